@@ -1,0 +1,153 @@
+// vora: a menu-driven flat-file data manager for the text terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "platform/files.h"
+#include "platform/headless_console.h"
+#include "platform/key_script.h"
+#include "platform/terminal_console.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vora [DATAFILE]\n"
+    "       vora --keys SCRIPT [--screen OUT] [--attrs] [DATAFILE]\n"
+    "       vora --keytest\n"
+    "       vora --help | --version\n"
+    "\n"
+    "A menu-driven flat-file data manager for the text terminal.\n"
+    "\n"
+    "  DATAFILE          open this datafile (NAME for NAME.SCR, NAME.QBX, NAME.CAL)\n"
+    "  --keys SCRIPT     run headless, reading keys from SCRIPT (\"-\" for standard input)\n"
+    "  --screen OUT      write the screens of --keys to OUT (default standard output)\n"
+    "  --attrs           follow each screen with its attribute bytes in hexadecimal\n"
+    "  --keytest         show the key pair of every key pressed (Esc twice ends)\n"
+    "  --help            show this help\n"
+    "  --version         show the version\n"
+    "\n"
+    "Environment: VORA_NOW, VORA_DRIVES, VORA_LPT1..3, VORA_COM1..4, NO_COLOR, COLORTERM.\n";
+
+std::string NowSetting() {
+    const char* now = std::getenv("VORA_NOW");
+    return now ? now : "";
+}
+
+int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bool attrs,
+                const std::string& datafile) {
+    std::string script;
+    if (scriptPath == "-") {
+        std::stringstream ss;
+        ss << std::cin.rdbuf();
+        script = ss.str();
+    } else {
+        auto bytes = vora::platform::ReadWholeFile(scriptPath);
+        if (!bytes) {
+            std::fprintf(stderr, "vora: cannot read key script %s\n", scriptPath.c_str());
+            return 2;
+        }
+        script = *bytes;
+    }
+    std::vector<vora::platform::ScriptStep> steps;
+    vora::platform::ScriptError err;
+    if (!vora::platform::ParseKeyScript(script, steps, err)) {
+        std::fprintf(stderr, "vora: %s: line %d, column %d: %s\n", scriptPath.c_str(), err.line, err.column,
+                     err.message.c_str());
+        return 2;
+    }
+    std::ofstream file;
+    std::ostream* out = &std::cout;
+    if (!screenPath.empty()) {
+        file.open(screenPath, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            std::fprintf(stderr, "vora: cannot write %s\n", screenPath.c_str());
+            return 2;
+        }
+        out = &file;
+    }
+    bool ok = true;
+    vora::platform::Clock clock(true, NowSetting(), &ok);
+    if (!ok) {
+        std::fprintf(stderr, "vora: VORA_NOW must look like 2024-01-31T09:30:00\n");
+        return 2;
+    }
+    vora::platform::HeadlessConsole console(std::move(steps), nullptr, out, attrs);
+    if (std::getenv("NO_COLOR")) console.SetDisplayType(0);
+    auto program = std::make_unique<vora::Program>(console, clock);
+    console.SetClock(&program->clock);
+    try {
+        vora::RunProgram(*program, datafile);
+    } catch (const vora::platform::ScriptEnded&) {
+    }
+    console.Present(program->screen.frame, true);
+    console.WriteScreen();
+    return 0;
+}
+
+int RunTerminal(const std::string& datafile) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "vora: standard input and output must be a terminal (or use --keys SCRIPT)\n");
+        return 2;
+    }
+    std::string error;
+    auto console = vora::platform::OpenTerminalConsole(error);
+    if (!console) {
+        std::fprintf(stderr, "vora: %s\n", error.c_str());
+        return 2;
+    }
+    bool ok = true;
+    vora::platform::Clock clock(false, NowSetting(), &ok);
+    if (!ok) {
+        console.reset();
+        std::fprintf(stderr, "vora: VORA_NOW must look like 2024-01-31T09:30:00\n");
+        return 2;
+    }
+    auto program = std::make_unique<vora::Program>(*console, clock);
+    vora::RunProgram(*program, datafile);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scriptPath, screenPath, datafile;
+    bool keys = false, attrs = false, keytest = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("vora %s\n", VORA_VERSION);
+            return 0;
+        } else if (a == "--keytest") {
+            keytest = true;
+        } else if (a == "--keys" && i + 1 < argc) {
+            keys = true;
+            scriptPath = argv[++i];
+        } else if (a == "--screen" && i + 1 < argc) {
+            screenPath = argv[++i];
+        } else if (a == "--attrs") {
+            attrs = true;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            std::fprintf(stderr, "vora: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        } else if (datafile.empty()) {
+            datafile = a;
+        } else {
+            std::fprintf(stderr, "vora: only one datafile may be named\n");
+            return 2;
+        }
+    }
+    if (keytest) return vora::platform::RunKeyTest();
+    if (keys) return RunHeadless(scriptPath, screenPath, attrs, datafile);
+    return RunTerminal(datafile);
+}

@@ -1,0 +1,41 @@
+// The program context: every subsystem's state, gathered in one place and
+// handed to the code that needs it. A test starts from a fresh Program.
+#pragma once
+
+#include <memory>
+
+#include "app/settings.h"
+#include "calc/calc_state.h"
+#include "datafile/field_table.h"
+#include "datafile/record_state.h"
+#include "designer/designer_state.h"
+#include "entry/entry_state.h"
+#include "macros/macro_state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "search/search_state.h"
+#include "ui/keys.h"
+#include "ui/screen/screen.h"
+
+namespace vora {
+
+struct Program {
+    explicit Program(platform::Console& console, platform::Clock clock = platform::Clock(true, ""))
+        : console(&console), clock(clock) {}
+
+    platform::Console* console;
+    platform::Clock clock;
+
+    Settings settings;
+    ScreenState screen;
+    KeyState keys;
+    MacroState macros;
+    FieldTable fields;
+    RecordState records;
+    CalcState calc;
+    SearchState search;
+    EntryState entry;
+    DesignerState designer;
+};
+
+}  // namespace vora

@@ -1,0 +1,50 @@
+// Program-wide settings: they live for the whole run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vora {
+
+struct Settings {
+    int DisplayType = 4;
+    int VideoSegment = 0xB800;
+    int VideoMode = 3;
+
+    std::string ProgramDir;  // directories end in the separator
+    std::string StartDir;
+    std::string DataDir;
+    std::string FormsDir;
+    std::string ActionDir;
+    std::string SaveDir;
+
+    std::string DateForm = "MM/DD/YYYY";
+    // Colour numbers: 1/2 screen text, 4/5 highlight, 6/7 data text.
+    std::array<int, 11> Palette{0, 14, 1, 0, 15, 4, 0, 7, 0, 0, 0};
+
+    std::string ConfigFileName;   // empty: ProgramDir + "VORA.CNF"
+    std::string PrintDef;         // printer definition file name
+    std::string ComPort = "COM1:1200,N,8,1,DS,RS,CS,CD";
+    std::string DialPrefix = "ATDP";
+    std::string PhoneField = "TELEPHONE:";
+    std::string FieldSeparator = " ";
+    std::string Printer = "LPT1:";
+    std::string PrinterSetup;
+    std::string EndPrint;
+
+    std::string DatafileName;
+    std::string PendingDatafile;
+
+    // Attributes computed from the palette.
+    uint8_t TextAttr = 0x1E;       // screen text: Palette 1 on 2
+    uint8_t HighlightAttr = 0x4F;  // highlights: Palette 4 on 5
+    uint8_t DataAttr = 0x70;       // data values: Palette 6 on 7
+
+    // Fixed texts and limits.
+    std::string Blanks79 = std::string(79, ' ');
+    int CalcVariableCount = 64;
+    int CalcDigits = 18;
+};
+
+}  // namespace vora

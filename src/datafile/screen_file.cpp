@@ -1,0 +1,239 @@
+#include "datafile/screen_file.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "app/control.h"
+#include "app/program.h"
+#include "datafile/calc_file.h"
+#include "platform/files.h"
+
+namespace vora {
+namespace {
+
+constexpr char kEndMarker = '\x1A';
+
+// Reads the comma-separated items of a file written for the program itself:
+// quoted strings, and numbers in decimal.
+class ItemReader {
+public:
+    explicit ItemReader(std::string_view bytes) : s_(bytes) {}
+
+    bool AtEnd() const { return pos_ >= s_.size() || s_[pos_] == kEndMarker; }
+    size_t pos() const { return pos_; }
+
+    bool ReadString(std::string& out) {
+        SkipBlanks();
+        if (AtEnd()) return false;
+        out.clear();
+        if (s_[pos_] == '"') {
+            size_t close = s_.find('"', pos_ + 1);
+            if (close == std::string_view::npos) return false;
+            out.assign(s_.substr(pos_ + 1, close - pos_ - 1));
+            pos_ = close + 1;
+        } else {
+            size_t start = pos_;
+            while (pos_ < s_.size() && s_[pos_] != ',' && s_[pos_] != '\r' && s_[pos_] != '\n' &&
+                   s_[pos_] != kEndMarker)
+                ++pos_;
+            out.assign(s_.substr(start, pos_ - start));
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+        }
+        EndItem();
+        return true;
+    }
+
+    bool ReadNumber(int& out) {
+        std::string text;
+        size_t start = pos_;
+        SkipBlanks();
+        if (!AtEnd() && s_[pos_] == '"') {
+            pos_ = start;
+            return false;
+        }
+        if (!ReadString(text) || text.empty()) return false;
+        const char* b = text.data();
+        const char* e = b + text.size();
+        if (*b == '+') ++b;
+        auto [ptr, ec] = std::from_chars(b, e, out);
+        return ec == std::errc() && ptr == e;
+    }
+
+    // Moves past the current line's end.
+    void SkipLine() {
+        while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+        if (pos_ < s_.size()) ++pos_;
+    }
+
+private:
+    void SkipBlanks() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+    }
+    // After an item: blanks, then one comma, or a line end.
+    void EndItem() {
+        SkipBlanks();
+        if (pos_ < s_.size() && s_[pos_] == ',') {
+            ++pos_;
+        } else {
+            if (pos_ < s_.size() && s_[pos_] == '\r') ++pos_;
+            if (pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
+        }
+    }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+};
+
+void ResizeTable(FieldTable& t, int capacity) {
+    size_t n = static_cast<size_t>(capacity) + 1;
+    t.FieldCapacity = capacity;
+    t.name.assign(n, {});
+    t.width.assign(n, 0);
+    t.row.assign(n, 0);
+    t.column.assign(n, 0);
+    t.prompt.assign(n, {});
+    t.value.assign(n, {});
+    t.calculation.assign(n, {});
+    t.calcOff.assign(n, 0);
+}
+
+bool AllFF(std::string_view text) {
+    for (char c : text)
+        if (static_cast<uint8_t>(c) != 0xFF) return false;
+    return true;
+}
+
+}  // namespace
+
+void DimFieldTable(Program& p, int capacity) { ResizeTable(p.fields, capacity); }
+
+bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose) {
+    ItemReader in(bytes);
+    int hasHeader = 0;
+    std::string headerText;
+    int headerRow = 1, headerCol = 1;
+    int n;
+    if (!in.ReadNumber(n)) return false;
+    while (n == 3500) {
+        if (!in.ReadString(headerText) || !in.ReadNumber(headerRow) || !in.ReadNumber(headerCol)) return false;
+        hasHeader = 1;
+        if (!in.ReadNumber(n)) return false;
+    }
+    if (n <= 0 || n > MaxFields) return false;
+
+    ResizeTable(t, purpose == LoadPurpose::Designer ? MaxFields : n);
+    t.FieldCount = n;
+    t.HasHeaderRecord = hasHeader;
+    t.ReportList.clear();
+    t.DefaultList.clear();
+    t.TotalList.clear();
+    if (headerRow == 0 || headerCol == 0) headerRow = headerCol = 1;
+    t.name[0] = headerText;
+    t.row[0] = headerRow;
+    t.column[0] = headerCol;
+    t.RecordLength = 0;
+    for (int i = 1; i <= n; ++i) {
+        std::string label;
+        int width, row, col;
+        if (!in.ReadString(label) || !in.ReadNumber(width) || !in.ReadNumber(row) || !in.ReadNumber(col))
+            return false;
+        if (width < 0 || width > 32767) return false;
+        if (hasHeader && !in.ReadString(t.prompt[i])) return false;
+        if (!label.empty() && label[0] == '@') {
+            label.erase(0, 1);
+            t.DefaultList.push_back(i);
+            t.ReportList.push_back(i);
+        }
+        if (!label.empty() && label[0] == '#') {
+            label.erase(0, 1);
+            t.TotalList.push_back(i);
+        }
+        t.name[i] = label;
+        t.width[i] = width;
+        t.value[i].assign(static_cast<size_t>(width), ' ');
+        t.RecordLength += width;
+        col += static_cast<int>(label.size());
+        while (col > 80) {
+            ++row;
+            col -= 80;
+        }
+        if (row > 24) row = 24;
+        t.row[i] = row;
+        t.column[i] = col;
+    }
+    if (t.DefaultList.empty()) {
+        for (int i = 1; i <= n; ++i) {
+            t.DefaultList.push_back(i);
+            t.ReportList.push_back(i);
+        }
+    }
+
+    // Macro lines: NUL, key, text, CR LF. The end marker ends the reading.
+    t.MacroCount = 0;
+    t.macroKey.fill(0);
+    for (auto& m : t.macroText) m.clear();
+    std::string_view rest = bytes.substr(std::min(in.pos(), bytes.size()));
+    while (!rest.empty() && rest[0] != kEndMarker) {
+        size_t eol = rest.find('\n');
+        std::string_view line = rest.substr(0, eol);
+        rest = eol == std::string_view::npos ? std::string_view{} : rest.substr(eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (size_t end = line.find(kEndMarker); end != std::string_view::npos) {
+            line = line.substr(0, end);
+            rest = {};
+        }
+        if (line.empty() || line[0] != '\0') continue;
+        if (t.MacroCount < MaxDatafileMacros) ++t.MacroCount;
+        int k = t.MacroCount;
+        t.macroKey[k] = line.size() > 1 ? static_cast<uint8_t>(line[1]) : 0;
+        std::string text(line.size() > 2 ? line.substr(2) : std::string_view{});
+        if (AllFF(text)) text = "\xFF\xFF\xFF";
+        t.macroText[k] = text;
+    }
+    return true;
+}
+
+void LoadScreenFile(Program& p, LoadPurpose purpose) {
+    auto bytes = platform::ReadWholeFile(p.settings.DatafileName + ".SCR");
+    if (!bytes || !ParseScreenFile(*bytes, p.fields, purpose)) ReturnToOpeningMenu();
+    LoadCalcFile(p);
+}
+
+void DrawRecordScreen(Program& p) {
+    const FieldTable& t = p.fields;
+    const Settings& s = p.settings;
+    ShowCursor(p, false);
+    if (t.HasHeaderRecord == 1) PutText(p, t.row[0], t.column[0], t.name[0], s.HighlightAttr);
+    for (int i = 1; i <= t.FieldCount; ++i) {
+        int labelCol = t.column[i] - static_cast<int>(t.name[i].size());
+        PutText(p, t.row[i], labelCol, t.name[i], s.TextAttr);
+        PutText(p, t.row[i], t.column[i], t.value[i], s.DataAttr);
+    }
+    PutText(p, 25, 1, " F10 - Menu  ESC - Exit file", s.TextAttr);
+    PutText(p, 25, 61, s.DatafileName, s.TextAttr);
+    PutText(p, 25, 73, "       ", s.TextAttr);
+    PutText(p, 25, 73, " " + std::to_string(p.records.CurrentRecord), s.TextAttr);
+    ShowCursor(p, true);
+}
+
+long MacroSectionOffset(std::string_view bytes, int fieldCount) {
+    long sum = 0;
+    size_t pos = 0;
+    for (int i = 0; i < fieldCount && pos < bytes.size(); ++i) {
+        size_t eol = bytes.find('\n', pos);
+        size_t end = eol == std::string_view::npos ? bytes.size() : eol;
+        size_t len = end - pos;
+        if (len > 0 && bytes[end - 1] == '\r') --len;
+        sum += static_cast<long>(len) + 2;
+        pos = eol == std::string_view::npos ? bytes.size() : eol + 1;
+    }
+    return sum - 1;
+}
+
+long MacroSectionOffset(Program& p) {
+    auto bytes = platform::ReadWholeFile(p.settings.DatafileName + ".SCR");
+    if (!bytes) return 0;
+    return MacroSectionOffset(*bytes, p.fields.FieldCount);
+}
+
+}  // namespace vora

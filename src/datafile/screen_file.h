@@ -1,0 +1,33 @@
+// The ScreenFile (NAME.SCR): reading it into the FieldTable, and drawing
+// the data entry screen from the table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vora {
+
+struct Program;
+struct FieldTable;
+
+enum class LoadPurpose { DataEntry, Designer };
+
+// Allocates every per-field array with indices 0 to `capacity`, emptied.
+void DimFieldTable(Program& p, int capacity);
+
+// Reads DatafileName + ".SCR" into the FieldTable, then the CalcFile.
+// On any failure it returns to the opening menu instead of returning.
+void LoadScreenFile(Program& p, LoadPurpose purpose = LoadPurpose::DataEntry);
+
+// Parses ScreenFile bytes into `table` (capacity as `purpose` asks).
+// Returns false for a malformed file; `tooMany` is set to the capacity when
+// the table cannot hold the fields.
+bool ParseScreenFile(std::string_view bytes, FieldTable& table, LoadPurpose purpose);
+
+void DrawRecordScreen(Program& p);
+
+// Byte offset from which the macro lines of the ScreenFile are searched.
+long MacroSectionOffset(Program& p);
+long MacroSectionOffset(std::string_view bytes, int fieldCount);
+
+}  // namespace vora

@@ -1,0 +1,79 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace vora::platform {
+namespace {
+
+int64_t SteadySeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool ParseMoment(const std::string& text, time_t& out) {
+    int y, mo, d, h, mi, s;
+    char tail;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || y < 1900) return false;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    out = std::mktime(&tm);
+    return out != static_cast<time_t>(-1);
+}
+
+}  // namespace
+
+Clock::Clock(bool frozen, const std::string& now, bool* ok) : frozen_(frozen) {
+    startSteady_ = SteadySeconds();
+    base_ = std::time(nullptr);
+    bool good = true;
+    if (!now.empty()) {
+        time_t t;
+        if (ParseMoment(now, t)) {
+            base_ = t;
+            fixed_ = true;
+        } else {
+            good = false;
+        }
+    }
+    if (ok) *ok = good;
+}
+
+time_t Clock::Current() const {
+    if (frozen_) return base_ + advanced_;
+    if (fixed_) return base_ + (SteadySeconds() - startSteady_) + advanced_;
+    return std::time(nullptr) + advanced_;
+}
+
+DateTime Clock::Now() const {
+    time_t t = Current();
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+long Clock::Timer() const {
+    DateTime d = Now();
+    return d.hour * 3600L + d.minute * 60L + d.second;
+}
+
+int64_t Clock::Seconds() const {
+    if (frozen_) return advanced_;
+    return SteadySeconds() - startSteady_ + advanced_;
+}
+
+void Clock::Sleep(int ms) const {
+    if (frozen_ || ms <= 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace vora::platform

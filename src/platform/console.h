@@ -1,0 +1,76 @@
+// The console: where the 80 x 25 cell buffer is shown and where keys and
+// mouse reports come from. Two backends implement it: the terminal console
+// and the headless console of tests and the key-script mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace vora::platform {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+// One frame of the text screen as the program drew it.
+struct Frame {
+    std::array<Cell, kScreenRows * kScreenCols> cells{};
+    int cursorRow = 1;  // 1-based
+    int cursorCol = 1;
+    bool cursorVisible = true;
+    int cursorStart = 6;  // scan lines of the PC cursor shape
+    int cursorEnd = 7;
+
+    Cell& at(int row, int col) { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+    const Cell& at(int row, int col) const { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+};
+
+// A key as the PC keyboard delivers it: a character and 0, or 0 and a scan code.
+struct KeyPair {
+    uint8_t first = 0;
+    uint8_t second = 0;
+    bool operator==(const KeyPair&) const = default;
+};
+
+struct MouseReport {
+    int buttons = 0;  // 1 left, 2 right, 3 both
+    int row = 0;      // 0-based text cell
+    int col = 0;
+};
+
+class Console {
+public:
+    virtual ~Console() = default;
+
+    // Shows the frame. `waiting` is true when the program is about to wait
+    // for a key; otherwise the console may skip the update to keep long work
+    // fast (it updates at most about 20 times a second then).
+    virtual void Present(const Frame& frame, bool waiting) = 0;
+
+    // True when a key can be read without waiting.
+    virtual bool KeyWaiting() = 0;
+
+    // Waits up to `timeoutMs` (0: do not wait) for a key.
+    virtual std::optional<KeyPair> ReadKey(int timeoutMs) = 0;
+
+    virtual void Bell() = 0;
+
+    // Display class: 4 (VGA colour) or 0 (monochrome).
+    virtual int DisplayType() const = 0;
+
+    virtual bool MousePresent() = 0;
+    virtual MouseReport ReadMouse() = 0;
+    virtual void PlaceMouse(int row, int col) = 0;
+
+    // Gives the terminal back to the user (DOS shell) and takes it again.
+    virtual void Suspend() {}
+    virtual void Resume() {}
+};
+
+}  // namespace vora::platform

@@ -1,0 +1,327 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cctype>
+
+namespace vora::platform {
+namespace {
+
+std::optional<std::optional<std::string>> g_driveSpecOverride;
+
+struct Faults {
+    std::array<int, 5> count{};
+    std::array<int, 5> failAt{};  // 0: none
+    std::array<int, 5> errnum{};
+    std::array<bool, 5> persistent{};
+};
+Faults g_faults;
+
+// Counts an operation and tells whether an injected fault fires for it.
+int FaultFor(FileOp op) {
+    auto i = static_cast<size_t>(op);
+    int n = ++g_faults.count[i];
+    int at = g_faults.failAt[i];
+    if (at == 0) return 0;
+    if (n == at || (g_faults.persistent[i] && n > at)) return g_faults.errnum[i];
+    return 0;
+}
+
+[[noreturn]] void Fail(const std::string& what, int err) {
+    throw IoError(what + ": " + std::strerror(err), err);
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Finds `name` in host directory `dir` without regard to case.
+std::optional<std::string> FindInDirectory(const std::string& dir, std::string_view name) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* e = readdir(d)) {
+        if (SameIgnoringCase(e->d_name, name)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+}  // namespace
+
+std::vector<Drive> DriveTable() {
+    std::optional<std::string> spec;
+    if (g_driveSpecOverride) {
+        spec = *g_driveSpecOverride;
+    } else if (const char* env = std::getenv("VORA_DRIVES")) {
+        spec = env;
+    }
+    std::vector<Drive> drives;
+    if (!spec) return drives;
+    std::string_view rest = *spec;
+    while (!rest.empty()) {
+        size_t semi = rest.find(';');
+        std::string_view item = rest.substr(0, semi);
+        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+        if (item.size() < 3 || item[1] != '=') continue;
+        char letter = item[0];
+        if (letter >= 'a' && letter <= 'z') letter -= 32;
+        if (letter < 'A' || letter > 'Z') continue;
+        std::string root(item.substr(2));
+        if (root.back() != '/') root += '/';
+        drives.push_back({letter, root});
+    }
+    return drives;
+}
+
+void SetDriveTableForTesting(std::optional<std::string> spec) { g_driveSpecOverride = spec; }
+
+std::string HostPath(std::string_view path) {
+    std::string p(path);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    std::string prefix;
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        std::string root;
+        for (const Drive& d : DriveTable())
+            if (d.letter == letter) root = d.root;
+        if (root.empty()) return p;  // unmapped drive: left as written, so it will not be found
+        std::string rest = p.substr(2);
+        while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+        p = root + rest;
+    }
+    // Walk the components, matching each existing one without regard to case.
+    std::string out;
+    size_t pos = 0;
+    if (!p.empty() && p[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    bool missing = false;
+    while (pos <= p.size()) {
+        size_t slash = p.find('/', pos);
+        std::string comp = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        if (!comp.empty()) {
+            std::string candidate = out + comp;
+            if (!missing && comp != "." && comp != "..") {
+                struct stat st;
+                if (lstat(candidate.c_str(), &st) != 0) {
+                    if (auto found = FindInDirectory(out.empty() ? "." : out, comp)) {
+                        candidate = out + *found;
+                    } else {
+                        missing = true;
+                    }
+                }
+            }
+            out = candidate;
+            if (slash != std::string::npos) out += '/';
+        }
+        if (slash == std::string::npos) break;
+        pos = slash + 1;
+    }
+    return out;
+}
+
+bool PathExists(std::string_view path) {
+    struct stat st;
+    return stat(HostPath(path).c_str(), &st) == 0;
+}
+
+bool IsDirectory(std::string_view path) {
+    struct stat st;
+    return stat(HostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(std::string_view path) {
+    struct stat st;
+    return stat(HostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string CurrentDirectory() {
+    std::string buf(4096, '\0');
+    if (!getcwd(buf.data(), buf.size())) return ".";
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+}
+
+bool ChangeDirectory(std::string_view path) {
+    std::string host = HostPath(path);
+    if (host.empty()) return false;
+    return chdir(host.c_str()) == 0;
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view path) {
+    try {
+        File f(path, File::Mode::Read);
+        std::string data;
+        char buf[65536];
+        int64_t off = 0;
+        for (;;) {
+            size_t n = f.ReadAt(off, buf, sizeof buf);
+            if (n == 0) break;
+            data.append(buf, n);
+            off += static_cast<int64_t>(n);
+        }
+        return data;
+    } catch (const IoError&) {
+        return std::nullopt;
+    }
+}
+
+void WriteFileAtomic(std::string_view path, std::string_view data) {
+    std::string host = HostPath(path);
+    std::string temp = host + ".vora-new";
+    {
+        File f(temp, File::Mode::CreateReadWrite);
+        try {
+            f.WriteAt(0, data.data(), data.size());
+            f.Sync();
+        } catch (...) {
+            f.Close();
+            unlink(temp.c_str());
+            throw;
+        }
+    }
+    try {
+        RenameFile(temp, host);
+    } catch (...) {
+        unlink(temp.c_str());
+        throw;
+    }
+}
+
+void RemoveFile(std::string_view path) {
+    std::string host = HostPath(path);
+    if (unlink(host.c_str()) != 0) Fail("remove " + host, errno);
+}
+
+void RenameFile(std::string_view from, std::string_view to) {
+    std::string a = HostPath(from), b = HostPath(to);
+    if (int err = FaultFor(FileOp::Rename)) Fail("rename " + a, err);
+    if (rename(a.c_str(), b.c_str()) != 0) Fail("rename " + a, errno);
+}
+
+void SyncFile(std::string_view path) {
+    int fd = open(HostPath(path).c_str(), O_RDONLY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void File::Open(std::string_view path, Mode mode) {
+    Close();
+    path_ = HostPath(path);
+    if (int err = FaultFor(FileOp::Open)) Fail("open " + path_, err);
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case Mode::Read: flags |= O_RDONLY; break;
+        case Mode::ReadWrite: flags |= O_RDWR; break;
+        case Mode::CreateReadWrite: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    }
+    fd_ = open(path_.c_str(), flags, 0666);
+    if (fd_ < 0) Fail("open " + path_, errno);
+}
+
+void File::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+size_t File::ReadAt(int64_t offset, void* buffer, size_t size) {
+    if (int err = FaultFor(FileOp::Read)) Fail("read " + path_, err);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd_, static_cast<char*>(buffer) + done, size - done, offset + static_cast<int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("read " + path_, errno);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+void File::WriteAt(int64_t offset, const void* data, size_t size) {
+    if (int err = FaultFor(FileOp::Write)) Fail("write " + path_, err);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(fd_, static_cast<const char*>(data) + done, size - done, offset + static_cast<int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("write " + path_, errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+void File::Append(std::string_view data) {
+    if (int err = FaultFor(FileOp::Write)) Fail("write " + path_, err);
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd_, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("write " + path_, errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+int64_t File::Size() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) Fail("stat " + path_, errno);
+    return st.st_size;
+}
+
+void File::Truncate(int64_t size) {
+    if (int err = FaultFor(FileOp::Truncate)) Fail("truncate " + path_, err);
+    if (ftruncate(fd_, size) != 0) Fail("truncate " + path_, errno);
+}
+
+void File::Sync() { fsync(fd_); }
+
+void InjectFault(FileOp op, int nth, int errnum, bool persistent) {
+    auto i = static_cast<size_t>(op);
+    g_faults.failAt[i] = g_faults.count[i] + nth;
+    g_faults.errnum[i] = errnum;
+    g_faults.persistent[i] = persistent;
+}
+
+void ClearFaults() { g_faults = Faults{}; }
+
+int CountOps(FileOp op) { return g_faults.count[static_cast<size_t>(op)]; }
+
+}  // namespace vora::platform

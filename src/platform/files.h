@@ -1,0 +1,93 @@
+// Files and paths on the host, seen the DOS way: "\" and "/" both separate,
+// a leading "X:" names a drive of the drive table (VORA_DRIVES), and names
+// are found without regard to case when the exact name is missing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vora::platform {
+
+// Any failure of a file or device operation. The program's error traps
+// catch this type.
+struct IoError : std::runtime_error {
+    explicit IoError(const std::string& what, int err = 0) : std::runtime_error(what), errnum(err) {}
+    int errnum;
+};
+
+struct Drive {
+    char letter;       // upper case
+    std::string root;  // host directory, ending in "/"
+};
+
+// The drive table from VORA_DRIVES ("A=/media/floppy;C=/home/me/dos").
+std::vector<Drive> DriveTable();
+void SetDriveTableForTesting(std::optional<std::string> spec);
+
+// The host path for a DOS-style path: drive mapped, separators made "/",
+// each existing component matched without regard to case. A name that does
+// not exist keeps its spelling (new files are created as written).
+std::string HostPath(std::string_view path);
+
+bool PathExists(std::string_view path);
+bool IsDirectory(std::string_view path);
+bool IsRegularFile(std::string_view path);
+
+std::string CurrentDirectory();  // host path, no trailing "/"
+bool ChangeDirectory(std::string_view path);
+
+// Whole-file helpers. ReadWholeFile returns nullopt when the file is missing
+// or unreadable.
+std::optional<std::string> ReadWholeFile(std::string_view path);
+// Writes `data` beside the target and renames it into place, so that an
+// interruption leaves the old file or the new one. Throws IoError.
+void WriteFileAtomic(std::string_view path, std::string_view data);
+
+void RemoveFile(std::string_view path);                         // throws IoError
+void RenameFile(std::string_view from, std::string_view to);    // throws IoError
+void SyncFile(std::string_view path);
+
+// A file opened for positioned reads and writes. Throws IoError on failure.
+class File {
+public:
+    enum class Mode { Read, ReadWrite, CreateReadWrite, Append };
+
+    File() = default;
+    File(std::string_view path, Mode mode) { Open(path, mode); }
+    ~File() { Close(); }
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    void Open(std::string_view path, Mode mode);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // Reads up to `size` bytes at `offset`; returns the number read (short at end of file).
+    size_t ReadAt(int64_t offset, void* buffer, size_t size);
+    // Writes all bytes at `offset` in one call.
+    void WriteAt(int64_t offset, const void* data, size_t size);
+    void Append(std::string_view data);
+    int64_t Size();
+    void Truncate(int64_t size);
+    void Sync();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Fault injection for tests: the Nth operation of a kind from now on fails
+// with `errnum`, once or from then on.
+enum class FileOp { Open, Read, Write, Truncate, Rename };
+void InjectFault(FileOp op, int nth, int errnum, bool persistent);
+void ClearFaults();
+int CountOps(FileOp op);  // operations of a kind since the last ClearFaults
+
+}  // namespace vora::platform

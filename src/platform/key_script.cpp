@@ -1,0 +1,144 @@
+#include "platform/key_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <map>
+
+#include "platform/cp437.h"
+
+namespace vora::platform {
+namespace {
+
+// Scan codes of Alt with a letter, A to Z.
+constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+const std::map<std::string, KeyPair, std::less<>>& NamedKeys() {
+    static const auto table = [] {
+        std::map<std::string, KeyPair, std::less<>> m = {
+            {"Enter", {13, 0}}, {"Esc", {27, 0}},    {"Tab", {9, 0}},     {"BS", {8, 0}},
+            {"Up", {0, 72}},    {"Down", {0, 80}},   {"Left", {0, 75}},   {"Right", {0, 77}},
+            {"Home", {0, 71}},  {"End", {0, 79}},    {"PgUp", {0, 73}},   {"PgDn", {0, 81}},
+            {"Ins", {0, 82}},   {"Del", {0, 83}},    {"C-Left", {0, 115}}, {"C-Right", {0, 116}},
+            {"C-Home", {0, 119}}, {"C-End", {0, 117}},
+        };
+        for (int i = 1; i <= 10; ++i) {
+            auto n = std::to_string(i);
+            m["F" + n] = {0, static_cast<uint8_t>(58 + i)};
+            m["S-F" + n] = {0, static_cast<uint8_t>(83 + i)};
+            m["C-F" + n] = {0, static_cast<uint8_t>(93 + i)};
+            m["A-F" + n] = {0, static_cast<uint8_t>(103 + i)};
+        }
+        for (int i = 0; i < 26; ++i) {
+            std::string letter(1, static_cast<char>('A' + i));
+            m["A-" + letter] = {0, kAltLetter[i]};
+            m["C-" + letter] = {static_cast<uint8_t>(i + 1), 0};
+        }
+        for (int d = 0; d <= 9; ++d) {
+            // Alt-1 ... Alt-9 are 120 ... 128, Alt-0 is 129.
+            m["A-" + std::to_string(d)] = {0, static_cast<uint8_t>(d == 0 ? 129 : 119 + d)};
+        }
+        return m;
+    }();
+    return table;
+}
+
+bool ParseInts(std::string_view text, int* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out[i]);
+        if (ec != std::errc() || ptr == text.data()) return false;
+        text.remove_prefix(static_cast<size_t>(ptr - text.data()));
+    }
+    while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+    return text.empty();
+}
+
+}  // namespace
+
+bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, ScriptError& error) {
+    steps.clear();
+    size_t i = 0;
+    int line = 1, column = 1;
+    auto fail = [&](size_t pos, int ln, int col, std::string msg) {
+        error = {pos, ln, col, std::move(msg)};
+        return false;
+    };
+    while (i < script.size()) {
+        char c = script[i];
+        if (c == '\n') {
+            ++i;
+            ++line;
+            column = 1;
+            continue;
+        }
+        if (c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            if (i + 1 < script.size() && script[i + 1] == '{') {
+                steps.push_back({ScriptStep::Kind::Key, {'{', 0}});
+                i += 2;
+                column += 2;
+                continue;
+            }
+            size_t close = script.find('}', i + 1);
+            size_t nl = script.find('\n', i + 1);
+            if (close == std::string_view::npos || (nl != std::string_view::npos && nl < close))
+                return fail(i, line, column, "unclosed \"{\"");
+            std::string_view name = script.substr(i + 1, close - i - 1);
+            ScriptStep step;
+            if (auto it = NamedKeys().find(name); it != NamedKeys().end()) {
+                step.key = it->second;
+            } else if (name == "Snap") {
+                step.kind = ScriptStep::Kind::Snap;
+            } else if (name.substr(0, 5) == "Wait ") {
+                int v[1];
+                if (!ParseInts(name.substr(5), v, 1) || v[0] < 0) return fail(i, line, column, "bad {Wait N}");
+                step.kind = ScriptStep::Kind::Wait;
+                step.a = v[0];
+            } else if (name.substr(0, 6) == "Mouse ") {
+                int v[3];
+                if (!ParseInts(name.substr(6), v, 3) || v[0] < 1 || v[0] > 25 || v[1] < 1 || v[1] > 80 || v[2] < 0 ||
+                    v[2] > 3)
+                    return fail(i, line, column, "bad {Mouse ROW COL BUTTONS}");
+                step.kind = ScriptStep::Kind::Mouse;
+                step.a = v[0];
+                step.b = v[1];
+                step.c = v[2];
+            } else {
+                return fail(i, line, column, "unknown key name {" + std::string(name) + "}");
+            }
+            steps.push_back(step);
+            column += static_cast<int>(close - i + 1);
+            i = close + 1;
+            continue;
+        }
+        char32_t cp;
+        size_t used = DecodeUtf8(script.substr(i), cp);
+        uint8_t code;
+        if (used == 0) {
+            code = static_cast<uint8_t>(c);
+            used = 1;
+        } else {
+            auto mapped = UnicodeToCp437(cp);
+            if (!mapped) return fail(i, line, column, "character without a code page 437 code");
+            code = *mapped;
+        }
+        steps.push_back({ScriptStep::Kind::Key, {code, 0}});
+        i += used;
+        ++column;
+    }
+    return true;
+}
+
+std::string KeyName(KeyPair key) {
+    for (const auto& [name, pair] : NamedKeys())
+        if (pair == key) return "{" + name + "}";
+    if (key.first == '{' && key.second == 0) return "{{";
+    if (key.first != 0) return Cp437ToUtf8(std::string(1, static_cast<char>(key.first)));
+    return "{0," + std::to_string(key.second) + "}";
+}
+
+}  // namespace vora::platform

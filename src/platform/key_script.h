@@ -1,0 +1,32 @@
+// The key-script notation of the headless mode: characters stand for
+// themselves, names in braces for other keys and for script actions.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace vora::platform {
+
+struct ScriptStep {
+    enum class Kind { Key, Snap, Wait, Mouse };
+    Kind kind = Kind::Key;
+    KeyPair key;
+    int a = 0, b = 0, c = 0;  // Wait: seconds; Mouse: row, col, buttons
+};
+
+struct ScriptError {
+    size_t position = 0;  // byte offset in the script
+    int line = 1, column = 1;
+    std::string message;
+};
+
+// Parses a script. Returns false with `error` set on an unknown name.
+bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, ScriptError& error);
+
+// The script name of a key pair, such as "{F1}" or "a", for --keytest and tests.
+std::string KeyName(KeyPair key);
+
+}  // namespace vora::platform

@@ -1,0 +1,8 @@
+// The search query, its clauses and the replace parameters.
+#pragma once
+
+namespace vora {
+
+struct SearchState {};
+
+}  // namespace vora

@@ -1,0 +1,119 @@
+#include "ui/keys.h"
+
+#include <cstdio>
+
+#include "app/program.h"
+#include "macros/macro_hooks.h"
+
+namespace vora {
+namespace {
+
+constexpr int kMouseRefRow = 10;  // 0-based cell of the mouse reference point
+constexpr int kMouseRefCol = 40;
+
+void ShowStatus(Program& p) {
+    std::string text = p.macros.Recording ? "  Recording macro    " : ClockText(p);
+    PutText(p, 25, 30, text, p.screen.outputAttr);
+}
+
+// Turns a mouse report into a key, or nothing.
+std::optional<KeyPair> MouseKey(Program& p, const platform::MouseReport& m) {
+    KeyPair key{};
+    bool any = false;
+    if (m.buttons == 1) {
+        key = {key::Enter, 0};
+        any = true;
+    } else if (m.buttons == 2) {
+        key = {key::Esc, 0};
+        any = true;
+    } else if (m.buttons == 3) {
+        key = {0, key::F10};
+        any = true;
+    }
+    uint8_t move = 0;
+    if (m.row > kMouseRefRow + 1) {
+        move = key::Down;
+    } else if (m.row < kMouseRefRow - 1) {
+        move = key::Up;
+    } else if (m.col > kMouseRefCol + p.keys.MouseXThreshold) {
+        move = key::Right;
+    } else if (m.col < kMouseRefCol - p.keys.MouseXThreshold) {
+        move = key::Left;
+    }
+    if (move) {
+        key.second = move;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return key;
+}
+
+}  // namespace
+
+std::string ClockText(int hour, int minute, int month, int day, int year) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%02d:%02d", hour % 100, minute % 100);
+    std::string s = t;
+    if (hour > 12) {
+        char h[4];
+        std::snprintf(h, sizeof h, "%2d", (hour - 12) % 100);
+        s = std::string(h) + s.substr(2) + " PM";
+    } else {
+        s += " AM";
+    }
+    if (s.rfind("12", 0) == 0) s = s.substr(0, s.size() - 2) + "PM";
+    if (hour == 0) s = "12" + s.substr(2);
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%04d", month % 100, day % 100, year % 10000);
+    return " " + s + "  " + date + " ";
+}
+
+std::string ClockText(Program& p) {
+    platform::DateTime now = p.clock.Now();
+    return ClockText(now.hour, now.minute, now.month, now.day, now.year);
+}
+
+KeyPair GetKey(Program& p) {
+    KeyPair key{};
+    if (p.keys.PendingKey) {
+        p.keys.PendingKey = false;
+        key = p.keys.pending;
+    } else if (auto played = TakeMacroKey(p)) {
+        // Keys typed while a macro plays are thrown away; Esc stops it.
+        if (p.console->KeyWaiting()) {
+            if (auto typed = p.console->ReadKey(0); typed && typed->first == key::Esc) p.macros.Playing = false;
+        }
+        return *played;
+    } else {
+        long due = p.clock.Timer() + 1;
+        if (p.keys.MouseOn) p.console->PlaceMouse(kMouseRefRow, kMouseRefCol);
+        for (;;) {
+            if (p.keys.MouseOn) {
+                if (auto m = MouseKey(p, p.console->ReadMouse())) {
+                    key = *m;
+                    if (key.first == key::Enter || key.first == key::Esc) p.clock.Sleep(300);
+                    break;
+                }
+            }
+            if (p.clock.Timer() >= due) {
+                ShowStatus(p);
+                due = p.clock.Timer() + 1;
+            }
+            FlushScreen(p, true);
+            if (auto k = p.console->ReadKey(p.keys.MouseOn ? 50 : 250)) {
+                key = *k;
+                if (key.first == 7 && key.second == 0) {
+                    p.keys.MouseOn = p.keys.MouseOn ? false : p.console->MousePresent();
+                }
+                break;
+            }
+        }
+    }
+    if (!p.keys.MacroKeyPrompt) {
+        HandKeyToMacros(p, key);
+        if (auto played = TakeMacroKey(p)) return *played;
+    }
+    return key;
+}
+
+}  // namespace vora

@@ -1,0 +1,45 @@
+// Key input: the one place where a keystroke is obtained.
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+
+namespace vora {
+
+struct Program;
+using platform::KeyPair;
+
+// Scan codes used throughout.
+namespace key {
+constexpr uint8_t Enter = 13, Esc = 27, Tab = 9, Backspace = 8;
+constexpr uint8_t EnterInLoop = 250;  // Enter inside the data entry loop and macros
+constexpr uint8_t F1 = 59, F10 = 68;
+constexpr uint8_t ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104;
+constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
+                  Ins = 82, Del = 83;
+constexpr uint8_t ShiftTab = 15, CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118,
+                  CtrlHome = 119, CtrlPgUp = 132;
+constexpr uint8_t F11 = 133, F12 = 134;
+}  // namespace key
+
+struct KeyState {
+    bool MouseOn = false;
+    int MouseXThreshold = 1;
+    bool PendingKey = false;
+    KeyPair pending;           // the key handed on when PendingKey is set
+    bool MacroKeyPrompt = false;
+};
+
+// Waits for one key and returns its pair (character and 0, or 0 and scan code).
+KeyPair GetKey(Program& p);
+
+// The clock text of the bottom line, such as " 09:05 AM  03-14-1991 ".
+std::string ClockText(int hour, int minute, int month, int day, int year);
+std::string ClockText(Program& p);
+
+// Short names for building pairs.
+constexpr KeyPair Char(uint8_t c) { return {c, 0}; }
+constexpr KeyPair Ext(uint8_t scan) { return {0, scan}; }
+
+}  // namespace vora

@@ -1,0 +1,297 @@
+#include "ui/screen/screen.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+
+namespace vora {
+namespace {
+
+using platform::kScreenCols;
+using platform::kScreenRows;
+
+bool OnScreen(int row, int col) { return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols; }
+
+void SetCell(Program& p, int row, int col, uint8_t ch, uint8_t attr) {
+    if (!OnScreen(row, col)) return;
+    p.screen.frame.at(row, col) = {ch, attr};
+}
+
+// Copies a rectangle of cells into `buffer` (2 bytes per cell), row by row.
+void SaveRegion(Program& p, int row, int col, int rows, int width, std::vector<uint8_t>& buffer) {
+    size_t need = static_cast<size_t>(rows) * width * 2;
+    if (buffer.size() < need) buffer.resize(need, ' ');
+    size_t i = 0;
+    for (int r = row; r < row + rows; ++r)
+        for (int c = col; c < col + width; ++c) {
+            platform::Cell cell = OnScreen(r, c) ? p.screen.frame.at(r, c) : platform::Cell{' ', 0};
+            buffer[i++] = cell.ch;
+            buffer[i++] = cell.attr;
+        }
+}
+
+void DrawFrame(Program& p, int top, int left, int bottom, int right, uint8_t textAttr, uint8_t frameAttr,
+               std::string_view fc) {
+    auto ch = [&](int i) { return static_cast<uint8_t>(i < static_cast<int>(fc.size()) ? fc[i] : ' '); };
+    SetCell(p, bottom, right, ch(3), frameAttr);
+    SetCell(p, bottom, left, ch(2), frameAttr);
+    SetCell(p, top, right, ch(1), frameAttr);
+    SetCell(p, top, left, ch(0), frameAttr);
+    for (int c = left + 1; c < right; ++c) SetCell(p, top, c, ch(5), frameAttr);
+    for (int c = left + 1; c < right; ++c) SetCell(p, bottom, c, ch(5), frameAttr);
+    for (int r = top + 1; r < bottom; ++r) SetCell(p, r, left, ch(4), frameAttr);
+    for (int r = top + 1; r < bottom; ++r) SetCell(p, r, right, ch(4), frameAttr);
+    if (bottom - top >= 2 && right - left >= 2)
+        FillRegion(p, top + 1, left + 1, bottom - top - 1, right - left - 1, ' ', textAttr);
+}
+
+void ShadowCell(Program& p, int row, int col, int shadowType, uint8_t shadowAttr) {
+    if (!OnScreen(row, col)) return;
+    platform::Cell& cell = p.screen.frame.at(row, col);
+    static constexpr uint8_t kShadowChars[] = {0, 0, 219, 176, 177, 178};
+    int kind = (shadowType + 1) / 2;  // 1..5
+    if (kind > 1) cell.ch = kShadowChars[kind];
+    cell.attr = shadowAttr;
+}
+
+}  // namespace
+
+void PutText(Program& p, int row, int col, std::string_view text, uint8_t attr) {
+    // No clipping: text past the end of a row continues on the next one.
+    int offset = (row - 1) * kScreenCols + (col - 1);
+    for (unsigned char c : text) {
+        if (offset >= 0 && offset < kScreenRows * kScreenCols) p.screen.frame.cells[offset] = {c, attr};
+        ++offset;
+    }
+}
+
+void FillRegion(Program& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr) {
+    for (int r = row; r < row + rows; ++r)
+        for (int c = col; c < col + width; ++c) SetCell(p, r, c, ch, attr);
+}
+
+void SetRegionAttr(Program& p, int row, int col, int rows, int width, uint8_t attr) {
+    for (int r = row; r < row + rows; ++r)
+        for (int c = col; c < col + width; ++c)
+            if (OnScreen(r, c)) p.screen.frame.at(r, c).attr = attr;
+}
+
+void RestoreRegion(Program& p, int row, int col, int rows, int width, int shadowType,
+                   const std::vector<uint8_t>& buffer) {
+    if (shadowType != 0) {
+        rows += 1;
+        width += 2;
+        if (shadowType % 2 == 1) col -= 2;
+    }
+    size_t i = 0;
+    for (int r = row; r < row + rows; ++r)
+        for (int c = col; c < col + width; ++c) {
+            if (i + 1 >= buffer.size()) return;
+            SetCell(p, r, c, buffer[i], buffer[i + 1]);
+            i += 2;
+        }
+}
+
+void PutCentred(Program& p, int row, int left, int right, std::string_view text, uint8_t attr) {
+    int col = (right - left) / 2 + left - static_cast<int>(text.size()) / 2;
+    PutText(p, row, col, text, attr);
+}
+
+void PaintBox(Program& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
+              std::string_view frameChars, uint8_t shadowAttr, int shadowType, int explode,
+              std::vector<uint8_t>* saveBuffer) {
+    if (saveBuffer && !saveBuffer->empty()) {
+        if (shadowType != 0) {
+            int saveCol = shadowType % 2 == 1 ? col - 2 : col;
+            SaveRegion(p, row, saveCol, height + 1, width + 2, *saveBuffer);
+        } else {
+            SaveRegion(p, row, col, height, width, *saveBuffer);
+        }
+    }
+    int top = row, left = col, bottom = row + height - 1, right = col + width - 1;
+    if (explode == 1) {
+        // Grow from a 3 x 3 box around the centre. The delay has no meaning on
+        // a terminal that only sees finished frames, so only the end result shows.
+        int cc = right - (right - left) / 2, cr = bottom - (bottom - top) / 2;
+        int l = std::max(left, cc - 1), r = std::min(right, cc + 1);
+        int t = std::max(top, cr - 1), b = std::min(bottom, cr + 1);
+        for (;;) {
+            DrawFrame(p, t, l, b, r, textAttr, frameAttr, frameChars);
+            if (l == left && r == right && t == top && b == bottom) break;
+            l = std::max(left, l - 3);
+            r = std::min(right, r + 3);
+            t = std::max(top, t - 1);
+            b = std::min(bottom, b + 1);
+        }
+    }
+    DrawFrame(p, top, left, bottom, right, textAttr, frameAttr, frameChars);
+
+    if (shadowType >= 1 && shadowType <= 10) {
+        int r2 = bottom, c2 = right;
+        if (shadowType % 2 == 0) {
+            for (int r = row + 1; r <= r2; ++r) {
+                ShadowCell(p, r, c2 + 1, shadowType, shadowAttr);
+                ShadowCell(p, r, c2 + 2, shadowType, shadowAttr);
+            }
+            for (int c = col + 2; c <= c2 + 2; ++c) ShadowCell(p, r2 + 1, c, shadowType, shadowAttr);
+        } else {
+            for (int r = row + 1; r <= r2 + 1; ++r) {
+                ShadowCell(p, r, col - 2, shadowType, shadowAttr);
+                ShadowCell(p, r, col - 1, shadowType, shadowAttr);
+            }
+            for (int c = col - 2; c <= c2 - 2; ++c) ShadowCell(p, r2 + 1, c, shadowType, shadowAttr);
+        }
+    }
+}
+
+platform::Cell CellAt(const Program& p, int row, int col) {
+    if (!OnScreen(row, col)) return {};
+    return p.screen.frame.at(row, col);
+}
+
+std::string TextAt(const Program& p, int row, int col, int width) {
+    std::string out;
+    for (int c = col; c < col + width; ++c) out.push_back(static_cast<char>(CellAt(p, row, c).ch));
+    return out;
+}
+
+void InitWindowing(Program& p) {
+    ScreenState& s = p.screen;
+    s.ExplodeDelay = 500;
+    s.depth = 0;
+    s.levels = {};
+    s.BoxStyle[0] = std::string(6, ' ');
+    s.BoxStyle[1] = "\xDA\xBF\xC0\xD9\xB3\xC4";
+    s.BoxStyle[2] = "\xC9\xBB\xC8\xBC\xBA\xCD";
+    s.BoxStyle[3] = "\xD5\xB8\xD4\xBE\xB3\xCD";
+    s.BoxStyle[4] = "";
+    platform::Frame& f = s.frame;
+    s.levels[0].textAttr = CellAt(p, f.cursorRow, f.cursorCol).attr;
+    s.levels[0].row = 1;
+    s.levels[0].col = 1;
+    s.levels[0].height = kScreenRows;
+    s.levels[0].width = kScreenCols;
+    p.keys.MouseOn = p.console->MousePresent();
+    p.keys.MouseXThreshold = 1;
+}
+
+void OpenWindow(Program& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
+                int style, uint8_t shadowAttr, int shadowType, int explode) {
+    ScreenState& s = p.screen;
+    if (s.depth >= kMaxWindows) return;  // callers never nest deeper
+    s.levels[s.depth].savedCursorRow = s.frame.cursorRow;
+    s.levels[s.depth].savedCursorCol = s.frame.cursorCol;
+    ++s.depth;
+    Window& w = s.levels[s.depth];
+    size_t cells = shadowType > 0 ? static_cast<size_t>(width + 2) * (height + 1) : static_cast<size_t>(width) * height;
+    w.save.assign(cells * 2, ' ');
+    w.row = row;
+    w.col = col;
+    w.height = height;
+    w.width = width;
+    w.textAttr = textAttr;
+    w.shadowType = shadowType;
+    int st = std::clamp(style, 0, 4);
+    PaintBox(p, row, col, height, width, textAttr, frameAttr, s.BoxStyle[st], shadowAttr, shadowType, explode,
+             &w.save);
+    MoveCursor(p, row + 1, col + 1);
+    SetTextAttr(p, textAttr);
+}
+
+void CloseWindow(Program& p) {
+    ScreenState& s = p.screen;
+    if (s.depth == 0) return;
+    Window& w = s.levels[s.depth];
+    RestoreRegion(p, w.row, w.col, w.height, w.width, w.shadowType, w.save);
+    w.save.clear();
+    --s.depth;
+    const Window& below = s.levels[s.depth];
+    MoveCursor(p, below.savedCursorRow, below.savedCursorCol);
+    SetTextAttr(p, below.textAttr);
+}
+
+const Window& TopWindow(const Program& p) { return p.screen.levels[p.screen.depth]; }
+
+void WinPut(Program& p, int relRow, int relCol, std::string_view text) {
+    const Window& w = TopWindow(p);
+    PutText(p, w.row + relRow, w.col + relCol, text, w.textAttr);
+}
+
+void WinPutCentred(Program& p, int relRow, std::string_view text) {
+    const Window& w = TopWindow(p);
+    PutText(p, w.row + relRow, w.width / 2 + w.col - static_cast<int>(text.size()) / 2, text, w.textAttr);
+}
+
+void WinTitle(Program& p, int position, uint8_t attr, std::string_view text) {
+    const Window& w = TopWindow(p);
+    int top = w.row, left = w.col, bottom = w.row + w.height - 1;
+    int len = static_cast<int>(text.size());
+    switch (position) {
+        case 1: PutText(p, top, left + 2, text, attr); break;
+        case 2: PutCentred(p, top, left, left + w.width, text, attr); break;
+        case 3: PutText(p, top, left + w.width - len - 2, text, attr); break;
+        case 4: PutText(p, bottom, left + 2, text, attr); break;
+        case 5: PutCentred(p, bottom, left, left + w.width, text, attr); break;
+        case 6: PutText(p, bottom, left + w.width - len - 2, text, attr); break;
+        default: break;
+    }
+}
+
+void ScrollWindow(Program& p, char direction) {
+    const Window& w = TopWindow(p);
+    int top = w.row + 1, bottom = w.row + w.height - 2;
+    int left = w.col + 1, right = w.col + w.width - 2;
+    if (bottom < top || right < left) return;
+    auto& f = p.screen.frame;
+    bool up = direction == 'U' || direction == 'u';
+    if (up) {
+        for (int r = top; r < bottom; ++r)
+            for (int c = left; c <= right; ++c) f.at(r, c) = f.at(r + 1, c);
+        FillRegion(p, bottom, left, 1, right - left + 1, ' ', w.textAttr);
+    } else {
+        for (int r = bottom; r > top; --r)
+            for (int c = left; c <= right; ++c) f.at(r, c) = f.at(r - 1, c);
+        FillRegion(p, top, left, 1, right - left + 1, ' ', w.textAttr);
+    }
+}
+
+void SetTextAttr(Program& p, uint8_t attr) { p.screen.outputAttr = attr; }
+
+void ClearScreen(Program& p, uint8_t attr) {
+    FillRegion(p, 1, 1, kScreenRows, kScreenCols, ' ', attr);
+    MoveCursor(p, 1, 1);
+}
+
+void MoveCursor(Program& p, int row, int col) {
+    p.screen.frame.cursorRow = std::clamp(row, 1, kScreenRows);
+    p.screen.frame.cursorCol = std::clamp(col, 1, kScreenCols);
+}
+
+void ShowCursor(Program& p, bool visible) { p.screen.frame.cursorVisible = visible; }
+
+void SetCursorShape(Program& p, CursorShape shape) {
+    bool mono = p.settings.DisplayType == 0;
+    auto& f = p.screen.frame;
+    switch (shape) {
+        case CursorShape::Underline:
+            f.cursorStart = mono ? 12 : 6;
+            f.cursorEnd = mono ? 13 : 7;
+            break;
+        case CursorShape::Block:
+            f.cursorStart = 0;
+            f.cursorEnd = mono ? 13 : 7;
+            break;
+        case CursorShape::HalfBlock:
+            f.cursorStart = mono ? 7 : 4;
+            f.cursorEnd = mono ? 13 : 7;
+            break;
+    }
+}
+
+int DetectDisplay(Program& p) { return p.console->DisplayType(); }
+
+int GetVideoMode(Program& p) { return p.console->DisplayType() == 0 ? 7 : 3; }
+
+void FlushScreen(Program& p, bool waiting) { p.console->Present(p.screen.frame, waiting); }
+
+}  // namespace vora

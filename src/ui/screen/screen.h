@@ -1,0 +1,81 @@
+// The text screen: cells, boxes and the window stack. This is the only code
+// that writes the cell buffer; everything else draws through it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace vora {
+
+struct Program;
+
+struct Window {
+    int row = 1, col = 1;
+    int height = 25, width = 80;
+    uint8_t textAttr = 0x07;
+    int shadowType = 0;
+    int savedCursorRow = 1, savedCursorCol = 1;
+    std::vector<uint8_t> save;  // covered cells: character, attribute, row by row
+};
+
+constexpr int kMaxWindows = 8;
+
+struct ScreenState {
+    platform::Frame frame;
+    uint8_t outputAttr = 0x07;  // attribute of ordinary console output
+    int depth = 0;
+    std::array<Window, kMaxWindows + 1> levels{};
+    std::array<std::string, 5> BoxStyle{};
+    int ExplodeDelay = 500;
+};
+
+// Cell operations.
+void PutText(Program& p, int row, int col, std::string_view text, uint8_t attr);
+void FillRegion(Program& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr);
+void SetRegionAttr(Program& p, int row, int col, int rows, int width, uint8_t attr);
+void RestoreRegion(Program& p, int row, int col, int rows, int width, int shadowType,
+                   const std::vector<uint8_t>& buffer);
+void PutCentred(Program& p, int row, int left, int right, std::string_view text, uint8_t attr);
+void PaintBox(Program& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
+              std::string_view frameChars, uint8_t shadowAttr, int shadowType, int explode,
+              std::vector<uint8_t>* saveBuffer);
+platform::Cell CellAt(const Program& p, int row, int col);
+// Reads the characters of a row segment (for tests and for screen-reading Parts).
+std::string TextAt(const Program& p, int row, int col, int width);
+
+// Window stack.
+void InitWindowing(Program& p);
+void OpenWindow(Program& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
+                int style, uint8_t shadowAttr = 0, int shadowType = 0, int explode = 0);
+void CloseWindow(Program& p);
+void WinPut(Program& p, int relRow, int relCol, std::string_view text);
+void WinPutCentred(Program& p, int relRow, std::string_view text);
+void WinTitle(Program& p, int position, uint8_t attr, std::string_view text);
+void ScrollWindow(Program& p, char direction);
+const Window& TopWindow(const Program& p);
+
+// Attributes and the cursor.
+constexpr uint8_t MakeAttr(int fg, int bg) {
+    return static_cast<uint8_t>((fg & 16) * 8 + (bg & 7) * 16 + (fg & 15));
+}
+void SetTextAttr(Program& p, uint8_t attr);
+void ClearScreen(Program& p, uint8_t attr);
+void MoveCursor(Program& p, int row, int col);
+void ShowCursor(Program& p, bool visible);
+// Cursor shapes: underline while editing, block in insert mode.
+enum class CursorShape { Underline, Block, HalfBlock };
+void SetCursorShape(Program& p, CursorShape shape);
+
+// Display detection as the host console reports it.
+int DetectDisplay(Program& p);
+int GetVideoMode(Program& p);
+
+// Hands the frame to the console. `waiting`: a key is about to be awaited.
+void FlushScreen(Program& p, bool waiting);
+
+}  // namespace vora

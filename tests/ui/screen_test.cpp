@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "platform/headless_console.h"
+
+namespace vora {
+namespace {
+
+struct ScreenTest : ::testing::Test {
+    platform::HeadlessConsole console{{}, nullptr, nullptr, false};
+    Program p{console};
+    void SetUp() override { InitWindowing(p); }
+};
+
+TEST_F(ScreenTest, MakeAttrFollowsThePcConvention) {
+    EXPECT_EQ(MakeAttr(14, 1), 30);
+    EXPECT_EQ(MakeAttr(31, 0), 143);
+}
+
+TEST_F(ScreenTest, PutCentredAndEmptyText) {
+    PutCentred(p, 10, 1, 80, "ABCD", 0x1F);
+    EXPECT_EQ(TextAt(p, 10, 37, 6), " ABCD ");
+    EXPECT_EQ(CellAt(p, 10, 38).attr, 0x1F);
+    auto before = p.screen.frame;
+    PutText(p, 5, 5, "", 0x70);
+    EXPECT_EQ(before.cells, p.screen.frame.cells);
+}
+
+TEST_F(ScreenTest, ShadowGeometryAndRestore) {
+    FillRegion(p, 1, 1, 25, 80, '.', 0x07);
+    MoveCursor(p, 3, 4);
+    SetTextAttr(p, 0x07);
+    auto before = p.screen.frame;
+    OpenWindow(p, 5, 10, 5, 20, 0x1F, 0x1F, 1, 0x08, 2, 0);
+    for (int r = 6; r <= 9; ++r) {
+        EXPECT_EQ(CellAt(p, r, 30).attr, 0x08) << r;
+        EXPECT_EQ(CellAt(p, r, 31).attr, 0x08) << r;
+        EXPECT_EQ(CellAt(p, r, 30).ch, '.');
+    }
+    for (int c = 12; c <= 31; ++c) EXPECT_EQ(CellAt(p, 10, c).attr, 0x08) << c;
+    EXPECT_EQ(CellAt(p, 10, 11).attr, 0x07);
+    EXPECT_EQ(CellAt(p, 5, 32).attr, 0x07);
+    EXPECT_EQ(p.screen.frame.cursorRow, 6);
+    EXPECT_EQ(p.screen.frame.cursorCol, 11);
+    CloseWindow(p);
+    EXPECT_EQ(before.cells, p.screen.frame.cells);
+    EXPECT_EQ(p.screen.frame.cursorRow, 3);
+    EXPECT_EQ(p.screen.frame.cursorCol, 4);
+    EXPECT_EQ(p.screen.outputAttr, 0x07);
+    CloseWindow(p);  // nothing open: nothing changes
+    EXPECT_EQ(before.cells, p.screen.frame.cells);
+}
+
+TEST_F(ScreenTest, WinTitlePositions) {
+    OpenWindow(p, 4, 10, 6, 20, 0x1F, 0x1F, 1);
+    WinTitle(p, 3, 0x4F, "ABC");
+    EXPECT_EQ(TextAt(p, 4, 25, 3), "ABC");
+    WinTitle(p, 1, 0x4F, "XY");
+    EXPECT_EQ(TextAt(p, 4, 12, 2), "XY");
+    EXPECT_EQ(CellAt(p, 4, 11).ch, 0xC4);
+    WinTitle(p, 6, 0x4F, "Z");
+    EXPECT_EQ(TextAt(p, 9, 27, 1), "Z");
+    EXPECT_EQ(CellAt(p, 4, 10).ch, 0xDA);
+    EXPECT_EQ(CellAt(p, 9, 29).ch, 0xD9);
+}
+
+}  // namespace
+}  // namespace vora
