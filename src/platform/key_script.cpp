@@ -134,8 +134,11 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
 }
 
 std::string KeyName(KeyPair key) {
+    // Enter, Tab and BS are also control codes: the plain name wins.
+    std::string found;
     for (const auto& [name, pair] : NamedKeys())
-        if (pair == key) return "{" + name + "}";
+        if (pair == key && (found.empty() || found.rfind("C-", 0) == 0)) found = name;
+    if (!found.empty()) return "{" + found + "}";
     if (key.first == '{' && key.second == 0) return "{{";
     if (key.first != 0) return Cp437ToUtf8(std::string(1, static_cast<char>(key.first)));
     return "{0," + std::to_string(key.second) + "}";

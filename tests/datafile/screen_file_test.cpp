@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/control.h"
+#include "app/program.h"
+#include "datafile/screen_file.h"
+#include "platform/headless_console.h"
+
+namespace vora {
+namespace {
+
+std::string Scr(std::initializer_list<std::string> lines, std::string tail = "\x1A") {
+    std::string s;
+    for (const auto& l : lines) s += l + "\r\n";
+    return s + tail;
+}
+
+TEST(ScreenFile, CurrentFormatWithMarksAndPrompts) {
+    FieldTable t;
+    std::string bytes = Scr({"3500,\"CUSTOMERS\",1,30,3", "\"@NAME:\",30,3,5,\"Full name\"",
+                             "\"@#AMOUNT:\",8,4,5,\"\"", "\"#CITY:\",10,5,5,\"Town, or city\""});
+    ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
+    EXPECT_EQ(t.FieldCount, 3);
+    EXPECT_EQ(t.FieldCapacity, 3);
+    EXPECT_EQ(t.HasHeaderRecord, 1);
+    EXPECT_EQ(t.name[0], "CUSTOMERS");
+    EXPECT_EQ(t.row[0], 1);
+    EXPECT_EQ(t.column[0], 30);
+    EXPECT_EQ(t.name[1], "NAME:");
+    EXPECT_EQ(t.column[1], 10);  // label column + label length
+    EXPECT_EQ(t.prompt[1], "Full name");
+    EXPECT_EQ(t.name[2], "AMOUNT:");
+    EXPECT_EQ(t.prompt[3], "Town, or city");
+    EXPECT_EQ(t.value[1], std::string(30, ' '));
+    EXPECT_EQ(t.RecordLength, 48);
+    EXPECT_EQ(t.DefaultList, (std::vector<int>{1, 2}));
+    EXPECT_EQ(t.ReportList, (std::vector<int>{1, 2}));
+    EXPECT_EQ(t.TotalList, (std::vector<int>{2, 3}));
+    EXPECT_EQ(t.name[3], "CITY:");  // a total mark alone is removed too
+}
+
+TEST(ScreenFile, OlderFormatHasNoHeaderAndNoPrompts) {
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(Scr({"2", "\"NAME:\",20,3,5", "\"CITY:\",10,4,5"}), t, LoadPurpose::DataEntry));
+    EXPECT_EQ(t.HasHeaderRecord, 0);
+    EXPECT_EQ(t.row[0], 1);
+    EXPECT_EQ(t.column[0], 1);
+    EXPECT_EQ(t.prompt[1], "");
+    EXPECT_EQ(t.DefaultList, (std::vector<int>{1, 2}));  // no list mark: every field
+}
+
+TEST(ScreenFile, DesignerGetsFullCapacityAndHeaderZeroBecomesOne) {
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(Scr({"3500,\"\",0,7,1", "\"A:\",5,3,5,\"\""}), t, LoadPurpose::Designer));
+    EXPECT_EQ(t.FieldCapacity, 250);
+    EXPECT_EQ(t.row[0], 1);
+    EXPECT_EQ(t.column[0], 1);
+}
+
+TEST(ScreenFile, ColumnsWrapAndRowsStopAt24) {
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(Scr({"3500,\"H\",1,1,2", "\"LONGLABEL:\",5,3,75,\"\"", "\"Z:\",5,30,5,\"\""}), t,
+                                LoadPurpose::DataEntry));
+    EXPECT_EQ(t.row[1], 4);
+    EXPECT_EQ(t.column[1], 5);  // 75 + 10 = 85 -> next row, column 5
+    EXPECT_EQ(t.row[2], 24);
+}
+
+TEST(ScreenFile, MacroLines) {
+    FieldTable t;
+    std::string macros;
+    macros += std::string("\0", 1) + "\x3B" + "abc\xFA" + "\r\n";  // F1 key code, text with Enter
+    macros += "not a macro line\r\n";
+    macros += std::string("\0", 1) + "\x3C" + "\r\n";  // empty text becomes three FFh
+    std::string bytes = "3500,\"H\",1,1,1\r\n\"A:\",5,3,5,\"\"\r\n" + macros + "\x1A\x1A\x1A";
+    ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
+    ASSERT_EQ(t.MacroCount, 2);
+    EXPECT_EQ(t.macroKey[1], 0x3B);
+    EXPECT_EQ(t.macroText[1], "abc\xFA");
+    EXPECT_EQ(t.macroText[2], "\xFF\xFF\xFF");
+}
+
+TEST(ScreenFile, TwentySixthMacroReplacesTheTwentyFifth) {
+    FieldTable t;
+    std::string bytes = "1\r\n\"A:\",5,3,5\r\n";
+    for (int i = 1; i <= 26; ++i) bytes += std::string("\0", 1) + static_cast<char>(59 + i) + "m" + std::to_string(i) + "\r\n";
+    bytes += "\x1A";
+    ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
+    EXPECT_EQ(t.MacroCount, 25);
+    EXPECT_EQ(t.macroText[25], "m26");
+    EXPECT_EQ(t.macroKey[25], 59 + 26);
+}
+
+TEST(ScreenFile, BrokenFilesAreRejected) {
+    const std::string cases[] = {
+        "",
+        "0\r\n\x1A",
+        "251\r\n\x1A",
+        "3500,\"H\",1,1,2\r\n\"A:\",5,3,5,\"\"\r\n\x1A",  // one field missing
+        "3500,\"H\",1,1,1\r\n\"A:\",x5,3,5,\"\"\r\n",     // bad number
+        "3500,\"H",                                       // truncated string
+        "\x7F\x45\x4C\x46\x02\x01\x01\x00\xFF\xFE",     // binary junk
+        "3500,\"H\",1,1,1\r\n\"A:\",-4,3,5,\"\"\r\n",     // negative width
+    };
+    for (const auto& bytes : cases) {
+        FieldTable t;
+        EXPECT_FALSE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry)) << bytes;
+    }
+}
+
+TEST(ScreenFile, MacroSectionOffsetLiesInTheLastFieldRecord) {
+    std::string bytes = "3500,\"H\",1,1,2\r\n\"A:\",5,3,5,\"\"\r\n\"B:\",5,4,5,\"\"\r\n\x1A";
+    long off = MacroSectionOffset(bytes, 2);
+    // Two lines counted (the header and the first field), minus one.
+    EXPECT_EQ(off, 16 + 15 - 1);
+    EXPECT_LT(off, static_cast<long>(bytes.find('\x1A')));
+}
+
+struct LoadTest : ::testing::Test {
+    std::filesystem::path dir;
+    std::filesystem::path old;
+    platform::HeadlessConsole console{{}, nullptr, nullptr, false};
+    Program p{console};
+    void SetUp() override {
+        old = std::filesystem::current_path();
+        char tmpl[] = "/tmp/vora-scr-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::filesystem::current_path(dir);
+        InitWindowing(p);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(LoadTest, FindsTheFileWithoutRegardToCaseAndDrawsTheScreen) {
+    std::ofstream("cust.scr", std::ios::binary) << Scr({"3500,\"CUSTOMERS\",1,30,1", "\"NAME:\",6,3,5,\"\""});
+    p.settings.DatafileName = "CUST";
+    p.records.CurrentRecord = 7;
+    LoadScreenFile(p);
+    DrawRecordScreen(p);
+    EXPECT_EQ(TextAt(p, 1, 30, 9), "CUSTOMERS");
+    EXPECT_EQ(CellAt(p, 1, 30).attr, p.settings.HighlightAttr);
+    EXPECT_EQ(TextAt(p, 3, 5, 5), "NAME:");
+    EXPECT_EQ(CellAt(p, 3, 5).attr, p.settings.TextAttr);
+    EXPECT_EQ(CellAt(p, 3, 10).attr, p.settings.DataAttr);
+    EXPECT_EQ(CellAt(p, 3, 16).attr, p.screen.frame.at(3, 17).attr);
+    EXPECT_EQ(TextAt(p, 25, 1, 28), " F10 - Menu  ESC - Exit file");
+    EXPECT_EQ(TextAt(p, 25, 61, 4), "CUST");
+    EXPECT_EQ(TextAt(p, 25, 73, 7), " 7     ");
+}
+
+TEST_F(LoadTest, MissingOrBrokenFileReturnsToTheOpeningMenu) {
+    std::ofstream("bad.scr", std::ios::binary) << "3500,\"H\",1,1,9\r\n";
+    for (const char* name : {"NONE", "BAD"}) {
+        p.settings.DatafileName = name;
+        try {
+            LoadScreenFile(p);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const NonLocalExit& e) {
+            EXPECT_EQ(e.where, ResumeAt::OpeningMenu);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vora
