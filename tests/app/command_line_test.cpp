@@ -1,0 +1,110 @@
+// The program as a whole process: its options and the key-script mode.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+Outcome Vora(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " + VORA_BINARY + " " + args + " </dev/null 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
+    int st = pclose(f);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+struct CommandLine : ::testing::Test {
+    std::filesystem::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/vora-cli-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::ofstream(dir / "people.scr", std::ios::binary)
+            << "3500,\"PEOPLE\",1,36,2\r\n\"NAME:\",20,3,5,\"Full name\"\r\n\"TOWN:\",15,4,5,\"\"\r\n\x1A";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Script(const std::string& keys) {
+        auto path = dir / "keys.txt";
+        std::ofstream(path, std::ios::binary) << keys;
+        return path.string();
+    }
+    std::string In() const { return "cd " + dir.string() + " && VORA_NOW=2026-12-22T14:30:00"; }
+};
+
+TEST_F(CommandLine, HelpVersionAndNoTerminal) {
+    Outcome help = Vora("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--keys SCRIPT"), std::string::npos);
+    Outcome version = Vora("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("vora ", 0), 0u);
+    Outcome bare = Vora("");  // standard input is not a terminal here
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_NE(bare.out.find("terminal"), std::string::npos);
+    EXPECT_EQ(Vora("--bogus").status, 2);
+}
+
+TEST_F(CommandLine, KeyScriptDrawsTheDatafileScreen) {
+    Outcome r = Vora("--keys " + Script("{Wait 1}") + " people", In());
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 25u);
+    for (const auto& l : lines) EXPECT_EQ(l.size(), 80u) << l;  // plain ASCII screen here
+    EXPECT_EQ(lines[0].substr(35, 6), "PEOPLE");
+    EXPECT_EQ(lines[2].substr(4, 5), "NAME:");
+    EXPECT_EQ(lines[24].substr(0, 28), " F10 - Menu  ESC - Exit file");
+    EXPECT_EQ(lines[24].substr(29, 22), "  2:30 PM  12-22-2026 ");
+    EXPECT_EQ(lines[24].substr(60, 6), "PEOPLE");
+}
+
+TEST_F(CommandLine, SnapsAttributesAndOutputFile) {
+    auto out = dir / "screens.txt";
+    Outcome r = Vora("--keys " + Script("{Snap}") + " --screen " + out.string() + " --attrs people", In());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(out);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto lines = Lines(ss.str());
+    ASSERT_EQ(lines.size(), 100u);  // the snap and the final screen, each with attributes
+    EXPECT_EQ(lines[25].size(), 160u);
+    EXPECT_EQ(lines[25].substr(70, 2), "4F");  // the header in the highlight colours
+}
+
+TEST_F(CommandLine, ScriptErrorsAreReportedWithTheirPosition) {
+    Outcome r = Vora("--keys " + Script("ab\n{Nope}") + " people", In());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("line 2, column 1"), std::string::npos) << r.out;
+}
+
+TEST_F(CommandLine, ScriptFromStandardInputAndCp437Output) {
+    std::ofstream(dir / "box.scr", std::ios::binary) << "1\r\n\"\xC9\xCD\xBB:\",3,3,5\r\n\x1A";
+    std::string cmd = "cd " + dir.string() + " && printf '' | " + VORA_BINARY + " --keys - box";
+    FILE* f = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    EXPECT_EQ(pclose(f), 0);
+    EXPECT_NE(out.find("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97:"), std::string::npos);  // the UTF-8 of the CP437 frame
+}
+
+}  // namespace
