@@ -1,0 +1,103 @@
+// Writes a benchmark datafile: about a dozen fields, 200 bytes a record,
+// N records, plus the same data as comma-delimited text.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Field {
+    const char* label;
+    int width;
+    int row;
+    int col;
+};
+
+inline const std::vector<Field>& Layout() {
+    static const std::vector<Field> fields = {
+        {"LAST NAME:", 20, 3, 3}, {"FIRST NAME:", 15, 3, 38}, {"COMPANY:", 25, 5, 3}, {"ADDRESS:", 25, 7, 3},
+        {"CITY:", 15, 8, 3},      {"STATE:", 2, 8, 32},       {"ZIP:", 5, 8, 45},     {"PHONE:", 12, 10, 3},
+        {"EMAIL:", 30, 10, 28},   {"SINCE:", 10, 12, 3},      {"AMOUNT$", 10, 14, 3}, {"NOTES:", 31, 16, 3},
+    };
+    return fields;
+}
+
+inline uint32_t Next(uint32_t& s) {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+}
+
+inline std::string Pad(std::string v, int w) {
+    v.resize(static_cast<size_t>(w), ' ');
+    return v;
+}
+
+// The values of record i (1-based). The last record alone has the last name "ZZLASTONE".
+inline std::vector<std::string> Values(int i, int count) {
+    static const char* last[] = {"SMITH", "JONES", "BROWN", "TAYLOR", "WILSON", "DAVIES", "EVANS", "THOMAS", "ROBERTS",
+                                 "JOHNSON", "WALKER", "WRIGHT", "GREEN", "HALL", "WOOD", "CLARKE"};
+    static const char* first[] = {"JOHN", "MARY", "PAUL", "ANNE", "PETER", "SUSAN", "DAVID", "JANE", "MARK", "LUCY"};
+    static const char* city[] = {"SPRINGFIELD", "RIVERSIDE", "FAIRVIEW", "MADISON", "GEORGETOWN", "SALEM", "CLINTON"};
+    static const char* state[] = {"IL", "CA", "NY", "TX", "OH", "MA", "WA", "FL"};
+    uint32_t s = static_cast<uint32_t>(i) * 2654435761u;
+    char buf[64];
+    std::vector<std::string> v;
+    v.push_back(i == count ? "ZZLASTONE" : last[Next(s) % 16]);
+    v.push_back(first[Next(s) % 10]);
+    std::snprintf(buf, sizeof buf, "%s TRADING %u", last[Next(s) % 16], Next(s) % 1000);
+    v.push_back(buf);
+    std::snprintf(buf, sizeof buf, "%u MAIN STREET", Next(s) % 9999 + 1);
+    v.push_back(buf);
+    v.push_back(city[Next(s) % 7]);
+    v.push_back(state[Next(s) % 8]);
+    std::snprintf(buf, sizeof buf, "%05u", Next(s) % 100000);
+    v.push_back(buf);
+    std::snprintf(buf, sizeof buf, "555-%03u-%04u", Next(s) % 1000, Next(s) % 10000);
+    v.push_back(buf);
+    std::snprintf(buf, sizeof buf, "customer%d@example.com", i);
+    v.push_back(buf);
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%04u", Next(s) % 12 + 1, Next(s) % 28 + 1, 1990 + Next(s) % 35);
+    v.push_back(buf);
+    std::snprintf(buf, sizeof buf, "%10.2f", (Next(s) % 100000) / 100.0);
+    v.push_back(buf);
+    v.push_back("RECORD " + std::to_string(i));
+    return v;
+}
+
+// Writes NAME.SCR, NAME.QBX and NAME.CSV in `dir`.
+inline bool WriteDatafile(const std::string& dir, const std::string& name, int count) {
+    const auto& fields = Layout();
+    std::string scr = "3500,\"BENCHMARK\",1,34," + std::to_string(fields.size()) + "\r\n";
+    for (const Field& f : fields)
+        scr += "\"" + std::string(f.label) + "\"," + std::to_string(f.width) + "," + std::to_string(f.row) + "," +
+               std::to_string(f.col) + ",\"\"\r\n";
+    scr += "\x1A";
+    FILE* s = std::fopen((dir + "/" + name + ".SCR").c_str(), "wb");
+    FILE* q = std::fopen((dir + "/" + name + ".QBX").c_str(), "wb");
+    FILE* c = std::fopen((dir + "/" + name + ".CSV").c_str(), "wb");
+    if (!s || !q || !c) return false;
+    std::fwrite(scr.data(), 1, scr.size(), s);
+    for (int i = 1; i <= count; ++i) {
+        auto v = Values(i, count);
+        std::string rec, csv;
+        for (size_t k = 0; k < fields.size(); ++k) {
+            rec += Pad(v[k], fields[k].width);
+            std::string t = Pad(v[k], fields[k].width);
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+            csv += (k ? "," : "") + ("\"" + t + "\"");
+        }
+        csv += "\r\n";
+        std::fwrite(rec.data(), 1, rec.size(), q);
+        std::fwrite(csv.data(), 1, csv.size(), c);
+    }
+    std::fclose(s);
+    std::fclose(q);
+    std::fclose(c);
+    return true;
+}
+
+}  // namespace bench
