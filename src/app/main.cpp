@@ -86,6 +86,11 @@ int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bo
     try {
         vora::RunProgram(*program, datafile);
     } catch (const vora::platform::ScriptEnded&) {
+    } catch (const std::exception& e) {
+        console.Present(program->screen.frame, true);
+        console.WriteScreen();
+        std::fprintf(stderr, "vora: %s\n", e.what());
+        return 1;
     }
     console.Present(program->screen.frame, true);
     console.WriteScreen();
@@ -111,7 +116,15 @@ int RunTerminal(const std::string& datafile) {
         return 2;
     }
     auto program = std::make_unique<vora::Program>(*console, clock);
-    vora::RunProgram(*program, datafile);
+    try {
+        vora::RunProgram(*program, datafile);
+    } catch (const std::exception& e) {
+        // A failure outside the guarded operations ends the program with a report.
+        program.reset();
+        console.reset();
+        std::fprintf(stderr, "vora: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }
 

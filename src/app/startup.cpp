@@ -44,10 +44,15 @@ void StartUp(Program& p) {
     s.DataDir = WithSeparator(s.DataDir);
     if (s.FormsDir.empty()) s.FormsDir = s.DataDir;
     if (s.ActionDir.empty()) s.ActionDir = s.DataDir;
-    if (s.SaveDir.empty()) s.SaveDir = "A:\\";
+    // "A:\" is the save directory only where a drive A is mapped; else the data directory.
+    if (s.SaveDir.empty()) {
+        bool driveA = false;
+        for (const platform::Drive& d : platform::DriveTable()) driveA = driveA || d.letter == 'A';
+        s.SaveDir = driveA ? "A:\\" : s.DataDir;
+    }
     s.FormsDir = WithSeparator(s.FormsDir);
     s.ActionDir = WithSeparator(s.ActionDir);
-    s.SaveDir = WithSeparator(s.SaveDir);
+    if (s.SaveDir.back() != '\\') s.SaveDir = WithSeparator(s.SaveDir);
 }
 
 void CloseAllFiles(Program&) {}
