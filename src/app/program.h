@@ -16,6 +16,7 @@
 #include "search/search_state.h"
 #include "ui/keys.h"
 #include "ui/screen/screen.h"
+#include "ui/ui_state.h"
 
 namespace vora {
 
@@ -29,6 +30,7 @@ struct Program {
     Settings settings;
     ScreenState screen;
     KeyState keys;
+    UiState ui;
     MacroState macros;
     FieldTable fields;
     RecordState records;

@@ -1,0 +1,161 @@
+#include "ui/edit_field.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+
+namespace vora {
+namespace {
+
+void Beep(Program& p) { p.console->Bell(); }
+
+void ShowModeCursor(Program& p) {
+    SetCursorShape(p, p.ui.LineInsertMode ? CursorShape::HalfBlock : CursorShape::Underline);
+    ShowCursor(p, true);
+}
+
+// Removes the character at `at`; the rest moves left and a pad enters at the end.
+void RemoveAt(std::string& buffer, int at) {
+    buffer.erase(static_cast<size_t>(at), 1);
+    buffer.push_back(kPadChar);
+}
+
+// Index just after the last character that is not a pad (0 when all are pads).
+int TextEnd(const std::string& buffer) {
+    size_t last = buffer.find_last_not_of(kPadChar);
+    return last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+}
+
+}  // namespace
+
+char ToCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string ToCapitals(std::string text) {
+    for (char& c : text) c = ToCapital(c);
+    return text;
+}
+
+void ToggleInsert(Program& p) {
+    p.ui.LineInsertMode = !p.ui.LineInsertMode;
+    ShowModeCursor(p);
+}
+
+int EditField(Program& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
+              uint8_t doneAttr) {
+    width = std::max(width, 0);
+    const Window& w = TopWindow(p);
+    const int row = w.row + relRow, col = w.col + relCol;
+    const uint8_t attrBefore = CellAt(p, row, col).attr;
+
+    std::string buffer = value.substr(std::min(value.find_first_not_of(' '), value.size()));
+    buffer.resize(static_cast<size_t>(width), kPadChar);
+    auto draw = [&](uint8_t attr) { PutText(p, row, col, buffer, attr); };
+
+    ShowModeCursor(p);
+    draw(editAttr);
+    int pos = 0;
+    bool firstKeyDone = false;
+    int endKey = 0;
+
+    for (bool editing = true; editing;) {
+        if (pos < 0 || pos > width) {
+            pos = std::clamp(pos, 0, width);
+            Beep(p);
+        }
+        MoveCursor(p, row, col + pos);
+        KeyPair k = GetKey(p);
+
+        if (k.first == 0) {
+            firstKeyDone = true;
+            switch (k.second) {
+                case key::Left: --pos; break;
+                case key::Right: ++pos; break;
+                case key::Ins: ToggleInsert(p); break;
+                case key::Del:
+                    if (pos < width) RemoveAt(buffer, pos);
+                    draw(editAttr);
+                    break;
+                case key::CtrlLeft:
+                    if (pos == 0) Beep(p);
+                    pos = 0;
+                    break;
+                case key::CtrlRight:
+                    pos = TextEnd(buffer);
+                    if (pos == 0) Beep(p);
+                    break;
+                default:
+                    endKey = k.second;
+                    editing = false;
+                    break;
+            }
+            continue;
+        }
+
+        char c = static_cast<char>(k.first);
+        if (p.ui.AnswerInCapitals) c = ToCapital(c);
+        switch (k.first) {
+            case key::Esc:
+                buffer.assign(static_cast<size_t>(width), kPadChar);
+                endKey = 0;
+                editing = false;
+                continue;
+            case key::Backspace:
+                firstKeyDone = true;
+                if (pos > 0) {
+                    RemoveAt(buffer, pos - 1);
+                    draw(editAttr);
+                    --pos;
+                } else {
+                    Beep(p);
+                }
+                continue;
+            case key::Enter:
+                endKey = 1;
+                editing = false;
+                continue;
+            default: break;
+        }
+
+        // A typed character.
+        if (!p.ui.LineInsertMode) {
+            if (pos == 0 && !firstKeyDone) buffer.assign(static_cast<size_t>(width), kPadChar);
+            if (static_cast<unsigned char>(c) < 32) {
+                Beep(p);
+            } else {
+                if (pos < width) buffer[static_cast<size_t>(pos)] = c;
+                ++pos;
+            }
+        } else {
+            if (pos < width) {
+                buffer.insert(static_cast<size_t>(pos), 1, c);
+                buffer.resize(static_cast<size_t>(width));
+            }
+            ++pos;
+        }
+        firstKeyDone = true;
+        draw(editAttr);
+        if (pos > width) {
+            pos = width;
+            Beep(p);
+        }
+    }
+
+    // Clean-up: gaps left inside the text become blanks, leading blanks go.
+    MoveCursor(p, row, col);
+    SetTextAttr(p, doneAttr);
+    int end = TextEnd(buffer);
+    std::replace(buffer.begin(), buffer.begin() + end, kPadChar, ' ');
+    size_t lead = std::min(buffer.find_first_not_of(' '), buffer.size());
+    buffer.erase(0, lead);
+    buffer.resize(static_cast<size_t>(width), kPadChar);
+    draw(doneAttr);
+    if (p.ui.LineInsertMode) ToggleInsert(p);
+    p.ui.AnswerInCapitals = false;
+    ShowCursor(p, false);
+    SetTextAttr(p, attrBefore);
+
+    value = buffer.substr(0, std::min(buffer.find(kPadChar), buffer.size()));
+    return endKey;
+}
+
+}  // namespace vora

@@ -1,0 +1,123 @@
+#include "ui/edit_field.h"
+
+#include "headless_fixture.h"
+
+namespace vora {
+namespace {
+
+constexpr uint8_t kEdit = 0x70, kDone = 0x1E, kWin = 0x17;
+
+struct EditFieldTest : testing::Headless {
+    std::string value;
+    int endKey = -1;
+    // Edits `initial` in a width-`width` field at (1, 3) of a window at (5, 10).
+    void Edit(const std::string& initial, int width, const std::string& script) {
+        Start(script);
+        OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
+        value = initial;
+        endKey = EditField(*p, 1, 3, value, width, kEdit, kDone);
+    }
+};
+
+struct EditCase {
+    const char* initial;
+    int width;
+    const char* keys;
+    const char* value;
+    int endKey;
+    int bells;
+};
+
+TEST_F(EditFieldTest, KeyScripts) {
+    const EditCase cases[] = {
+        {"ABC", 10, "X{Enter}", "X", 1, 0},                      // the first key replaces the value
+        {"ABC", 10, "{Right}X{Enter}", "AXC", 1, 0},             // moving first keeps it
+        {"ABC", 10, "{C-Right}D{Enter}", "ABCD", 1, 0},
+        {"", 10, "{Right}{Right}{Right}{Right}{Right}{Right}Z{Enter}", "Z", 1, 0},
+        {"ABC", 10, "XY{Esc}", "", 0, 0},
+        {"  ABC", 10, "{Enter}", "ABC", 1, 0},                   // leading blanks dropped
+        {"ABCDEFGHIJKL", 5, "{Enter}", "ABCDE", 1, 0},           // cut at the width
+        {"ABC", 10, "{Home}", "ABC", key::Home, 0},
+        {"ABC", 10, "{End}", "ABC", key::End, 0},
+        {"ABC", 10, "{Up}", "ABC", key::Up, 0},
+        {"ABC", 10, "{Down}", "ABC", key::Down, 0},
+        {"ABC", 10, "{PgUp}", "ABC", key::PgUp, 0},
+        {"ABC", 10, "{PgDn}", "ABC", key::PgDn, 0},
+        {"ABC", 10, "{Right}Q{F10}", "AQC", key::F10, 0},        // the edited text comes back too
+        {"ABCDE", 5, "{Ins}{Right}X{Enter}", "AXBCD", 1, 0},     // insert into a full field drops the last
+        {"ABC", 10, "{Tab}{Enter}", "", 1, 1},                   // overwrite: Tab beeps (the value was already replaced)
+        {"ABC", 10, "{Right}{Tab}{Enter}", "ABC", 1, 1},
+        {"ABC", 10, "{Ins}{Right}{Tab}{Enter}", "A\tBC", 1, 0},  // insert: Tab is a character
+        {"ABC", 10, "{Right}{Del}{Enter}", "AC", 1, 0},
+        {"ABC", 10, "{C-Right}{BS}{BS}{Enter}", "A", 1, 0},
+        {"ABC", 10, "{BS}{Enter}", "ABC", 1, 1},                 // backspace at 0 beeps, keeps the value
+        {"ABC", 10, "{Left}{Enter}", "ABC", 1, 1},               // left of 0 beeps
+        {"ABC", 10, "{C-Left}{Enter}", "ABC", 1, 1},
+        {"", 10, "{C-Right}{Enter}", "", 1, 1},
+        {"ABC", 3, "{C-Right}D{Enter}", "ABC", 1, 1},            // typing past the end only beeps
+        {"ABC", 3, "{Right}{Right}{Right}{Right}{Enter}", "ABC", 1, 1},
+        {"", 10, "ab{Right}{Right}c{Enter}", "ab  c", 1, 0},     // gaps inside become blanks
+        {"", 10, "ab  {Enter}", "ab  ", 1, 0},                   // trailing blanks typed stay
+        {"", 10, "{Right}{Right} {Enter}", "", 1, 0},            // only blanks: nothing left
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(std::string(c.initial) + " / " + c.keys);
+        Edit(c.initial, c.width, c.keys);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(endKey, c.endKey);
+        EXPECT_EQ(Bells(), c.bells);
+        EXPECT_FALSE(p->ui.LineInsertMode);
+    }
+}
+
+TEST_F(EditFieldTest, CapitalsFlagUpperCasesTypingAndIsClearedOnExit) {
+    Start("ab{Ins}c{Enter}");
+    OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
+    p->ui.AnswerInCapitals = true;
+    value = "";
+    EditField(*p, 1, 3, value, 10, kEdit, kDone);
+    EXPECT_EQ(value, "ABC");
+    EXPECT_FALSE(p->ui.AnswerInCapitals);
+}
+
+TEST_F(EditFieldTest, CellsCursorAndAttributes) {
+    Start("{Right}{Ins}");
+    OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
+    value = "AB";
+    EXPECT_THROW(EditField(*p, 1, 3, value, 4, kEdit, kDone), platform::ScriptEnded);
+    // While editing: field at row 6, column 13, pads shown as character 255, in the edit colour.
+    EXPECT_EQ(TextAt(*p, 6, 13, 4), "AB\xFF\xFF");
+    for (int c = 13; c < 17; ++c) EXPECT_EQ(AttrAt(6, c), kEdit);
+    EXPECT_EQ(AttrAt(6, 17), kWin);
+    const auto& f = console->frame();
+    EXPECT_TRUE(f.cursorVisible);
+    EXPECT_EQ(f.cursorRow, 6);
+    EXPECT_EQ(f.cursorCol, 14);
+    EXPECT_EQ(f.cursorStart, 4);  // insert-mode shape after Ins
+    EXPECT_EQ(f.cursorEnd, 7);
+    EXPECT_TRUE(p->ui.LineInsertMode);
+
+    Start("{Enter}");
+    OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
+    SetTextAttr(*p, 0x42);
+    value = "AB";
+    EditField(*p, 1, 3, value, 4, kEdit, kDone);
+    EXPECT_EQ(TextAt(*p, 6, 13, 4), "AB\xFF\xFF");
+    for (int c = 13; c < 17; ++c) EXPECT_EQ(AttrAt(6, c), kDone);
+    EXPECT_FALSE(p->screen.frame.cursorVisible);
+    EXPECT_EQ(p->screen.outputAttr, kWin);  // the attribute found under the field
+    EXPECT_EQ(p->screen.frame.cursorCol, 13);
+}
+
+TEST_F(EditFieldTest, OverwriteCursorShape) {
+    Start("");
+    OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
+    SetCursorShape(*p, CursorShape::Block);
+    value = "";
+    EXPECT_THROW(EditField(*p, 1, 3, value, 4, kEdit, kDone), platform::ScriptEnded);
+    EXPECT_EQ(p->screen.frame.cursorStart, 6);
+    EXPECT_EQ(p->screen.frame.cursorEnd, 7);
+}
+
+}  // namespace
+}  // namespace vora

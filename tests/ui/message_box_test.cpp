@@ -1,0 +1,160 @@
+#include "ui/message_box.h"
+
+#include "headless_fixture.h"
+
+namespace vora {
+namespace {
+
+constexpr uint8_t kScreen = 0x07;
+
+struct MessageBoxTest : testing::Headless {
+    uint8_t text = 0, data = 0;
+    void Begin(const std::string& script) {
+        Start(script);
+        text = p->settings.TextAttr;
+        data = p->settings.DataAttr;
+    }
+    // The frame of a 3-row box at row 10 from `left` to `right`, in the text colour.
+    void ExpectFrame(int left, int right) {
+        EXPECT_EQ(CharAt(10, left), '\xDA');
+        EXPECT_EQ(CharAt(10, right), '\xBF');
+        EXPECT_EQ(CharAt(12, left), '\xC0');
+        EXPECT_EQ(CharAt(12, right), '\xD9');
+        EXPECT_EQ(CharAt(11, left), '\xB3');
+        EXPECT_EQ(CharAt(11, right), '\xB3');
+        for (int c = left; c <= right; ++c) {
+            EXPECT_EQ(AttrAt(10, c), text) << c;
+            EXPECT_EQ(AttrAt(12, c), text) << c;
+        }
+        EXPECT_EQ(AttrAt(11, left), text);
+        EXPECT_EQ(AttrAt(11, right), text);
+        EXPECT_EQ(AttrAt(11, left - 1), kScreen);
+        EXPECT_EQ(AttrAt(11, right + 1), kScreen);
+        EXPECT_EQ(AttrAt(9, left), kScreen);
+        EXPECT_EQ(AttrAt(13, left), kScreen);
+    }
+    void ExpectScreenRestored() {
+        for (int r = 1; r <= 24; ++r) EXPECT_EQ(TextAt(*p, r, 1, 80), std::string(80, ' ')) << r;
+        EXPECT_EQ(p->screen.depth, 0);
+    }
+};
+
+TEST_F(MessageBoxTest, KeyWaitBox) {
+    Begin("x");
+    std::string answer;
+    // Mode 1 returns at once with the box open: read it, then take a key in a fresh box.
+    EXPECT_EQ(MessageBox(*p, "MACROS.QBX file not found !", answer, 0, 1), 0);
+    ExpectFrame(26, 54);
+    EXPECT_EQ(TextAt(*p, 11, 27, 27), "MACROS.QBX file not found !");
+    for (int c = 27; c <= 53; ++c) EXPECT_EQ(AttrAt(11, c), text);
+    EXPECT_EQ(p->screen.depth, 1);
+    EXPECT_FALSE(p->screen.frame.cursorVisible);
+    CloseWindow(*p);
+
+    EXPECT_EQ(MessageBox(*p, "MACROS.QBX file not found !", answer, 0, 0), 0);
+    EXPECT_EQ(answer, "x");
+    ExpectScreenRestored();
+}
+
+TEST_F(MessageBoxTest, KeyWaitAnswers) {
+    struct Case {
+        const char* keys;
+        int mode;
+        bool macroPrompt;
+        std::string answer;
+    } cases[] = {
+        {"q", 0, false, "q"},
+        {"q", -1, false, "Q"},
+        {"{Enter}", 0, false, "preset"},  // Enter keeps the answer
+        {"{Esc}", 0, false, "\x1B"},
+        {"{F3}", 0, false, std::string(1, '\0')},
+        {"{F3}", 0, true, std::string("\0=", 2)},  // both codes for the macro recorder
+        {"{Enter}", 0, true, std::string("\r\0", 2)},
+        {"{Esc}", 0, true, "\x1B"},  // Esc is taken as a plain key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Begin(c.keys);
+        p->keys.MacroKeyPrompt = c.macroPrompt;
+        std::string answer = "preset";
+        MessageBox(*p, "Press a key", answer, 0, c.mode);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_FALSE(p->ui.AnswerInCapitals);
+    }
+}
+
+TEST_F(MessageBoxTest, YesNoBox) {
+    const std::string question = " A macro is assigned to this key - Write over ? (y/N)";
+    struct Case {
+        const char* keys;
+        std::string answer;
+    } cases[] = {{"y{Enter}", "Y"}, {"{Enter}", "N"}, {"{Esc}", ""}, {"n{Enter}", "N"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Begin(c.keys);
+        std::string answer = "N";
+        EXPECT_EQ(MessageBox(*p, question, answer, 1, -1), 1);
+        EXPECT_EQ(answer, c.answer);
+        ExpectScreenRestored();
+    }
+
+    // The box as it stands while the answer is awaited.
+    Begin("");
+    std::string answer = "N";
+    EXPECT_THROW(MessageBox(*p, question, answer, 1, -1), platform::ScriptEnded);
+    ExpectFrame(12, 67);
+    EXPECT_EQ(TextAt(*p, 11, 13, 53), question);
+    EXPECT_EQ(CharAt(11, 66), 'N');
+    EXPECT_EQ(AttrAt(11, 66), data);
+    EXPECT_EQ(AttrAt(11, 65), text);
+    EXPECT_EQ(p->screen.frame.cursorRow, 11);
+    EXPECT_EQ(p->screen.frame.cursorCol, 66);
+    EXPECT_TRUE(p->ui.AnswerInCapitals);
+}
+
+TEST_F(MessageBoxTest, InputPrompt) {
+    Begin("abc");
+    std::string answer = "OLD";
+    EXPECT_THROW(MessageBox(*p, " Enter filename : ", answer, 67, 0), platform::ScriptEnded);
+    ExpectFrame(6, 74);
+    EXPECT_EQ(TextAt(*p, 10, 8, 18), " Enter filename : ");
+    EXPECT_EQ(TextAt(*p, 10, 7, 1), "\xC4");
+    EXPECT_EQ(TextAt(*p, 11, 7, 4), "abc\xFF");
+    for (int c = 7; c <= 73; ++c) EXPECT_EQ(AttrAt(11, c), data) << c;
+    EXPECT_EQ(CharAt(11, 74), '\xB3');
+
+    Begin("abc{Enter}");
+    answer = "";
+    EXPECT_EQ(MessageBox(*p, " Enter filename : ", answer, 67, -1), 67);
+    EXPECT_EQ(answer, "ABC");
+    ExpectScreenRestored();
+
+    Begin("abc{Esc}");
+    answer = "OLD";
+    MessageBox(*p, " Enter filename : ", answer, 67, 0);
+    EXPECT_EQ(answer, "");
+
+    Begin("{F2}");  // an extended key ends the prompt like Enter and is not passed on
+    answer = "OLD";
+    MessageBox(*p, " Enter filename : ", answer, 67, 0);
+    EXPECT_EQ(answer, "OLD");
+    EXPECT_EQ(p->screen.depth, 0);
+}
+
+TEST_F(MessageBoxTest, WideInputIsReduced) {
+    Begin("");
+    std::string answer;
+    EXPECT_EQ(MessageBox(*p, " Name : ", answer, 78, 1), 75);
+    ExpectFrame(2, 78);
+    CloseWindow(*p);
+
+    // A key-wait message too long for the centring rule still stays on the screen.
+    Begin("");
+    const std::string longText(77, 'm');
+    EXPECT_EQ(MessageBox(*p, longText, answer, 0, 1), 0);
+    EXPECT_EQ(TopWindow(*p).col + TopWindow(*p).width - 1, 80);
+    EXPECT_EQ(TextAt(*p, 11, 3, 77), longText);
+}
+
+}  // namespace
+}  // namespace vora
