@@ -1,0 +1,97 @@
+#include "designer/design_files.h"
+
+#include "datafile/field_table.h"
+
+namespace vora {
+namespace {
+
+const char* const kLineEnd = "\r\n";
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// The section header of a field in the CalcFile. The reader takes the header
+// as a comma-separated item, so a name holding a comma is written quoted.
+std::string CalcHeader(std::string_view name) {
+    std::string_view label = LabelOf(name);
+    if (label.find(',') != std::string_view::npos) return Quoted(label);
+    return std::string(label);
+}
+
+void AppendBlock(std::string& out, std::string_view header, std::string_view block) {
+    out += header;
+    out += kLineEnd;
+    for (const std::string& line : SplitCalcBlock(block)) {
+        out += SafeText(line);
+        out += kLineEnd;
+    }
+    out += "EOB";
+    out += kLineEnd;
+}
+
+}  // namespace
+
+std::string_view LabelOf(std::string_view name) {
+    if (!name.empty() && name[0] == '@') name.remove_prefix(1);
+    if (!name.empty() && name[0] == '#') name.remove_prefix(1);
+    return name;
+}
+
+std::string SafeText(std::string_view typed) {
+    std::string out(typed);
+    for (char& c : out) {
+        if (c == '"') c = '\'';
+        if (c == '\0' || c == '\r' || c == '\n' || c == '\x1A') c = ' ';
+    }
+    return out;
+}
+
+std::string ScreenFileText(const FieldTable& t) {
+    const int n = t.FieldCount;
+    std::string out = "3500," + Quoted(SafeText(t.name[0])) + "," + std::to_string(t.row[0]) + "," +
+                      std::to_string(t.column[0]) + "," + std::to_string(n) + kLineEnd;
+    for (int i = 1; i <= n; ++i) {
+        out += Quoted(SafeText(t.name[i])) + "," + std::to_string(t.width[i]) + "," + std::to_string(t.row[i]) +
+               "," + std::to_string(t.column[i]) + "," + Quoted(SafeText(t.prompt[i])) + kLineEnd;
+    }
+    for (int m = 1; m <= t.MacroCount; ++m) {
+        out += '\0';
+        out += static_cast<char>(t.macroKey[m]);
+        out += t.macroText[m];
+        out += kLineEnd;
+    }
+    out += '\x1A';
+    return out;
+}
+
+std::string CalcFileText(const FieldTable& t) {
+    std::string out;
+    if (!t.calculation[0].empty()) AppendBlock(out, "VARIABLES:", t.calculation[0]);
+    for (int i = 1; i <= t.FieldCount; ++i)
+        if (!t.calculation[i].empty()) AppendBlock(out, CalcHeader(t.name[i]), t.calculation[i]);
+    return out;
+}
+
+std::vector<std::string> SplitCalcBlock(std::string_view block) {
+    std::vector<std::string> lines;
+    while (!block.empty()) {
+        size_t nul = block.find('\0');
+        std::string_view piece = block.substr(0, nul);
+        if (piece.empty()) break;
+        lines.emplace_back(piece);
+        if (nul == std::string_view::npos) break;
+        block.remove_prefix(nul + 1);
+    }
+    return lines;
+}
+
+std::string JoinCalcBlock(const std::vector<std::string>& lines) {
+    std::string block;
+    for (const std::string& line : lines) {
+        if (line.empty()) break;
+        block += line;
+        block += '\0';
+    }
+    return block;
+}
+
+}  // namespace vora

@@ -1,0 +1,35 @@
+// Putting a saved design in place. The new ScreenFile, CalcFile and
+// RecordFile are written beside the old ones (NAME.SC$, NAME.CA$,
+// NAME.QB$); once all are complete a marker file NAME.SW$ is written, and
+// then each is renamed over its old file. An interrupted switch is finished
+// the next time the datafile is opened: with the marker present the renames
+// are completed, without it the beside files are incomplete and removed. So
+// at every moment the datafile reads wholly old or wholly new.
+#pragma once
+
+#include <string>
+
+namespace vora {
+
+enum class DatafilePart { Screen, Calc, Records };
+
+// The file of a datafile part: NAME.SCR, NAME.cal, NAME.QBX.
+std::string DatafilePath(const std::string& base, DatafilePart part);
+// The new file written beside it: NAME.SC$, NAME.CA$, NAME.QB$.
+std::string BesidePath(const std::string& base, DatafilePart part);
+// The marker that says every beside file is complete: NAME.SW$.
+std::string SwitchMarkerPath(const std::string& base);
+
+// Writes the marker, then renames the beside files into place and removes
+// the marker. Throws platform::IoError (the next open finishes the switch
+// when the marker was written).
+void CommitDesignSwitch(const std::string& base);
+
+// Completes a switch that was interrupted after its marker was written, or
+// removes the beside files of one interrupted before. Throws IoError.
+void FinishDesignSwitch(const std::string& base);
+
+// Removes the beside files (not the marker). Never throws.
+void DiscardBesideFiles(const std::string& base);
+
+}  // namespace vora

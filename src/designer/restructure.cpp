@@ -1,0 +1,110 @@
+#include "designer/restructure.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "app/program.h"
+#include "designer/design_switch.h"
+#include "platform/files.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+int SumFrom1(const std::vector<int>& v) {
+    return v.empty() ? 0 : std::accumulate(v.begin() + 1, v.end(), 0);
+}
+
+// Closes the progress box on every way out.
+struct ProgressBox {
+    explicit ProgressBox(Program& p) : p(p) {
+        std::string none;
+        MessageBox(p, "Modifying data ...", none, 0, 1);
+        FlushScreen(p, false);
+    }
+    ~ProgressBox() { CloseWindow(p); }
+    Program& p;
+};
+
+}  // namespace
+
+int RecordMap::OldLength() const { return SumFrom1(sourceWidth); }
+int RecordMap::NewLength() const { return SumFrom1(newWidth); }
+
+bool RecordMap::IsIdentity() const {
+    if (FieldCount() != SourceFieldCount()) return false;
+    for (int i = 1; i <= FieldCount(); ++i)
+        if (sourceIndex[i] != i || newWidth[i] != sourceWidth[i]) return false;
+    return true;
+}
+
+RecordMap CurrentRecordMap(const Program& p) {
+    const FieldTable& t = p.fields;
+    const DesignerState& d = p.designer;
+    RecordMap map;
+    map.sourceIndex.assign(static_cast<size_t>(t.FieldCount) + 1, 0);
+    map.newWidth.assign(static_cast<size_t>(t.FieldCount) + 1, 0);
+    for (int i = 1; i <= t.FieldCount; ++i) {
+        map.sourceIndex[i] = i < static_cast<int>(d.SourceIndex.size()) ? d.SourceIndex[i] : 0;
+        map.newWidth[i] = t.width[i];
+    }
+    map.sourceWidth.assign(static_cast<size_t>(d.SourceFieldCount) + 1, 0);
+    for (int k = 1; k <= d.SourceFieldCount && k < static_cast<int>(d.SourceWidth.size()); ++k)
+        map.sourceWidth[k] = d.SourceWidth[k];
+    return map;
+}
+
+std::string ConvertRecord(std::string_view old, const RecordMap& map) {
+    // Start of each source field: the running sum of the stored widths.
+    std::vector<size_t> start(map.sourceWidth.size(), 0);
+    for (size_t k = 2; k < start.size(); ++k)
+        start[k] = start[k - 1] + static_cast<size_t>(map.sourceWidth[k - 1]);
+    std::string out;
+    out.reserve(static_cast<size_t>(map.NewLength()));
+    for (int i = 1; i <= map.FieldCount(); ++i) {
+        const auto width = static_cast<size_t>(map.newWidth[i]);
+        std::string_view data;
+        int k = map.sourceIndex[i];
+        if (k >= 1 && k <= map.SourceFieldCount() && start[k] < old.size())
+            data = old.substr(start[k], std::min(static_cast<size_t>(map.sourceWidth[k]), width));
+        out += data;
+        out.append(width - data.size(), ' ');
+    }
+    return out;
+}
+
+bool ConvertRecordFile(const std::string& from, const std::string& to, const RecordMap& map) {
+    const int oldLen = map.OldLength();
+    if (oldLen <= 0 || !platform::IsRegularFile(from)) return false;
+    platform::File in(from, platform::File::Mode::Read);
+    const int64_t size = in.Size();
+    if (size < 1) return false;
+    const int64_t records = size / oldLen;
+    if (map.IsIdentity() && records * oldLen == size) return false;
+
+    platform::File out(to, platform::File::Mode::CreateReadWrite);
+    const int64_t perChunk = std::max<int64_t>(1, 65536 / oldLen);
+    std::string chunk, converted;
+    int64_t written = 0;
+    for (int64_t r = 0; r < records; r += perChunk) {
+        const int64_t n = std::min(perChunk, records - r);
+        chunk.resize(static_cast<size_t>(n * oldLen));
+        in.ReadAt(r * oldLen, chunk.data(), chunk.size());
+        converted.clear();
+        for (int64_t j = 0; j < n; ++j)
+            converted += ConvertRecord(std::string_view(chunk).substr(static_cast<size_t>(j * oldLen), oldLen), map);
+        out.WriteAt(written, converted.data(), converted.size());
+        written += static_cast<int64_t>(converted.size());
+    }
+    out.Sync();
+    return true;
+}
+
+bool RestructureRecords(Program& p, const std::string& base) {
+    const std::string records = DatafilePath(base, DatafilePart::Records);
+    if (!platform::IsRegularFile(records)) return false;
+    ProgressBox box(p);
+    return ConvertRecordFile(records, BesidePath(base, DatafilePart::Records), CurrentRecordMap(p));
+}
+
+}  // namespace vora
