@@ -1,0 +1,529 @@
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace vora::platform {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kModifierPrefix = 31;  // Ctrl-_
+constexpr uint8_t kFunctionPrefix = 30;  // Ctrl-^
+
+// Scan codes of Alt with a letter, A to Z.
+constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// Alt with punctuation on the enhanced keyboard.
+struct AltPunct {
+    char ch;
+    uint8_t scan;
+};
+constexpr AltPunct kAltPunct[] = {{'-', 130}, {'=', 131}, {'[', 26},  {']', 27},  {';', 39},  {'\'', 40},
+                                  {'`', 41},  {'\\', 43}, {',', 51},  {'.', 52},  {'/', 53}};
+
+// Cursor and editing keys: plain, Ctrl and Alt scan codes (Shift adds nothing).
+struct NavCodes {
+    BaseKey key;
+    uint8_t plain, ctrl, alt;
+};
+constexpr NavCodes kNav[] = {
+    {BaseKey::Home, 71, 119, 151}, {BaseKey::Up, 72, 141, 152},    {BaseKey::PgUp, 73, 132, 153},
+    {BaseKey::Left, 75, 115, 155}, {BaseKey::Right, 77, 116, 157}, {BaseKey::End, 79, 117, 159},
+    {BaseKey::Down, 80, 145, 154}, {BaseKey::PgDn, 81, 118, 161},  {BaseKey::Ins, 82, 146, 162},
+    {BaseKey::Del, 83, 147, 163},
+};
+
+bool IsFunctionKey(BaseKey k) { return k >= BaseKey::F1 && k <= BaseKey::F12; }
+bool IsNavKey(BaseKey k) { return k >= BaseKey::Home && k <= BaseKey::Del; }
+
+BaseKey FunctionKey(int n) { return static_cast<BaseKey>(static_cast<int>(BaseKey::F1) + n - 1); }
+
+KeyPair CharPair(uint8_t c, int m) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    uint8_t lower = static_cast<uint8_t>(c | 0x20);
+    if (m & mods::Alt) {
+        if (letter) return {0, kAltLetter[lower - 'a']};
+        if (c >= 1 && c <= 26) return {0, kAltLetter[c - 1]};  // Ctrl-Alt-letter
+        if (c >= '1' && c <= '9') return {0, static_cast<uint8_t>(120 + c - '1')};
+        if (c == '0') return {0, 129};
+        for (const auto& p : kAltPunct)
+            if (p.ch == static_cast<char>(c)) return {0, p.scan};
+        return {c, 0};
+    }
+    if (m & mods::Ctrl) {
+        if (letter) return {static_cast<uint8_t>(lower - 'a' + 1), 0};
+        switch (c) {
+            case '[': return {27, 0};
+            case '\\': return {28, 0};
+            case ']': return {29, 0};
+            case '^': case '6': return {30, 0};
+            case '_': case '-': return {31, 0};
+            case '@': case '2': case ' ': return {0, 3};
+            default: return {c, 0};
+        }
+    }
+    if ((m & mods::Shift) && c >= 'a' && c <= 'z') return {static_cast<uint8_t>(c - 32), 0};
+    return {c, 0};
+}
+
+// Splits CSI parameters "1;5" into numbers; empty ones are -1. A
+// sub-parameter after ':' (kitty's event type) is dropped.
+std::vector<int> Params(std::string_view text) {
+    std::vector<int> out;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(';', start);
+        std::string_view part = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        part = part.substr(0, part.find(':'));
+        int v = -1;
+        if (!part.empty()) {
+            auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+            if (ec != std::errc() || ptr != part.data() + part.size()) v = -1;
+        }
+        out.push_back(v);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+int Param(const std::vector<int>& p, size_t i, int dflt) { return i < p.size() && p[i] >= 0 ? p[i] : dflt; }
+
+// The xterm modifier parameter (1 + Shift 1 + Alt 2 + Ctrl 4, Meta 8 taken as Alt).
+int ModsFromParam(int m) {
+    if (m < 2) return 0;
+    int bits = m - 1;
+    int out = bits & (mods::Shift | mods::Alt | mods::Ctrl);
+    if (bits & 8) out |= mods::Alt;
+    return out;
+}
+
+// A key named by its Unicode code point (kitty's CSI u, xterm's CSI 27;m;c~).
+bool KeyFromCodePoint(int cp, int m, KeyEvent& key) {
+    switch (cp) {
+        case 9: key = {BaseKey::Tab, 0, m}; return true;
+        case 13: key = {BaseKey::Enter, 0, m}; return true;
+        case 27: key = {BaseKey::Esc, 0, m}; return true;
+        case 8: case 127: key = {BaseKey::Backspace, 0, m}; return true;
+        default: break;
+    }
+    if (cp < 32 || cp > 0x10FFFF) return false;
+    auto code = UnicodeToCp437(static_cast<char32_t>(cp));
+    if (!code) return false;
+    key = {BaseKey::Char, *code, m};
+    return true;
+}
+
+}  // namespace
+
+KeyPair ToPcPair(const KeyEvent& key) {
+    const int m = key.mods;
+    const bool alt = m & mods::Alt, ctrl = m & mods::Ctrl, shift = m & mods::Shift;
+    if (IsFunctionKey(key.base)) {
+        int i = static_cast<int>(key.base) - static_cast<int>(BaseKey::F1);
+        if (i < 10) {
+            uint8_t base = alt ? 104 : ctrl ? 94 : shift ? 84 : 59;
+            return {0, static_cast<uint8_t>(base + i)};
+        }
+        uint8_t base = alt ? 139 : ctrl ? 137 : shift ? 135 : 133;
+        return {0, static_cast<uint8_t>(base + i - 10)};
+    }
+    for (const auto& n : kNav)
+        if (n.key == key.base) return {0, alt ? n.alt : ctrl ? n.ctrl : n.plain};
+    switch (key.base) {
+        case BaseKey::Enter: return alt ? KeyPair{0, 28} : ctrl ? KeyPair{10, 0} : KeyPair{13, 0};
+        case BaseKey::Esc: return alt ? KeyPair{0, 1} : KeyPair{27, 0};
+        case BaseKey::Tab:
+            return alt ? KeyPair{0, 165} : ctrl ? KeyPair{0, 148} : shift ? KeyPair{0, 15} : KeyPair{9, 0};
+        case BaseKey::Backspace: return alt ? KeyPair{0, 14} : ctrl ? KeyPair{127, 0} : KeyPair{8, 0};
+        case BaseKey::Char: return CharPair(key.ch, m);
+        default: return {};
+    }
+}
+
+void KeyDecoder::Feed(std::string_view bytes, int64_t nowMs, int heldMods) {
+    if (bytes.empty()) return;
+    buf_.append(bytes);
+    lastByteMs_ = nowMs;
+    heldMods_ = heldMods;
+    Decode(false);
+}
+
+void KeyDecoder::Tick(int64_t nowMs) {
+    if (!buf_.empty() && nowMs - lastByteMs_ >= kEscWaitMs) Decode(true);
+}
+
+int64_t KeyDecoder::WaitMs(int64_t nowMs) const {
+    if (buf_.empty()) return -1;
+    return std::max<int64_t>(0, lastByteMs_ + kEscWaitMs - nowMs);
+}
+
+DecodedInput KeyDecoder::Take() {
+    DecodedInput in = std::move(out_.front());
+    out_.pop_front();
+    return in;
+}
+
+void KeyDecoder::Decode(bool settle) {
+    while (!buf_.empty()) {
+        size_t used = 0;
+        if (DecodeOne(settle, used) == Parse::NeedMore) return;
+        buf_.erase(0, std::max<size_t>(used, 1));
+    }
+}
+
+KeyDecoder::Parse KeyDecoder::DecodeOne(bool settle, size_t& used) {
+    const uint8_t b = static_cast<uint8_t>(buf_[0]);
+    used = 1;
+    if (b == kEsc) return DecodeEscape(settle, used);
+    if (b >= 0x80) return DecodeUtf8Char(0, 0, settle, used);
+    KeyEvent key;
+    switch (b) {
+        case 0: key = {BaseKey::Char, ' ', mods::Ctrl}; break;  // Ctrl-Space / Ctrl-@
+        case 8: case 127: key = {BaseKey::Backspace}; break;
+        case 9: key = {BaseKey::Tab}; break;
+        case 13: key = {BaseKey::Enter}; break;
+        default: key = {BaseKey::Char, b, 0}; break;
+    }
+    EmitKey(key, used, false);
+    return Parse::Done;
+}
+
+KeyDecoder::Parse KeyDecoder::DecodeEscape(bool settle, size_t& used) {
+    if (buf_.size() < 2) {
+        if (!settle) return Parse::NeedMore;
+        EmitKey({BaseKey::Esc}, 1, false);
+        return Parse::Done;
+    }
+    const uint8_t next = static_cast<uint8_t>(buf_[1]);
+    if (next == '[') return DecodeCsi(0, 0, settle, used);
+    if (next == 'O') return DecodeSs3(0, 0, settle, used);
+    if (next == kEsc) {
+        // Esc Esc [ ... is Alt with a cursor or function key (rxvt, xterm
+        // without meta-sends-escape); otherwise the first Esc is a key.
+        if (buf_.size() < 3 && !settle) return Parse::NeedMore;
+        if (buf_.size() >= 3 && buf_[2] == '[') return DecodeCsi(1, mods::Alt, settle, used);
+        if (buf_.size() >= 3 && buf_[2] == 'O') return DecodeSs3(1, mods::Alt, settle, used);
+        EmitKey({BaseKey::Esc}, 1, false);
+        return Parse::Done;
+    }
+    // Alt with a key: Esc followed by the key's own byte.
+    if (next >= 0x80) return DecodeUtf8Char(1, mods::Alt, settle, used);
+    KeyEvent key;
+    switch (next) {
+        case 0: key = {BaseKey::Char, ' ', mods::Ctrl | mods::Alt}; break;
+        case 8: case 127: key = {BaseKey::Backspace, 0, mods::Alt}; break;
+        case 9: key = {BaseKey::Tab, 0, mods::Alt}; break;
+        case 13: key = {BaseKey::Enter, 0, mods::Alt}; break;
+        default: key = {BaseKey::Char, next, mods::Alt}; break;
+    }
+    used = 2;
+    EmitKey(key, used, false);
+    return Parse::Done;
+}
+
+KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t& used) {
+    const size_t start = at + 2;  // first byte after Esc [
+    auto need = [&](size_t n) { return buf_.size() < start + n; };
+    if (need(1)) {
+        if (!settle) return Parse::NeedMore;
+        // Esc [ alone: Alt with "[".
+        used = start;
+        EmitKey({BaseKey::Char, '[', mods::Alt}, used, false);
+        return Parse::Done;
+    }
+    const uint8_t first = static_cast<uint8_t>(buf_[start]);
+    if (first == '[') {
+        // The Linux console's F1 ... F5: Esc [ [ A ... E.
+        if (need(2)) {
+            if (!settle) return Parse::NeedMore;
+            used = buf_.size();
+            return Parse::Done;
+        }
+        used = start + 2;
+        const uint8_t f = static_cast<uint8_t>(buf_[start + 1]);
+        if (f >= 'A' && f <= 'E') EmitKey({FunctionKey(f - 'A' + 1), 0, alt}, used, true);
+        return Parse::Done;
+    }
+    if (first == 'M') {
+        // X10 mouse report: Esc [ M and three bytes of button, column, row (+32).
+        if (need(4)) {
+            if (!settle) return Parse::NeedMore;
+            used = buf_.size();
+            return Parse::Done;
+        }
+        used = start + 4;
+        int b = static_cast<uint8_t>(buf_[start + 1]) - 32;
+        MouseEvent m;
+        m.col = static_cast<uint8_t>(buf_[start + 2]) - 33;
+        m.row = static_cast<uint8_t>(buf_[start + 3]) - 33;
+        if (b & 64) {
+            m.kind = MouseEvent::Kind::Press;
+            m.button = 64 + (b & 3);
+        } else if (b & 32) {
+            m.kind = MouseEvent::Kind::Motion;
+            m.button = b & 3;
+        } else if ((b & 3) == 3) {
+            m.kind = MouseEvent::Kind::Release;
+            m.button = 3;  // X10 does not say which button went up
+        } else {
+            m.kind = MouseEvent::Kind::Press;
+            m.button = b & 3;
+        }
+        EmitMouse(m, used);
+        return Parse::Done;
+    }
+    // Parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E.
+    size_t i = start;
+    while (i < buf_.size() && static_cast<uint8_t>(buf_[i]) >= 0x30 && static_cast<uint8_t>(buf_[i]) <= 0x3F) ++i;
+    const size_t paramEnd = i;
+    while (i < buf_.size() && static_cast<uint8_t>(buf_[i]) >= 0x20 && static_cast<uint8_t>(buf_[i]) <= 0x2F) ++i;
+    if (i >= buf_.size()) {
+        if (!settle && i - at < kMaxSequence) return Parse::NeedMore;
+        used = buf_.size();  // unfinished: swallowed whole
+        return Parse::Done;
+    }
+    const uint8_t final = static_cast<uint8_t>(buf_[i]);
+    if (final < 0x40 || final > 0x7E) {
+        // A byte that cannot be in a sequence breaks it off: drop what came
+        // before and decode that byte afresh.
+        used = i;
+        return Parse::Done;
+    }
+    used = i + 1;
+    std::string_view params(buf_.data() + start, paramEnd - start);
+    if (paramEnd != i) return Parse::Done;  // intermediates: no key of ours
+    if (!params.empty() && params[0] == '<') {
+        if (final != 'M' && final != 'm') return Parse::Done;
+        std::vector<int> p = Params(params.substr(1));
+        if (p.size() != 3 || p[0] < 0 || p[1] < 1 || p[2] < 1) return Parse::Done;
+        MouseEvent m;
+        m.col = p[1] - 1;
+        m.row = p[2] - 1;
+        int b = p[0];
+        m.button = (b & 64) ? 64 + (b & 3) : (b & 3);
+        m.kind = final == 'm'    ? MouseEvent::Kind::Release
+                 : (b & 32) != 0 ? MouseEvent::Kind::Motion
+                                 : MouseEvent::Kind::Press;
+        EmitMouse(m, used);
+        return Parse::Done;
+    }
+    KeyEvent key;
+    if (CsiKey(static_cast<char>(final), params, key)) {
+        key.mods |= alt;
+        EmitKey(key, used, true);
+    }
+    return Parse::Done;
+}
+
+bool KeyDecoder::CsiKey(char final, std::string_view params, KeyEvent& key) const {
+    if (!params.empty() && (params[0] < '0' || params[0] > ';')) return false;  // private forms
+    std::vector<int> p = Params(params);
+    const int m = ModsFromParam(Param(p, 1, 1));
+    auto set = [&](BaseKey k, int extra = 0) {
+        key = {k, 0, m | extra};
+        return true;
+    };
+    switch (final) {
+        case 'A': return set(BaseKey::Up);
+        case 'B': return set(BaseKey::Down);
+        case 'C': return set(BaseKey::Right);
+        case 'D': return set(BaseKey::Left);
+        case 'H': return set(BaseKey::Home);
+        case 'F': return set(BaseKey::End);
+        case 'P': return set(BaseKey::F1);
+        case 'Q': return set(BaseKey::F2);
+        case 'R': return set(BaseKey::F3);
+        case 'S': return set(BaseKey::F4);
+        case 'Z': return set(BaseKey::Tab, mods::Shift);
+        case 'u': return KeyFromCodePoint(Param(p, 0, -1), m, key);
+        case '~': break;
+        default: return false;
+    }
+    const int n = Param(p, 0, -1);
+    switch (n) {
+        case 1: case 7: return set(BaseKey::Home);
+        case 2: return set(BaseKey::Ins);
+        case 3: return set(BaseKey::Del);
+        case 4: case 8: return set(BaseKey::End);
+        case 5: return set(BaseKey::PgUp);
+        case 6: return set(BaseKey::PgDn);
+        case 11: case 12: case 13: case 14: case 15: return set(FunctionKey(n - 10));
+        case 17: case 18: case 19: case 20: case 21: return set(FunctionKey(n - 11));
+        case 23: case 24:
+            // F11 and F12, except on the Linux console where they are Shift-F1 and Shift-F2.
+            if (kind_ == TerminalKind::LinuxConsole) return set(FunctionKey(n - 22), mods::Shift);
+            return set(FunctionKey(n - 12));
+        // Shift-F3 ... Shift-F10 as the Linux console and rxvt send them.
+        case 25: case 26: return set(FunctionKey(n - 22), mods::Shift);
+        case 28: case 29: return set(FunctionKey(n - 23), mods::Shift);
+        case 31: case 32: case 33: case 34: return set(FunctionKey(n - 24), mods::Shift);
+        case 27:  // xterm's modifyOtherKeys: Esc [ 27 ; m ; code ~
+            return KeyFromCodePoint(Param(p, 2, -1), m, key);
+        default: return false;
+    }
+}
+
+KeyDecoder::Parse KeyDecoder::DecodeSs3(size_t at, int alt, bool settle, size_t& used) {
+    const size_t start = at + 2;
+    // Some terminals put a modifier digit between Esc O and the final byte.
+    size_t i = start;
+    while (i < buf_.size() && buf_[i] >= '0' && buf_[i] <= '9' && i - start < 3) ++i;
+    if (i >= buf_.size()) {
+        if (!settle) return Parse::NeedMore;
+        if (i == start) {
+            // Esc O alone: Alt with "O".
+            used = start;
+            EmitKey({BaseKey::Char, 'O', mods::Alt}, used, false);
+        } else {
+            used = buf_.size();
+        }
+        return Parse::Done;
+    }
+    int m = 0;
+    if (i > start) m = ModsFromParam(std::stoi(buf_.substr(start, i - start)));
+    const uint8_t final = static_cast<uint8_t>(buf_[i]);
+    if (final < 0x40 || final > 0x7E) {
+        used = i;
+        return Parse::Done;
+    }
+    used = i + 1;
+    KeyEvent key{BaseKey::None, 0, m | alt};
+    switch (final) {
+        case 'P': key.base = BaseKey::F1; break;
+        case 'Q': key.base = BaseKey::F2; break;
+        case 'R': key.base = BaseKey::F3; break;
+        case 'S': key.base = BaseKey::F4; break;
+        case 'A': key.base = BaseKey::Up; break;
+        case 'B': key.base = BaseKey::Down; break;
+        case 'C': key.base = BaseKey::Right; break;
+        case 'D': key.base = BaseKey::Left; break;
+        case 'H': key.base = BaseKey::Home; break;
+        case 'F': key.base = BaseKey::End; break;
+        case 'M': key.base = BaseKey::Enter; break;  // keypad Enter
+        default:
+            // The keypad in application mode: Esc O j ... y are * + , - . / 0 ... 9.
+            if (final >= 'j' && final <= 'y') {
+                key.base = BaseKey::Char;
+                key.ch = static_cast<uint8_t>(final - 'j' + '*');
+            }
+            break;
+    }
+    if (key.base != BaseKey::None) EmitKey(key, used, key.base != BaseKey::Char && key.base != BaseKey::Enter);
+    return Parse::Done;
+}
+
+KeyDecoder::Parse KeyDecoder::DecodeUtf8Char(size_t at, int alt, bool settle, size_t& used) {
+    const uint8_t lead = static_cast<uint8_t>(buf_[at]);
+    size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    // Wait for the rest of a sequence whose bytes so far are well formed.
+    bool wellFormed = len > 1;
+    for (size_t k = 1; k < len && at + k < buf_.size(); ++k)
+        wellFormed = wellFormed && (static_cast<uint8_t>(buf_[at + k]) & 0xC0) == 0x80;
+    if (wellFormed && buf_.size() < at + len) {
+        if (!settle) return Parse::NeedMore;
+        used = buf_.size();
+        EmitBeep(used);
+        return Parse::Done;
+    }
+    char32_t cp = 0;
+    size_t n = DecodeUtf8(std::string_view(buf_).substr(at), cp);
+    if (n == 0) {
+        used = at + 1;  // not UTF-8: one stray byte
+        EmitBeep(used);
+        return Parse::Done;
+    }
+    used = at + n;
+    auto code = UnicodeToCp437(cp);
+    if (!code) {
+        EmitBeep(used);
+        return Parse::Done;
+    }
+    EmitKey({BaseKey::Char, *code, alt}, used, false);
+    return Parse::Done;
+}
+
+void KeyDecoder::Push(DecodedInput::Kind kind, KeyPair key, size_t used) {
+    DecodedInput in;
+    in.kind = kind;
+    in.key = key;
+    in.raw = buf_.substr(0, std::min(used, buf_.size()));
+    out_.push_back(std::move(in));
+}
+
+void KeyDecoder::EmitBeep(size_t used) {
+    chord_ = Chord::None;
+    Push(DecodedInput::Kind::Beep, {}, used);
+}
+
+void KeyDecoder::EmitMouse(const MouseEvent& m, size_t used) {
+    Push(DecodedInput::Kind::Mouse, {}, used);
+    out_.back().mouse = m;
+}
+
+void KeyDecoder::EmitKey(KeyEvent key, size_t used, bool fromSequence) {
+    // The Linux console sends plain bytes for modified function and cursor
+    // keys; the modifiers held on the keyboard stand in for them.
+    if (fromSequence && key.mods == 0 && (IsFunctionKey(key.base) || IsNavKey(key.base))) key.mods = heldMods_;
+
+    const bool plainChar = key.base == BaseKey::Char && key.mods == 0;
+    const bool esc = key.base == BaseKey::Esc && key.mods == 0;
+    switch (chord_) {
+        case Chord::None:
+            if (plainChar && key.ch == kModifierPrefix) {
+                chord_ = Chord::ModifierLetter;
+                chordMods_ = 0;
+                return;
+            }
+            if (plainChar && key.ch == kFunctionPrefix) {
+                chord_ = Chord::FunctionDigit;
+                chordMods_ = 0;
+                return;
+            }
+            break;
+        case Chord::ModifierLetter: {
+            chord_ = Chord::None;
+            if (esc) return;  // Esc cancels the chord
+            if (plainChar && key.ch == kModifierPrefix) break;  // typed twice: the code itself
+            const uint8_t letter = key.base == BaseKey::Char ? static_cast<uint8_t>(key.ch | 0x20) : 0;
+            const int add = letter == 's' ? mods::Shift : letter == 'c' ? mods::Ctrl : letter == 'a' ? mods::Alt : 0;
+            if (add == 0 || key.mods != 0) {
+                EmitBeep(used);
+                return;
+            }
+            chordMods_ = add;
+            chord_ = Chord::ModifiedKey;
+            return;
+        }
+        case Chord::ModifiedKey:
+            chord_ = Chord::None;
+            if (esc) return;
+            if (plainChar && key.ch == kFunctionPrefix) {
+                chord_ = Chord::FunctionDigit;
+                return;
+            }
+            key.mods |= chordMods_;
+            break;
+        case Chord::FunctionDigit: {
+            chord_ = Chord::None;
+            if (esc) return;
+            if (plainChar && key.ch == kFunctionPrefix) {
+                key.mods = chordMods_;
+                break;  // typed twice: the code itself
+            }
+            if (!plainChar || key.ch < '0' || key.ch > '9') {
+                EmitBeep(used);
+                return;
+            }
+            key = {FunctionKey(key.ch == '0' ? 10 : key.ch - '0'), 0, chordMods_};
+            break;
+        }
+    }
+    Push(DecodedInput::Kind::Key, ToPcPair(key), used);
+}
+
+}  // namespace vora::platform

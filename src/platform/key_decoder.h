@@ -1,0 +1,123 @@
+// Turns the bytes a terminal sends into PC key pairs and mouse reports.
+// Pure: bytes and their arrival times go in, decoded inputs come out; it
+// never reads the terminal or the clock itself, so every terminal's byte
+// sequences and the lone-Esc timing can be tested as data.
+//
+// Besides the terminals' own sequences it knows two prefix chords for keys
+// that desktops keep for themselves (see docs/KEYS.md):
+//   Ctrl-_ then s, c or a   adds Shift, Ctrl or Alt to the key after it;
+//   Ctrl-^ then a digit     is F1 ... F9, 0 is F10.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace vora::platform {
+
+// Which family of terminal sends the bytes: they differ in what F11, F12
+// and Shift-F1, Shift-F2 send (CSI 23~ and 24~).
+enum class TerminalKind { Xterm, LinuxConsole };
+
+// Modifier bits as in the xterm modifier parameter minus 1.
+namespace mods {
+constexpr int Shift = 1, Alt = 2, Ctrl = 4;
+}
+
+// The keys that exist apart from characters.
+enum class BaseKey : uint8_t {
+    None,
+    Char,  // `ch` holds the CP437 code
+    Enter, Esc, Tab, Backspace,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
+};
+
+// A key with its modifiers, before it becomes a PC pair.
+struct KeyEvent {
+    BaseKey base = BaseKey::None;
+    uint8_t ch = 0;
+    int mods = 0;
+};
+
+// The PC pair of a key with modifiers; Alt wins over Ctrl, Ctrl over Shift,
+// as on the PC keyboard. Combinations the PC has no code for fall back to
+// the key with fewer modifiers.
+KeyPair ToPcPair(const KeyEvent& key);
+
+// One mouse report from the terminal (SGR or X10 form).
+struct MouseEvent {
+    enum class Kind { Press, Release, Motion };
+    Kind kind = Kind::Motion;
+    int button = 0;  // 0 left, 1 middle, 2 right, 3 none (motion only), 64+ wheel
+    int row = 0;     // 0-based cell
+    int col = 0;
+};
+
+struct DecodedInput {
+    enum class Kind { Key, Mouse, Beep };
+    Kind kind = Kind::Key;
+    KeyPair key;
+    MouseEvent mouse;
+    std::string raw;  // the bytes it came from (for the key test)
+};
+
+class KeyDecoder {
+public:
+    // A lone Esc is Esc once no further byte has come within this time.
+    static constexpr int64_t kEscWaitMs = 20;
+    // Longest sequence accepted; anything longer is swallowed as unknown.
+    static constexpr size_t kMaxSequence = 64;
+
+    explicit KeyDecoder(TerminalKind kind = TerminalKind::Xterm) : kind_(kind) {}
+
+    // Bytes that arrived at `nowMs`. `heldMods` is the modifier state read
+    // from the keyboard itself (the Linux console), added to function and
+    // cursor keys whose bytes carry none.
+    void Feed(std::string_view bytes, int64_t nowMs, int heldMods = 0);
+
+    // Time has passed without new bytes: settles a waiting lone Esc or an
+    // unfinished sequence once it is old enough.
+    void Tick(int64_t nowMs);
+
+    // Milliseconds until Tick could settle something (0: now), or -1 when
+    // nothing is waiting.
+    int64_t WaitMs(int64_t nowMs) const;
+
+    bool HasInput() const { return !out_.empty(); }
+    DecodedInput Take();
+
+    // True while bytes or a started chord wait for more.
+    bool Busy() const { return !buf_.empty() || chord_ != Chord::None; }
+
+private:
+    enum class Chord { None, ModifierLetter, ModifiedKey, FunctionDigit };
+    enum class Parse { Done, NeedMore };
+
+    void Decode(bool settle);
+    Parse DecodeOne(bool settle, size_t& used);
+    Parse DecodeEscape(bool settle, size_t& used);
+    // The sequence decoders start at buf_[at] (an Esc) and add `alt` to the
+    // key they find; `used` counts from the front of the buffer.
+    Parse DecodeCsi(size_t at, int alt, bool settle, size_t& used);
+    Parse DecodeSs3(size_t at, int alt, bool settle, size_t& used);
+    Parse DecodeUtf8Char(size_t at, int alt, bool settle, size_t& used);
+    bool CsiKey(char final, std::string_view params, KeyEvent& key) const;
+    void EmitKey(KeyEvent key, size_t used, bool fromSequence);
+    void EmitMouse(const MouseEvent& m, size_t used);
+    void EmitBeep(size_t used);
+    void Push(DecodedInput::Kind kind, KeyPair key, size_t used);
+
+    TerminalKind kind_;
+    std::string buf_;
+    int64_t lastByteMs_ = 0;
+    int heldMods_ = 0;
+    Chord chord_ = Chord::None;
+    int chordMods_ = 0;
+    std::deque<DecodedInput> out_;
+};
+
+}  // namespace vora::platform
