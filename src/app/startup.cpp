@@ -6,9 +6,11 @@
 #include "app/control.h"
 #include "app/opening_menu.h"
 #include "app/program.h"
+#include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
+#include "ui/message_box.h"
 
 namespace vora {
 namespace {
@@ -55,7 +57,7 @@ void StartUp(Program& p) {
     if (s.SaveDir.back() != '\\') s.SaveDir = WithSeparator(s.SaveDir);
 }
 
-void CloseAllFiles(Program&) {}
+void CloseAllFiles(Program& p) { CloseRecordFile(p); }
 
 void OpenDatafile(Program& p) {
     Settings& s = p.settings;
@@ -63,6 +65,14 @@ void OpenDatafile(Program& p) {
     p.records = RecordState{};
     if (!platform::IsRegularFile(s.DatafileName + ".SCR")) ReturnToOpeningMenu();
     LoadScreenFile(p);
+    p.entry.LastAnswer = "\r";
+    if (p.fields.RecordLength <= 0) {
+        // Records of no bytes cannot be counted or told apart.
+        std::string answer;
+        MessageBox(p, " Every field has width 0 - datafile cannot be opened ", answer, 0, 0);
+        ReturnToOpeningMenu();
+    }
+    OpenRecordFile(p);
     DataEntryScreen(p);
 }
 

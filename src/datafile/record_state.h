@@ -1,12 +1,35 @@
-// The open RecordFile, its record count, the block cache and the record order.
+// The open RecordFile, its record numbers, the block cache and the record order.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace vora {
 
+constexpr int MaxRecords = 32767;
+constexpr int CacheBlockBytes = 4096;
+constexpr int CacheLifetimeSeconds = 30;
+
+// One block of consecutive records read ahead in the direction of travel.
+struct RecordCache {
+    int first = 0;  // first and last record held; both 0 = empty
+    int last = 0;
+    std::string bytes;      // the records first..last, RecordLength bytes each
+    int64_t time = 0;       // clock seconds when the cache last expired
+};
+
 struct RecordState {
-    int CurrentRecord = 0;     // the record on screen
-    int RecordCount = 0;       // records in the file
-    int NextRecordNumber = 1;  // RecordCount + 1: the empty new record
+    platform::File file;       // NAME.QBX, open while the datafile is open
+    int CurrentRecord = 0;     // the record on screen; 0 right after opening
+    int NextRecordNumber = 1;  // record count + 1: the empty new record
+    int ShownRecord = 0;       // record last split into the fields (0 = none)
+    std::string StoredRecord;  // current record as last read (empty for a new one)
+    bool RecordClean = true;   // the values on screen need not be saved
+    RecordCache cache;
+    std::vector<int> order;    // record order table, index 1..count (index 0 unused)
 };
 
 }  // namespace vora

@@ -1,0 +1,279 @@
+#include "datafile/record_file.h"
+
+#include <algorithm>
+
+#include "app/control.h"
+#include "app/program.h"
+#include "datafile/screen_file.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+bool IsBlankRecord(std::string_view r) {
+    return std::all_of(r.begin(), r.end(), [](char c) { return c == ' ' || c == '\0'; });
+}
+
+void EmptyCache(Program& p) {
+    p.records.cache.first = p.records.cache.last = 0;
+    p.records.cache.bytes.clear();
+}
+
+void ExpireCache(Program& p) {
+    RecordCache& c = p.records.cache;
+    int64_t now = p.clock.Seconds();
+    if (now - c.time > CacheLifetimeSeconds) {
+        EmptyCache(p);
+        c.time = now;
+    }
+}
+
+bool InCache(const RecordCache& c, int n) { return c.first > 0 && n >= c.first && n <= c.last; }
+
+// Reads the block of about 4 KB that holds record n, ending at n when the
+// reader moves backwards, so that paging either way reads once per block.
+void RefillCache(Program& p, int n, int count) {
+    RecordCache& c = p.records.cache;
+    const int L = p.fields.RecordLength;
+    int k = std::clamp(CacheBlockBytes / L, 1, std::max(count, 1));
+    int first = (c.first > 0 && n < c.first) ? n - k + 1 : n;
+    first = std::max(first, 1);
+    if (first + k - 1 > count) first = std::max(count - k + 1, 1);
+    c.bytes.resize(static_cast<size_t>(L) * static_cast<size_t>(k));
+    size_t got = p.records.file.ReadAt(static_cast<int64_t>(first - 1) * L, c.bytes.data(), c.bytes.size());
+    int held = static_cast<int>(got / static_cast<size_t>(L));
+    c.bytes.resize(static_cast<size_t>(held) * static_cast<size_t>(L));
+    c.first = held > 0 ? first : 0;
+    c.last = held > 0 ? first + held - 1 : 0;
+}
+
+void ShowMessage(Program& p, std::string_view text) {
+    std::string answer;
+    MessageBox(p, text, answer, 0, 0);
+}
+
+}  // namespace
+
+void OpenRecordFile(Program& p) {
+    RecordState& r = p.records;
+    std::string name = p.settings.DatafileName + ".QBX";
+    if (!platform::IsRegularFile(name)) platform::File(name, platform::File::Mode::Append).Close();
+    r.file.Open(name, platform::File::Mode::ReadWrite);
+    r.NextRecordNumber = CountRecords(p);
+    InitOrder(p, r.NextRecordNumber - 1);
+    EmptyCache(p);
+    r.cache.time = p.clock.Seconds();
+}
+
+void CloseRecordFile(Program& p) {
+    p.records.file.Close();
+    EmptyCache(p);
+}
+
+int CountRecords(platform::File& file, int L) {
+    if (L <= 0) return 1;
+    int64_t size = file.Size() / L * L;
+    std::string record(static_cast<size_t>(L), '\0');
+    while (size >= L) {
+        size_t got = file.ReadAt(size - L, record.data(), record.size());
+        if (got == record.size() && !IsBlankRecord(record)) break;
+        size -= L;
+    }
+    if (file.Size() != size) file.Truncate(size);
+    return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
+}
+
+int CountRecords(Program& p) {
+    p.records.NextRecordNumber = CountRecords(p.records.file, p.fields.RecordLength);
+    return p.records.NextRecordNumber;
+}
+
+std::string GetRecord(Program& p, int n) {
+    RecordState& r = p.records;
+    const int L = p.fields.RecordLength;
+    if (L <= 0 || n < 1) return {};
+    ExpireCache(p);
+    if (!InCache(r.cache, n)) {
+        int count = CountRecords(p) - 1;
+        if (n > count) return {};
+        RefillCache(p, n, count);
+        if (!InCache(r.cache, n)) return {};
+    }
+    return r.cache.bytes.substr(static_cast<size_t>(n - r.cache.first) * static_cast<size_t>(L),
+                                static_cast<size_t>(L));
+}
+
+std::string JoinValues(const FieldTable& t) {
+    std::string record;
+    record.reserve(static_cast<size_t>(std::max(t.RecordLength, 0)));
+    for (int i = 1; i <= t.FieldCount; ++i) {
+        std::string v = t.value[i];
+        v.resize(static_cast<size_t>(t.width[i]), ' ');
+        record += v;
+    }
+    return record;
+}
+
+bool PutRecord(Program& p, std::string record, int& n) {
+    RecordState& r = p.records;
+    const int L = p.fields.RecordLength;
+    if (record.empty()) record = JoinValues(p.fields);
+    // A record of the wrong length would spill into its neighbour.
+    record.resize(static_cast<size_t>(std::max(L, 0)), ' ');
+    int next = CountRecords(r.file, L);
+    if (n == r.NextRecordNumber) n = next;
+    r.NextRecordNumber = next;
+    if (L <= 0 || n < 1 || n > MaxRecords) return false;
+    const int64_t offset = static_cast<int64_t>(n - 1) * L;
+    try {
+        r.file.WriteAt(offset, record.data(), record.size());
+    } catch (const platform::IoError&) {
+        // An append that failed part-way leaves no partial record behind.
+        if (n >= next) {
+            try {
+                if (r.file.Size() > offset) r.file.Truncate(offset);
+            } catch (const platform::IoError&) {
+                // The partial tail is ignored by counting anyway.
+            }
+        }
+        throw;
+    }
+    if (InCache(r.cache, n)) {
+        r.cache.bytes.replace(static_cast<size_t>(n - r.cache.first) * static_cast<size_t>(L),
+                              static_cast<size_t>(L), record);
+    } else {
+        EmptyCache(p);
+    }
+    return true;
+}
+
+void SplitRecord(Program& p, const std::string& record) {
+    FieldTable& t = p.fields;
+    size_t pos = 0;
+    for (int i = 1; i <= t.FieldCount; ++i) {
+        const size_t w = static_cast<size_t>(t.width[i]);
+        if (record.empty()) {
+            t.value[i].assign(w, ' ');
+            t.calcOff[i] = 0;
+            continue;
+        }
+        std::string v = pos < record.size() ? record.substr(pos, w) : std::string();
+        v.resize(w, ' ');
+        t.value[i] = std::move(v);
+        pos += w;
+        if (!t.calculation[i].empty()) t.calcOff[i] = 1;
+    }
+}
+
+bool SaveRecord(Program& p) {
+    RecordState& r = p.records;
+    r.RecordClean = true;
+    p.entry.FieldModeText = "Saving record...";
+    ShowCursor(p, false);
+    bool saved = true;
+    if (r.CurrentRecord != 0) {
+        const bool isNew = r.CurrentRecord == r.NextRecordNumber;
+        const bool notice = !(isNew && p.entry.ImportRunning);
+        std::string none;
+        if (notice) MessageBox(p, "Saving record...", none, 0, 1);
+        bool written = false;
+        bool failed = false;
+        try {
+            written = PutRecord(p, {}, r.CurrentRecord);
+        } catch (const platform::IoError&) {
+            failed = true;
+        }
+        if (notice) CloseWindow(p);
+        if (failed) ShowMessage(p, "Disk space or Write error");
+        if (isNew && written) {
+            r.NextRecordNumber = r.CurrentRecord + 1;
+            if (r.CurrentRecord >= MaxRecords) ShowMessage(p, "Maximum file size is 32,767 records.");
+            r.StoredRecord = GetRecord(p, r.CurrentRecord);
+            r.ShownRecord = r.CurrentRecord;
+        } else if (isNew && !failed) {
+            // The file is full: never write over a stored record.
+            r.CurrentRecord = r.NextRecordNumber;
+            ShowMessage(p, "Maximum file size is 32,767 records.");
+        }
+        if (!written) {
+            r.RecordClean = false;
+            saved = false;
+        } else if (!isNew) {
+            r.StoredRecord = JoinValues(p.fields);
+        }
+    }
+    ShowCursor(p, true);
+    return saved;
+}
+
+void ReadCurrentRecord(Program& p) {
+    RecordState& r = p.records;
+    r.ShownRecord = 0;
+    r.StoredRecord = GetRecord(p, r.CurrentRecord);
+    r.RecordClean = true;
+    ShowRecord(p);
+}
+
+void PrevRecord(Program& p) {
+    RecordState& r = p.records;
+    if (--r.CurrentRecord < 1) r.CurrentRecord = std::max(CountRecords(p) - 1, 1);
+    ReadCurrentRecord(p);
+}
+
+void NextRecord(Program& p) {
+    RecordState& r = p.records;
+    if (++r.CurrentRecord >= r.NextRecordNumber) {
+        if (r.CurrentRecord >= CountRecords(p)) r.CurrentRecord = 1;
+    }
+    ReadCurrentRecord(p);
+}
+
+void ShowRecord(Program& p) {
+    RecordState& r = p.records;
+    if (r.CurrentRecord != r.ShownRecord) {
+        SplitRecord(p, r.StoredRecord);
+        if (!r.StoredRecord.empty()) r.ShownRecord = r.CurrentRecord;
+    }
+    DrawRecordScreen(p);
+    const EntryState& e = p.entry;
+    if (e.ImportRunning || e.ReplaceRunning || e.ExportAllRunning) return;
+    BackToTopOfLoop();
+}
+
+void DeleteRecord(Program& p) {
+    RecordState& r = p.records;
+    std::string answer = "N";
+    if (p.macros.Playing) {
+        answer = p.entry.LastAnswer;
+    } else {
+        MessageBox(p, " Delete this Record ? (y/N) ", answer, 1, -1);
+        p.entry.LastAnswer = answer;
+    }
+    if (answer != "Y") {
+        --r.CurrentRecord;
+        return;
+    }
+    const int L = p.fields.RecordLength;
+    const int last = CountRecords(p) - 1;
+    if (r.CurrentRecord >= 1 && r.CurrentRecord <= last) {
+        std::string moved = GetRecord(p, last);
+        // The last record is copied into the gap before it is blanked, so that
+        // an interruption between the two writes leaves it twice, never lost.
+        int gap = r.CurrentRecord;
+        if (gap < last) PutRecord(p, moved, gap);
+        int tail = last;
+        PutRecord(p, std::string(static_cast<size_t>(L), '\0'), tail);
+        if (r.CurrentRecord == last) --r.NextRecordNumber;
+    }
+    --r.CurrentRecord;
+    EmptyCache(p);
+    r.ShownRecord = 0;
+}
+
+void InitOrder(Program& p, int count) {
+    std::vector<int>& order = p.records.order;
+    order.assign(static_cast<size_t>(std::max(count, 0)) + 1, 0);
+    for (int i = 1; i <= count; ++i) order[static_cast<size_t>(i)] = i;
+}
+
+}  // namespace vora

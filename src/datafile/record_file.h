@@ -1,0 +1,63 @@
+// The RecordFile (NAME.QBX): fixed-length records without header or marks,
+// record n at offset (n - 1) x RecordLength. Every access goes through these
+// routines: they keep the count, the block cache and the screen in step.
+#pragma once
+
+#include <string>
+
+namespace vora {
+
+struct Program;
+struct FieldTable;
+namespace platform {
+class File;
+}
+
+// Opens DatafileName + ".QBX" (created when missing), counts it, fills the
+// record order and empties the cache. Throws platform::IoError.
+void OpenRecordFile(Program& p);
+void CloseRecordFile(Program& p);
+
+// Cuts blank records (blanks and NULs only) and a partial record off the end
+// of `file` and returns the record count + 1.
+int CountRecords(platform::File& file, int recordLength);
+// The same for the open RecordFile; also refreshes NextRecordNumber.
+int CountRecords(Program& p);
+
+// Record n (RecordLength bytes), or empty beyond the last record.
+std::string GetRecord(Program& p, int n);
+
+// Writes record n; an empty `record` is built from the field values. When n
+// is NextRecordNumber the record goes right after the last one and n is set
+// to its number. Returns false (nothing written) for a number outside
+// 1..MaxRecords. Throws platform::IoError when the write fails; a failed
+// append leaves the file as it was.
+bool PutRecord(Program& p, std::string record, int& n);
+
+// The field values joined at their widths.
+std::string JoinValues(const FieldTable& t);
+// Cuts `record` into the field values; empty gives blanks.
+void SplitRecord(Program& p, const std::string& record);
+
+// Writes the values on screen as the current record, or appends them when
+// the current record is the new one. Returns false when nothing was stored
+// (a write error, or the record limit); the values then stay unsaved.
+bool SaveRecord(Program& p);
+
+// Move with wrap-around and show the record.
+void PrevRecord(Program& p);
+void NextRecord(Program& p);
+void ReadCurrentRecord(Program& p);
+// Splits StoredRecord into the fields unless it is already shown, redraws the
+// record, and goes back to the top of the data entry loop (unless a batch
+// pass drives the records, in which case it returns).
+void ShowRecord(Program& p);
+
+// Asks and deletes the current record by moving the last record into its
+// place. The caller then runs NextRecord.
+void DeleteRecord(Program& p);
+
+// Fills the record order table with 1..count.
+void InitOrder(Program& p, int count);
+
+}  // namespace vora

@@ -1,0 +1,104 @@
+// A datafile in a temporary directory, opened in a fresh Program on the
+// headless console.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/program.h"
+#include "datafile/record_file.h"
+#include "datafile/screen_file.h"
+#include "platform/files.h"
+#include "platform/headless_console.h"
+
+namespace vora::testing {
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// ScreenFile text: a header line, then one line per field (label, width, row, label column, prompt).
+struct FieldSpec {
+    std::string label;
+    int width, row, col;
+    std::string prompt;
+};
+inline std::string ScreenFileText(const std::vector<FieldSpec>& fields, const std::string& header = "TEST") {
+    std::string s = "3500,\"" + header + "\",1,35\r\n" + std::to_string(fields.size()) + "\r\n";
+    for (const auto& f : fields)
+        s += "\"" + f.label + "\"," + std::to_string(f.width) + "," + std::to_string(f.row) + "," +
+             std::to_string(f.col) + ",\"" + f.prompt + "\"\r\n";
+    return s + "\x1A";
+}
+
+// Two fields, NAME: (6) and CITY: (4): records of 10 bytes.
+inline const std::vector<FieldSpec> kTwoFields = {{"NAME:", 6, 3, 5, "Name please"}, {"CITY:", 4, 4, 5, "City"}};
+
+inline std::string Records(int count, int length = 10) {
+    std::string s;
+    for (int i = 1; i <= count; ++i) {
+        std::string r = "R" + std::to_string(i);
+        r.resize(static_cast<size_t>(length), ' ');
+        s += r;
+    }
+    return s;
+}
+
+struct DatafileTest : ::testing::Test {
+    std::filesystem::path oldDir, dir;
+    std::unique_ptr<platform::HeadlessConsole> console;
+    std::unique_ptr<Program> p;
+
+    void SetUp() override {
+        oldDir = std::filesystem::current_path();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vora-records-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        std::filesystem::current_path(dir);
+        platform::ClearFaults();
+    }
+    void TearDown() override {
+        platform::ClearFaults();
+        p.reset();
+        std::filesystem::current_path(oldDir);
+        std::filesystem::remove_all(dir);
+    }
+
+    // Writes T.SCR (and T.QBX unless `records` is null) and builds the Program.
+    void Make(const std::vector<FieldSpec>& fields, const std::string* records, const std::string& script = "") {
+        WriteBytes("T.SCR", ScreenFileText(fields));
+        if (records) WriteBytes("T.QBX", *records);
+        std::vector<platform::ScriptStep> steps;
+        platform::ScriptError err;
+        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
+        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
+        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
+        console->SetClock(&p->clock);
+        InitWindowing(*p);
+        p->settings.DatafileName = "T";
+    }
+    // Makes and opens the datafile the way opening it does, without the screen.
+    void Open(const std::string& records, const std::string& script = "",
+              const std::vector<FieldSpec>& fields = kTwoFields) {
+        Make(fields, &records, script);
+        LoadScreenFile(*p);
+        OpenRecordFile(*p);
+    }
+    std::string File() const { return ReadBytes("T.QBX"); }
+};
+
+}  // namespace vora::testing

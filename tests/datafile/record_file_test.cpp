@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "app/control.h"
+#include "datafile/datafile_fixture.h"
+
+namespace vora {
+namespace {
+
+using testing::DatafileTest;
+using testing::Records;
+
+std::string Rec(std::string text) {
+    text.resize(10, ' ');
+    return text;
+}
+
+// Runs a routine that ends by returning to the top of the data entry loop.
+template <class F>
+void ExpectBackToTop(F&& f) {
+    try {
+        f();
+        ADD_FAILURE() << "did not return to the top of the loop";
+    } catch (const NonLocalExit& e) {
+        EXPECT_EQ(e.where, ResumeAt::TopOfEntryLoop);
+    }
+}
+
+struct RecordFileTest : DatafileTest {};
+
+TEST_F(RecordFileTest, CountingTrimsBlankTailAndPartialRecord) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int next;
+        size_t size;
+    } cases[] = {
+        {"empty", "", 1, 0},
+        {"blank and NUL tail", Records(2) + std::string(10, ' ') + std::string(10, '\0') + Rec(" \0 "), 3, 20},
+        {"partial record", Records(2) + "\x1A" "abc", 3, 20},
+        {"blank record inside counts", Records(1) + std::string(10, ' ') + Records(1), 4, 30},
+        {"all blank", std::string(30, ' '), 1, 0},
+    };
+    for (const auto& c : cases) {
+        Open(c.bytes);
+        EXPECT_EQ(p->records.NextRecordNumber, c.next) << c.what;
+        EXPECT_EQ(File().size(), c.size) << c.what;
+        EXPECT_EQ(p->records.order.size(), static_cast<size_t>(c.next)) << c.what;
+        if (c.next > 1) {
+            EXPECT_EQ(p->records.order.back(), c.next - 1) << c.what;
+        }
+    }
+}
+
+TEST_F(RecordFileTest, MissingRecordFileIsCreatedEmpty) {
+    Make(testing::kTwoFields, nullptr);
+    LoadScreenFile(*p);
+    OpenRecordFile(*p);
+    EXPECT_EQ(p->records.NextRecordNumber, 1);
+    EXPECT_TRUE(platform::IsRegularFile("T.QBX"));
+    EXPECT_EQ(GetRecord(*p, 1), "");
+}
+
+TEST_F(RecordFileTest, GetRecordReadsBlocksInTheDirectionOfTravel) {
+    Open(Records(1000));  // 10-byte records: 409 in a block
+    const RecordCache& c = p->records.cache;
+    EXPECT_EQ(GetRecord(*p, 500), Rec("R500"));
+    EXPECT_EQ(c.first, 500);
+    EXPECT_EQ(c.last, 908);
+    EXPECT_EQ(GetRecord(*p, 499), Rec("R499"));  // moving backwards: the block ends at 499
+    EXPECT_EQ(c.first, 91);
+    EXPECT_EQ(c.last, 499);
+    EXPECT_EQ(GetRecord(*p, 995), Rec("R995"));  // near the end the block is moved back
+    EXPECT_EQ(c.first, 592);
+    EXPECT_EQ(c.last, 1000);
+    EXPECT_EQ(GetRecord(*p, 1), Rec("R1"));  // below the block but at the start of the file
+    EXPECT_EQ(c.first, 1);
+    EXPECT_EQ(GetRecord(*p, 1001), "");
+    EXPECT_EQ(GetRecord(*p, 0), "");
+
+    int reads = platform::CountOps(platform::FileOp::Read);
+    for (int n = 1; n <= 409; ++n) GetRecord(*p, n);
+    EXPECT_EQ(platform::CountOps(platform::FileOp::Read), reads);  // all from the cache
+}
+
+TEST_F(RecordFileTest, OutsideChangesAreSeenAfterExpiryOrAWrite) {
+    Open(Records(3));
+    EXPECT_EQ(GetRecord(*p, 2), Rec("R2"));
+    testing::WriteBytes("T.QBX", Records(1) + Rec("OUTSIDE") + Records(3).substr(20) + Rec("R4"));
+    EXPECT_EQ(GetRecord(*p, 2), Rec("R2"));  // still cached
+    p->clock.Advance(30);
+    EXPECT_EQ(GetRecord(*p, 2), Rec("R2"));
+    p->clock.Advance(1);
+    EXPECT_EQ(GetRecord(*p, 2), Rec("OUTSIDE"));
+
+    // A record appended from outside is counted by the next write.
+    testing::WriteBytes("T.QBX", File() + Rec("R5"));
+    EXPECT_EQ(p->records.NextRecordNumber, 5);  // counted at the refill
+    int n = 1;
+    ASSERT_TRUE(PutRecord(*p, Rec("MINE"), n));
+    EXPECT_EQ(p->records.NextRecordNumber, 6);
+}
+
+TEST_F(RecordFileTest, PutRecordRewritesAppendsAndUpdatesTheCache) {
+    Open(Records(3));
+    GetRecord(*p, 1);
+    int n = 2;
+    ASSERT_TRUE(PutRecord(*p, Rec("TWO"), n));
+    EXPECT_EQ(GetRecord(*p, 2), Rec("TWO"));
+    EXPECT_EQ(File(), Records(1) + Rec("TWO") + Rec("R3"));
+
+    // The new record goes right after the last non-blank one: a blank tail is cut first.
+    testing::WriteBytes("T.QBX", File() + std::string(20, ' '));
+    n = p->records.NextRecordNumber;
+    p->fields.value[1] = "NEW   ";
+    p->fields.value[2] = "X   ";
+    ASSERT_TRUE(PutRecord(*p, "", n));
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(File(), Records(1) + Rec("TWO") + Rec("R3") + Rec("NEW   X"));
+
+    // A record string of the wrong length never spills into its neighbour.
+    n = 1;
+    ASSERT_TRUE(PutRecord(*p, "LONGER THAN TEN", n));
+    EXPECT_EQ(File().substr(0, 20), Rec("LONGER THA") + Rec("TWO"));
+
+    for (int bad : {0, -1, MaxRecords + 1}) {
+        n = bad;
+        EXPECT_FALSE(PutRecord(*p, Rec("BAD"), n)) << bad;
+    }
+    EXPECT_EQ(File().size(), 40u);
+}
+
+TEST_F(RecordFileTest, FailedAppendLeavesNoPartialRecord) {
+    Open(Records(2), "{Enter}");
+    platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, false);
+    p->records.CurrentRecord = p->records.NextRecordNumber;
+    p->fields.value[1] = "LOST  ";
+    EXPECT_FALSE(SaveRecord(*p));
+    EXPECT_EQ(File(), Records(2));
+    EXPECT_FALSE(p->records.RecordClean);  // still unsaved on screen
+    EXPECT_EQ(p->records.CurrentRecord, 3);
+    EXPECT_EQ(p->records.NextRecordNumber, 3);
+    EXPECT_EQ(p->fields.value[1], "LOST  ");
+    // The message box was shown and answered.
+    EXPECT_TRUE(console->Finished());
+}
+
+TEST_F(RecordFileTest, SaveNewThenExisting) {
+    Open(Records(2));
+    RecordState& r = p->records;
+    r.CurrentRecord = r.NextRecordNumber;
+    p->fields.value[1] = "THIRD ";
+    ASSERT_TRUE(SaveRecord(*p));
+    EXPECT_EQ(r.CurrentRecord, 3);
+    EXPECT_EQ(r.NextRecordNumber, 4);
+    EXPECT_EQ(r.StoredRecord, Rec("THIRD "));
+    EXPECT_TRUE(r.RecordClean);
+    p->fields.value[2] = "ZZZZ";
+    ASSERT_TRUE(SaveRecord(*p));
+    EXPECT_EQ(File(), Records(2) + Rec("THIRD ZZZZ"));
+    EXPECT_EQ(r.NextRecordNumber, 4);
+    EXPECT_EQ(TextAt(*p, 11, 1, 80).find("Saving record..."), std::string::npos);  // notice closed
+}
+
+TEST_F(RecordFileTest, RecordLimitNeverOverwritesAStoredRecord) {
+    Open(Records(MaxRecords - 1), "{Enter}{Enter}");
+    RecordState& r = p->records;
+    r.CurrentRecord = r.NextRecordNumber;
+    p->fields.value[1] = "LAST  ";
+    ASSERT_TRUE(SaveRecord(*p));  // the 32,767th record: saved, and the limit shown
+    EXPECT_EQ(r.CurrentRecord, MaxRecords);
+    const std::string full = File();
+    EXPECT_EQ(full.size(), static_cast<size_t>(MaxRecords) * 10);
+
+    r.CurrentRecord = r.NextRecordNumber;
+    p->fields.value[1] = "EXTRA ";
+    EXPECT_FALSE(SaveRecord(*p));
+    EXPECT_EQ(File(), full);
+    EXPECT_FALSE(r.RecordClean);
+    EXPECT_EQ(r.CurrentRecord, MaxRecords + 1);
+    EXPECT_TRUE(console->Finished());  // both messages were shown
+}
+
+TEST_F(RecordFileTest, SplitRecordSetsValuesAndCalculationFlags) {
+    Open("");
+    p->fields.calculation[2] = std::string("X\0", 2);
+    SplitRecord(*p, Rec("ABCDEFGHIJ"));
+    EXPECT_EQ(p->fields.value[1], "ABCDEF");
+    EXPECT_EQ(p->fields.value[2], "GHIJ");
+    EXPECT_EQ(p->fields.calcOff[1], 0);
+    EXPECT_EQ(p->fields.calcOff[2], 1);
+    SplitRecord(*p, "");
+    EXPECT_EQ(p->fields.value[1], "      ");
+    EXPECT_EQ(p->fields.calcOff[2], 0);
+    SplitRecord(*p, "ABC");  // a short record from outside: padded, never read past its end
+    EXPECT_EQ(p->fields.value[1], "ABC   ");
+    EXPECT_EQ(p->fields.value[2], "    ");
+}
+
+TEST_F(RecordFileTest, NextAndPreviousWrapAround) {
+    Open(Records(3));
+    RecordState& r = p->records;
+    struct Step {
+        bool next;
+        int expect;
+    } steps[] = {{true, 1}, {true, 2}, {true, 3}, {true, 1}, {false, 3}, {false, 2}};
+    for (const auto& s : steps) {
+        ExpectBackToTop([&] { s.next ? NextRecord(*p) : PrevRecord(*p); });
+        EXPECT_EQ(r.CurrentRecord, s.expect);
+        EXPECT_EQ(p->fields.value[1], Rec("R" + std::to_string(s.expect)).substr(0, 6));
+        EXPECT_EQ(TextAt(*p, 25, 73, 3), " " + std::to_string(s.expect) + " ");
+    }
+}
+
+TEST_F(RecordFileTest, ShowRecordKeepsEditsOfTheShownRecordAndReturnsToABatchPass) {
+    Open(Records(3));
+    ExpectBackToTop([&] { NextRecord(*p); });
+    p->fields.value[1] = "EDITED";
+    ExpectBackToTop([&] { ShowRecord(*p); });
+    EXPECT_EQ(p->fields.value[1], "EDITED");
+    p->entry.ReplaceRunning = true;
+    p->records.ShownRecord = 0;
+    ShowRecord(*p);  // returns to the pass
+    EXPECT_EQ(p->fields.value[1], "R1    ");
+}
+
+struct DeleteCase {
+    const char* what;
+    int current;
+    std::string file;  // after the delete
+    int shown;         // record shown afterwards
+};
+
+TEST_F(RecordFileTest, DeleteMovesTheLastRecordIntoTheGap) {
+    DeleteCase cases[] = {
+        {"middle", 3, Records(2) + Rec("R10") + Records(9).substr(30), 3},
+        {"last", 10, Records(9), 1},
+        {"first", 1, Rec("R10") + Records(9).substr(10), 1},
+    };
+    for (const auto& c : cases) {
+        Open(Records(10));
+        p->macros.Playing = true;  // the remembered answer decides
+        p->entry.LastAnswer = "Y";
+        p->records.CurrentRecord = c.current;
+        DeleteRecord(*p);
+        ExpectBackToTop([&] { NextRecord(*p); });
+        EXPECT_EQ(File(), c.file) << c.what;
+        EXPECT_EQ(p->records.NextRecordNumber, 10) << c.what;
+        EXPECT_EQ(p->records.CurrentRecord, c.shown) << c.what;
+    }
+}
+
+TEST_F(RecordFileTest, DeclinedDeleteRereadsTheRecord) {
+    Open(Records(4), "{Enter}");
+    p->records.CurrentRecord = 2;
+    DeleteRecord(*p);  // the preset answer "N"
+    EXPECT_EQ(p->entry.LastAnswer, "N");
+    EXPECT_EQ(p->records.CurrentRecord, 1);
+    EXPECT_EQ(File(), Records(4));
+}
+
+TEST_F(RecordFileTest, InterruptedDeleteNeverLosesARecord) {
+    Open(Records(5));
+    p->macros.Playing = true;
+    p->entry.LastAnswer = "Y";
+    p->records.CurrentRecord = 2;
+    platform::InjectFault(platform::FileOp::Write, 2, EIO, false);  // the second write fails
+    EXPECT_THROW(DeleteRecord(*p), platform::IoError);
+    const std::string f = File();
+    for (int i : {1, 3, 4, 5}) EXPECT_NE(f.find(Rec("R" + std::to_string(i))), std::string::npos) << i;
+}
+
+}  // namespace
+}  // namespace vora
