@@ -1,0 +1,20 @@
+// Raises the mouse's sideways threshold while a menu or list waits, so that
+// small sideways movements are ignored; back to 1 however the wait ends.
+#pragma once
+
+#include "app/program.h"
+
+namespace vora {
+
+class RaisedMouseThreshold {
+public:
+    RaisedMouseThreshold(Program& p, int threshold) : p_(p) { p_.keys.MouseXThreshold = threshold; }
+    ~RaisedMouseThreshold() { p_.keys.MouseXThreshold = 1; }
+    RaisedMouseThreshold(const RaisedMouseThreshold&) = delete;
+    RaisedMouseThreshold& operator=(const RaisedMouseThreshold&) = delete;
+
+private:
+    Program& p_;
+};
+
+}  // namespace vora

@@ -1,0 +1,116 @@
+#include "ui/pick_list.h"
+
+#include "headless_fixture.h"
+
+namespace vora {
+namespace {
+
+constexpr uint8_t kWin = 0x1E, kHigh = 0x70;
+
+struct PickListTest : testing::Headless {
+    std::vector<std::string> items;
+    // A list window at row 3, column 20, with `rows` interior rows, 20 wide.
+    int Pick(const std::string& script, int count, int start, int rows = 10) {
+        Start(script);
+        items.clear();
+        for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
+        OpenWindow(*p, 3, 20, rows + 2, 20, kWin, kWin, 1);
+        return PickList(*p, items, start, kHigh);
+    }
+    std::string Row(int r) const { return TextAt(*p, 3 + r, 22, 8); }
+    int HighlightedRow() const {
+        int found = 0;
+        for (int r = 1; r <= 10; ++r)
+            if (AttrAt(3 + r, 21) == kHigh) found = found ? -1 : r;
+        return found;
+    }
+};
+
+std::string Padded(const std::string& s) { return s + std::string(8 - s.size(), ' '); }
+
+TEST_F(PickListTest, Results) {
+    struct Case {
+        const char* keys;
+        int count, start;
+        int result;
+    } cases[] = {
+        {"{Enter}", 30, 1, 1},
+        {"{Esc}", 30, 5, 0},
+        {"{F10}", 30, 7, 1000},
+        {"{Ins}", 30, 7, 1007},
+        {"{Del}", 30, 7, -993},
+        {"{Enter}", 30, 0, 1},  // start out of range
+        {"{Enter}", 30, 31, 1},
+        {"{Down}{Down}{Up}{Enter}", 30, 1, 2},
+        {"{Up}{Enter}", 30, 1, 1},
+        {"{Down}{Enter}", 30, 30, 30},
+        {"{PgDn}{Enter}", 30, 1, 10},           // to the bottom row
+        {"{PgDn}{PgDn}{Enter}", 30, 1, 20},     // then a page further
+        {"{PgDn}{PgDn}{PgDn}{PgDn}{Enter}", 30, 1, 30},
+        {"{PgDn}{PgUp}{Enter}", 30, 1, 1},      // back to the top row
+        {"{PgUp}{Enter}", 30, 25, 15},          // a page back from the top row
+        {"{PgUp}{Enter}", 30, 5, 1},            // not below 1
+        {"{End}{Enter}", 30, 1, 30},
+        {"{End}{Home}{Enter}", 30, 1, 1},
+        {"{PgDn}{Enter}", 5, 1, 5},             // a short list
+        {"{End}{Up}{Enter}", 5, 1, 4},
+        {"x{F1}{Left}{Enter}", 30, 3, 3},       // other keys go on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " from " + std::to_string(c.start));
+        EXPECT_EQ(Pick(c.keys, c.count, c.start), c.result);
+        EXPECT_EQ(p->keys.MouseXThreshold, 1);
+    }
+}
+
+TEST_F(PickListTest, StartNearTheEndThenEnd) {
+    EXPECT_THROW(Pick("", 30, 25), platform::ScriptEnded);
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(24 + r)));
+    for (int r = 7; r <= 10; ++r) EXPECT_EQ(Row(r), std::string(8, ' '));
+    EXPECT_EQ(HighlightedRow(), 1);
+    for (int c = 21; c <= 38; ++c) EXPECT_EQ(AttrAt(4, c), kHigh) << c;  // across the interior
+    EXPECT_EQ(AttrAt(4, 20), kWin);
+    EXPECT_EQ(AttrAt(4, 39), kWin);
+
+    EXPECT_THROW(Pick("{End}", 30, 25), platform::ScriptEnded);
+    for (int r = 1; r <= 10; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(20 + r)));
+    EXPECT_EQ(HighlightedRow(), 10);
+}
+
+TEST_F(PickListTest, ScrollingKeepsRowsInStep) {
+    // Down past the bottom scrolls; Up past the top scrolls back.
+    EXPECT_THROW(Pick("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 30, 1), platform::ScriptEnded);
+    for (int r = 1; r <= 10; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(r + 2)));
+    EXPECT_EQ(HighlightedRow(), 10);
+
+    EXPECT_THROW(Pick("{PgDn}{PgDn}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}", 30, 1), platform::ScriptEnded);
+    for (int r = 1; r <= 10; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(r + 8)));
+    EXPECT_EQ(HighlightedRow(), 1);
+
+    // PgDn near the end shows what remains, the highlight on the last item.
+    EXPECT_THROW(Pick("{PgDn}{PgDn}{PgDn}", 25, 1), platform::ScriptEnded);
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(r + 20)));
+    EXPECT_EQ(Row(6), std::string(8, ' '));
+    EXPECT_EQ(HighlightedRow(), 5);
+}
+
+TEST_F(PickListTest, LongTextsStayInsideAndEmptyListsAreSafe) {
+    Start("{Enter}");
+    items = {std::string(40, 'W')};
+    OpenWindow(*p, 3, 20, 4, 20, kWin, kWin, 1);
+    EXPECT_EQ(PickList(*p, items, 1, kHigh), 1);
+    EXPECT_EQ(CharAt(4, 39), '\xB3');  // the right frame is untouched
+    EXPECT_EQ(TextAt(*p, 4, 22, 17), std::string(17, 'W'));
+
+    for (auto [keys, result] : {std::pair{"{Down}{End}{PgDn}{Enter}", 0}, std::pair{"{Ins}", 1000}}) {
+        EXPECT_EQ(Pick(keys, 0, 1), result);
+    }
+}
+
+TEST_F(PickListTest, TwoHundredItemsPageThrough) {
+    EXPECT_EQ(Pick("{End}{PgUp}{PgUp}{Enter}", 250, 1), 241 - 10);
+    EXPECT_EQ(Pick("{End}{Down}{Enter}", 250, 1), 250);
+}
+
+}  // namespace
+}  // namespace vora
