@@ -1,9 +1,118 @@
 #include "datafile/calc_file.h"
 
+#include <cctype>
+
+#include "app/control.h"
 #include "app/program.h"
+#include "platform/files.h"
 
 namespace vora {
+namespace {
 
-void LoadCalcFile(Program&) {}
+constexpr char kEndOfFile = '\x1A';
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Sequential reading of a text file the way the program's own files are
+// read: comma-separated items, or whole lines.
+class CalcReader {
+public:
+    explicit CalcReader(std::string_view text) : s_(text.substr(0, text.find(kEndOfFile))) {}
+
+    bool AtEnd() const { return pos_ >= s_.size(); }
+
+    // One item: leading blanks skipped; quoted text may hold commas;
+    // otherwise up to a comma or the line end.
+    std::string ReadItem() {
+        while (!AtEnd() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+        std::string item;
+        if (!AtEnd() && s_[pos_] == '"') {
+            size_t close = s_.find_first_of("\"\r\n", pos_ + 1);
+            if (close == std::string_view::npos) close = s_.size();
+            item.assign(s_.substr(pos_ + 1, close - pos_ - 1));
+            pos_ = close < s_.size() && s_[close] == '"' ? close + 1 : close;
+            while (!AtEnd() && s_[pos_] != ',' && s_[pos_] != '\r' && s_[pos_] != '\n') ++pos_;
+        } else {
+            size_t end = s_.find_first_of(",\r\n", pos_);
+            if (end == std::string_view::npos) end = s_.size();
+            item.assign(s_.substr(pos_, end - pos_));
+            pos_ = end;
+        }
+        if (!AtEnd() && s_[pos_] == ',') {
+            ++pos_;
+        } else {
+            SkipLineEnd();
+        }
+        return item;
+    }
+
+    std::string ReadLine() {
+        size_t end = s_.find_first_of("\r\n", pos_);
+        if (end == std::string_view::npos) end = s_.size();
+        std::string line(s_.substr(pos_, end - pos_));
+        pos_ = end;
+        SkipLineEnd();
+        return line;
+    }
+
+private:
+    void SkipLineEnd() {
+        if (!AtEnd() && s_[pos_] == '\r') ++pos_;
+        if (!AtEnd() && s_[pos_] == '\n') ++pos_;
+    }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+};
+
+// The lines of one block up to "EOB", an empty line or the end of the file.
+std::string ReadCalcBlock(CalcReader& in) {
+    std::string block;
+    while (!in.AtEnd()) {
+        std::string line = StripCalcComment(in.ReadLine());
+        if (line.empty() || Upper(line) == "EOB") break;
+        block += line;
+        block += '\0';
+    }
+    return block;
+}
+
+}  // namespace
+
+std::string StripCalcComment(std::string_view line) {
+    line = Trim(line);
+    size_t comment = line.find("##");
+    if (comment != std::string_view::npos && comment > 0) line = Trim(line.substr(0, comment));
+    return std::string(line);
+}
+
+void ParseCalcFile(std::string_view text, FieldTable& t) {
+    CalcReader in(text);
+    while (!in.AtEnd()) {
+        std::string header = Upper(StripCalcComment(in.ReadItem()));
+        if (header == "VARIABLES:") t.calculation[0] = ReadCalcBlock(in);
+        // Fields sharing a name each take the next block in turn.
+        for (int i = 1; i <= t.FieldCount; ++i) {
+            if (header == Upper(t.name[i])) t.calculation[i] = ReadCalcBlock(in);
+        }
+    }
+}
+
+void LoadCalcFile(Program& p) {
+    const std::string name = p.settings.DatafileName + ".cal";
+    if (!platform::IsRegularFile(name)) return;
+    auto text = platform::ReadWholeFile(name);
+    if (!text) ReturnToOpeningMenu();
+    ParseCalcFile(*text, p.fields);
+}
 
 }  // namespace vora

@@ -1,11 +1,24 @@
-// The CalcFile (NAME.CAL): each field's calculation lines.
+// The CalcFile (NAME.CAL): the global "VARIABLES:" block and each field's
+// calculation lines, read into the FieldTable as CalcBlocks (every line
+// followed by a NUL).
 #pragma once
+
+#include <string>
+#include <string_view>
 
 namespace vora {
 
 struct Program;
+struct FieldTable;
 
 // Reads DatafileName + ".CAL" into the calculation blocks, when it exists.
+// A read error returns to the opening menu.
 void LoadCalcFile(Program& p);
+
+// Sets the blocks of `table` from CalcFile text (lines end in CR LF or LF).
+void ParseCalcFile(std::string_view text, FieldTable& table);
+
+// The line trimmed, with a "##" comment (not at its start) removed.
+std::string StripCalcComment(std::string_view line);
 
 }  // namespace vora

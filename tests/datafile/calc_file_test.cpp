@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "datafile/calc_file.h"
+#include "datafile/datafile_fixture.h"
+
+namespace vora {
+namespace {
+
+std::string Block(std::initializer_list<const char*> lines) {
+    std::string s;
+    for (const char* l : lines) s += std::string(l) + '\0';
+    return s;
+}
+
+FieldTable Table(std::initializer_list<const char*> names) {
+    FieldTable t;
+    t.FieldCount = static_cast<int>(names.size());
+    t.name.push_back("");
+    for (const char* n : names) t.name.push_back(n);
+    t.calculation.assign(names.size() + 1, "");
+    return t;
+}
+
+TEST(CalcFile, StripCalcComment) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"  A = B + 1   ## add one  ", "A = B + 1"},
+        {"##whole line", "##whole line"},  // a comment at the start is kept as it is
+        {"   ", ""},
+        {"X##", "X"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StripCalcComment(c.in), c.out) << c.in;
+}
+
+TEST(CalcFile, SectionsInAnyOrderWithTerminators) {
+    FieldTable t = Table({"TOTAL:", "DUE:", "QTY:"});
+    ParseCalcFile("due:   ## header comment\r\nDATE\r\neob\r\n"
+                  "VARIABLES:\r\nRATE = 2\r\nEOB\r\n"
+                  "TOTAL:\r\n  QTY: * RATE   ## the price\r\nEOB\r\n",
+                  t);
+    EXPECT_EQ(t.calculation[0], Block({"RATE = 2"}));
+    EXPECT_EQ(t.calculation[1], Block({"QTY: * RATE"}));
+    EXPECT_EQ(t.calculation[2], Block({"DATE"}));
+    EXPECT_EQ(t.calculation[3], "");
+}
+
+TEST(CalcFile, BlankLineEndsABlockAndLaterLinesAreReadAsHeaders) {
+    // LF-only line ends, as a file edited by hand on this system may have.
+    FieldTable t = Table({"A:", "B:"});
+    ParseCalcFile("NOBODY:\nA:\nEOB\nA:\n1\n\nB:\n2\nEOB\n", t);
+    // NOBODY: names no field; its lines are read as headers, so the first A: gets an empty
+    // block and the second one "1"; "B:" after the blank line is read as a header.
+    EXPECT_EQ(t.calculation[1], Block({"1"}));
+    EXPECT_EQ(t.calculation[2], Block({"2"}));
+}
+
+TEST(CalcFile, FieldsSharingANameTakeBlocksInTurnAndNamesAreComparedAsHeld) {
+    FieldTable t = Table({"X:", "X:", " PAD:"});
+    ParseCalcFile("X:\r\nfirst\r\nEOB\r\nsecond\r\nEOB\r\nPAD:\r\nnever\r\nEOB\r\n", t);
+    EXPECT_EQ(t.calculation[1], Block({"first"}));
+    EXPECT_EQ(t.calculation[2], Block({"second"}));
+    EXPECT_EQ(t.calculation[3], "");
+}
+
+TEST(CalcFile, EndOfFileEndsTheLastBlock) {
+    FieldTable t = Table({"A:"});
+    ParseCalcFile("\"A:\"\r\nx = 1\r\ny = 2\x1A garbage", t);
+    EXPECT_EQ(t.calculation[1], Block({"x = 1", "y = 2"}));
+}
+
+struct CalcFileOnDisk : testing::DatafileTest {};
+
+TEST_F(CalcFileOnDisk, LoadedWithTheScreenFileInAnyCase) {
+    testing::WriteBytes("t.cal", "NAME:\r\nDATE\r\nEOB\r\n");
+    Open("");
+    EXPECT_EQ(p->fields.calculation[1], Block({"DATE"}));
+    EXPECT_EQ(p->fields.calculation[2], "");
+
+    std::filesystem::remove("t.cal");
+    LoadScreenFile(*p);  // no CalcFile: no calculations
+    EXPECT_EQ(p->fields.calculation[1], "");
+}
+
+}  // namespace
+}  // namespace vora
