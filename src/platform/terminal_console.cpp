@@ -1,12 +1,386 @@
 #include "platform/terminal_console.h"
 
-namespace vora::platform {
+#include <errno.h>
+#include <linux/tiocl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
-std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
-    error = "the terminal console is not available";
-    return nullptr;
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/key_script.h"
+#include "platform/terminal_caps.h"
+#include "platform/terminal_mouse.h"
+#include "platform/terminal_writer.h"
+
+namespace vora::platform {
+namespace {
+
+constexpr int64_t kPresentIntervalMs = 50;  // at most about 20 updates a second while working
+
+// Switching the terminal into the program's modes and back. The mouse and
+// meta modes are asked for only where the terminal knows them.
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l";
+constexpr char kEnterMeta[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kEnterMouse[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr char kLeaveMouse[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+constexpr char kLeaveMeta[] = "\x1b[?1036r";
+constexpr char kLeaveScreenXterm[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr char kLeaveScreenLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h\x1b[?7h\x1b[H\x1b[2J";
+
+// What a signal handler needs to give the terminal back. A handler can
+// reach no object, so this one record is file-wide; it is filled before the
+// terminal is changed and only read by the handler.
+struct RestoreRecord {
+    volatile sig_atomic_t active = 0;
+    termios saved{};
+    char leave[160] = {};
+    size_t leaveLen = 0;
+};
+RestoreRecord g_restore;
+volatile sig_atomic_t g_resized = 0;
+
+void WriteAll(int fd, const char* data, size_t len) {
+    while (len > 0) {
+        ssize_t n = ::write(fd, data, len);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return;
+        }
+        data += n;
+        len -= static_cast<size_t>(n);
+    }
 }
 
-int RunKeyTest() { return 2; }
+// Async-signal-safe: only write, tcflush and tcsetattr.
+void RestoreTerminal() {
+    if (!g_restore.active) return;
+    g_restore.active = 0;
+    WriteAll(STDOUT_FILENO, g_restore.leave, g_restore.leaveLen);
+    tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed but not read are not left to the shell
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_restore.saved);
+}
+
+void OnFatalSignal(int sig) {
+    RestoreTerminal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void OnResize(int) { g_resized = 1; }
+
+void InstallSignalHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction sa {};
+    sa.sa_handler = OnFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE})
+        sigaction(sig, &sa, nullptr);
+    struct sigaction winch {};
+    winch.sa_handler = OnResize;
+    sigemptyset(&winch.sa_mask);
+    sigaction(SIGWINCH, &winch, nullptr);
+    std::atexit(RestoreTerminal);
+}
+
+int64_t SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+class TerminalConsole : public Console {
+public:
+    TerminalConsole(const TerminalEnv& env)
+        : caps_(ChooseCaps(env)),
+          kind_(ChooseKind(env)),
+          mouse_(ChooseMouse(env)),
+          writer_(caps_),
+          decoder_(kind_) {}
+
+    ~TerminalConsole() override { Leave(); }
+
+    bool Open(std::string& error) {
+        termios saved{};
+        if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+            error = "cannot read the terminal settings: " + std::string(std::strerror(errno));
+            return false;
+        }
+        g_restore.saved = saved;
+        std::string leave;
+        if (mouse_) leave += kLeaveMouse;
+        if (kind_ == TerminalKind::Xterm) leave += kLeaveMeta;
+        leave += kind_ == TerminalKind::LinuxConsole ? kLeaveScreenLinux : kLeaveScreenXterm;
+        std::memcpy(g_restore.leave, leave.data(), leave.size());
+        g_restore.leaveLen = leave.size();
+        InstallSignalHandlers();
+        if (!Enter(error)) return false;
+        return true;
+    }
+
+    void Present(const Frame& frame, bool waiting) override {
+        const int64_t now = SteadyMs();
+        if (!waiting && now - lastPresentMs_ < kPresentIntervalMs) return;
+        lastPresentMs_ = now;
+        last_ = frame;
+        haveFrame_ = true;
+        Show();
+    }
+
+    bool KeyWaiting() override {
+        Pump(0);
+        return HasKey() || decoder_.WaitMs(SteadyMs()) >= 0;
+    }
+
+    std::optional<KeyPair> ReadKey(int timeoutMs) override {
+        auto in = ReadInput(timeoutMs);
+        if (!in) return std::nullopt;
+        return in->key;
+    }
+
+    // A key with the bytes it came from (the key test shows both).
+    std::optional<DecodedInput> ReadInput(int timeoutMs) {
+        const int64_t deadline = SteadyMs() + std::max(timeoutMs, 0);
+        for (;;) {
+            if (auto key = TakeKey()) return key;
+            const int64_t now = SteadyMs();
+            int64_t wait = deadline - now;
+            // A lone Esc is settled after its short wait even when the caller waits less.
+            if (int64_t esc = decoder_.WaitMs(now); esc >= 0) wait = std::max(wait, esc);
+            if (wait <= 0) {
+                Pump(0);
+                return TakeKey();
+            }
+            Pump(static_cast<int>(wait));
+        }
+    }
+
+    void Bell() override { Write("\a"); }
+
+    int DisplayType() const override { return caps_.colour == ColourMode::Mono ? 0 : 4; }
+
+    bool MousePresent() override { return mouse_; }
+
+    MouseReport ReadMouse() override {
+        Pump(0);
+        return tracker_.Read(SteadyMs());
+    }
+
+    void PlaceMouse(int row, int col) override { tracker_.Place(row, col); }
+
+    void Suspend() override { Leave(); }
+
+    void Resume() override {
+        std::string error;
+        if (Enter(error) && haveFrame_) Show();
+    }
+
+private:
+    bool Enter(std::string& error) {
+        termios raw = g_restore.saved;
+        raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+        raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        raw.c_cflag |= CS8;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        g_restore.active = 1;
+        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+            error = "cannot set the terminal to raw mode: " + std::string(std::strerror(errno));
+            RestoreTerminal();
+            return false;
+        }
+        std::string enter = kEnterScreen;
+        if (kind_ == TerminalKind::Xterm) enter += kEnterMeta;
+        if (mouse_) enter += kEnterMouse;
+        Write(enter);
+        entered_ = true;
+        writer_.Invalidate();
+        noticeShown_ = false;
+        g_resized = 1;  // read the size before the first frame
+        return true;
+    }
+
+    void Leave() {
+        if (!entered_) return;
+        entered_ = false;
+        RestoreTerminal();
+    }
+
+    void Write(std::string_view bytes) {
+        if (entered_) WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+    }
+
+    void ReadSize() {
+        winsize ws{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+            cols_ = ws.ws_col;
+            rows_ = ws.ws_row;
+        }
+    }
+
+    // Draws the last frame, or the notice while the terminal is too small.
+    void Show() {
+        if (g_resized) {
+            g_resized = 0;
+            ReadSize();
+            writer_.Invalidate();
+        }
+        if (rows_ < kScreenRows || cols_ < kScreenCols) {
+            if (!noticeShown_) {
+                std::string text = SmallTerminalNotice(cols_, rows_);
+                Write("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + text);
+                noticeShown_ = true;
+                writer_.Invalidate();
+            }
+            return;
+        }
+        noticeShown_ = false;
+        if (haveFrame_) Write(writer_.Render(last_));
+    }
+
+    int HeldMods() const {
+        if (kind_ != TerminalKind::LinuxConsole) return 0;
+        char arg = TIOCL_GETSHIFTSTATE;
+        if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) != 0) return 0;
+        const int state = static_cast<unsigned char>(arg);
+        int m = 0;
+        if (state & 0x01) m |= mods::Shift;  // KG_SHIFT
+        if (state & 0x04) m |= mods::Ctrl;   // KG_CTRL
+        if (state & 0x08) m |= mods::Alt;    // KG_ALT
+        return m;
+    }
+
+    // Reads what arrives within `waitMs` and decodes it; mouse reports go to
+    // the tracker, beeps to the bell, keys to the queue.
+    void Pump(int waitMs) {
+        if (g_resized && haveFrame_) Show();
+        pollfd pfd{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&pfd, 1, waitMs);
+        if (ready > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+            char buf[512];
+            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n > 0) {
+                decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), SteadyMs(), HeldMods());
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                closed_ = true;
+            }
+        }
+        if (g_resized && haveFrame_) Show();
+        decoder_.Tick(SteadyMs());
+        while (decoder_.HasInput()) {
+            DecodedInput in = decoder_.Take();
+            switch (in.kind) {
+                case DecodedInput::Kind::Mouse: tracker_.OnEvent(in.mouse, SteadyMs()); break;
+                case DecodedInput::Kind::Beep: Bell(); break;
+                case DecodedInput::Kind::Key: keys_.push_back(std::move(in)); break;
+            }
+        }
+        if (closed_) {
+            // The terminal went away (hang-up): nothing more can be read.
+            Leave();
+            std::_Exit(1);
+        }
+    }
+
+    bool HasKey() const { return !keys_.empty(); }
+
+    std::optional<DecodedInput> TakeKey() {
+        if (keys_.empty()) return std::nullopt;
+        DecodedInput in = std::move(keys_.front());
+        keys_.pop_front();
+        return in;
+    }
+
+    TerminalCaps caps_;
+    TerminalKind kind_;
+    bool mouse_;
+    ScreenWriter writer_;
+    KeyDecoder decoder_;
+    MouseTracker tracker_;
+    std::deque<DecodedInput> keys_;
+    Frame last_;
+    bool haveFrame_ = false;
+    bool entered_ = false;
+    bool noticeShown_ = false;
+    bool closed_ = false;
+    int rows_ = kScreenRows, cols_ = kScreenCols;
+    int64_t lastPresentMs_ = -kPresentIntervalMs;
+};
+
+}  // namespace
+
+std::string SmallTerminalNotice(int cols, int rows) {
+    return "VORA needs at least 80 x 25 (now " + std::to_string(cols) + " x " + std::to_string(rows) + ")";
+}
+
+std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "standard input and output must be a terminal";
+        return nullptr;
+    }
+    auto console = std::make_unique<TerminalConsole>(ReadTerminalEnv());
+    if (!console->Open(error)) return nullptr;
+    return console;
+}
+
+int RunKeyTest() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "vora: the key test needs a terminal\n");
+        return 2;
+    }
+    std::string error;
+    TerminalConsole console(ReadTerminalEnv());
+    if (!console.Open(error)) {
+        std::fprintf(stderr, "vora: %s\n", error.c_str());
+        return 2;
+    }
+    constexpr int kFirstLine = 5, kLastLine = 24;
+    Frame frame;
+    frame.cursorVisible = false;
+    auto put = [&frame](int row, const std::string& cp437) {
+        for (int col = 1; col <= kScreenCols; ++col)
+            frame.at(row, col) = {static_cast<uint8_t>(col <= static_cast<int>(cp437.size()) ? cp437[col - 1] : ' '),
+                                  0x07};
+    };
+    put(1, " VORA key test: each key shows its pair, its key-script name and the bytes sent.");
+    put(2, " Esc twice ends.  Ctrl-_ then S, C or A: Shift, Ctrl or Alt with the next key;");
+    put(3, " Ctrl-^ then 1 ... 9, 0: F1 ... F10.");
+    put(4, " first second  name          bytes");
+    std::deque<std::string> lines;
+    bool escBefore = false;
+    for (;;) {
+        for (int i = 0; i < kLastLine - kFirstLine + 1; ++i)
+            put(kFirstLine + i, i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)] : "");
+        console.Present(frame, true);
+        auto in = console.ReadInput(250);
+        if (!in) continue;
+        char head[24];
+        std::snprintf(head, sizeof head, " %5d %6d  ", in->key.first, in->key.second);
+        std::string name = Utf8ToCp437(KeyName(in->key));
+        name.resize(std::max<size_t>(name.size(), 12), ' ');
+        std::string bytes;
+        for (unsigned char b : in->raw) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02x ", b);
+            bytes += hex;
+        }
+        lines.push_back(head + name + "  " + bytes);
+        if (lines.size() > static_cast<size_t>(kLastLine - kFirstLine + 1)) lines.pop_front();
+        const bool esc = in->key == KeyPair{27, 0};
+        if (esc && escBefore) break;
+        escBefore = esc;
+    }
+    return 0;
+}
 
 }  // namespace vora::platform

@@ -14,6 +14,9 @@ namespace vora::platform {
 // `error` set when there is no usable terminal.
 std::unique_ptr<Console> OpenTerminalConsole(std::string& error);
 
+// The notice shown instead of the screen while the terminal is too small.
+std::string SmallTerminalNotice(int cols, int rows);
+
 // Shows the pair of every key pressed until Esc is pressed twice.
 int RunKeyTest();
 

@@ -1,0 +1,29 @@
+// What the terminal can do, from TERM, COLORTERM, NO_COLOR and terminfo.
+#pragma once
+
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal_writer.h"
+
+namespace vora::platform {
+
+// The facts about the terminal that the choices below depend on.
+struct TerminalEnv {
+    std::string term;       // TERM
+    std::string colorTerm;  // COLORTERM
+    bool noColor = false;   // NO_COLOR set and not empty
+    int colours = -1;       // terminfo "colors", -1 when unknown
+    bool knownToTerminfo = false;
+    bool hasCursorStyle = false;  // terminfo "Ss" (DECSCUSR)
+};
+
+// Reads the environment and the terminfo entry of TERM.
+TerminalEnv ReadTerminalEnv();
+
+TerminalCaps ChooseCaps(const TerminalEnv& env);
+TerminalKind ChooseKind(const TerminalEnv& env);
+// The terminal reports the mouse when asked (xterm's SGR mouse modes).
+bool ChooseMouse(const TerminalEnv& env);
+
+}  // namespace vora::platform

@@ -1,0 +1,34 @@
+// The mouse as the program sees it, built from the terminal's reports.
+// The program places the pointer at a reference cell and reads how far it
+// moved from there; a terminal pointer cannot be moved, so placing it only
+// takes the real pointer's cell as the new origin. Pure: times come in.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+
+namespace vora::platform {
+
+class MouseTracker {
+public:
+    // Both buttons pressed within this time count as both together.
+    static constexpr int64_t kBothButtonsMs = 50;
+
+    void OnEvent(const MouseEvent& e, int64_t nowMs);
+    MouseReport Read(int64_t nowMs);
+    void Place(int row, int col);
+
+private:
+    int held_ = 0;     // 1 left, 2 right
+    int latched_ = 0;  // pressed since the last read, so that a quick click is not lost
+    int64_t pressMs_ = 0;
+    bool known_ = false;  // the real pointer's cell
+    int row_ = 0, col_ = 0;
+    bool originKnown_ = false;  // the real cell that stands for the placed cell
+    int originRow_ = 0, originCol_ = 0;
+    int placedRow_ = 10, placedCol_ = 40;
+};
+
+}  // namespace vora::platform

@@ -1,0 +1,48 @@
+#include "platform/terminal_caps.h"
+
+#include <gtest/gtest.h>
+
+namespace vora::platform {
+namespace {
+
+TEST(TerminalCaps, ColoursCursorAndKindFromTheEnvironment) {
+    struct Case {
+        const char* term;
+        const char* colorTerm;
+        bool noColor;
+        int colours;
+        bool ss;
+        ColourMode colour;
+        CursorStyle cursor;
+        TerminalKind kind;
+        bool mouse;
+    } cases[] = {
+        {"xterm-256color", "", false, 256, true, ColourMode::Sixteen, CursorStyle::Decscusr, TerminalKind::Xterm, true},
+        {"xterm-256color", "truecolor", false, 256, true, ColourMode::TrueColour, CursorStyle::Decscusr,
+         TerminalKind::Xterm, true},
+        {"xterm-kitty", "24bit", false, 256, true, ColourMode::TrueColour, CursorStyle::Decscusr, TerminalKind::Xterm,
+         true},
+        {"xterm-256color", "truecolor", true, 256, true, ColourMode::Mono, CursorStyle::Decscusr, TerminalKind::Xterm,
+         true},  // NO_COLOR wins
+        {"xterm", "", false, 8, false, ColourMode::Eight, CursorStyle::Decscusr, TerminalKind::Xterm, true},
+        {"screen", "", false, 8, false, ColourMode::Eight, CursorStyle::Decscusr, TerminalKind::Xterm, true},
+        {"tmux-256color", "", false, 256, true, ColourMode::Sixteen, CursorStyle::Decscusr, TerminalKind::Xterm, true},
+        {"linux", "", false, 8, false, ColourMode::Eight, CursorStyle::LinuxConsole, TerminalKind::LinuxConsole,
+         false},
+        {"vt100", "", false, -1, false, ColourMode::Mono, CursorStyle::None, TerminalKind::Xterm, true},
+        {"dumb", "", false, -1, false, ColourMode::Mono, CursorStyle::None, TerminalKind::Xterm, false},
+    };
+    for (const Case& c : cases) {
+        TerminalEnv env{c.term, c.colorTerm, c.noColor, c.colours, true, c.ss};
+        TerminalCaps caps = ChooseCaps(env);
+        EXPECT_EQ(caps.colour, c.colour) << c.term << " " << c.colorTerm;
+        EXPECT_EQ(caps.cursor, c.cursor) << c.term;
+        EXPECT_EQ(ChooseKind(env), c.kind) << c.term;
+        EXPECT_EQ(ChooseMouse(env), c.mouse) << c.term;
+    }
+    // A terminal that terminfo does not know is taken as xterm-like.
+    EXPECT_EQ(ChooseCaps({"someterm", "", false, -1, false, false}).colour, ColourMode::Sixteen);
+}
+
+}  // namespace
+}  // namespace vora::platform
