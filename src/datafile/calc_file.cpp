@@ -95,6 +95,13 @@ std::string StripCalcComment(std::string_view line) {
     return std::string(line);
 }
 
+bool IsDateField(const FieldTable& t, int field) {
+    if (field < 0 || field >= static_cast<int>(t.calculation.size())) return false;
+    std::string_view block = t.calculation[static_cast<size_t>(field)];
+    while (!block.empty() && block.front() == ' ') block.remove_prefix(1);
+    return Upper(std::string(block)) == std::string("DATE\0", 5);
+}
+
 void ParseCalcFile(std::string_view text, FieldTable& t) {
     CalcReader in(text);
     while (!in.AtEnd()) {

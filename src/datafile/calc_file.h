@@ -18,6 +18,9 @@ void LoadCalcFile(Program& p);
 // Sets the blocks of `table` from CalcFile text (lines end in CR LF or LF).
 void ParseCalcFile(std::string_view text, FieldTable& table);
 
+// A field whose block is the single line DATE holds a date, not a formula.
+bool IsDateField(const FieldTable& table, int field);
+
 // The line trimmed, with a "##" comment (not at its start) removed.
 std::string StripCalcComment(std::string_view line);
 

@@ -1,18 +1,208 @@
 #include "entry/data_entry.h"
 
+#include <algorithm>
+
 #include "app/control.h"
 #include "app/program.h"
+#include "datafile/calc_file.h"
+#include "datafile/record_file.h"
 #include "datafile/screen_file.h"
+#include "entry/entry_commands.h"
+#include "entry/field_editor.h"
+#include "ui/message_box.h"
 
 namespace vora {
+namespace {
+
+// Until the calculation engine is wired in, Autocalc stays off.
+bool AutocalcOn(const Program&) { return false; }
+
+std::string PadLeft(std::string text, size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+bool Contains(const std::vector<int>& list, int f) { return std::find(list.begin(), list.end(), f) != list.end(); }
+
+void WriteRecordNumber(Program& p) {
+    PutText(p, 25, 73, "       ", p.settings.TextAttr);
+    PutText(p, 25, 73, " " + std::to_string(p.records.CurrentRecord), p.settings.TextAttr);
+}
+
+void ClearValues(Program& p) {
+    FieldTable& t = p.fields;
+    for (int i = 1; i <= t.FieldCount; ++i) {
+        t.value[i].assign(static_cast<size_t>(t.width[i]), ' ');
+        PutText(p, t.row[i], t.column[i], t.value[i], p.settings.DataAttr);
+    }
+}
+
+void EnterScreen(Program& p) {
+    DrawRecordScreen(p);
+    if (p.records.NextRecordNumber <= 1) ClearValues(p);
+    SetTextAttr(p, p.settings.DataAttr);
+    EntryState& e = p.entry;
+    e.leftField = e.leftDateField = 0;
+    e.leftLabel.clear();
+    e.InsertMode = false;
+    e.recomputeListMark = true;
+    if (p.records.CurrentRecord == 0) {
+        p.records.CurrentRecord = p.records.NextRecordNumber;
+        WriteRecordNumber(p);
+    }
+}
+
+void TopOfLoop(Program& p) {
+    if (p.records.CurrentRecord == p.records.NextRecordNumber) ClearValues(p);
+    WriteRecordNumber(p);
+    EnterFirstField(p);
+}
+
+// Takes a one-character yes/no answer in capitals; Esc gives "".
+std::string AskYesNo(Program& p, const std::string& question, const char* preset) {
+    for (;;) {
+        std::string answer = preset;
+        MessageBox(p, question, answer, 1, -1);
+        if (answer == "Y" || answer == "N" || answer.empty()) {
+            p.entry.LastAnswer = answer;
+            return answer;
+        }
+    }
+}
+
+bool MacroBoundToF1(const Program& p) {
+    const FieldTable& t = p.fields;
+    for (int k = 1; k <= t.MacroCount; ++k)
+        if (t.macroKey[k] == key::F1) return true;
+    return false;
+}
+
+void LeaveWithEsc(Program& p) {
+    if (!p.records.RecordClean && AskYesNo(p, "Save this record ? (Y/n)", "Y") == "Y") SaveRecord(p);
+    if (AskYesNo(p, "Close " + p.settings.DatafileName + " file ? (Y/n)", "Y") == "Y") {
+        ClearScreen(p, p.settings.TextAttr);
+        ReturnToOpeningMenu();
+    }
+    PlaceFieldCursor(p);
+}
+
+KeyPair WaitForKey(Program& p) {
+    ShowCursor(p, true);
+    KeyPair k = GetKey(p);
+    EntryState& e = p.entry;
+    if (k.first == key::Enter) k.first = key::EnterInLoop;
+    e.ExtKey = k.first == 0 ? k.second : 0;
+    e.KeyStr = k.first == 0 ? std::string{'\0', static_cast<char>(k.second)} : std::string(1, static_cast<char>(k.first));
+    return k;
+}
+
+void HandleKey(Program& p, KeyPair k) {
+    if (k.first == 0) {
+        DispatchCommand(p, k.second);
+        return;
+    }
+    switch (k.first) {
+        case key::Esc: LeaveWithEsc(p); return;
+        case key::EnterInLoop: NextFieldKey(p); return;
+        case key::Tab: PreviousFieldKey(p); return;
+        default: EditFieldKey(p, k.first); return;  // other control keys are ignored there
+    }
+}
+
+}  // namespace
+
+void PlaceFieldCursor(Program& p) {
+    const int f = p.entry.CurrentField;
+    int row = p.fields.row[f];
+    int col = p.fields.column[f] + p.entry.CursorOffset;
+    while (col > 80) {
+        col -= 80;
+        ++row;
+    }
+    MoveCursor(p, std::min(row, 25), col);
+}
+
+void RecomputeListMarks(Program& p) { p.entry.recomputeListMark = true; }
+
+void DrawPromptAndStatus(Program& p) {
+    const FieldTable& t = p.fields;
+    const Settings& s = p.settings;
+    EntryState& e = p.entry;
+    const int f = e.CurrentField;
+    PutText(p, 23, 1, s.Blanks79, s.TextAttr);
+    PutText(p, 23, 1, t.prompt[f], s.HighlightAttr);
+    if (e.recomputeListMark) {
+        e.listMark = Contains(t.ReportList, f) ? "List" : "    ";
+        e.recomputeListMark = false;
+    }
+    const std::string totalMark = Contains(t.TotalList, f) ? "/Total" : "";
+    ShowCursor(p, false);
+    PutText(p, 24, 1, e.listMark + totalMark + "/" + e.FieldModeText, s.TextAttr);
+    ShowCursor(p, true);
+}
+
+void EnterField(Program& p) {
+    FieldTable& t = p.fields;
+    const Settings& s = p.settings;
+    EntryState& e = p.entry;
+    if (e.CurrentField < 1 || e.CurrentField > t.FieldCount) e.CurrentField = 1;
+    for (int i = 0; i < t.FieldCount && t.width[e.CurrentField] == 0; ++i)
+        e.CurrentField = e.CurrentField >= t.FieldCount ? 1 : e.CurrentField + 1;
+    const int f = e.CurrentField;
+
+    if (e.leftField > 0) PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.TextAttr);
+    e.leftField = f;
+    e.leftDateField = IsDateField(t, f) ? f : 0;
+
+    if (IsDateField(t, f)) {
+        e.FieldModeText = PadLeft(s.DateForm, 13);
+    } else if (!t.calculation[f].empty()) {
+        e.FieldModeText = t.calcOff[f] && !AutocalcOn(p) ? "Calculate off" : "Calculate on ";
+    } else {
+        e.FieldModeText = "Text/Numeric ";
+    }
+
+    e.leftLabel = t.name[f];
+    e.leftLabelRow = t.row[f];
+    e.leftLabelCol = t.column[f] - static_cast<int>(t.name[f].size());
+    PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.HighlightAttr);
+    PutText(p, t.row[f], t.column[f], t.value[f], s.DataAttr);
+    DrawPromptAndStatus(p);
+    e.CursorOffset = std::clamp(e.CursorOffset, 0, t.width[f]);
+    PlaceFieldCursor(p);
+    ShowCursor(p, true);
+    SetCursorShape(p, CursorShape::Underline);
+    e.InsertMode = false;
+}
+
+void EnterFirstField(Program& p) {
+    p.entry.CurrentField = 1;
+    p.entry.CursorOffset = 0;
+    EnterField(p);
+}
+
+bool AskSaveBeforeLeaving(Program& p) {
+    RecordState& r = p.records;
+    if (r.RecordClean) return true;
+    if (MacroBoundToF1(p)) {
+        r.RecordClean = true;
+        return true;
+    }
+    std::string answer = AskYesNo(p, "Save this record ? (Y/n)", "Y");
+    if (answer.empty()) return false;
+    if (answer == "Y") return SaveRecord(p);
+    return true;
+}
 
 void DataEntryScreen(Program& p) {
-    ClearScreen(p, p.settings.TextAttr);
-    p.records.CurrentRecord = p.records.NextRecordNumber;
-    DrawRecordScreen(p);
+    EnterScreen(p);
     for (;;) {
-        KeyPair k = GetKey(p);
-        if (k.first == key::Esc) ReturnToOpeningMenu();
+        try {
+            TopOfLoop(p);
+            for (;;) HandleKey(p, WaitForKey(p));
+        } catch (const NonLocalExit& e) {
+            if (e.where != ResumeAt::TopOfEntryLoop) throw;
+        }
     }
 }
 

@@ -37,11 +37,14 @@ struct FieldSpec {
     int width, row, col;
     std::string prompt;
 };
-inline std::string ScreenFileText(const std::vector<FieldSpec>& fields, const std::string& header = "TEST") {
+// `macros`: lines of the datafile's macros, each the key byte and the keys.
+inline std::string ScreenFileText(const std::vector<FieldSpec>& fields, const std::string& header = "TEST",
+                                  const std::vector<std::string>& macros = {}) {
     std::string s = "3500,\"" + header + "\",1,35\r\n" + std::to_string(fields.size()) + "\r\n";
     for (const auto& f : fields)
         s += "\"" + f.label + "\"," + std::to_string(f.width) + "," + std::to_string(f.row) + "," +
              std::to_string(f.col) + ",\"" + f.prompt + "\"\r\n";
+    for (const auto& m : macros) s += std::string(1, '\0') + m + "\r\n";
     return s + "\x1A";
 }
 
@@ -79,8 +82,9 @@ struct DatafileTest : ::testing::Test {
     }
 
     // Writes T.SCR (and T.QBX unless `records` is null) and builds the Program.
-    void Make(const std::vector<FieldSpec>& fields, const std::string* records, const std::string& script = "") {
-        WriteBytes("T.SCR", ScreenFileText(fields));
+    void Make(const std::vector<FieldSpec>& fields, const std::string* records, const std::string& script = "",
+              const std::vector<std::string>& macros = {}) {
+        WriteBytes("T.SCR", ScreenFileText(fields, "TEST", macros));
         if (records) WriteBytes("T.QBX", *records);
         std::vector<platform::ScriptStep> steps;
         platform::ScriptError err;

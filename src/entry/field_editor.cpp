@@ -1,0 +1,212 @@
+#include "entry/field_editor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/program.h"
+#include "datafile/record_file.h"
+#include "entry/data_entry.h"
+
+namespace vora {
+namespace {
+
+constexpr uint8_t kCtrlD = 4, kCtrlN = 14, kCtrlT = 20, kCtrlY = 25;
+
+std::string& Value(Program& p) { return p.fields.value[p.entry.CurrentField]; }
+int Width(const Program& p) { return p.fields.width[p.entry.CurrentField]; }
+
+std::string Fit(std::string text, int width) {
+    text.resize(static_cast<size_t>(width), ' ');
+    return text;
+}
+
+// Redraws the value from offset `from` to its end in the data colours.
+void DrawValueFrom(Program& p, int from) {
+    const int f = p.entry.CurrentField;
+    int row = p.fields.row[f];
+    int col = p.fields.column[f] + from;
+    while (col > 80) {
+        col -= 80;
+        ++row;
+    }
+    PutText(p, row, col, std::string_view(Value(p)).substr(static_cast<size_t>(from)), p.settings.DataAttr);
+}
+
+void Changed(Program& p) { p.records.RecordClean = false; }
+
+// The field filled by a command: redrawn whole, the cursor after its end.
+void Filled(Program& p, std::string value) {
+    Value(p) = Fit(std::move(value), Width(p));
+    DrawValueFrom(p, 0);
+    p.entry.CursorOffset = Width(p);
+    p.entry.InsertMode = false;
+    SetCursorShape(p, CursorShape::Underline);
+    Changed(p);
+    PlaceFieldCursor(p);
+}
+
+void TypeCharacter(Program& p, uint8_t ch) {
+    EntryState& e = p.entry;
+    const int w = Width(p);
+    if (e.CursorOffset >= w) {
+        p.console->Bell();
+        return;
+    }
+    Changed(p);
+    std::string& v = Value(p);
+    const auto at = static_cast<size_t>(e.CursorOffset);
+    if (!e.InsertMode) {
+        v[at] = static_cast<char>(ch);
+        DrawValueFrom(p, e.CursorOffset);
+        ++e.CursorOffset;
+    } else {
+        v.insert(at, 1, static_cast<char>(ch));
+        v.pop_back();
+        DrawValueFrom(p, e.CursorOffset);
+        SetCursorShape(p, CursorShape::HalfBlock);
+        if (++e.CursorOffset >= w) {
+            e.InsertMode = false;
+            SetCursorShape(p, CursorShape::Block);
+        }
+    }
+    // Typing over a calculated value suspends its calculation.
+    if (e.FieldModeText == "Calculate on ") {
+        e.FieldModeText = "Calculate off";
+        p.fields.calcOff[e.CurrentField] = 1;
+    }
+    PlaceFieldCursor(p);
+}
+
+void Backspace(Program& p) {
+    EntryState& e = p.entry;
+    if (--e.CursorOffset < 0) {
+        e.CursorOffset = 0;
+        PlaceFieldCursor(p);
+        DrawPromptAndStatus(p);
+        return;
+    }
+    Value(p)[static_cast<size_t>(e.CursorOffset)] = ' ';
+    DrawValueFrom(p, e.CursorOffset);
+    Changed(p);
+    PlaceFieldCursor(p);
+}
+
+void ClearField(Program& p) {
+    Value(p) = std::string(static_cast<size_t>(Width(p)), ' ');
+    DrawValueFrom(p, 0);
+    p.entry.CursorOffset = 0;
+    Changed(p);
+    PlaceFieldCursor(p);
+}
+
+void InsertTime(Program& p) {
+    platform::DateTime now = p.clock.Now();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
+    Filled(p, text);
+}
+
+void InsertDate(Program& p) {
+    platform::DateTime now = p.clock.Now();
+    const int w = Width(p);
+    std::string date = TodayForField(p.settings.DateForm, now.year, now.month, now.day, w);
+    const int len = static_cast<int>(date.size());
+    const std::string& old = Value(p);
+    std::string value;
+    if (len >= w) {
+        // A form that starts with the year keeps its end, the rest their start.
+        bool yearFirst = !p.settings.DateForm.empty() && p.settings.DateForm[0] == 'Y';
+        value = yearFirst ? date.substr(static_cast<size_t>(len - w)) : date.substr(0, static_cast<size_t>(w));
+    } else if (p.entry.InsertMode) {
+        value = date + old.substr(0, static_cast<size_t>(w - len));
+    } else {
+        value = date + old.substr(static_cast<size_t>(len));
+    }
+    Filled(p, value);
+}
+
+// The value of this field in the record before, plus 1.
+void IncrementFromPrevious(Program& p) {
+    const int current = p.records.CurrentRecord;
+    if (current <= 1) return;
+    std::string previous = GetRecord(p, current - 1);
+    size_t start = 0;
+    for (int i = 1; i < p.entry.CurrentField; ++i) start += static_cast<size_t>(p.fields.width[i]);
+    std::string text = start < previous.size() ? previous.substr(start, static_cast<size_t>(Width(p))) : "";
+    double n = std::nearbyint(LeadingNumber(text));
+    n = std::clamp(n, -1e15, 1e15) + 1;
+    const long long whole = static_cast<long long>(n);
+    Filled(p, (whole >= 0 ? " " : "") + std::to_string(whole));
+}
+
+}  // namespace
+
+double LeadingNumber(const std::string& text) {
+    size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos) return 0;
+    std::string s = text.substr(i);
+    // strtod also reads "inf", "nan" and hexadecimal numbers: keep to the plain form.
+    size_t end = 0;
+    if (end < s.size() && (s[end] == '+' || s[end] == '-')) ++end;
+    while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.')) ++end;
+    if (end < s.size() && (s[end] == 'E' || s[end] == 'e' || s[end] == 'D' || s[end] == 'd')) {
+        size_t exp = end + 1;
+        if (exp < s.size() && (s[exp] == '+' || s[exp] == '-')) ++exp;
+        if (exp < s.size() && std::isdigit(static_cast<unsigned char>(s[exp]))) {
+            while (exp < s.size() && std::isdigit(static_cast<unsigned char>(s[exp]))) ++exp;
+            s[end] = 'e';
+            end = exp;
+        }
+    }
+    s.resize(end);
+    double v = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0;
+}
+
+std::string TodayForField(const std::string& dateForm, int year, int month, int day, int width) {
+    std::string form = dateForm;
+    auto replace = [&form](const std::string& what, const std::string& with) {
+        if (size_t at = form.find(what); at != std::string::npos) form.replace(at, what.size(), with);
+    };
+    if (static_cast<int>(form.size()) > width) replace("YYYY", "YY");
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d", year % 10000);
+    replace("YYYY", buf);
+    std::snprintf(buf, sizeof buf, "%02d", month % 100);
+    replace("MM", buf);
+    std::snprintf(buf, sizeof buf, "%02d", day % 100);
+    replace("DD", buf);
+    std::snprintf(buf, sizeof buf, "%02d", year % 100);
+    replace("YY", buf);
+    return form;
+}
+
+void DeleteUnderCursor(Program& p) {
+    EntryState& e = p.entry;
+    if (e.CursorOffset >= Width(p)) return;
+    std::string& v = Value(p);
+    v.erase(static_cast<size_t>(e.CursorOffset), 1);
+    v.push_back(' ');
+    DrawValueFrom(p, e.CursorOffset);
+    Changed(p);
+    PlaceFieldCursor(p);
+}
+
+bool EditFieldKey(Program& p, uint8_t ch) {
+    switch (ch) {
+        case key::Backspace: Backspace(p); return true;
+        case kCtrlY: ClearField(p); return true;
+        case kCtrlT: InsertTime(p); return true;
+        case kCtrlD: InsertDate(p); return true;
+        case kCtrlN: IncrementFromPrevious(p); return true;
+        default: break;
+    }
+    if (ch < 32) return false;
+    TypeCharacter(p, ch);
+    return true;
+}
+
+}  // namespace vora

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include "app/control.h"
+#include "app/startup.h"
+#include "datafile/datafile_fixture.h"
+#include "entry/field_editor.h"
+
+namespace vora {
+namespace {
+
+using testing::FieldSpec;
+using testing::Records;
+
+std::string Rec(std::string text) {
+    text.resize(10, ' ');
+    return text;
+}
+
+struct DataEntryTest : testing::DatafileTest {
+    bool closed = false;  // the screen went back to the opening menu
+
+    // Opens T with `records` and runs the data entry screen until the keys run out.
+    void Run(const std::string& records, const std::string& script,
+             const std::vector<FieldSpec>& fields = testing::kTwoFields,
+             const std::vector<std::string>& macros = {}) {
+        closed = false;
+        Make(fields, &records, script, macros);
+        try {
+            OpenDatafile(*p);
+        } catch (const platform::ScriptEnded&) {
+        } catch (const NonLocalExit& e) {
+            EXPECT_EQ(e.where, ResumeAt::OpeningMenu);
+            closed = true;
+        }
+    }
+    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
+    int CursorRow() const { return p->screen.frame.cursorRow; }
+    int CursorCol() const { return p->screen.frame.cursorCol; }
+    bool Highlighted(int row, int col) const { return CellAt(*p, row, col).attr == p->settings.HighlightAttr; }
+};
+
+TEST_F(DataEntryTest, EmptyDatafileShowsTheNewRecordNumberedOne) {
+    Run("", "");
+    EXPECT_EQ(TextAt(*p, 25, 1, 28), " F10 - Menu  ESC - Exit file");
+    EXPECT_EQ(TextAt(*p, 25, 61, 1), "T");
+    EXPECT_EQ(TextAt(*p, 25, 73, 8), " 1      ");
+    EXPECT_EQ(TextAt(*p, 3, 5, 11), "NAME:      ");
+    EXPECT_TRUE(Highlighted(3, 5));   // the current field's label
+    EXPECT_FALSE(Highlighted(4, 5));
+    EXPECT_EQ(TextAt(*p, 23, 1, 12), "Name please ");
+    EXPECT_TRUE(Highlighted(23, 1));
+    EXPECT_EQ(TextAt(*p, 24, 1, 19), "List/Text/Numeric  ");
+    EXPECT_EQ(CursorRow(), 3);
+    EXPECT_EQ(CursorCol(), 10);
+    EXPECT_FALSE(closed);
+}
+
+// Three fields on row 3 and 5, the middle one of width 0.
+const std::vector<FieldSpec> kWithHidden = {
+    {"A:", 4, 3, 1, "first"}, {"B:", 0, 3, 20, "hidden"}, {"C:", 4, 5, 1, "last"}};
+
+TEST_F(DataEntryTest, EnterTabAndArrowsMoveBetweenFieldsWithWrapAround) {
+    struct Case {
+        const char* keys;
+        int row, col;  // the cursor afterwards
+        const char* prompt;
+    } cases[] = {
+        {"{Enter}", 5, 3, "last"},              // the width-0 field is passed over
+        {"{Enter}{Enter}", 3, 3, "first"},      // after the last comes the first
+        {"{Tab}", 5, 3, "last"},                // before the first comes the last
+        {"{Tab}{Tab}", 3, 3, "first"},
+        {"{Right}{Right}{Right}", 3, 6, "first"},
+        {"{Right}{Right}{Right}{Right}", 5, 3, "last"},  // past the end: the next field
+        {"{Left}", 5, 6, "last"},               // before the start: the previous field's last character
+        {"{Enter}{Home}", 3, 3, "first"},
+    };
+    for (const auto& c : cases) {
+        Run("", c.keys, kWithHidden);
+        EXPECT_EQ(CursorRow(), c.row) << c.keys;
+        EXPECT_EQ(CursorCol(), c.col) << c.keys;
+        EXPECT_EQ(TextAt(*p, 23, 1, 6).substr(0, std::string(c.prompt).size()), c.prompt) << c.keys;
+    }
+}
+
+TEST_F(DataEntryTest, UpAndDownMoveAcrossRows) {
+    // Row 3: A, B; row 5: C; row 7: D, E.
+    const std::vector<FieldSpec> grid = {{"A:", 2, 3, 1, "A"},  {"B:", 2, 3, 30, "B"}, {"C:", 2, 5, 1, "C"},
+                                         {"D:", 2, 7, 1, "D"}, {"E:", 2, 7, 30, "E"}};
+    struct Case {
+        const char* keys;
+        const char* prompt;
+    } cases[] = {
+        {"{Down}", "C"},                  // from A
+        {"{Enter}{Down}", "C"},           // from B
+        {"{Down}{Down}", "D"},
+        {"{Down}{Down}{Down}", "A"},      // below the bottom row: field 1
+        {"{Up}", "D"},                    // above the top row: the first field of the bottom row
+        {"{Down}{Down}{Enter}{Up}", "C"}, // from E
+        {"{Down}{Up}", "A"},              // the first field of the row above
+    };
+    for (const auto& c : cases) {
+        Run("", c.keys, grid);
+        EXPECT_EQ(TextAt(*p, 23, 1, 1), c.prompt) << c.keys;
+    }
+    const std::vector<FieldSpec> oneRow = {{"A:", 2, 3, 1, "A"}, {"B:", 2, 3, 30, "B"}};
+    for (const char* keys : {"{Enter}{Up}", "{Enter}{Down}"}) {
+        Run("", keys, oneRow);
+        EXPECT_EQ(TextAt(*p, 23, 1, 1), "B") << keys;
+    }
+}
+
+TEST_F(DataEntryTest, PagingWrapsAroundTheRecords) {
+    struct Case {
+        const char* keys;
+        const char* shown;
+        const char* number;
+    } cases[] = {
+        {"{PgDn}", "R1    ", " 1 "},
+        {"{PgDn}{PgDn}{PgDn}{PgDn}", "R1    ", " 1 "},  // next from the last shows record 1
+        {"{PgUp}", "R3    ", " 3 "},
+        {"{PgDn}{PgUp}", "R3    ", " 3 "},          // previous from record 1 shows the last
+        {"{PgDn}{F5}", "      ", " 4 "},            // a new, empty record
+    };
+    for (const auto& c : cases) {
+        Run(Records(3), c.keys);
+        EXPECT_EQ(TextAt(*p, 3, 10, 6), c.shown) << c.keys;
+        EXPECT_EQ(TextAt(*p, 25, 73, 3), c.number) << c.keys;
+    }
+}
+
+TEST_F(DataEntryTest, DeletingRecordThreeOfTenShowsFormerRecordTen) {
+    Run(Records(10), "{PgDn}{PgDn}{PgDn}{C-F5}y{Enter}");
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "R10   ");
+    EXPECT_EQ(TextAt(*p, 25, 73, 3), " 3 ");
+    EXPECT_EQ(File(), Records(2) + Rec("R10") + Records(9).substr(30));
+    EXPECT_EQ(p->records.NextRecordNumber, 10);
+}
+
+TEST_F(DataEntryTest, DeleteOnTheNewRecordDoesNothing) {
+    Run(Records(2), "{C-F5}");
+    EXPECT_EQ(File(), Records(2));
+    EXPECT_EQ(TextAt(*p, 25, 73, 3), " 3 ");
+}
+
+TEST_F(DataEntryTest, EscWithChangesAsksToSaveAndThenToClose) {
+    Run(Records(1), "{PgDn}X{Esc}{Enter}n{Enter}");  // save: yes; close: no
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(File(), Rec("X1"));
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "X1    ");  // editing goes on
+    EXPECT_TRUE(p->records.file.IsOpen());
+
+    Run(Records(1), "{PgDn}X{Esc}n{Enter}{Enter}");  // save: no; close: yes
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(File(), Records(1));
+
+    Run(Records(1), "{Esc}");  // nothing to save: only the close question
+    EXPECT_FALSE(closed);
+    EXPECT_NE(Row(11).find("Close T file ? (Y/n)"), std::string::npos);
+}
+
+TEST_F(DataEntryTest, SaveQuestionBeforeLeavingTheRecord) {
+    struct Case {
+        const char* keys;
+        std::string file;
+        const char* shown;
+    } cases[] = {
+        {"{PgDn}X{PgDn}{Enter}", Rec("X1") + Rec("R2"), "R2    "},  // "Y": saved, then moved
+        {"{PgDn}X{PgDn}n{Enter}", Records(2), "R2    "},          // "N": moved without saving
+        {"{PgDn}X{PgDn}{Esc}", Records(2), "X1    "},             // Esc: the command is cancelled
+    };
+    for (const auto& c : cases) {
+        Run(Records(2), c.keys);
+        EXPECT_EQ(File(), c.file) << c.keys;
+        EXPECT_EQ(TextAt(*p, 3, 10, 6), c.shown) << c.keys;
+    }
+}
+
+TEST_F(DataEntryTest, MacroOnF1TakesTheRecordAsClean) {
+    Run(Records(2), "{PgDn}X{PgDn}", testing::kTwoFields, {std::string(1, '\x3B') + "abc"});
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "R2    ");  // moved on without a question
+    EXPECT_EQ(File(), Records(2));
+
+    Run(Records(2), "{PgDn}X{PgDn}", testing::kTwoFields, {std::string(1, '\x3C') + "abc"});  // bound to F2
+    EXPECT_NE(Row(11).find("Save this record ? (Y/n)"), std::string::npos);
+}
+
+TEST_F(DataEntryTest, F1SavesANewRecordAndKeepsShowingIt) {
+    Run(Records(1), "NEW{Enter}TOWN{F1}");
+    EXPECT_EQ(File(), Records(1) + Rec("NEW   TOWN"));
+    EXPECT_EQ(TextAt(*p, 25, 73, 3), " 2 ");
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "NEW   ");
+    EXPECT_EQ(CursorRow(), 3);  // back at field 1
+    EXPECT_TRUE(p->records.RecordClean);
+}
+
+TEST_F(DataEntryTest, RestoreAndCopy) {
+    Run(Records(2), "{PgDn}XY{S-F1}");
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "R1    ");  // edits replaced by the stored values
+    EXPECT_EQ(File(), Records(2));
+
+    Run(Records(2), "{PgDn}X{C-F1}");
+    EXPECT_EQ(File(), Records(2) + Rec("X1"));
+    EXPECT_EQ(TextAt(*p, 25, 73, 3), " 3 ");
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "X1    ");
+}
+
+TEST_F(DataEntryTest, FieldEditingKeys) {
+    struct Case {
+        const char* keys;
+        const char* value;  // field 1 (width 6) afterwards
+        int offset;         // the cursor offset afterwards
+    } cases[] = {
+        {"AB", "AB    ", 2},
+        {"ABC{Left}{Left}{Ins}X", "AXBC  ", 2},
+        {"ABCDEF{Home}{Ins}XY", "XYABCD", 2},
+        {"ABC{BS}", "AB    ", 2},
+        {"{BS}", "      ", 0},
+        {"ABC{Home}{Del}", "BC    ", 0},
+        {"ABC{C-Y}", "      ", 0},
+        {"{C-T}", "12:00:", 6},
+        {"ABCDEFG", "ABCDEF", 6},
+        {"\xFA" "A", "      ", 0},  // character 250 is Enter inside the loop: field 2, then "A" there
+    };
+    for (const auto& c : cases) {
+        Run("", c.keys);
+        EXPECT_EQ(p->fields.value[1], c.value) << c.keys;
+        if (p->entry.CurrentField == 1) {
+            EXPECT_EQ(p->entry.CursorOffset, c.offset) << c.keys;
+        }
+        EXPECT_EQ(TextAt(*p, 3, 10, 6), p->fields.value[1]) << c.keys;
+    }
+    Run("", "ABCDEFG");
+    EXPECT_EQ(console->bells(), 1);  // typing past the end beeps
+}
+
+TEST_F(DataEntryTest, TypingMakesTheRecordUnsavedAndMovingDoesNot) {
+    Run(Records(1), "{PgDn}{Right}{Enter}{Ins}{Ins}");
+    EXPECT_TRUE(p->records.RecordClean);
+    Run(Records(1), "{PgDn}{Del}");
+    EXPECT_FALSE(p->records.RecordClean);
+}
+
+TEST_F(DataEntryTest, CtrlNIncrementsThePreviousRecordsValue) {
+    struct Case {
+        std::string records;
+        const char* keys;
+        const char* value;
+    } cases[] = {
+        {Rec(" 41") + Rec("-2.6"), "{C-N}", "-2    "},    // the new record: the last record's value rounded, + 1
+        {Rec(" 41") + Rec("x"), "{PgDn}{PgDn}{C-N}", " 42   "},
+        {Rec("R1") + Rec(" 41"), "{PgDn}{C-N}", "R1    "},  // record 1: nothing
+        {Rec("R1"), "{C-N}", " 1    "},                     // no number gives 0
+    };
+    for (const auto& c : cases) {
+        Run(c.records, c.keys);
+        EXPECT_EQ(p->fields.value[1], c.value) << c.keys;
+    }
+}
+
+TEST(FieldEditor, TodayForFieldAndLeadingNumber) {
+    EXPECT_EQ(TodayForField("YYYY/MM/DD", 1991, 3, 14, 8), "91/03/14");  // form longer than the field
+    EXPECT_EQ(TodayForField("YYYY/MM/DD", 1991, 3, 14, 10), "1991/03/14");
+    EXPECT_EQ(TodayForField("MM/DD/YY", 2005, 12, 1, 8), "12/01/05");
+    EXPECT_EQ(TodayForField("DD.MM.YYYY", 1991, 3, 14, 12), "14.03.1991");
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {{"  12.5abc", 12.5}, {"-3", -3}, {"abc", 0}, {"", 0}, {"1E3", 1000}, {"1e", 1}, {"inf", 0},
+                 {"0x10", 0}, {"+7", 7}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
+}
+
+TEST_F(DataEntryTest, CtrlDWritesTodayInTheDateForm) {
+    const std::vector<FieldSpec> dated = {{"WHEN:", 8, 3, 5, ""}, {"X:", 4, 4, 5, ""}};
+    Run("", "AB{C-D}", dated);
+    EXPECT_EQ(p->fields.value[1], "03/14/91");  // MM/DD/YYYY is longer than the field
+    Run("", "{C-D}", {{"WHEN:", 12, 3, 5, ""}, {"X:", 4, 4, 5, ""}});
+    EXPECT_EQ(p->fields.value[1], "03/14/1991  ");
+}
+
+}  // namespace
+}  // namespace vora
