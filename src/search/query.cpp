@@ -1,0 +1,349 @@
+#include "search/query.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/program.h"
+#include "search/day_number.h"
+
+namespace vora {
+
+namespace {
+
+uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+void UpperInPlace(std::string& s) {
+    for (char& c : s) c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
+}
+
+std::string FitToWidth(std::string s, int width) {
+    s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+    return s;
+}
+
+// A date field's calculation has a line ending in DATE (any case).
+bool IsDateField(const std::string& calculation) {
+    size_t from = 0;
+    while (from < calculation.size()) {
+        size_t end = calculation.find('\0', from);
+        if (end == std::string::npos) end = calculation.size();
+        std::string line = calculation.substr(from, end - from);
+        UpperInPlace(line);
+        if (line.size() >= 4 && line.compare(line.size() - 4, 4, "DATE") == 0) return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+bool IsEqualityKind(int kind) {
+    return kind == clause::Equal || kind == clause::Numeric || kind == clause::Contains || kind == clause::DateEqual;
+}
+
+// Reads VAL from characters given one at a time, so that a record slice can
+// be read through its "?" substitution without being copied first.
+template <class At>
+double ReadNumber(At at, size_t n) {
+    auto digit = [&](size_t j) { return j < n && at(j) >= '0' && at(j) <= '9'; };
+    size_t i = 0;
+    while (i < n && at(i) == ' ') ++i;
+    bool negative = false;
+    if (i < n && (at(i) == '+' || at(i) == '-')) negative = at(i++) == '-';
+
+    // Leading zeros change nothing, more than 310 whole digits overflow, and
+    // decimals past the buffer are beyond the precision of the result.
+    char buf[360];
+    size_t k = 0;
+    buf[k++] = '0';
+    bool any = false;
+    while (digit(i) && at(i) == '0') ++i, any = true;
+    size_t whole = 0;
+    while (digit(i)) {
+        if (k < 320) buf[k++] = static_cast<char>(at(i));
+        ++whole, ++i, any = true;
+    }
+    if (whole > 310) return negative ? -HUGE_VAL : HUGE_VAL;
+    if (i < n && at(i) == '.') {
+        buf[k++] = '.';
+        ++i;
+        while (digit(i)) {
+            if (k < 340) buf[k++] = static_cast<char>(at(i));
+            ++i, any = true;
+        }
+    }
+    if (!any) return 0;
+    bool tiny = false;
+    if (i < n && (Upper(at(i)) == 'E' || Upper(at(i)) == 'D')) {
+        size_t j = i + 1;
+        int sign = 1;
+        if (j < n && (at(j) == '+' || at(j) == '-')) sign = at(j++) == '-' ? -1 : 1;
+        if (digit(j)) {
+            long e = 0;
+            while (digit(j)) e = std::min(e * 10 + (at(j++) - '0'), 100000L);
+            tiny = sign < 0;
+            buf[k++] = 'e';
+            k = static_cast<size_t>(std::to_chars(buf + k, buf + sizeof buf, sign * e).ptr - buf);
+        }
+    }
+    double value = 0;
+    if (std::from_chars(buf, buf + k, value).ec == std::errc::result_out_of_range)
+        value = tiny ? 0.0 : HUGE_VAL;
+    return negative ? -value : value;
+}
+
+// The clause being read from its prefixes, and what the field gives it.
+struct FieldContext {
+    int width;
+    int recordLength;
+};
+
+// Reads the operator prefixes at the front of the clause text (see the
+// syntax: "\" ">" "<" "#" "@" "~" "|" "?" "="), setting kind, start and length.
+void ReadPrefixes(Program& p, SearchClause& c, const FieldContext& f) {
+    std::string& t = c.text;
+    for (;;) {
+        c.length = static_cast<int>(t.size());
+        if (t.empty()) return;
+        switch (t[0]) {
+            case '\\': c.kind = clause::Differ, t.erase(0, 1); continue;
+            case '>': c.kind = clause::Greater, t.erase(0, 1); continue;
+            case '<': c.kind = clause::Less, t.erase(0, 1); continue;
+            case '#':
+                t = FitToWidth(t.substr(1), f.width);
+                c.kind += clause::Numeric;
+                c.length = f.width;
+                return;
+            case '@':
+                c.day = DayNumberOfText(p, FitToWidth(t.substr(1), f.width));
+                t = std::to_string(c.day);
+                c.kind = c.kind == clause::Equal ? clause::DateEqual : c.kind + clause::Date;
+                c.length = f.width;
+                return;
+            case '~':
+                t.erase(0, 1);
+                c.kind = clause::Contains;
+                c.length = f.width;
+                return;
+            case '|':
+                t.erase(0, 1);
+                c.kind = clause::Contains;
+                c.length = f.recordLength - c.start + 1;
+                return;
+            case '?':
+                while (!t.empty() && t[0] == '?') t.erase(0, 1), ++c.start;
+                c.length = static_cast<int>(t.size());
+                return;
+            case '=': {
+                size_t last = t.find_last_not_of(' ');
+                if (last == 0) {
+                    t.assign(static_cast<size_t>(std::max(f.width, 0)), ' ');
+                    c.length = f.width;
+                } else {
+                    t.erase(0, 1);
+                    c.length = static_cast<int>(t.size());
+                }
+                return;
+            }
+            default: return;
+        }
+    }
+}
+
+void AddClause(SearchState& s, SearchClause c) {
+    if (s.ClauseCount < static_cast<int>(s.clauses.size()))
+        s.clauses[static_cast<size_t>(s.ClauseCount)] = std::move(c);
+    else
+        s.clauses.push_back(std::move(c));  // never needed: the bound covers every clause
+    ++s.ClauseCount;
+}
+
+// Cuts the parameter of one field into clauses.
+void CutParameter(Program& p, std::string text, int start, const FieldContext& f, bool dateField) {
+    SearchState& s = p.search;
+    for (;;) {
+        if (!text.empty() && text[0] == ';') text.erase(0, 1);
+        if (text.empty()) return;
+        size_t semi = text.find(';');
+        std::string piece = text.substr(0, semi);
+        text.erase(0, semi == std::string::npos ? text.size() : semi);
+        if (piece.empty()) continue;
+
+        SearchClause c;
+        c.start = start;
+        if (piece[0] == '!') {
+            piece.erase(0, 1);
+            c.exact = true;
+        } else {
+            UpperInPlace(piece);
+        }
+        if (dateField) {
+            bool op = !piece.empty() && (piece[0] == '\\' || piece[0] == '>' || piece[0] == '<');
+            piece.insert(op ? 1 : 0, 1, '@');
+        }
+        c.text = std::move(piece);
+        ReadPrefixes(p, c, f);
+
+        // Each "?" inside the text splits off a clause that starts past it.
+        for (;;) {
+            size_t q = c.text.find('?');
+            if (q == std::string::npos) break;
+            SearchClause rest;
+            rest.text = c.text.substr(q);
+            rest.start = c.start + static_cast<int>(q);
+            rest.exact = c.exact;
+            rest.kind = c.kind;
+            c.text.resize(q);
+            c.length = static_cast<int>(q);
+            AddClause(s, std::move(c));
+            ReadPrefixes(p, rest, f);
+            c = std::move(rest);
+        }
+        AddClause(s, std::move(c));
+    }
+}
+
+// The exchange sort by start column (clauses with equal start may change places).
+void SortByStart(SearchState& s) {
+    for (int i = 0; i < s.ClauseCount; ++i)
+        for (int j = i; j < s.ClauseCount; ++j)
+            if (s.clauses[static_cast<size_t>(j)].start < s.clauses[static_cast<size_t>(i)].start)
+                std::swap(s.clauses[static_cast<size_t>(i)], s.clauses[static_cast<size_t>(j)]);
+}
+
+}  // namespace
+
+void SizeQuery(Program& p) {
+    const size_t n = static_cast<size_t>(std::max(p.fields.FieldCount, 0)) + 1;
+    p.search.QueryParams.resize(n);
+    p.search.ReplaceParams.resize(n);
+}
+
+double LeadingNumber(std::string_view text) {
+    return ReadNumber([&](size_t i) { return static_cast<uint8_t>(text[i]); }, text.size());
+}
+
+void BuildClauseList(Program& p) {
+    SizeQuery(p);
+    SearchState& s = p.search;
+    const FieldTable& t = p.fields;
+
+    size_t bound = 2;
+    for (int f = 1; f <= t.FieldCount; ++f) {
+        const std::string& q = s.QueryParams[static_cast<size_t>(f)];
+        if (!q.empty()) bound += static_cast<size_t>(std::count(q.begin(), q.end(), ';') +
+                                                     std::count(q.begin(), q.end(), '?')) + 1;
+    }
+    s.clauses.assign(bound, SearchClause{});
+    s.ClauseCount = 0;
+    s.QueryDescription.clear();
+
+    int start = 1;
+    for (int f = 1; f <= t.FieldCount; ++f) {
+        const size_t i = static_cast<size_t>(f);
+        const std::string& q = s.QueryParams[i];
+        const int width = i < t.width.size() ? t.width[i] : 0;
+        if (!q.empty()) {
+            s.QueryDescription += (i < t.name.size() ? t.name[i] : std::string()) + "= " + q + " ";
+            bool date = i < t.calculation.size() && IsDateField(t.calculation[i]);
+            CutParameter(p, q, start, FieldContext{width, t.RecordLength}, date);
+        }
+        start += width;
+    }
+    if (s.ClauseCount == 0) AddClause(s, SearchClause{});  // start 1, length 0: every record passes
+    for (int k = 0; k < s.ClauseCount; ++k) {
+        SearchClause& c = s.clauses[static_cast<size_t>(k)];
+        c.number = LeadingNumber(c.text);
+    }
+    SortByStart(s);
+    s.ClausesBuilt = true;
+}
+
+namespace {
+
+// The test of one clause against the record slice at its start and length.
+bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
+    const size_t from = static_cast<size_t>(std::max(c.start, 1) - 1);
+    std::string_view v = from < record.size() ? record.substr(from, static_cast<size_t>(std::max(c.length, 0)))
+                                              : std::string_view();
+    const std::string& ct = c.text;
+
+    if (c.kind > clause::Date) {
+        int32_t day = DayNumberOfText(p, v);
+        switch (c.kind) {
+            case clause::Date + clause::Greater: return day > c.day;
+            case clause::Date + clause::Less: return day < c.day;
+            case clause::Date + clause::Differ: return day != c.day;
+            case clause::DateEqual: return day == c.day;
+            default: return false;
+        }
+    }
+
+    // The slice as compared: upper-cased unless exact, and a "?" stored in
+    // the record takes the clause character at the same position.
+    auto at = [&](size_t i) -> uint8_t {
+        uint8_t ch = static_cast<uint8_t>(v[i]);
+        if (!c.exact) ch = Upper(ch);
+        if (ch == '?' && i < ct.size()) ch = static_cast<uint8_t>(ct[i]);
+        return ch;
+    };
+    auto compare = [&]() {  // v against the clause text, as strings
+        const size_t n = std::min(v.size(), ct.size());
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t a = at(i), b = static_cast<uint8_t>(ct[i]);
+            if (a != b) return a < b ? -1 : 1;
+        }
+        return v.size() == ct.size() ? 0 : (v.size() < ct.size() ? -1 : 1);
+    };
+    auto number = [&]() { return ReadNumber(at, v.size()); };
+
+    switch (c.kind) {
+        case clause::Equal: return compare() == 0;
+        case clause::Greater: return number() > c.number || compare() > 0;
+        case clause::Less: return number() < c.number || compare() < 0;
+        case clause::Differ: return number() != c.number || compare() != 0;
+        case clause::Numeric: return number() == c.number;
+        case clause::Numeric + clause::Greater: return number() > c.number;
+        case clause::Numeric + clause::Less: return number() < c.number;
+        case clause::Numeric + clause::Differ: return number() != c.number;
+        case clause::Contains: {
+            if (ct.size() > v.size()) return ct.empty();
+            for (size_t i = 0; i + ct.size() <= v.size(); ++i) {
+                size_t j = 0;
+                while (j < ct.size() && at(i + j) == static_cast<uint8_t>(ct[j])) ++j;
+                if (j == ct.size()) return true;
+            }
+            return false;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool MatchRecord(Program& p, std::string_view record) {
+    const SearchState& s = p.search;
+    if (!s.ClausesBuilt) BuildClauseList(p);
+    const int n = s.ClauseCount;
+    bool match = false;
+    int k = 0;
+    while (k < n) {
+        const SearchClause& c = s.clauses[static_cast<size_t>(k)];
+        match = TestClause(p, c, record);
+        ++k;
+        if (IsEqualityKind(c.kind)) {
+            if (!match) {
+                // A failed equality is answered by an alternative at the same column.
+                if (k < n && s.clauses[static_cast<size_t>(k)].start == c.start) continue;
+                return false;
+            }
+            while (k < n && s.clauses[static_cast<size_t>(k)].start == c.start &&
+                   s.clauses[static_cast<size_t>(k)].kind == c.kind)
+                ++k;
+        } else if (!match) {
+            return false;
+        }
+    }
+    return match;
+}
+
+}  // namespace vora

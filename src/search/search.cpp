@@ -1,0 +1,246 @@
+#include "search/search.h"
+
+#include <algorithm>
+
+#include "app/control.h"
+#include "app/program.h"
+#include "datafile/record_file.h"
+#include "search/query.h"
+#include "ui/message_box.h"
+#include "ui/pick_list.h"
+
+namespace vora {
+
+namespace {
+
+constexpr int kQueryInputWidth = 78;
+constexpr size_t kSearchingTextMax = 72;
+constexpr uint8_t kF4 = 62, kShiftF3 = 86;
+
+const std::string& FieldName(const Program& p, int f) {
+    static const std::string none;
+    const auto& names = p.fields.name;
+    return f >= 0 && static_cast<size_t>(f) < names.size() ? names[static_cast<size_t>(f)] : none;
+}
+
+int FieldWidth(const Program& p, int f) {
+    const auto& widths = p.fields.width;
+    return f >= 0 && static_cast<size_t>(f) < widths.size() ? widths[static_cast<size_t>(f)] : 0;
+}
+
+// The replacement as stored: "_" is a blank, cut or filled to the field width.
+std::string StoredReplacement(std::string text, int width) {
+    std::replace(text.begin(), text.end(), '_', ' ');
+    text.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+    return text;
+}
+
+void AskParameter(Program& p, int f) {
+    std::string& param = p.search.QueryParams[static_cast<size_t>(f)];
+    std::string answer = param;
+    MessageBox(p, FieldName(p, f) + " search parameters: ", answer, kQueryInputWidth, 0);
+    param = answer;
+}
+
+void AskReplacement(Program& p, int f) {
+    std::string& replacement = p.search.ReplaceParams[static_cast<size_t>(f)];
+    std::string answer = replacement;
+    MessageBox(p, "Replace " + FieldName(p, f) + " with: ", answer, kQueryInputWidth, 0);
+    if (answer.empty()) {
+        replacement.clear();
+        return;
+    }
+    replacement = StoredReplacement(answer, FieldWidth(p, f));
+    p.search.ReplaceState = ReplaceMode::Pending;
+}
+
+// The field list beside which the parameters (and replacements) are asked.
+void QueryDialog(Program& p, bool withReplace) {
+    const FieldTable& t = p.fields;
+    std::vector<std::string> names;
+    int longest = 0;
+    for (int f = 1; f <= t.FieldCount; ++f) {
+        names.push_back(FieldName(p, f));
+        longest = std::max(longest, static_cast<int>(names.back().size()));
+    }
+    const int col = std::max(5 - longest / 2, 2);
+    const int height = std::min(t.FieldCount + 2, 12);
+    const int width = std::max(longest + 4, 19);
+    const uint8_t text = p.settings.TextAttr;
+    OpenWindow(p, 8, col, height, width, text, text, 1);
+    WinTitle(p, 1, text, withReplace ? "Search/Replace " : "Search ");
+    int picked = 1;
+    for (;;) {
+        int choice = PickList(p, names, picked, p.settings.HighlightAttr);
+        if (choice < 1 || choice > 999 || choice > t.FieldCount) break;
+        picked = choice;
+        AskParameter(p, choice);
+        if (withReplace) AskReplacement(p, choice);
+    }
+    CloseWindow(p);
+}
+
+// Closes the "Searching... " box however the search ends.
+struct SearchingBox {
+    Program& p;
+    bool open;
+    SearchingBox(Program& prog, bool show) : p(prog), open(show) {
+        if (!open) return;
+        std::string text = "Searching... " + p.search.QueryDescription;
+        if (text.size() >= kSearchingTextMax) text = text.substr(0, kSearchingTextMax) + "...";
+        std::string answer;
+        MessageBox(p, text, answer, 0, 1);
+        FlushScreen(p, false);
+    }
+    ~SearchingBox() {
+        if (open) CloseWindow(p);
+    }
+    SearchingBox(const SearchingBox&) = delete;
+    SearchingBox& operator=(const SearchingBox&) = delete;
+};
+
+// While the pass runs, showing a record returns here; however the pass ends,
+// the state goes back to None.
+struct ReplacePass {
+    Program& p;
+    explicit ReplacePass(Program& prog) : p(prog) { p.entry.ReplaceRunning = true; }
+    ~ReplacePass() {
+        p.entry.ReplaceRunning = false;
+        p.search.ReplaceState = ReplaceMode::None;
+    }
+    ReplacePass(const ReplacePass&) = delete;
+    ReplacePass& operator=(const ReplacePass&) = delete;
+};
+
+// The record with every non-empty replacement laid over its field: a "?"
+// keeps the old character, everything else (the filling blanks too) overwrites.
+std::string ApplyReplacements(const Program& p, std::string record) {
+    const FieldTable& t = p.fields;
+    const SearchState& s = p.search;
+    size_t start = 0;
+    for (int f = 1; f <= t.FieldCount; ++f) {
+        const size_t width = static_cast<size_t>(std::max(FieldWidth(p, f), 0));
+        const std::string& rep = s.ReplaceParams[static_cast<size_t>(f)];
+        for (size_t i = 0; !rep.empty() && i < width && i < rep.size() && start + i < record.size(); ++i)
+            if (rep[i] != '?') record[start + i] = rep[i];
+        start += width;
+    }
+    return record;
+}
+
+}  // namespace
+
+void EditQuery(Program& p, int mode) {
+    SizeQuery(p);
+    SearchState& s = p.search;
+    if (mode == kQueryClear) {
+        for (std::string& q : s.QueryParams) q.clear();
+    } else if (mode == kQueryDialog) {
+        QueryDialog(p, false);
+    } else if (mode == kReplaceDialog) {
+        for (std::string& r : s.ReplaceParams) r.clear();
+        s.ReplaceState = ReplaceMode::None;
+        QueryDialog(p, true);
+    } else if (mode >= 1 && mode <= p.fields.FieldCount) {
+        AskParameter(p, mode);
+    }
+    BuildClauseList(p);
+}
+
+void FindNext(Program& p) {
+    SearchState& s = p.search;
+    RecordState& r = p.records;
+    if (!s.ClausesBuilt) EditQuery(p, kQueryBuildOnly);
+    {
+        SearchingBox box(p, !s.ListRunning);
+        if (++s.SearchPos >= r.NextRecordNumber) {
+            // Past the last record: the next search starts again from record 1.
+            s.SearchPos = 0;
+            s.ReplaceState = ReplaceMode::None;
+            p.entry.ExportAllRunning = false;
+        }
+        s.FoundRecord = 0;
+        for (int n = std::max(s.SearchPos, 1); n < r.NextRecordNumber; ++n) {
+            const std::string record = GetRecord(p, n);
+            if (record.empty()) break;
+            if (MatchRecord(p, record)) {
+                s.FoundRecord = n;
+                break;
+            }
+        }
+        if (s.FoundRecord == 0) s.FoundRecord = r.NextRecordNumber;
+        s.SearchPos = s.FoundRecord;
+    }
+    r.CurrentRecord = s.FoundRecord;
+    ReadCurrentRecord(p);
+}
+
+void RunReplace(Program& p) {
+    SearchState& s = p.search;
+    if (s.ReplaceState == ReplaceMode::None) {
+        EditQuery(p, kReplaceDialog);
+        if (s.ReplaceState == ReplaceMode::None) return;
+    }
+    if (s.ReplaceState == ReplaceMode::Pending) {
+        std::string answer = "N";
+        MessageBox(p, "Confirm each record before replacing ? (y/N)", answer, 1, -1);
+        if (answer == "Y") {
+            s.ReplaceState = ReplaceMode::ConfirmEach;
+        } else if (answer == "N") {
+            s.ReplaceState = ReplaceMode::ReplaceAll;
+        } else {
+            s.ReplaceState = ReplaceMode::None;
+            if (answer.empty()) return;
+        }
+    }
+    s.SearchPos = 0;
+    if (s.ReplaceState == ReplaceMode::None) {
+        FindNext(p);  // only the search: shows the first match
+        return;
+    }
+    {
+        ReplacePass pass(p);
+        FindNext(p);
+        while (s.ReplaceState != ReplaceMode::None) {
+            if (s.FoundRecord >= p.records.NextRecordNumber) break;  // no further match
+            bool replace = true;
+            if (s.ReplaceState == ReplaceMode::ConfirmEach) {
+                std::string answer = "Y";
+                MessageBox(p, "Replace ? (Y/n)", answer, 1, -1);
+                if (answer.empty()) break;
+                replace = answer == "Y";
+            }
+            if (replace) {
+                int n = s.FoundRecord;
+                PutRecord(p, ApplyReplacements(p, GetRecord(p, n)), n);
+            }
+            FindNext(p);
+        }
+    }
+    BackToTopOfLoop();
+}
+
+void SetSearchCommand(Program& p) {
+    p.search.SearchPos = 0;
+    EditQuery(p, p.entry.CurrentField);
+}
+
+void ClearSearchCommand(Program& p) { EditQuery(p, kQueryClear); }
+void SearchCommand(Program& p) { FindNext(p); }
+void ReplaceCommand(Program& p) { RunReplace(p); }
+
+int QueryMenuItem(Program& p, int item, int& stayOn) {
+    stayOn = 0;
+    switch (item) {
+        case 1: EditQuery(p, kQueryDialog); return 0;
+        case 2: EditQuery(p, kQueryClear); return 0;
+        case 3:
+            EditQuery(p, kReplaceDialog);
+            stayOn = 4;
+            return 0;
+        case 4: return p.search.ReplaceState == ReplaceMode::Pending ? kShiftF3 : kF4;
+        default: return 0;
+    }
+}
+
+}  // namespace vora

@@ -1,0 +1,38 @@
+// Search and replace on the data entry screen: the query dialogs, finding
+// the next matching record and the replace pass.
+#pragma once
+
+namespace vora {
+
+struct Program;
+
+// Query modes besides a field number (1..FieldCount, which edits that
+// field's parameter alone). Every mode ends by rebuilding the clause list.
+constexpr int kQueryClear = 0;        // empty every search parameter
+constexpr int kQueryDialog = -1;      // the Search dialog
+constexpr int kReplaceDialog = -2;    // the Search/Replace dialog
+constexpr int kQueryBuildOnly = -3;   // only rebuild the clause list
+void EditQuery(Program& p, int mode);
+
+// Searches forward from SearchPos + 1 and shows the record found (the empty
+// new record when none). Showing a record goes back to the top of the data
+// entry loop unless a pass (replace, export, import) is driving the records.
+void FindNext(Program& p);
+
+// The replace pass: asks for replacements if none are pending, asks whether
+// to confirm each record, and rewrites every matching record one by one.
+void RunReplace(Program& p);
+
+// Data entry command keys.
+void SetSearchCommand(Program& p);    // F3: search from the start, edit the current field's parameter
+void ClearSearchCommand(Program& p);  // Alt-F3
+void SearchCommand(Program& p);       // F4
+void ReplaceCommand(Program& p);      // Shift-F3
+
+// Items 1 to 4 of the "Query/Report" menu ("Query input", "Clear query   ALT F3 ",
+// "Replace data", "Find first/next   F4"). Returns the extended key code for
+// the data entry loop to dispatch (0 for none). `stayOn` is the item the menu
+// should stay open on, highlighted (0: close the menu).
+int QueryMenuItem(Program& p, int item, int& stayOn);
+
+}  // namespace vora

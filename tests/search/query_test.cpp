@@ -1,0 +1,133 @@
+#include <string>
+#include <vector>
+
+#include "search/query.h"
+#include "search_fixture.h"
+
+namespace vora::testing {
+namespace {
+
+// NAME 8, CITY 6, AMOUNT 5, NOTE 6, SINCE 10 (a date field).
+const std::vector<FieldDef> kLayout = {
+    {"NAME:", 8, ""}, {"CITY:", 6, ""}, {"AMOUNT:", 5, ""}, {"NOTE:", 6, ""}, {"SINCE:", 10, std::string("DATE\0", 5)},
+};
+
+const std::vector<std::vector<std::string>> kRecords = {
+    {"SMITH", "BOSTON", "  150", "BYRON", "01/05/1990"},      // 1
+    {"Smithers", "LONDON", "   99", "RONALD", "12/31/1988"},  // 2
+    {"JONES", "PARIS", "  200", "AARON", "03/14/1991"},       // 3
+    {"smith", "ROME", "  100", "XX", "01/01/1990"},           // 4
+    {"ABC", "OSLO", "abc", "", ""},                           // 5
+    {"AXC", "RIGA", "1e2", "", "02/29/1900"},                 // 6
+    {"", "BERN", "    0", "", ""},                            // 7
+    {">5X", "BONN", "   -5", "", ""},                         // 8
+    {"A?D", "LIMA", "    7", "", ""},                         // 9: a "?" stored in the data
+    {"XYZZY", "BYRONS", "  100", "", "1/5/90"},               // 10
+};
+
+struct Case {
+    std::vector<std::string> params;  // NAME, CITY, AMOUNT, NOTE, SINCE
+    std::vector<int> expected;
+};
+
+class MatchTable : public QueryTest {
+protected:
+    std::vector<int> Matching(const std::vector<std::string>& params) {
+        SetFields(*p, kLayout);
+        Query(params);
+        std::vector<int> found;
+        for (size_t i = 0; i < kRecords.size(); ++i)
+            if (MatchRecord(*p, Record(*p, kRecords[i]))) found.push_back(static_cast<int>(i) + 1);
+        return found;
+    }
+};
+
+const std::vector<int> kAll = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+TEST_F(MatchTable, QueriesSelectTheExpectedRecords) {
+    const std::vector<Case> cases = {
+        {{}, kAll},
+        {{";"}, kAll},                                // no clause at all selects everything
+        {{"SMITH"}, {1, 2, 4}},                       // prefix, any case
+        {{"!SMITH"}, {1}},                            // exact case
+        {{"!smith"}, {4}},
+        {{"SMITH;JONES"}, {1, 2, 3, 4}},              // alternatives
+        {{";;JONES;"}, {3}},                          // empty pieces are skipped
+        {{">M"}, {1, 2, 4, 10}},                      // first letter after M
+        {{"A;>M"}, {1, 2, 4, 10}},                    // A passes the first clause, then fails >M
+        {{"A?C"}, {5, 6}},                            // wildcard column
+        {{"??C"}, {5, 6}},
+        {{"AQD"}, {9}},                               // the stored "?" matches any character
+        {{"="}, {7}},                                 // blank field
+        {{"\\="}, {1, 2, 3, 4, 5, 6, 8, 9, 10}},      // non-blank field
+        {{"=>5"}, {8}},                               // "=" makes the rest literal
+        {{"", "", "#100"}, {4, 6, 10}},               // numeric, 1e2 included
+        {{"", "", ">#100;<#200"}, {1}},               // range: both comparisons hold
+        {{"", "", "\\#100"}, {1, 2, 3, 5, 7, 8, 9}},
+        {{"", "", "<#0"}, {8}},
+        {{"", "", "", "~RON"}, {1, 2, 3}},            // anywhere in the field
+        {{"", "~RON"}, {10}},
+        {{"", "|RON"}, {1, 2, 3, 10}},                // anywhere from this field to the end
+        {{"", "|ron"}, {1, 2, 3, 10}},
+        {{"SMITH", "BOSTON"}, {1}},                   // conditions on two fields
+        {{"SMITH", "L"}, {2}},
+        {{"SMITH;JONES", "\\=", ">#100"}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const auto& s : c.params) label += "[" + s + "]";
+        EXPECT_EQ(Matching(c.params), c.expected) << label;
+    }
+}
+
+TEST_F(QueryTest, WildcardsSplitIntoClausesSortedByStart) {
+    SetFields(*p, {{"A:", 5, ""}, {"B:", 6, ""}});
+    Query({"", "X?Y;Z"});
+    ASSERT_EQ(p->search.ClauseCount, 3);
+    const auto& c = p->search.clauses;
+    EXPECT_EQ(c[0].start, 6);
+    EXPECT_EQ(c[1].start, 6);
+    EXPECT_EQ(c[2].text, "Y");
+    EXPECT_EQ(c[2].start, 8);
+    EXPECT_EQ(c[2].length, 1);
+    // The arrays hold the bound: ";" and "?" counted, plus one, plus two spare.
+    EXPECT_EQ(p->search.clauses.size(), 5u);
+    EXPECT_EQ(p->search.QueryDescription, "B:= X?Y;Z ");
+}
+
+TEST_F(QueryTest, PrefixesSetKindStartAndLength) {
+    SetFields(*p, {{"A:", 5, ""}, {"B:", 6, ""}});
+    struct Row {
+        std::string param;
+        std::string text;
+        int start, length, kind;
+        bool exact;
+    };
+    const std::vector<Row> rows = {
+        {"abc", "ABC", 6, 3, 0, false}, {"!abc", "abc", 6, 3, 0, true}, {"\\>x", "X", 6, 1, 1, false},
+        {"<#12", "12    ", 6, 6, 6, false}, {"~ro", "RO", 6, 6, 8, false}, {"|ro", "RO", 6, 6, 8, false},
+        {"??x", "X", 8, 1, 0, false},  {"=  ", "      ", 6, 6, 0, false}, {"\\=", "      ", 6, 6, 3, false},
+        {"=>5", ">5", 6, 2, 0, false},
+    };
+    for (const Row& r : rows) {
+        Query({"", r.param});
+        ASSERT_EQ(p->search.ClauseCount, 1) << r.param;
+        const SearchClause& c = p->search.clauses[0];
+        EXPECT_EQ(c.text, r.text) << r.param;
+        EXPECT_EQ(c.start, r.start) << r.param;
+        EXPECT_EQ(c.length, r.length) << r.param;
+        EXPECT_EQ(c.kind, r.kind) << r.param;
+        EXPECT_EQ(c.exact, r.exact) << r.param;
+    }
+}
+
+TEST(LeadingNumber, ReadsTheNumberAtTheFront) {
+    const std::vector<std::pair<std::string, double>> rows = {
+        {"  12abc", 12}, {"-3.5e2", -350}, {"abc", 0}, {".5", 0.5}, {"1e", 1}, {"+7", 7},
+        {"1D2", 100},    {"007", 7},       {"", 0},    {"-", 0},    {"1.2.3", 1.2}, {"1e-400", 0},
+    };
+    for (const auto& [text, value] : rows) EXPECT_DOUBLE_EQ(LeadingNumber(text), value) << text;
+}
+
+}  // namespace
+}  // namespace vora::testing
