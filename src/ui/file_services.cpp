@@ -1,0 +1,167 @@
+#include "ui/file_services.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "platform/disk.h"
+#include "platform/files.h"
+#include "ui/edit_field.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+
+// Characters DOS refuses in a file name (the directory part is the host's business).
+bool AcceptableFileName(std::string_view name) {
+    size_t sep = name.find_last_of("/\\");
+    std::string_view last = sep == std::string_view::npos ? name : name.substr(sep + 1);
+    if (sep == std::string_view::npos && last.size() >= 2 && last[1] == ':') last.remove_prefix(2);
+    if (last.empty()) return false;
+    for (unsigned char c : last)
+        if (c < 32 || std::string_view("\"*+,:;<=>?[]|").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+// The host root of a mapped drive letter, or empty.
+std::string DriveRoot(char letter) {
+    for (const platform::Drive& d : platform::DriveTable())
+        if (d.letter == letter) return d.root;
+    return {};
+}
+
+std::string DriveRootByNumber(int drive) {
+    if (drive == 0) return ".";
+    if (drive < 1 || drive > 26) return {};
+    return DriveRoot(static_cast<char>('A' + drive - 1));
+}
+
+// Enters a drive, a directory or both; nothing changes when any part fails.
+bool EnterDirectory(std::string target) {
+    if (target.size() >= 2 && target[1] == ':') {
+        if (DriveRoot(ToCapital(target[0])).empty()) return false;
+        if (target.size() == 2) target += '/';
+    }
+    return platform::ChangeDirectory(target);
+}
+
+}  // namespace
+
+int DosFindFirst(std::string_view pattern, uint8_t attributes, FindBuffer& buffer) {
+    buffer.entries = platform::SearchDirectory(pattern, attributes);
+    buffer.next = 0;
+    if (buffer.entries.empty()) {
+        buffer.attribute = 0;
+        buffer.name.clear();
+        return kDosFileNotFound;
+    }
+    return DosFindNext(buffer);
+}
+
+int DosFindNext(FindBuffer& buffer) {
+    if (buffer.next >= buffer.entries.size()) return kDosNoMoreFiles;
+    const platform::DirEntry& e = buffer.entries[buffer.next++];
+    buffer.attribute = e.attribute;
+    buffer.name = e.name;
+    return kDosFound;
+}
+
+bool FileExists(std::string_view name) {
+    FindBuffer buffer;
+    return DosFindFirst(name, platform::kAttrArchive, buffer) == kDosFound;
+}
+
+std::string FullPath(std::string_view name) {
+    std::string dir = platform::CurrentDirectory();
+    if (dir.empty() || !IsSeparator(dir.back())) dir += '/';
+    return dir + std::string(name);
+}
+
+PathParts SplitPath(std::string_view path) {
+    PathParts parts;
+    size_t sep = path.find_last_of("/\\");
+    std::string_view rest = path;
+    if (sep != std::string_view::npos) {
+        parts.directory = path.substr(0, sep + 1);
+        rest = path.substr(sep + 1);
+    }
+    size_t dot = rest.find('.');
+    parts.base = rest.substr(0, dot);
+    if (dot != std::string_view::npos) parts.extension = rest.substr(dot);
+    return parts;
+}
+
+std::string PadName(std::string_view name) {
+    size_t dot = name.find('.');
+    std::string base(name.substr(0, dot));
+    std::string ext(dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1));
+    if (base.size() < 8) base.resize(8, ' ');
+    if (ext.size() < 3) ext.resize(3, ' ');
+    return base + "." + ext;
+}
+
+int CurrentDrive() {
+    char letter = platform::CurrentDriveLetter();
+    return letter == 0 ? -1 : letter - 'A';
+}
+
+std::string CurrentDriveSpec() {
+    char letter = platform::CurrentDriveLetter();
+    return letter == 0 ? std::string() : std::string{letter, ':'};
+}
+
+std::string DriveList() {
+    std::string letters;
+    for (const platform::Drive& d : platform::DriveTable())
+        if (letters.find(d.letter) == std::string::npos) letters += d.letter;
+    std::sort(letters.begin(), letters.end());
+    std::string list;
+    for (char letter : letters) list += std::string{letter, ':'};
+    return list;
+}
+
+bool ChangeDirectory(Program& p, std::string_view prompt, std::string& path) {
+    for (;;) {
+        if (path.empty()) MessageBox(p, prompt, path, 67, -1);
+        if (path.empty()) return false;
+        if (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+        if (EnterDirectory(path)) return true;
+        path.clear();  // ask again
+    }
+}
+
+bool CheckFileName(Program& p, std::string_view name) {
+    bool failed = !AcceptableFileName(name);
+    if (!failed) {
+        try {
+            platform::File probe(name, platform::File::Mode::Append);
+            int64_t size = probe.Size();
+            probe.Close();
+            if (size == 0) platform::RemoveFile(name);
+        } catch (const platform::IoError&) {
+            failed = true;
+        }
+    }
+    if (failed) {
+        std::string answer;
+        MessageBox(p, "File Create/Naming Error ! ", answer, 0, 0);
+    }
+    return failed;
+}
+
+int64_t DiskSize(int drive) {
+    std::string root = DriveRootByNumber(drive);
+    return root.empty() ? -1 : platform::DiskFiguresFor(root).total;
+}
+
+int64_t DiskFree(int drive) {
+    std::string root = DriveRootByNumber(drive);
+    return root.empty() ? -1 : platform::DiskFiguresFor(root).free;
+}
+
+std::string DosVersion() { return platform::SystemVersion(); }
+
+}  // namespace vora

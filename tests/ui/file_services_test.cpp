@@ -1,0 +1,199 @@
+#include "ui/file_services.h"
+
+#include <filesystem>
+
+#include "headless_fixture.h"
+#include "platform/dir_search.h"
+#include "temp_tree.h"
+
+namespace vora {
+namespace {
+
+using platform::MatchesDosPattern;
+
+TEST(DosPattern, Matching) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.SCR", "cust.scr", true},   {"*.SCR", "ORDERS.SCR", true}, {"*.SCR", "cust.scrx", false},
+        {"*.SCR", "cust", false},      {"*.*", "README", true},       {"*.*", "a.b.c", true},
+        {"*", "README", true},         {"*", "a.txt", false},         {"CU?T.*", "CUST.X", true},
+        {"CUST?.SCR", "CUST.SCR", true}, {"?.SCR", "AB.SCR", false},  {"C*X.SCR", "CAB.SCR", true},
+        {"*.SC?", "x.sc", true},       {"a.b.*", "A.B.C", true},      {"NAME.SCR", "name.Scr", true},
+        {"NAME.SCR", "NAMES.SCR", false}, {"*.*", "..", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(PathText, SplitPathAndPadName) {
+    struct Split {
+        const char* path;
+        const char* dir;
+        const char* base;
+        const char* ext;
+    } splits[] = {
+        {"C:\\DATA\\CUST.SCR", "C:\\DATA\\", "CUST", ".SCR"},
+        {"/home/me/data.d/cust", "/home/me/data.d/", "cust", ""},
+        {"NAME", "", "NAME", ""},
+        {"A.B.C", "", "A", ".B.C"},
+        {"dir/", "dir/", "", ""},
+        {"C:/X\\Y.Z", "C:/X\\", "Y", ".Z"},
+    };
+    for (const Split& s : splits) {
+        PathParts parts = SplitPath(s.path);
+        EXPECT_EQ(parts.directory, s.dir) << s.path;
+        EXPECT_EQ(parts.base, s.base) << s.path;
+        EXPECT_EQ(parts.extension, s.ext) << s.path;
+    }
+    EXPECT_EQ(PadName("LETTER.TXT"), "LETTER  .TXT");
+    EXPECT_EQ(PadName("README"), "README  .   ");
+    EXPECT_EQ(PadName("A.B"), "A       .B  ");
+    EXPECT_EQ(PadName("LONGERNAME.TEXT"), "LONGERNAME.TEXT");
+}
+
+struct FileServicesTest : testing::Headless {
+    testing::TempTree tree;
+    void SetUp() override {
+        tree.Dir("C/WORK/OLD");
+        tree.Dir("A");
+        tree.File("C/WORK/cust.scr");
+        tree.File("C/WORK/ORDERS.SCR");
+        tree.File("C/WORK/notes.txt");
+        tree.File("C/WORK/.hidden.scr");
+        tree.File("C/WORK/OLD/old1.scr");
+        platform::SetDriveTableForTesting("C=" + tree.Path("C") + ";A=" + tree.Path("A") + ";D=" + tree.Path("gone"));
+        tree.Enter("C/WORK");
+    }
+    std::vector<std::string> Names(const std::string& pattern, uint8_t mask) {
+        std::vector<std::string> names;
+        FindBuffer b;
+        for (int code = DosFindFirst(pattern, mask, b); code == kDosFound; code = DosFindNext(b))
+            names.push_back(b.name + (b.attribute == platform::kAttrDirectory ? "/" : ""));
+        return names;
+    }
+};
+
+TEST_F(FileServicesTest, DirectorySearches) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Names("*.SCR", platform::kAttrArchive), (V{"cust.scr", "ORDERS.SCR"}));
+    EXPECT_EQ(Names("*.*", platform::kAttrDirectory), (V{"./", "../", "cust.scr", "notes.txt", "OLD/", "ORDERS.SCR"}));
+    EXPECT_EQ(Names("old\\*.scr", platform::kAttrArchive), (V{"old1.scr"}));
+    EXPECT_EQ(Names(tree.Path("C") + "/*.*", platform::kAttrDirectory), (V{"WORK/"}));  // a drive root has no ".."
+    EXPECT_EQ(Names("*.*", platform::kAttrHidden).front(), ".hidden.scr");
+    FindBuffer b;
+    EXPECT_EQ(DosFindFirst("*.QBX", platform::kAttrArchive, b), kDosFileNotFound);
+    EXPECT_EQ(DosFindFirst("NOWHERE/*.*", platform::kAttrDirectory, b), kDosFileNotFound);
+    EXPECT_EQ(DosFindFirst("CUST.SCR", platform::kAttrArchive, b), kDosFound);
+    EXPECT_EQ(DosFindNext(b), kDosNoMoreFiles);
+}
+
+TEST_F(FileServicesTest, ExistenceAndPaths) {
+    EXPECT_TRUE(FileExists("CUST.SCR"));
+    EXPECT_TRUE(FileExists("orders.scr"));
+    EXPECT_TRUE(FileExists("OLD/OLD1.SCR"));
+    EXPECT_FALSE(FileExists("OLD"));  // directories are not files
+    EXPECT_FALSE(FileExists("CUST"));
+    EXPECT_TRUE(FileExists("*.TXT"));
+    EXPECT_EQ(FullPath("X.SCR"), tree.Path("C/WORK") + "/X.SCR");
+}
+
+TEST_F(FileServicesTest, Drives) {
+    EXPECT_EQ(DriveList(), "A:C:D:");
+    EXPECT_EQ(CurrentDrive(), 2);
+    EXPECT_EQ(CurrentDriveSpec(), "C:");
+    tree.Enter("A");
+    EXPECT_EQ(CurrentDriveSpec(), "A:");
+    platform::SetDriveTableForTesting(std::nullopt);
+    EXPECT_EQ(CurrentDrive(), -1);
+    EXPECT_EQ(CurrentDriveSpec(), "");
+
+    platform::SetDriveTableForTesting("C=" + tree.Path("C") + ";D=" + tree.Path("gone"));
+    EXPECT_GT(DiskSize(0), 0);
+    EXPECT_GT(DiskSize(3), 0);
+    EXPECT_GE(DiskFree(3), 0);
+    EXPECT_LE(DiskFree(3), DiskSize(3));
+    EXPECT_EQ(DiskSize(4), -1);  // D's root is missing
+    EXPECT_EQ(DiskSize(1), -1);  // A is not mapped
+    EXPECT_EQ(DiskFree(27), -1);
+    std::string version = DosVersion();
+    size_t dot = version.find('.');
+    ASSERT_NE(dot, std::string::npos) << version;
+    EXPECT_GT(dot, 0u);
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+}
+
+TEST_F(FileServicesTest, ChangeDirectoryWithoutAsking) {
+    struct Case {
+        const char* path;
+        const char* landsIn;
+    } cases[] = {
+        {"C:\\", "C"}, {"C:", "C"}, {"c:\\work\\old\\", "C/WORK/OLD"}, {"A:/", "A"}, {"OLD", "C/WORK/OLD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Start("");
+        tree.Enter("C/WORK");
+        std::string path = c.path;
+        EXPECT_TRUE(ChangeDirectory(*p, " Data directory : ", path));
+        EXPECT_EQ(platform::CurrentDirectory(), tree.Path(c.landsIn));
+    }
+}
+
+TEST_F(FileServicesTest, ChangeDirectoryAsksAgainOnFailure) {
+    // A missing directory, then an unmapped drive: asked twice, then "old" is entered.
+    Start("B:\\{Enter}old{Enter}");
+    std::string path = "NOPE";
+    EXPECT_TRUE(ChangeDirectory(*p, " Data directory : ", path));
+    EXPECT_EQ(path, "OLD");  // taken in capitals
+    EXPECT_EQ(platform::CurrentDirectory(), tree.Path("C/WORK/OLD"));
+    EXPECT_EQ(p->screen.depth, 0);
+
+    tree.Enter("C/WORK");
+    Start("{Enter}");  // an empty answer gives up without a change
+    path = "";
+    EXPECT_FALSE(ChangeDirectory(*p, " Data directory : ", path));
+    EXPECT_EQ(platform::CurrentDirectory(), tree.Path("C/WORK"));
+
+    Start("");
+    path = "";
+    EXPECT_THROW(ChangeDirectory(*p, " Data directory : ", path), platform::ScriptEnded);
+    EXPECT_EQ(TextAt(*p, 10, 8, 18), " Data directory : ");
+}
+
+TEST_F(FileServicesTest, CheckFileNameProbe) {
+    tree.File("C/WORK/data.qbx", "RECORDS");
+    tree.File("C/WORK/empty.txt", "");
+    struct Case {
+        const char* name;
+        bool error;
+    } cases[] = {
+        {"NEWDATA.SCR", false}, {"DATA.QBX", false}, {"EMPTY.TXT", false}, {"A?B.SCR", true},
+        {"A*.SCR", true},       {"NODIR/X.SCR", true}, {"OLD", true},       {"OLD/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start("x");
+        EXPECT_EQ(CheckFileName(*p, c.name), c.error);
+        EXPECT_EQ(console->Finished(), c.error);  // the message waits for a key
+        EXPECT_EQ(p->screen.depth, 0);
+    }
+    EXPECT_FALSE(tree.Exists("C/WORK/NEWDATA.SCR"));  // no probe left behind
+    EXPECT_EQ(tree.Read("C/WORK/data.qbx"), "RECORDS");  // data untouched
+    EXPECT_FALSE(tree.Exists("C/WORK/empty.txt"));     // an empty file is the probe's to remove
+    EXPECT_FALSE(tree.Exists("C/WORK/A?B.SCR"));
+
+    Start("");
+    EXPECT_THROW(CheckFileName(*p, "BAD|NAME"), platform::ScriptEnded);
+    EXPECT_EQ(TextAt(*p, 11, 27, 27), "File Create/Naming Error ! ");
+
+    Start("x");
+    platform::InjectFault(platform::FileOp::Open, 1, EACCES, false);
+    EXPECT_TRUE(CheckFileName(*p, "FINE.SCR"));
+    platform::ClearFaults();
+    EXPECT_FALSE(tree.Exists("C/WORK/FINE.SCR"));
+}
+
+}  // namespace
+}  // namespace vora
