@@ -6,6 +6,7 @@
 #include "app/control.h"
 #include "app/program.h"
 #include "datafile/calc_file.h"
+#include "designer/design_switch.h"
 #include "platform/files.h"
 
 namespace vora {
@@ -194,6 +195,13 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
 }
 
 void LoadScreenFile(Program& p, LoadPurpose purpose) {
+    // A design switch cut off by an interruption is finished first, so the
+    // files read belong together.
+    try {
+        FinishDesignSwitch(p.settings.DatafileName);
+    } catch (const platform::IoError&) {
+        ReturnToOpeningMenu();
+    }
     auto bytes = platform::ReadWholeFile(p.settings.DatafileName + ".SCR");
     if (!bytes || !ParseScreenFile(*bytes, p.fields, purpose)) ReturnToOpeningMenu();
     LoadCalcFile(p);

@@ -54,13 +54,19 @@ RecordMap CurrentRecordMap(const Program& p) {
     return map;
 }
 
-std::string ConvertRecord(std::string_view old, const RecordMap& map) {
-    // Start of each source field: the running sum of the stored widths.
+namespace {
+
+// The start of each source field within a stored record: the running sum of
+// the stored widths.
+std::vector<size_t> SourceStarts(const RecordMap& map) {
     std::vector<size_t> start(map.sourceWidth.size(), 0);
     for (size_t k = 2; k < start.size(); ++k)
         start[k] = start[k - 1] + static_cast<size_t>(map.sourceWidth[k - 1]);
-    std::string out;
-    out.reserve(static_cast<size_t>(map.NewLength()));
+    return start;
+}
+
+void AppendConverted(std::string& out, std::string_view old, const RecordMap& map,
+                     const std::vector<size_t>& start) {
     for (int i = 1; i <= map.FieldCount(); ++i) {
         const auto width = static_cast<size_t>(map.newWidth[i]);
         std::string_view data;
@@ -70,6 +76,13 @@ std::string ConvertRecord(std::string_view old, const RecordMap& map) {
         out += data;
         out.append(width - data.size(), ' ');
     }
+}
+
+}  // namespace
+
+std::string ConvertRecord(std::string_view old, const RecordMap& map) {
+    std::string out;
+    AppendConverted(out, old, map, SourceStarts(map));
     return out;
 }
 
@@ -84,6 +97,7 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
 
     platform::File out(to, platform::File::Mode::CreateReadWrite);
     const int64_t perChunk = std::max<int64_t>(1, 65536 / oldLen);
+    const std::vector<size_t> start = SourceStarts(map);
     std::string chunk, converted;
     int64_t written = 0;
     for (int64_t r = 0; r < records; r += perChunk) {
@@ -92,7 +106,8 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
         in.ReadAt(r * oldLen, chunk.data(), chunk.size());
         converted.clear();
         for (int64_t j = 0; j < n; ++j)
-            converted += ConvertRecord(std::string_view(chunk).substr(static_cast<size_t>(j * oldLen), oldLen), map);
+            AppendConverted(converted, std::string_view(chunk).substr(static_cast<size_t>(j * oldLen), oldLen), map,
+                            start);
         out.WriteAt(written, converted.data(), converted.size());
         written += static_cast<int64_t>(converted.size());
     }

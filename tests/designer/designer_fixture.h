@@ -1,0 +1,61 @@
+// A fresh Program on the headless console, working in a temporary
+// directory that is removed afterwards (the current directory is restored).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/program.h"
+#include "platform/files.h"
+#include "platform/headless_console.h"
+#include "platform/key_script.h"
+#include "ui/screen/screen.h"
+
+namespace vora::testing {
+
+struct DesignerTest : ::testing::Test {
+    std::filesystem::path oldDir, dir;
+    std::unique_ptr<platform::HeadlessConsole> console;
+    std::unique_ptr<Program> p;
+
+    void SetUp() override {
+        oldDir = std::filesystem::current_path();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vora-designer-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        std::filesystem::current_path(dir);
+        Start("");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(oldDir);
+        std::filesystem::remove_all(dir);
+    }
+
+    // A fresh Program whose keys come from `script`.
+    void Start(const std::string& script) {
+        std::vector<platform::ScriptStep> steps;
+        platform::ScriptError err;
+        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
+        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
+        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
+        console->SetClock(&p->clock);
+        InitWindowing(*p);
+    }
+
+    static void Write(const std::string& name, const std::string& bytes) { platform::WriteFileAtomic(name, bytes); }
+    static std::string Read(const std::string& name) { return platform::ReadWholeFile(name).value_or("<missing>"); }
+    static bool Exists(const std::string& name) { return platform::PathExists(name); }
+};
+
+// ScreenFile lines joined with CR LF and ended by the end byte.
+inline std::string ScrText(std::initializer_list<std::string> lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\r\n";
+    return s + "\x1A";
+}
+
+}  // namespace vora::testing

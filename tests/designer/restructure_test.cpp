@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "designer/design_switch.h"
+#include "designer/restructure.h"
+#include "designer/save_design.h"
+#include "designer_fixture.h"
+
+namespace vora {
+namespace {
+
+using testing::DesignerTest;
+using testing::ScrText;
+
+std::string Pad(std::string s, size_t w) {
+    s.resize(w, ' ');
+    return s;
+}
+
+struct ConvertCase {
+    const char* what;
+    std::vector<int> sourceIndex, newWidth, sourceWidth;  // index 0 unused
+    std::string old, expected;
+};
+
+TEST(ConvertRecord, EachFieldTakesItsSourceCutOrPadded) {
+    const std::string smithJohn = Pad("Smith", 10) + Pad("John", 8);
+    const ConvertCase cases[] = {
+        {"unchanged", {0, 1, 2}, {0, 10, 8}, {0, 10, 8}, smithJohn, smithJohn},
+        {"widen", {0, 1, 2}, {0, 15, 8}, {0, 10, 8}, smithJohn, Pad("Smith", 15) + Pad("John", 8)},
+        {"narrow keeps the left", {0, 1, 2}, {0, 3, 8}, {0, 10, 8}, smithJohn, "Smi" + Pad("John", 8)},
+        {"move", {0, 2, 1}, {0, 8, 10}, {0, 10, 8}, smithJohn, Pad("John", 8) + Pad("Smith", 10)},
+        {"add is blank", {0, 1, 0, 2}, {0, 10, 4, 8}, {0, 10, 8}, smithJohn,
+         Pad("Smith", 10) + "    " + Pad("John", 8)},
+        {"remove drops the bytes", {0, 2}, {0, 8}, {0, 10, 8}, smithJohn, Pad("John", 8)},
+        // Join: the first source field grows by the second, which keeps no width.
+        {"join", {0, 1}, {0, 18}, {0, 18, 0}, smithJohn, Pad("Smith", 10) + Pad("John", 8)},
+        // Divide at 4: the new source field 2 is the cut-off part.
+        {"divide", {0, 1, 2}, {0, 4, 8}, {0, 4, 8}, "123 Main St.", "123 Main St."},
+        {"width 0 field", {0, 1, 2}, {0, 0, 8}, {0, 10, 8}, smithJohn, Pad("John", 8)},
+    };
+    for (const auto& c : cases) {
+        RecordMap map{c.sourceIndex, c.newWidth, c.sourceWidth};
+        EXPECT_EQ(ConvertRecord(c.old, map), c.expected) << c.what;
+    }
+    RecordMap divided{{0, 1, 2}, {0, 4, 8}, {0, 4, 8}};
+    std::string out = ConvertRecord("123 Main St.", divided);
+    EXPECT_EQ(out.substr(0, 4), "123 ");
+    EXPECT_EQ(out.substr(4), "Main St.");
+}
+
+TEST(RecordMapTest, IdentityOnlyWhenNothingMovesOrResizes) {
+    EXPECT_TRUE((RecordMap{{0, 1, 2}, {0, 10, 8}, {0, 10, 8}}.IsIdentity()));
+    EXPECT_FALSE((RecordMap{{0, 2, 1}, {0, 10, 8}, {0, 10, 8}}.IsIdentity()));
+    EXPECT_FALSE((RecordMap{{0, 1, 2}, {0, 10, 9}, {0, 10, 8}}.IsIdentity()));
+    EXPECT_FALSE((RecordMap{{0, 1}, {0, 10}, {0, 10, 8}}.IsIdentity()));
+}
+
+// A two-field datafile NAMES (LAST: 10, FIRST: 8) with stored records.
+struct Restructure : DesignerTest {
+    void MakeDatafile(const std::string& records) {
+        Write("NAMES.SCR", ScrText({"3500,\"NAMES\",1,30,2", "\"LAST:\",10,3,5,\"\"", "\"FIRST:\",8,4,5,\"\""}));
+        if (!records.empty()) Write("NAMES.QBX", records);
+        LoadDesign(*p, "NAMES.SCR");
+    }
+    std::string Rec(const std::string& last, const std::string& first) { return Pad(last, 10) + Pad(first, 8); }
+};
+
+TEST_F(Restructure, UnchangedLayoutKeepsRecordsAndCutsPartialTail) {
+    const std::string recs = Rec("Smith", "John") + Rec("Jones", "Mary");
+    MakeDatafile(recs + "\x1A");
+    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    EXPECT_EQ(Read("NAMES.QBX"), recs);
+    EXPECT_FALSE(Exists("NAMES.QB$"));
+    EXPECT_FALSE(Exists("NAMES.SW$"));
+}
+
+TEST_F(Restructure, WidenedFieldPadsEveryRecord) {
+    MakeDatafile(Rec("Smith", "John") + Rec("Jones", "Mary"));
+    p->fields.width[1] = 15;
+    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    EXPECT_EQ(Read("NAMES.QBX"), Pad("Smith", 15) + Pad("John", 8) + Pad("Jones", 15) + Pad("Mary", 8));
+}
+
+TEST_F(Restructure, MissingOrEmptyRecordFileIsLeftAlone) {
+    MakeDatafile("");
+    p->fields.width[1] = 15;
+    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    EXPECT_FALSE(Exists("NAMES.QBX"));
+    Write("NAMES.QBX", "");
+    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    EXPECT_EQ(Read("NAMES.QBX"), "");
+}
+
+TEST_F(Restructure, NewLayoutWithoutStoredFieldsLeavesRecordsAlone) {
+    Write("FRESH.QBX", "stray bytes");
+    NewDesign(*p, "FRESH.SCR");
+    p->fields.FieldCount = 1;
+    p->fields.name[1] = "A:";
+    p->fields.width[1] = 4;
+    ASSERT_TRUE(SaveDesign(*p, "FRESH.SCR"));
+    EXPECT_EQ(Read("FRESH.QBX"), "stray bytes");
+}
+
+TEST_F(Restructure, SaveKeepsThePreviousScreenFileAsOld) {
+    MakeDatafile(Rec("Smith", "John"));
+    const std::string before = Read("NAMES.SCR");
+    Write("NAMES.OLD", "older");
+    p->fields.width[1] = 12;
+    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    EXPECT_EQ(Read("NAMES.OLD"), before);
+    EXPECT_NE(Read("NAMES.SCR"), before);
+}
+
+TEST_F(Restructure, WriteFailureChangesNothing) {
+    const std::string recs = Rec("Smith", "John") + Rec("Jones", "Mary");
+    MakeDatafile(recs);
+    const std::string scr = Read("NAMES.SCR");
+    Start("{Enter}n{Enter}");  // try again once, then give up
+    LoadDesign(*p, "NAMES.SCR");
+    p->fields.width[1] = 15;
+    // Fail the record copy's write (the two small files are written first).
+    struct FaultGuard {
+        ~FaultGuard() { platform::ClearFaults(); }
+    } guard;
+    platform::ClearFaults();
+    platform::InjectFault(platform::FileOp::Write, 3, ENOSPC, true);
+    EXPECT_FALSE(SaveDesign(*p, "NAMES.SCR"));
+    platform::ClearFaults();
+    EXPECT_EQ(Read("NAMES.QBX"), recs);
+    EXPECT_EQ(Read("NAMES.SCR"), scr);
+    for (const char* leftover : {"NAMES.SC$", "NAMES.CA$", "NAMES.QB$", "NAMES.SW$", "NAMES.OLD"})
+        EXPECT_FALSE(Exists(leftover)) << leftover;
+}
+
+// A switch cut off at each point: before the marker the old files stand,
+// after it the next open completes the new ones.
+TEST_F(Restructure, InterruptedSwitchIsFinishedOrUndone) {
+    Write("D.SCR", "old scr");
+    Write("D.QBX", "old qbx");
+    Write("D.SC$", "new scr");
+    Write("D.QB$", "new qbx");
+    FinishDesignSwitch("D");  // no marker: the copies were incomplete
+    EXPECT_EQ(Read("D.SCR"), "old scr");
+    EXPECT_EQ(Read("D.QBX"), "old qbx");
+    EXPECT_FALSE(Exists("D.SC$"));
+    EXPECT_FALSE(Exists("D.QB$"));
+
+    Write("D.SC$", "new scr");
+    Write("D.SW$", "x");
+    platform::RenameFile("D.SC$", "D.SCR");  // cut off after the first rename
+    Write("D.CA$", "new cal");
+    FinishDesignSwitch("D");
+    EXPECT_EQ(Read("D.SCR"), "new scr");
+    EXPECT_EQ(Read("D.cal"), "new cal");
+    EXPECT_EQ(Read("D.QBX"), "old qbx");  // its conversion was not needed
+    EXPECT_FALSE(Exists("D.SW$"));
+}
+
+TEST_F(Restructure, SwitchReplacesFilesWhateverTheirCase) {
+    Write("mixed.scr", ScrText({"3500,\"\",0,0,1", "\"A:\",4,3,5,\"\""}));
+    Write("mixed.qbx", "abcdwxyz");
+    LoadDesign(*p, "MIXED.SCR");
+    p->fields.width[1] = 2;
+    ASSERT_TRUE(SaveDesign(*p, "MIXED.SCR"));
+    EXPECT_EQ(Read("mixed.qbx"), "abwx");
+    EXPECT_FALSE(std::filesystem::exists("MIXED.QBX") && std::filesystem::exists("mixed.qbx") &&
+                 !std::filesystem::equivalent("MIXED.QBX", "mixed.qbx"));
+}
+
+}  // namespace
+}  // namespace vora
