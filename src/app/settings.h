@@ -22,6 +22,11 @@ struct Settings {
     std::string DateForm = "MM/DD/YYYY";
     // Colour numbers: 1/2 screen text, 4/5 highlight, 6/7 data text.
     std::array<int, 11> Palette{0, 14, 1, 0, 15, 4, 0, 7, 0, 0, 0};
+    // The pairs as the settings menu shows them and the configuration file
+    // stores them, such as "YELLOW/BLUE"; rebuilt from the palette.
+    std::string TextColours;
+    std::string HighlightColours;
+    std::string DataColours;
 
     std::string ConfigFileName;   // empty: ProgramDir + "VORA.CNF"
     std::string PrintDef;         // printer definition file name

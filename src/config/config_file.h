@@ -1,0 +1,39 @@
+// The configuration file: KEY=value items, one a line, read at start-up and
+// written by "Save Configuration".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vora {
+
+struct Program;
+struct Settings;
+
+// The items of one line: a quoted item runs to its closing quote, an
+// unquoted one to the next comma (its double quotes dropped); blanks around
+// an item are ignored.
+std::vector<std::string> SplitConfigItems(std::string_view line);
+
+// Applies every item of a configuration text to the settings (colour pairs
+// only as text forms). Unknown keys are ignored; an item that is a key alone
+// empties that setting.
+void ReadConfigText(Settings& s, std::string_view text);
+
+// The fifteen lines "KEY=value" in double quotes, CR LF, that a save writes.
+std::string ConfigText(const Settings& s);
+
+// The configuration file in use: the configured name, else the program
+// directory's "VORA.CNF".
+std::string ConfigFilePath(const Settings& s);
+
+// Reads the configuration file if it exists, fills empty settings with their
+// defaults and normalises the colours.
+void LoadConfig(Program& p);
+
+// Writes the configuration file anew (old or new contents, never a mix).
+// Throws platform::IoError.
+void SaveConfig(Program& p);
+
+}  // namespace vora

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/program.h"
+#include "config/colours.h"
+#include "config/config_file.h"
+#include "platform/files.h"
+#include "platform/headless_console.h"
+
+namespace vora {
+namespace {
+
+// A fresh Program on a colour or monochrome display, in a temporary directory.
+struct ConfigTest : ::testing::Test {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::path dir;
+    platform::HeadlessConsole console{{}, nullptr, nullptr, false};
+    std::unique_ptr<Program> p;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vora-config-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::filesystem::current_path(dir);
+        Fresh(4);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    void Fresh(int displayType) {
+        p = std::make_unique<Program>(console);
+        p->settings.DisplayType = displayType;
+        p->settings.ProgramDir = dir.string() + "/";
+    }
+    void WriteConfig(const std::string& text) { platform::WriteFileAtomic((dir / "VORA.CNF").string(), text); }
+    std::string SavedText() { return *platform::ReadWholeFile((dir / "VORA.CNF").string()); }
+    const std::array<int, 11>& Pal() const { return p->settings.Palette; }
+};
+
+TEST(SplitConfigItems, QuotedAndUnquotedItems) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"\"DATAHOME=C:\\DATA\\\"", {"DATAHOME=C:\\DATA\\"}},
+        {"\"COMPORT=COM2:2400,N,8,1\"", {"COMPORT=COM2:2400,N,8,1"}},  // commas inside quotes stay
+        {"COMPORT=COM2:2400,N,8,1", {"COMPORT=COM2:2400", "N", "8", "1"}},
+        {"  \"TEXT=WHITE/BLUE\"  ", {"TEXT=WHITE/BLUE"}},
+        {"\"A=say \"hi\" now\",B=2", {"A=say \"hi\" now", "B=2"}},    // a quote not before a comma is kept
+        {"X=a\"b", {"X=ab"}},                                          // unquoted: quotes dropped
+        {"\"OPEN=no end", {"OPEN=no end"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitConfigItems(c.line), c.items) << c.line;
+}
+
+TEST_F(ConfigTest, ReadsItemsByTheirRules) {
+    struct Case {
+        const char* text;
+        std::string Settings::*setting;
+        const char* expected;
+    } cases[] = {
+        {"COMPORT=COM2:2400,N,8,1\r\n", &Settings::ComPort, "COM2:2400"},
+        {"\"COMPORT=COM2:2400,N,8,1\"\r\n", &Settings::ComPort, "COM2:2400,N,8,1"},
+        {"datahome=/Home/Data/\n", &Settings::DataDir, "/Home/Data/"},           // key in any case, LF alone
+        {"\" Dial String =  ATDT9,\"\r\n", &Settings::DialPrefix, "ATDT9,"},     // blanks in key and value
+        {"\"PRINTERSETUP=27/69/\"\r\nPRINTERSETUP\r\n", &Settings::PrinterSetup, ""},  // a key alone empties it
+        {"PHONEFIELD=Tel:\r\nPHONEFIELD=Fon:\r\n", &Settings::PhoneField, "Fon:"},    // later wins
+        {"dateform=dd.mm.yy\r\n", &Settings::DateForm, "DD.MM.YY"},                  // kept in capitals
+        {"PHONEFIELD\r\n", &Settings::PhoneField, "TELEPHONE:"},                      // emptied, then default
+        {"PHONEFIELD=\r\n=X\r\nNONSENSE=1\r\n", &Settings::PhoneField, "TELEPHONE:"}, // not items of a key
+        {"\"PRINTER=LPT2:\"\r\n\x1A\"PRINTER=LPT3:\"", &Settings::Printer, "LPT2:"},  // end-of-file byte
+    };
+    for (const Case& c : cases) {
+        Fresh(4);
+        WriteConfig(c.text);
+        LoadConfig(*p);
+        EXPECT_EQ(p->settings.*c.setting, c.expected) << c.text;
+    }
+}
+
+TEST_F(ConfigTest, MissingFileKeepsDefaults) {
+    LoadConfig(*p);
+    const Settings& s = p->settings;
+    EXPECT_EQ(s.ComPort, "COM1:1200,N,8,1,DS,RS,CS,CD");
+    EXPECT_EQ(s.DialPrefix, "ATDP");
+    EXPECT_EQ(s.DateForm, "MM/DD/YYYY");
+    EXPECT_EQ(s.PrintDef, "GENERIC.PRN");
+    EXPECT_EQ(s.FieldSeparator, " ");
+    EXPECT_EQ(s.TextColours, "YELLOW/BLUE");
+    EXPECT_EQ(s.HighlightColours, "HIWHITE/RED");
+    EXPECT_EQ(s.DataColours, "BLACK/WHITE");
+    EXPECT_EQ(s.TextAttr, MakeAttr(14, 1));
+    EXPECT_EQ(p->screen.depth, 0);  // no message
+}
+
+TEST_F(ConfigTest, ColourPairsFromTheFile) {
+    struct Case {
+        int display;
+        const char* text;
+        int k, fg, bg;
+        std::string Settings::*form;
+        const char* formText;
+    } cases[] = {
+        {4, "TEXT=WHITE/WHITE", 1, 14, 1, &Settings::TextColours, "YELLOW/BLUE"},    // repaired
+        {4, "TEXT=YELLOW/LBLUE", 1, 14, 1, &Settings::TextColours, "YELLOW/BLUE"},   // 9 is no background
+        {4, "HIGHLIGHT=RED/RED", 4, 15, 4, &Settings::HighlightColours, "HIWHITE/RED"},
+        {4, "HIGHLIGHT=LRED/LRED", 4, 12, 4, &Settings::HighlightColours, "LRED/RED"},  // background kept
+        {4, "DATA=CYAN/CYAN", 6, 0, 7, &Settings::DataColours, "BLACK/WHITE"},
+        {4, "\"HIGHLIGHT=HIWHITE/RED\"", 4, 15, 4, &Settings::HighlightColours, "HIWHITE/RED"},
+        {4, "TEXT=PURPLE/GREEN", 1, 0, 2, &Settings::TextColours, "BLACK/GREEN"},    // unknown name is 0
+        {0, "TEXT=HUNDERLINE/BLACK", 1, 9, 0, &Settings::TextColours, "HIUNDERLINE/BLACK"},
+        {0, "TEXT=BLUE/BLACK", 1, 1, 0, &Settings::TextColours, "UNDERLINE/BLACK"},
+        {0, "DATA=YELLOW/GREEN", 6, 14, 7, &Settings::DataColours, "YELLOW/WHITE"},    // 2 becomes 7
+        {0, "TEXT=WHITE/WHITE", 1, 7, 0, &Settings::TextColours, "WHITE/BLACK"},
+        {0, "HIGHLIGHT=GRAY/BLACK", 4, 0, 7, &Settings::HighlightColours, "BLACK/WHITE"},  // 8 becomes 0, then repaired
+    };
+    for (const Case& c : cases) {
+        Fresh(c.display);
+        WriteConfig(c.text);
+        LoadConfig(*p);
+        EXPECT_EQ(Pal()[c.k], c.fg) << c.text;
+        EXPECT_EQ(Pal()[c.k + 1], c.bg) << c.text;
+        EXPECT_EQ(p->settings.*c.form, c.formText) << c.text;
+    }
+}
+
+TEST_F(ConfigTest, MonochromeUnderlineSurvivesSaveAndLoad) {
+    Fresh(0);
+    WriteConfig("TEXT=HUNDERLINE/BLACK\r\n");
+    LoadConfig(*p);
+    SaveConfig(*p);
+    EXPECT_NE(SavedText().find("\"TEXT=HIUNDERLINE/BLACK\"\r\n"), std::string::npos);
+    Fresh(0);
+    LoadConfig(*p);
+    EXPECT_EQ(Pal()[1], 9);
+}
+
+TEST_F(ConfigTest, SaveWritesTheFifteenLinesExactly) {
+    WriteConfig("\"TEMPDRIVE=C:\\TMP\"\r\n\"COMSETUP=X\"\r\nDATAHOME=/data/\r\nFORMHOME=/forms/\r\nSAVEDRIVE=A:\\\r\n"
+                "\"HIGHLIGHT=HIWHITE/RED\"\r\n\"PRINTERSETUP=27/69/\"\r\n\"ENDPRINT=12/27/64/\"\r\n");
+    LoadConfig(*p);
+    SaveConfig(*p);
+    EXPECT_EQ(SavedText(),
+              "\"DATAHOME=/data/\"\r\n"
+              "\"FORMHOME=/forms/\"\r\n"
+              "\"SAVEDRIVE=A:\\\"\r\n"
+              "\"COMPORT=COM1:1200,N,8,1,DS,RS,CS,CD\"\r\n"
+              "\"DIALSTRING=ATDP\"\r\n"
+              "\"PHONEFIELD=TELEPHONE:\"\r\n"
+              "\"DATEFORM=MM/DD/YYYY\"\r\n"
+              "\"PRINTER=LPT1:\"\r\n"
+              "\"PRINTDEF=GENERIC.PRN\"\r\n"
+              "\"PRINTERSETUP=27/69/\"\r\n"
+              "\"ENDPRINT=12/27/64/\"\r\n"
+              "\"FIELDSEPERATOR= \"\r\n"
+              "\"TEXT=YELLOW/BLUE\"\r\n"
+              "\"HIGHLIGHT=HIWHITE/RED\"\r\n"
+              "\"DATA=BLACK/WHITE\"\r\n");
+    // What was saved reads back to the same settings.
+    Settings before = p->settings;
+    Fresh(4);
+    LoadConfig(*p);
+    EXPECT_EQ(ConfigText(p->settings), ConfigText(before));
+}
+
+TEST_F(ConfigTest, NamedConfigFileAndFailedSave) {
+    p->settings.ConfigFileName = (dir / "OTHER.CNF").string();
+    p->settings.DialPrefix = "ATDT";
+    SaveConfig(*p);
+    EXPECT_TRUE(platform::IsRegularFile((dir / "OTHER.CNF").string()));
+    EXPECT_FALSE(platform::IsRegularFile((dir / "VORA.CNF").string()));
+    p->settings.ConfigFileName = (dir / "no-such-dir" / "X.CNF").string();
+    EXPECT_THROW(SaveConfig(*p), platform::IoError);
+}
+
+TEST(ColourNames, NumbersAndNamesBothWays) {
+    struct Case {
+        int number;
+        const char* colour;
+        const char* mono;
+    } cases[] = {{0, "BLACK", "BLACK"},   {1, "BLUE", "UNDERLINE"}, {7, "WHITE", "WHITE"},
+                 {9, "LBLUE", "HIUNDERLINE"}, {15, "HIWHITE", "HIWHITE"}, {17, "BLKUNDERLINE", "BLKUNDERLINE"},
+                 {16, "", ""},            {31, "", ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ColourName(c.number, false), c.colour) << c.number;
+        EXPECT_EQ(ColourName(c.number, true), c.mono) << c.number;
+        if (*c.colour) {
+            EXPECT_EQ(ColourNumber(c.colour), c.number);
+            EXPECT_EQ(ColourNumber(c.mono), c.number);
+        }
+    }
+    EXPECT_EQ(ColourNumber("HUNDERLINE"), 9);
+    EXPECT_EQ(ColourNumber("white"), 0);  // names are capitals
+}
+
+}  // namespace
+}  // namespace vora
