@@ -32,7 +32,7 @@ constexpr char kEnterMeta[] = "\x1b[?1036s\x1b[?1036h";
 constexpr char kEnterMouse[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr char kLeaveMouse[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr char kLeaveMeta[] = "\x1b[?1036r";
-constexpr char kLeaveScreenXterm[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr char kLeaveScreenXterm[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?1049l\x1b[?25h";
 constexpr char kLeaveScreenLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h\x1b[?7h\x1b[H\x1b[2J";
 
 // What a signal handler needs to give the terminal back. A handler can
@@ -202,8 +202,8 @@ private:
         std::string enter = kEnterScreen;
         if (kind_ == TerminalKind::Xterm) enter += kEnterMeta;
         if (mouse_) enter += kEnterMouse;
-        Write(enter);
         entered_ = true;
+        Write(enter);
         writer_.Invalidate();
         noticeShown_ = false;
         g_resized = 1;  // read the size before the first frame

@@ -1,0 +1,182 @@
+// The real program in a real terminal: tmux runs it in a detached session
+// of a fixed size, sends it keys and shows what it drew.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kVora = VORA_BINARY;
+
+std::string Shell(const std::string& cmd) {
+    std::string out;
+    if (FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r")) {
+        std::array<char, 4096> buf;
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
+        pclose(f);
+    }
+    return out;
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class Tmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        char tmpl[] = "/tmp/vora-tmux-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        std::ofstream(dir_ / "PEOPLE.SCR", std::ios::binary)
+            << "3500,\"PEOPLE\",1,36,2\r\n\"NAME:\",20,3,5,\"Full name\"\r\n\"TOWN:\",15,4,5,\"\"\r\n\x1A";
+        socket_ = "vora-test-" + std::to_string(getpid());
+    }
+
+    void TearDown() override {
+        if (!socket_.empty()) Tmux::Cmd("kill-server");
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    std::string Cmd(const std::string& args) { return Shell("tmux -L " + socket_ + " " + args); }
+
+    // Starts `command` (run by sh in the data directory) in a session of the given size.
+    void Start(const std::string& command, int cols = 80, int rows = 25) {
+        std::string script = "cd " + Quote(dir_.string()) + " && export VORA_NOW=2026-12-22T14:30:00 && " + command;
+        Shell("env LC_ALL=C.UTF-8 TERM=xterm-256color tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
+            std::to_string(cols) + " -y " + std::to_string(rows) + " " + Quote(script));
+    }
+
+    // Starts the program with `args`; the shell stays to show how it ended.
+    void StartVora(const std::string& args, int cols = 80, int rows = 25) {
+        Start("sh -c 'echo $$ > vora.pid; exec " + kVora + " " + args + "'; echo EXIT=$?; sleep 60", cols, rows);
+    }
+
+    std::string VoraPid() {
+        std::ifstream in(dir_ / "vora.pid");
+        std::string pid;
+        in >> pid;
+        return pid;
+    }
+
+    std::vector<std::string> Screen() {
+        std::vector<std::string> lines;
+        std::istringstream in(Cmd("capture-pane -p"));
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        lines.resize(25);
+        return lines;
+    }
+
+    std::string Format(const std::string& fmt) {
+        std::string out = Cmd("display-message -p " + Quote(fmt));
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+
+    // Polls until the condition holds or a generous deadline passes (the
+    // program needs a moment to start and to answer a key).
+    bool WaitFor(const std::function<bool()>& condition) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return condition();
+    }
+
+    bool ScreenHas(const std::string& text) {
+        for (const auto& l : Screen())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    void Keys(const std::string& keys) { Cmd("send-keys " + keys); }
+
+    std::filesystem::path dir_;
+    std::string socket_;
+};
+
+TEST_F(Tmux, DrawsTheDatafileAndAnswersKeys) {
+    StartVora("people");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("2:30 PM  12-22-2026"); })) << Cmd("capture-pane -p");
+    auto s = Screen();
+    EXPECT_EQ(s[0].substr(35, 6), "PEOPLE");
+    EXPECT_EQ(s[2].substr(4, 5), "NAME:");
+    EXPECT_EQ(s[3].substr(4, 5), "TOWN:");
+    EXPECT_EQ(s[24].substr(0, 28), " F10 - Menu  ESC - Exit file");
+    EXPECT_NE(s[24].find("2:30 PM  12-22-2026"), std::string::npos);
+    // The program's modes are on while it runs.
+    EXPECT_EQ(Format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{wrap_flag}"), "1 1 1 0");
+
+    Keys("Escape");
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("Close PEOPLE file ? (Y/n)"); })) << Cmd("capture-pane -p");
+    // The box is drawn with the line glyphs, not with control bytes or '?'.
+    EXPECT_TRUE(ScreenHas("\u250C")) << Cmd("capture-pane -p");
+}
+
+TEST_F(Tmux, KeyTestShowsThePairsOfKeysAndEndsOnEscEsc) {
+    StartVora("--keytest");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("VORA key test"); })) << Cmd("capture-pane -p");
+    struct Case {
+        const char* keys;  // as tmux names them
+        const char* shown;
+    } cases[] = {
+        {"F1", "     0     59  {F1}"},         {"F10", "     0     68  {F10}"},
+        {"S-F5", "     0     88  {S-F5}"},     {"C-F2", "     0     95  {C-F2}"},
+        {"M-F3", "     0    106  {A-F3}"},     {"Home", "     0     71  {Home}"},
+        {"End", "     0     79  {End}"},       {"C-Left", "     0    115  {C-Left}"},
+        {"PPage", "     0     73  {PgUp}"},    {"DC", "     0     83  {Del}"},
+        {"M-x", "     0     45  {A-X}"},       {"M-7", "     0    126  {A-7}"},
+        {"C-d", "     4      0  {C-D}"},       {"BSpace", "     8      0  {BS}"},
+        {"C-^ 4", "     0     62  {F4}"},      {"C-_ a C-^ 0", "     0    113  {A-F10}"},
+        {"\u00e9", "   130      0  "},
+    };
+    for (const Case& c : cases) {
+        Keys(c.keys);
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas(c.shown); })) << c.keys << "\n" << Cmd("capture-pane -p");
+    }
+    Keys("Escape");
+    Keys("Escape");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("EXIT=0"); })) << Cmd("capture-pane -p");
+    // Every mode is switched off again and the shell's screen is back.
+    EXPECT_EQ(Format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag} #{wrap_flag}"),
+              "0 0 0 1 1");
+    EXPECT_FALSE(ScreenHas("VORA key test"));
+}
+
+TEST_F(Tmux, TerminalIsRestoredWhenKilled) {
+    StartVora("people");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("F10 - Menu"); })) << Cmd("capture-pane -p");
+    std::string pid = VoraPid();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("EXIT=143"); })) << Cmd("capture-pane -p");
+    EXPECT_EQ(Format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag} #{wrap_flag}"),
+              "0 0 0 1 1");
+    EXPECT_FALSE(ScreenHas("F10 - Menu"));
+}
+
+TEST_F(Tmux, SmallTerminalShowsANoticeUntilResized) {
+    StartVora("people", 60, 20);
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("VORA needs at least 80 x 25 (now 60 x 20)"); }))
+        << Cmd("capture-pane -p");
+    Cmd("resize-window -x 100 -y 30");
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("F10 - Menu"); })) << Cmd("capture-pane -p");
+    EXPECT_FALSE(ScreenHas("VORA needs"));
+}
+
+}  // namespace
