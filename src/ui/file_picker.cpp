@@ -1,0 +1,140 @@
+#include "ui/file_picker.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/files.h"
+#include "ui/edit_field.h"
+#include "ui/file_services.h"
+#include "ui/message_box.h"
+#include "ui/pick_list.h"
+
+namespace vora {
+namespace {
+
+// Puts the directory that was current back, however the picker ends.
+class DirectoryKeeper {
+public:
+    DirectoryKeeper() : saved_(platform::CurrentDirectory()) {}
+    ~DirectoryKeeper() { platform::ChangeDirectory(saved_); }
+    DirectoryKeeper(const DirectoryKeeper&) = delete;
+    DirectoryKeeper& operator=(const DirectoryKeeper&) = delete;
+
+private:
+    std::string saved_;
+};
+
+// One line of the list: what is shown, and the name it stands for.
+struct Entry {
+    std::string shown;
+    std::string name;  // a file name, a directory name ending in "/", or a drive "A:"
+};
+
+std::vector<Entry> CollectEntries(std::string_view pattern) {
+    std::vector<Entry> files, dirs;
+    FindBuffer found;
+    for (int code = DosFindFirst("*.*", platform::kAttrDirectory, found); code == kDosFound;
+         code = DosFindNext(found)) {
+        if (found.attribute == platform::kAttrDirectory && found.name != ".")
+            dirs.push_back({found.name + "/", found.name + "/"});
+    }
+    const bool allFiles = pattern == "*.*";
+    for (int code = DosFindFirst(pattern, platform::kAttrArchive, found); code == kDosFound;
+         code = DosFindNext(found)) {
+        if (allFiles) {
+            files.push_back({PadName(found.name), found.name});
+        } else {
+            // The extension is the pattern's; only the name before the last "." is listed.
+            std::string base = found.name.substr(0, found.name.rfind('.'));
+            std::string shown = base;
+            if (shown.size() < 8) shown.resize(8, ' ');
+            files.push_back({shown, base});
+        }
+    }
+    if (files.empty() && dirs.empty()) return {};
+    std::vector<Entry> list = std::move(files);
+    list.insert(list.end(), dirs.begin(), dirs.end());
+    std::string drives = DriveList(), current = CurrentDriveSpec();
+    for (size_t i = 0; i + 1 < drives.size(); i += 2) {
+        std::string spec = drives.substr(i, 2);
+        if (spec != current) list.push_back({spec, spec});
+    }
+    return list;
+}
+
+std::string WithoutBlanksAndStars(std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '*'; });
+    return text;
+}
+
+bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
+
+// Opens the list window; its title is the directory, cut from the left to fit.
+void OpenPickerWindow(Program& p, const std::string& dir, size_t count, int row, int col, int maxHeight,
+                      uint8_t textAttr, uint8_t frameAttr, int style, uint8_t shadowAttr, int shadowType,
+                      int explode) {
+    int listHeight = static_cast<int>(count) + 2;
+    int height = listHeight <= maxHeight ? listHeight : maxHeight;
+    int width = std::max(static_cast<int>(dir.size()) + 3, 16);
+    width = std::min(width, platform::kScreenCols - col + 1);
+    OpenWindow(p, row, col, height, width, textAttr, frameAttr, style, shadowAttr, shadowType, explode);
+    size_t room = static_cast<size_t>(std::max(width - 3, 0));
+    WinTitle(p, 1, frameAttr, dir.size() > room ? dir.substr(dir.size() - room) : dir);
+    if (listHeight > height) WinTitle(p, 5, frameAttr, " more ");
+}
+
+}  // namespace
+
+std::string FilePicker(Program& p, std::string_view pattern, int row, int col, int maxHeight, uint8_t textAttr,
+                       uint8_t frameAttr, int style, uint8_t shadowAttr, int shadowType, int explode,
+                       uint8_t highlightAttr) {
+    DirectoryKeeper keeper;
+    std::string name;
+    for (;;) {
+        name.clear();
+        std::vector<Entry> entries = CollectEntries(pattern);
+        if (entries.empty()) break;
+        std::vector<std::string> shown;
+        for (const Entry& e : entries) shown.push_back(e.shown);
+
+        OpenPickerWindow(p, platform::CurrentDirectory(), entries.size(), row, col, maxHeight, textAttr, frameAttr,
+                         style, shadowAttr, shadowType, explode);
+        int result = PickList(p, shown, 1, highlightAttr);
+        MoveCursor(p, 21, 1);
+        ShowCursor(p, false);
+        const int count = static_cast<int>(entries.size());
+        if (result >= 1 && result <= count) name = entries[static_cast<size_t>(result - 1)].name;
+
+        if (result >= kPickF10) {
+            int item = result - kPickF10;
+            std::string typed = item >= 1 && item <= count ? WithoutBlanksAndStars(shown[static_cast<size_t>(item - 1)]) : "";
+            MessageBox(p, " Enter filename : ", typed, 60, -1);
+            name = WithoutBlanksAndStars(typed);
+            if (!name.empty() && !EndsWithSeparator(name) && !FileExists(name)) {
+                name += pattern.size() >= 4 ? pattern.substr(pattern.size() - 4) : pattern;
+                if (!FileExists(name)) name.clear();
+            }
+        }
+
+        if (EndsWithSeparator(name)) {
+            name.pop_back();
+            ChangeDirectory(p, " New Drive/directory : ", name);
+            CloseWindow(p);
+            continue;
+        }
+        if (!name.empty() && name.back() == ':') {
+            // An unreadable drive is never entered: the current one stays.
+            std::string drive = name;
+            if (DiskSize(ToCapital(drive[0]) - 'A' + 1) >= 0) ChangeDirectory(p, " New Drive/directory : ", drive);
+            CloseWindow(p);
+            continue;
+        }
+        CloseWindow(p);
+        break;
+    }
+    if (name.find_first_of("/\\") != std::string::npos) return name;
+    return FullPath(name);
+}
+
+}  // namespace vora

@@ -1,0 +1,140 @@
+#include "ui/file_picker.h"
+
+#include "app/control.h"
+#include "headless_fixture.h"
+#include "temp_tree.h"
+#include "ui/file_services.h"
+
+namespace vora {
+namespace {
+
+constexpr uint8_t kText = 0x1E, kFrame = 0x1B, kHigh = 0x70;
+
+struct FilePickerTest : testing::Headless {
+    testing::TempTree tree;
+    std::string work;
+    void SetUp() override {
+        tree.Dir("C/WORK/OLD");
+        tree.Dir("A/DISK");
+        tree.File("C/WORK/cust.scr");
+        tree.File("C/WORK/ORDERS.SCR");
+        tree.File("C/WORK/notes.txt");
+        tree.File("C/WORK/OLD/old1.scr");
+        tree.File("A/floppy.scr");
+        platform::SetDriveTableForTesting("C=" + tree.Path("C") + ";A=" + tree.Path("A"));
+        tree.Enter("C/WORK");
+        work = tree.Path("C/WORK");
+    }
+    std::string Pick(const std::string& script, const std::string& pattern = "*.SCR", int maxHeight = 12) {
+        Start(script);
+        return FilePicker(*p, pattern, 4, 10, maxHeight, kText, kFrame, 1, kText, 0, 0, kHigh);
+    }
+    // The list rows of the open picker window (row 5 onwards, interior column 2).
+    std::string ListRow(int r, int width = 8) const { return TextAt(*p, 4 + r, 12, width); }
+};
+
+TEST_F(FilePickerTest, ListsFilesThenDirectoriesThenOtherDrives) {
+    EXPECT_THROW(Pick(""), platform::ScriptEnded);
+    EXPECT_EQ(ListRow(1), "cust    ");
+    EXPECT_EQ(ListRow(2), "ORDERS  ");
+    EXPECT_EQ(ListRow(3), "../     ");
+    EXPECT_EQ(ListRow(4), "OLD/    ");
+    EXPECT_EQ(ListRow(5), "A:      ");  // C: is current and not listed
+    // Window: 5 entries + 2 rows, width of the path + 3; the path on the top frame.
+    const Window& w = TopWindow(*p);
+    EXPECT_EQ(w.row, 4);
+    EXPECT_EQ(w.col, 10);
+    EXPECT_EQ(w.height, 7);
+    EXPECT_EQ(w.width, static_cast<int>(work.size()) + 3);
+    EXPECT_EQ(TextAt(*p, 4, 12, static_cast<int>(work.size())), work);
+    EXPECT_EQ(AttrAt(4, 12), kFrame);
+    EXPECT_EQ(AttrAt(5, 11), kHigh);
+    EXPECT_EQ(platform::CurrentDirectory(), work);  // also after the script ran out
+}
+
+TEST_F(FilePickerTest, Choices) {
+    struct Case {
+        const char* keys;
+        const char* pattern;
+        std::string result;
+    } cases[] = {
+        {"{Enter}", "*.SCR", work + "/cust"},  // without the extension
+        {"{Down}{Enter}", "*.SCR", work + "/ORDERS"},
+        {"{Esc}", "*.SCR", work + "/"},
+        {"{Del}", "*.SCR", work + "/"},
+        {"{Down}{Down}{Down}{Enter}{Esc}", "*.SCR", work + "/OLD/"},  // walked in, Esc there
+        {"{Down}{Down}{Down}{Enter}{Enter}", "*.SCR", work + "/OLD/old1"},
+        {"{Down}{Down}{Down}{Enter}{Down}{Enter}{Esc}", "*.SCR", work + "/"},  // in and out again
+        {"{Down}{Down}{Down}{Down}{Enter}{Enter}", "*.SCR", tree.Path("A") + "/floppy"},  // drive A
+        {"{F10}cust{Enter}", "*.SCR", work + "/CUST.SCR"},  // the pattern's extension added
+        {"{F10}{Enter}", "*.SCR", work + "/"},
+        {"{F10}nothere{Enter}", "*.SCR", work + "/"},
+        {"{F10}notes.txt{Enter}", "*.SCR", work + "/NOTES.TXT"},
+        {"{F10}old/{Enter}{Enter}", "*.SCR", work + "/OLD/old1"},  // a typed directory is entered
+        {"{F10}nope/{Enter}{Enter}{Esc}", "*.SCR", work + "/"},      // a missing one asks, then gives up
+        {"{F10}nope/{Enter}old{Enter}{Esc}", "*.SCR", work + "/OLD/"},
+        {"{Ins}{Enter}", "*.SCR", work + "/cust.SCR"},
+        {"{Down}{Enter}", "*.*", work + "/notes.txt"},
+        {"{Enter}", "*.*", work + "/cust.scr"},
+        {"{F10}OLD\\OLD1.SCR{Enter}", "*.SCR", "OLD\\OLD1.SCR"},  // a name with a directory comes back as typed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " " + c.pattern);
+        EXPECT_EQ(Pick(c.keys, c.pattern), c.result);
+        EXPECT_EQ(platform::CurrentDirectory(), work);
+        EXPECT_EQ(p->screen.depth, 0);
+    }
+}
+
+TEST_F(FilePickerTest, AllFilesPatternShowsPaddedNames) {
+    EXPECT_THROW(Pick("", "*.*"), platform::ScriptEnded);
+    EXPECT_EQ(ListRow(1, 12), "cust    .scr");
+    EXPECT_EQ(ListRow(2, 12), "notes   .txt");
+    EXPECT_EQ(ListRow(3, 12), "ORDERS  .SCR");
+}
+
+TEST_F(FilePickerTest, InsideADirectoryItsFilesAndTheParent) {
+    EXPECT_THROW(Pick("{Down}{Down}{Down}{Enter}"), platform::ScriptEnded);
+    EXPECT_EQ(ListRow(1), "old1    ");
+    EXPECT_EQ(ListRow(2), "../     ");
+    EXPECT_EQ(ListRow(3), "A:      ");
+    EXPECT_EQ(TextAt(*p, 4, 12, static_cast<int>(work.size()) + 4), work + "/OLD");
+    EXPECT_EQ(p->screen.depth, 1);
+    EXPECT_EQ(platform::CurrentDirectory(), work);
+}
+
+TEST_F(FilePickerTest, DirectoryRestoredAfterAnError) {
+    // Whatever unwinds the picker while it stands in OLD (here the key script
+    // running out) must not leave the user there.
+    Start("{Down}{Down}{Down}{Enter}{F1}");
+    EXPECT_THROW(FilePicker(*p, "*.SCR", 4, 10, 12, kText, kFrame, 1, kText, 0, 0, kHigh), platform::ScriptEnded);
+    EXPECT_EQ(platform::CurrentDirectory(), work);
+}
+
+TEST_F(FilePickerTest, ManyEntriesScrollWithAMoreMark) {
+    tree.Dir("C/BIG");
+    for (int i = 0; i < 250; ++i) tree.File("C/BIG/F" + std::to_string(1000 + i) + ".SCR");
+    for (int i = 0; i < 120; ++i) tree.Dir("C/BIG/D" + std::to_string(1000 + i));
+    tree.Enter("C/BIG");
+    const std::string big = tree.Path("C/BIG");
+    EXPECT_THROW(Pick(""), platform::ScriptEnded);
+    EXPECT_EQ(TopWindow(*p).height, 12);
+    const Window& w = TopWindow(*p);
+    EXPECT_EQ(TextAt(*p, 15, w.col + w.width / 2 - 3, 6), " more ");
+    // Every entry is reachable: the last file, the last directory, then drive A.
+    EXPECT_EQ(Pick("{End}{Up}{Enter}{Esc}"), big + "/D1119/");
+    EXPECT_EQ(Pick("{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}"
+                   "{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Enter}"),
+              big + "/F1249");
+    EXPECT_EQ(platform::CurrentDirectory(), big);
+}
+
+TEST_F(FilePickerTest, EmptyDirectoryEndsWithoutAWindow) {
+    tree.Dir("E");
+    platform::SetDriveTableForTesting("E=" + tree.Path("E"));
+    tree.Enter("E");
+    EXPECT_EQ(Pick(""), tree.Path("E") + "/");  // a drive root with nothing in it: no choice, no key read
+}
+
+}  // namespace
+}  // namespace vora
