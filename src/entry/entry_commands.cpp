@@ -7,6 +7,7 @@
 #include "datafile/record_file.h"
 #include "entry/data_entry.h"
 #include "entry/field_editor.h"
+#include "search/search.h"
 
 namespace vora {
 namespace {
@@ -140,6 +141,12 @@ void ToggleInsertMode(Program& p) {
     SetCursorShape(p, p.entry.InsertMode ? CursorShape::Block : CursorShape::Underline);
 }
 
+void SetSearch(Program& p) {
+    SetSearchCommand(p);
+    DrawPromptAndStatus(p);
+    PlaceFieldCursor(p);
+}
+
 }  // namespace
 
 void NextFieldKey(Program& p) { NextField(p); }
@@ -156,10 +163,10 @@ const std::vector<EntryCommand>& EntryCommands() {
         {85, "Toggle Autocalc", nullptr, false},
         {105, "Calculate all", nullptr, false},
         {95, "Calculator", nullptr, false},
-        {61, "Set search", nullptr, false},
-        {86, "Search/Replace", nullptr, false},
-        {106, "Clear search", nullptr, false},
-        {62, "Search", nullptr, false},
+        {61, "Set search", SetSearch, false},
+        {86, "Search/Replace", ReplaceCommand, false},
+        {106, "Clear search", ClearSearchCommand, false},
+        {62, "Search", SearchCommand, false},
         {87, "Create Report", nullptr, false},
         {107, "Show Report", nullptr, false},
         {63, "Add new record", AddRecord, true},
