@@ -218,7 +218,7 @@ void SizeQuery(Program& p) {
     p.search.ReplaceParams.resize(n);
 }
 
-double LeadingNumber(std::string_view text) {
+double QueryNumber(std::string_view text) {
     return ReadNumber([&](size_t i) { return static_cast<uint8_t>(text[i]); }, text.size());
 }
 
@@ -252,7 +252,7 @@ void BuildClauseList(Program& p) {
     if (s.ClauseCount == 0) AddClause(s, SearchClause{});  // start 1, length 0: every record passes
     for (int k = 0; k < s.ClauseCount; ++k) {
         SearchClause& c = s.clauses[static_cast<size_t>(k)];
-        c.number = LeadingNumber(c.text);
+        c.number = QueryNumber(c.text);
     }
     SortByStart(s);
     s.ClausesBuilt = true;

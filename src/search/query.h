@@ -24,7 +24,8 @@ void BuildClauseList(Program& p);
 // day numbers.
 bool MatchRecord(Program& p, std::string_view record);
 
-// VAL: the number that `text` begins with (leading blanks skipped; no number gives 0).
-double LeadingNumber(std::string_view text);
+// VAL as the query reads it: the number `text` begins with (leading blanks
+// skipped; no number gives 0; "E" or "D" before the exponent).
+double QueryNumber(std::string_view text);
 
 }  // namespace vora

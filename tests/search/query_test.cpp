@@ -121,12 +121,12 @@ TEST_F(QueryTest, PrefixesSetKindStartAndLength) {
     }
 }
 
-TEST(LeadingNumber, ReadsTheNumberAtTheFront) {
+TEST(QueryNumber, ReadsTheNumberAtTheFront) {
     const std::vector<std::pair<std::string, double>> rows = {
         {"  12abc", 12}, {"-3.5e2", -350}, {"abc", 0}, {".5", 0.5}, {"1e", 1}, {"+7", 7},
         {"1D2", 100},    {"007", 7},       {"", 0},    {"-", 0},    {"1.2.3", 1.2}, {"1e-400", 0},
     };
-    for (const auto& [text, value] : rows) EXPECT_DOUBLE_EQ(LeadingNumber(text), value) << text;
+    for (const auto& [text, value] : rows) EXPECT_DOUBLE_EQ(QueryNumber(text), value) << text;
 }
 
 }  // namespace

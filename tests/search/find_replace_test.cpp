@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "app/control.h"
+#include "datafile/datafile_fixture.h"
+#include "search/query.h"
+#include "search/search.h"
+
+namespace vora::testing {
+namespace {
+
+// NAME: (6) and CITY: (4).
+std::string Rec(std::string name, std::string city) {
+    name.resize(6, ' ');
+    city.resize(4, ' ');
+    return name + city;
+}
+
+const std::string kFile = Rec("SMITH", "BOST") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO");
+
+struct FindReplaceTest : DatafileTest {
+    void SetQuery(const std::string& name, const std::string& city = "") {
+        SizeQuery(*p);
+        p->search.QueryParams[1] = name;
+        p->search.QueryParams[2] = city;
+        BuildClauseList(*p);
+    }
+    // Runs a command that ends by showing a record (back to the top of the
+    // loop); returns the record shown.
+    template <class F>
+    int Shows(F&& f) {
+        try {
+            f();
+            ADD_FAILURE() << "no record was shown";
+        } catch (const NonLocalExit& e) {
+            EXPECT_EQ(e.where, ResumeAt::TopOfEntryLoop);
+        }
+        EXPECT_EQ(p->screen.depth, 0) << "a window was left open";
+        return p->records.CurrentRecord;
+    }
+};
+
+TEST_F(FindReplaceTest, FindNextStepsThroughMatchesThenTheNewRecordThenWraps) {
+    Open(kFile);
+    SetQuery("SMITH");
+    std::vector<int> shown;
+    for (int i = 0; i < 5; ++i) shown.push_back(Shows([&] { FindNext(*p); }));
+    EXPECT_EQ(shown, (std::vector<int>{1, 3, 5, 1, 3}));
+    EXPECT_EQ(p->search.SearchPos, 3);
+    EXPECT_EQ(p->fields.value[1], "SMITHY");  // the found record is split into the fields
+}
+
+TEST_F(FindReplaceTest, EmptyQueryVisitsEveryRecord) {
+    // After the last record the search wraps straight to record 1.
+    Open(kFile);
+    std::vector<int> shown;
+    for (int i = 0; i < 6; ++i) shown.push_back(Shows([&] { FindNext(*p); }));
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 1, 2}));
+}
+
+TEST_F(FindReplaceTest, SearchDialogAndFieldPrompt) {
+    // The Search dialog: pick CITY (second item), type a parameter, leave.
+    Open(kFile, "{Down}{Enter}R{Enter}{Esc}");
+    EditQuery(*p, kQueryDialog);
+    EXPECT_EQ(p->search.QueryParams[2], "R");
+    EXPECT_EQ(p->search.QueryDescription, "CITY:= R ");
+    EXPECT_EQ(p->screen.depth, 0);
+
+    // A field number edits that field's parameter alone; the preset is replaced by typing.
+    Open(kFile, "smith{Enter}");
+    p->search.QueryParams.assign(3, "old");
+    EditQuery(*p, 1);
+    EXPECT_EQ(p->search.QueryParams[1], "smith");
+    EXPECT_EQ(p->search.clauses[0].text, "SMITH");
+
+    EditQuery(*p, kQueryClear);
+    EXPECT_EQ(p->search.QueryParams, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(p->search.ClauseCount, 1);
+}
+
+TEST_F(FindReplaceTest, SearchDialogWindowAndPrompt) {
+    Open(kFile, "{Enter}");
+    EXPECT_THROW(EditQuery(*p, kQueryDialog), platform::ScriptEnded);
+    // The list window stands at row 8, column 5 - 5/2 = 3, 19 wide, the field count + 2 high.
+    EXPECT_EQ(p->screen.levels[1].row, 8);
+    EXPECT_EQ(p->screen.levels[1].col, 3);
+    EXPECT_EQ(p->screen.levels[1].width, 19);
+    EXPECT_EQ(p->screen.levels[1].height, 4);
+    EXPECT_NE(TextAt(*p, 8, 3, 19).find("Search "), std::string::npos);
+    EXPECT_NE(TextAt(*p, 10, 1, 80).find("NAME: search parameters: "), std::string::npos);
+}
+
+TEST_F(FindReplaceTest, ReplaceDialogStoresPaddedReplacement) {
+    Open(kFile, "{Enter}SMITH{Enter}a_b{Enter}{Down}{Enter}{Enter}{Enter}{Esc}");
+    p->search.ReplaceParams.assign(3, "stale");
+    EditQuery(*p, kReplaceDialog);
+    EXPECT_EQ(p->search.QueryParams[1], "SMITH");
+    EXPECT_EQ(p->search.ReplaceParams[1], "a b   ");
+    EXPECT_EQ(p->search.ReplaceParams[2], "");  // emptied when the dialog opened, left empty
+    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::Pending);
+}
+
+TEST_F(FindReplaceTest, ReplaceAllRewritesEveryMatch) {
+    Open(kFile, "{Enter}");  // Enter takes the preset "N": replace without asking
+    SetQuery("SMITH");
+    p->search.ReplaceParams = {"", "", "X?Y"};
+    p->search.ReplaceParams[2].resize(4, ' ');
+    p->search.ReplaceState = ReplaceMode::Pending;
+    Shows([&] { RunReplace(*p); });
+    EXPECT_EQ(File(), Rec("SMITH", "XOY") + Rec("JONES", "PARI") + Rec("SMITHY", "XOY") + Rec("BROWN", "OSLO"));
+    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
+    EXPECT_FALSE(p->entry.ReplaceRunning);
+}
+
+TEST_F(FindReplaceTest, ReplaceEndsAfterTheLastRecordMatches) {
+    Open(kFile + Rec("SMITHS", "LAST"), "{Enter}");
+    SetQuery("SMITH");
+    p->search.ReplaceParams = {"", "", "NEW "};
+    p->search.ReplaceState = ReplaceMode::Pending;
+    Shows([&] { RunReplace(*p); });
+    EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "NEW") + Rec("BROWN", "OSLO") +
+                          Rec("SMITHS", "NEW"));
+    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
+}
+
+TEST_F(FindReplaceTest, ConfirmEachWithEscInTheMiddle) {
+    // Confirm each: yes to record 1, no to record 3, Esc at record 5.
+    const std::string file = kFile + Rec("SMITHS", "LAST") + Rec("SMITH", "END");
+    Open(file, "y{Enter}{Enter}n{Enter}{Esc}");
+    SetQuery("SMITH");
+    p->search.ReplaceParams = {"", "", "NEW "};
+    p->search.ReplaceState = ReplaceMode::Pending;
+    EXPECT_EQ(Shows([&] { RunReplace(*p); }), 5);
+    EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO") +
+                          Rec("SMITHS", "LAST") + Rec("SMITH", "END"));
+    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
+    EXPECT_FALSE(p->entry.ReplaceRunning);
+}
+
+TEST_F(FindReplaceTest, ConfirmationAnswers) {
+    struct Case {
+        const char* keys;
+        bool searched;  // an answer other than Y, N or Esc only searches
+        std::string file;
+    } cases[] = {
+        {"{Esc}", false, kFile},
+        {"x{Enter}", true, kFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Open(kFile, c.keys);
+        SetQuery("JONES");
+        p->search.ReplaceParams = {"", "", "NEW "};
+        p->search.ReplaceState = ReplaceMode::Pending;
+        if (c.searched) {
+            EXPECT_EQ(Shows([&] { RunReplace(*p); }), 2);
+        } else {
+            RunReplace(*p);
+        }
+        EXPECT_EQ(File(), c.file);
+        EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
+    }
+}
+
+TEST_F(FindReplaceTest, WriteFailureLeavesEachRecordOldOrReplaced) {
+    Open(kFile + Rec("SMITHS", "LAST"), "{Enter}");
+    SetQuery("SMITH");
+    p->search.ReplaceParams = {"", "", "NEW "};
+    p->search.ReplaceState = ReplaceMode::Pending;
+    platform::InjectFault(platform::FileOp::Write, 2, ENOSPC, true);  // the second rewrite fails
+    EXPECT_THROW(RunReplace(*p), platform::IoError);
+    platform::ClearFaults();
+    EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO") +
+                          Rec("SMITHS", "LAST"));
+    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
+    EXPECT_FALSE(p->entry.ReplaceRunning);
+    EXPECT_EQ(p->screen.depth, 0);
+}
+
+TEST_F(FindReplaceTest, QueryMenuFindItemIssuesReplaceWhilePending) {
+    Open(kFile);
+    int stay = -1;
+    EXPECT_EQ(QueryMenuItem(*p, 4, stay), 62);
+    EXPECT_EQ(stay, 0);
+    p->search.ReplaceState = ReplaceMode::Pending;
+    EXPECT_EQ(QueryMenuItem(*p, 4, stay), 86);
+}
+
+}  // namespace
+}  // namespace vora::testing
