@@ -78,7 +78,11 @@ bool MacroBoundToF1(const Program& p) {
 }
 
 void LeaveWithEsc(Program& p) {
-    if (!p.records.RecordClean && AskYesNo(p, "Save this record ? (Y/n)", "Y") == "Y") SaveRecord(p);
+    if (!p.records.RecordClean && AskYesNo(p, "Save this record ? (Y/n)", "Y") == "Y" && !SaveRecord(p)) {
+        // Not stored: the values stay on screen rather than be closed away.
+        EnterField(p);
+        return;
+    }
     if (AskYesNo(p, "Close " + p.settings.DatafileName + " file ? (Y/n)", "Y") == "Y") {
         ClearScreen(p, p.settings.TextAttr);
         ReturnToOpeningMenu();

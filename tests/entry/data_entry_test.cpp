@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "app/control.h"
 #include "app/startup.h"
 #include "datafile/datafile_fixture.h"
+#include "entry/data_entry.h"
 #include "entry/field_editor.h"
 
 namespace vora {
@@ -134,6 +137,40 @@ TEST_F(DataEntryTest, DeletingRecordThreeOfTenShowsFormerRecordTen) {
     EXPECT_EQ(TextAt(*p, 25, 73, 3), " 3 ");
     EXPECT_EQ(File(), Records(2) + Rec("R10") + Records(9).substr(30));
     EXPECT_EQ(p->records.NextRecordNumber, 10);
+}
+
+TEST_F(DataEntryTest, AChangeFromOutsideIsSeenOnceTheCacheExpires) {
+    Run(Records(3), "{PgDn}");
+    testing::WriteBytes("T.QBX", Rec("OUTSIDE") + Records(3).substr(10));
+    struct Step {
+        const char* keys;
+        const char* shown;
+    } steps[] = {{"{PgDn}{PgUp}", "R1    "}, {"{Wait 29}{PgDn}{PgUp}", "R1    "}, {"{Wait 2}{PgDn}{PgUp}", "OUTSID"}};
+    for (const auto& s : steps) {
+        std::vector<platform::ScriptStep> more;
+        platform::ScriptError err;
+        ASSERT_TRUE(platform::ParseKeyScript(s.keys, more, err));
+        console->AddSteps(more);
+        try {
+            DataEntryScreen(*p);
+        } catch (const platform::ScriptEnded&) {
+        }
+        EXPECT_EQ(TextAt(*p, 3, 10, 6), s.shown) << s.keys;
+    }
+}
+
+TEST_F(DataEntryTest, FailedSaveKeepsTheValuesAndTheDatafileOpen) {
+    Make(testing::kTwoFields, nullptr, "X{F1}{Enter}{Esc}{Enter}{Enter}");
+    platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
+    try {
+        OpenDatafile(*p);
+    } catch (const platform::ScriptEnded&) {
+    }
+    EXPECT_EQ(File(), "");
+    EXPECT_EQ(p->fields.value[1], "X     ");  // neither F1 nor the save on Esc lost the typing
+    EXPECT_FALSE(p->records.RecordClean);
+    EXPECT_TRUE(p->records.file.IsOpen());
+    EXPECT_TRUE(console->Finished());
 }
 
 TEST_F(DataEntryTest, DeleteOnTheNewRecordDoesNothing) {
