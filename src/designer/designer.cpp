@@ -1,11 +1,358 @@
 #include "designer/designer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/program.h"
+#include "app/startup.h"
+#include "designer/design_files.h"
+#include "designer/design_screen.h"
+#include "designer/design_switch.h"
+#include "designer/design_table.h"
+#include "designer/list_editor.h"
+#include "designer/save_design.h"
+#include "platform/files.h"
+#include "ui/edit_field.h"
+#include "ui/file_services.h"
+#include "ui/menus.h"
+#include "ui/message_box.h"
+#include "ui/pick_list.h"
 
 namespace vora {
+namespace {
 
-void CreateDatafile(Program&) {}
-void ModifyDatafile(Program&, const std::string&) {}
-void RenameDatafile(Program&, const std::string&) {}
+enum Command { kAdd = 1, kName, kMove, kSize, kPrompt, kRemove, kHeader, kCalculation, kJoin, kDivide };
+
+const std::vector<std::string> kCommands = {"Add Field",    "Name Field", "Move Field",  "Size Field",
+                                            "User Prompt",  "Remove Field", "Header",    "Calculation",
+                                            "Join fields",  "Divide field"};
+constexpr int kTextLength = 78;
+constexpr int kMaxCalcLines = 64;
+
+// A prompt box for a line of text, preset with `preset`. Empty for Esc.
+std::string AskText(Program& p, const std::string& prompt, const std::string& preset) {
+    std::string answer = preset;
+    MessageBox(p, prompt, answer, kTextLength, 0);
+    return answer;
+}
+
+void Notice(Program& p, const std::string& message) {
+    std::string none;
+    MessageBox(p, message, none, 0, 0);
+}
+
+int DataColumn(const Program& p, int k) { return p.fields.column[k] + LabelLength(p, k); }
+
+// Blanks a field's label and data area on the screen.
+void BlankField(Program& p, int k) {
+    BlankCells(p, p.fields.row[k], p.fields.column[k], LabelLength(p, k) + p.fields.width[k]);
+}
+
+// Join and Divide work on a saved design, so that the map is the identity.
+bool SaveAndReload(Program& p) {
+    if (!SaveDesign(p, p.designer.ScreenFile)) return false;
+    LoadDesign(p, p.designer.ScreenFile);
+    DrawDesign(p);
+    return true;
+}
+
+void SetField(Program& p, int k, const std::string& name, int width) {
+    FieldTable& t = p.fields;
+    t.name[k] = name;
+    t.width[k] = width;
+    t.value[k].assign(static_cast<size_t>(width), ' ');
+    t.prompt[k].clear();
+    t.calculation[k].clear();
+}
+
+void AddField(Program& p) {
+    const std::string typed = AskText(p, "Fieldname : ", "");
+    FieldTable& t = p.fields;
+    if (typed.empty() || t.FieldCount >= MaxFields) return;
+    const int k = t.FieldCount + 1;
+    InsertField(p, k);
+    SetField(p, k, SafeText(typed), 0);
+    p.designer.SourceIndex[k] = 0;
+    t.row[k] = 23;
+    t.column[k] = 1;
+    PlaceText(p, std::string(LabelOf(t.name[k])), 0, t.row[k], t.column[k]);
+    DrawDesign(p);
+    const int width = SizeDataArea(p, t.row[k], DataColumn(p, k));
+    SetField(p, k, t.name[k], width);
+    SortByPosition(p);
+    DrawDesign(p);
+}
+
+void NameField(Program& p, int k) {
+    const std::string typed = AskText(p, "Fieldname : ", p.fields.name[k]);
+    if (typed.empty()) return;
+    const std::string name = SafeText(typed);
+    RenameReferences(p, p.fields.name[k], LabelOf(name));
+    p.fields.name[k] = name;
+    DrawDesign(p);
+}
+
+void MoveField(Program& p, int k) {
+    FieldTable& t = p.fields;
+    PlaceText(p, std::string(LabelOf(t.name[k])), t.width[k], t.row[k], t.column[k]);
+    SortByPosition(p);
+    DrawDesign(p);
+}
+
+void SizeField(Program& p, int k) {
+    FieldTable& t = p.fields;
+    BlankCells(p, t.row[k], DataColumn(p, k), t.width[k]);
+    t.width[k] = SizeDataArea(p, t.row[k], DataColumn(p, k));
+    t.value[k].assign(static_cast<size_t>(t.width[k]), ' ');
+    DrawDesign(p);
+}
+
+void UserPrompt(Program& p, int k) {
+    p.fields.prompt[k] = SafeText(AskText(p, "Enter User Prompt for " + p.fields.name[k], p.fields.prompt[k]));
+}
+
+void RemoveField(Program& p, int k) {
+    BlankField(p, k);
+    DeleteField(p, k);
+    DrawDesign(p);
+}
+
+void Header(Program& p) {
+    FieldTable& t = p.fields;
+    const std::string text = SafeText(AskText(p, "Enter screen header : ", t.name[0]));
+    const bool placed = t.row[0] > 0 && t.column[0] > 0;
+    if (placed) BlankCells(p, t.row[0], t.column[0], static_cast<int>(t.name[0].size()));
+    if (text.empty()) {
+        t.name[0].clear();
+        t.row[0] = t.column[0] = 0;
+    } else {
+        int row = placed ? t.row[0] : 23, col = placed ? t.column[0] : 1;
+        PlaceText(p, text, 0, row, col);
+        t.name[0] = text;
+        t.row[0] = row;
+        t.column[0] = col;
+    }
+    DrawDesign(p);
+}
+
+void Calculation(Program& p, int k) {
+    FieldTable& t = p.fields;
+    const std::string title = k == 0 ? "VARIABLES" : t.name[k];
+    std::vector<std::string> lines = SplitCalcBlock(t.calculation[k]);
+    ListEditor(p, title, "Enter calculation for " + title, lines, kMaxCalcLines);
+    for (std::string& line : lines) line = SafeText(line);
+    t.calculation[k] = JoinCalcBlock(lines);
+}
+
+void JoinFields(Program& p, int k) {
+    {
+        const FieldTable& t = p.fields;
+        if (k < 2 || t.row[k - 1] != t.row[k] || t.column[k - 1] > t.column[k]) {
+            Notice(p, "Only adjacent fields may be joined.");
+            return;
+        }
+    }
+    if (!SaveAndReload(p)) return;
+    FieldTable& t = p.fields;
+    DesignerState& d = p.designer;
+    BlankField(p, k);
+    const int first = d.SourceIndex[k - 1], second = d.SourceIndex[k];
+    d.SourceWidth[first] += d.SourceWidth[second];
+    d.SourceWidth[second] = 0;
+    t.width[k - 1] += t.width[k];
+    t.value[k - 1].assign(static_cast<size_t>(t.width[k - 1]), ' ');
+    DeleteField(p, k);
+    DrawDesign(p);
+    SaveAndReload(p);
+}
+
+void DivideField(Program& p, int k) {
+    if (!SaveAndReload(p)) return;
+    FieldTable& t = p.fields;
+    DesignerState& d = p.designer;
+    const int w = t.width[k];
+    BlankCells(p, t.row[k], DataColumn(p, k), w);
+    const int cut = SizeDataArea(p, t.row[k], DataColumn(p, k));
+    DrawDesign(p);
+    if (cut < w) {
+        const std::string typed = AskText(p, "Fieldname : ", "");
+        if (!typed.empty() && t.FieldCount < MaxFields) {
+            t.width[k] = cut;
+            t.value[k].assign(static_cast<size_t>(cut), ' ');
+            for (int i = 1; i <= t.FieldCount; ++i)
+                if (d.SourceIndex[i] > k) ++d.SourceIndex[i];
+            d.SourceWidth[k] = cut;
+            d.SourceWidth.insert(d.SourceWidth.begin() + k + 1, w - cut);
+            ++d.SourceFieldCount;
+            InsertField(p, k + 1);
+            SetField(p, k + 1, SafeText(typed), w - cut);
+            d.SourceIndex[k + 1] = k + 1;
+            t.row[k + 1] = 23;
+            t.column[k + 1] = 1;
+            DrawDesign(p);
+            PlaceText(p, std::string(LabelOf(t.name[k + 1])), w - cut, t.row[k + 1], t.column[k + 1]);
+            SortByPosition(p);
+            DrawDesign(p);
+        }
+    }
+    SaveAndReload(p);
+}
+
+// The field pick list for a command: Enter runs it on the highlighted field
+// and shows the list again; Esc (or Ins, Del, F10) closes it.
+void ForEachChosenField(Program& p, int command) {
+    DesignerState& d = p.designer;
+    for (;;) {
+        const FieldTable& t = p.fields;
+        if (t.FieldCount == 0) return;
+        std::vector<std::string> items(t.name.begin() + 1, t.name.begin() + t.FieldCount + 1);
+        if (command == kCalculation) items.emplace_back("VARIABLES");
+        size_t longest = 0;
+        for (const auto& s : items) longest = std::max(longest, s.size());
+        const int width = std::max(static_cast<int>(longest) + 4, 16);
+        const uint8_t attr = p.settings.TextAttr;
+        OpenWindow(p, 4, std::max(10 - width / 2, 2), 18, width, attr, attr, 1);
+        WinTitle(p, 1, attr, kCommands[static_cast<size_t>(command - 1)]);
+        const int n = static_cast<int>(items.size());
+        const int choice = PickList(p, items, std::min(d.FieldChoice, n), p.settings.HighlightAttr);
+        CloseWindow(p);
+        if (choice < 1 || choice > n) return;
+        d.FieldChoice = choice;
+        const int k = command == kCalculation && choice == n ? 0 : choice;
+        switch (command) {
+            case kName: NameField(p, k); break;
+            case kMove: MoveField(p, k); break;
+            case kSize: SizeField(p, k); break;
+            case kPrompt: UserPrompt(p, k); break;
+            case kRemove: RemoveField(p, k); break;
+            case kCalculation: Calculation(p, k); break;
+            case kJoin: JoinFields(p, k); break;
+            case kDivide: DivideField(p, k); break;
+            default: return;
+        }
+    }
+}
+
+// Esc on the command menu: true when the designer is to be left.
+bool AskToLeave(Program& p) {
+    for (;;) {
+        std::string answer = "Y";
+        MessageBox(p, "Save file ? (Y/n)", answer, 0, -1);
+        if (answer == "N") return true;
+        if (answer == "Y") return SaveDesign(p, p.designer.ScreenFile);
+        if (answer.empty() || answer[0] == '\x1B') return false;
+    }
+}
+
+void RunDesigner(Program& p) {
+    DesignerState& d = p.designer;
+    d.MenuChoice = 1;
+    d.FieldChoice = 1;
+    DrawDesign(p);
+    const PullDownPlace place = PlacePullDown(kCommands.data(), static_cast<int>(kCommands.size()), 40);
+    for (;;) {
+        const Settings& s = p.settings;
+        OpenWindow(p, 6, place.left, 12, place.width, s.TextAttr, s.TextAttr, 1);
+        WinTitle(p, 1, s.TextAttr, d.BaseName);
+        p.ui.BarActive = false;
+        int selected = d.MenuChoice, last = d.MenuChoice;
+        const int choice = VerticalMenu(p, kCommands, "1111111111", selected, last, s.HighlightAttr,
+                                        s.HighlightAttr, s.TextAttr, kMenuBarRow, true);
+        CloseWindow(p);
+        if (choice == 0) {
+            if (AskToLeave(p)) break;
+            continue;
+        }
+        d.MenuChoice = choice;
+        if (choice == kAdd)
+            AddField(p);
+        else if (choice == kHeader)
+            Header(p);
+        else
+            ForEachChosenField(p, choice);
+    }
+    p.settings.DatafileName.clear();
+}
+
+// A base name the other files can share: no path, no wildcards, no blanks.
+bool PlainName(const std::string& base) {
+    return !base.empty() && base.find_first_of("/\\:*?\"<>| ") == std::string::npos;
+}
+
+}  // namespace
+
+void CreateDatafile(Program& p) {
+    std::string dir = p.settings.DataDir;
+    if (dir.empty() || !platform::ChangeDirectory(dir)) {
+        dir.clear();
+        if (!ChangeDirectory(p, " Data directory : ", dir)) return;
+    }
+    std::string answer = "NEWDATA";
+    MessageBox(p, "Filename : ", answer, 8, -1);
+    answer = ToCapitals(answer.substr(0, answer.find('.')));
+    while (!answer.empty() && answer.back() == ' ') answer.pop_back();
+    if (answer.empty()) return;
+    const std::string screenFile = answer + ".SCR";
+    if (FileExists(screenFile)) {
+        Notice(p, "File already exists - Modify only");
+        ModifyDatafile(p, screenFile);
+        return;
+    }
+    if (!PlainName(answer)) {
+        Notice(p, "File Create/Naming Error ! ");
+        return;
+    }
+    if (CheckFileName(p, screenFile)) return;
+    NewDesign(p, screenFile);
+    RunDesigner(p);
+}
+
+void ModifyDatafile(Program& p, const std::string& screenFile) {
+    LoadDesign(p, screenFile);
+    RunDesigner(p);
+}
+
+void RenameDatafile(Program& p, const std::string& baseName) {
+    const uint8_t attr = p.settings.TextAttr;
+    OpenWindow(p, 9, 24, 3, 30, attr, attr, 1);
+    const std::string label = "Rename " + baseName + " as: ";
+    WinPut(p, 1, 1, label);
+    std::string typed;
+    p.ui.AnswerInCapitals = true;
+    const int end = EditField(p, 1, 21, typed, 8, p.settings.DataAttr, attr);
+    p.ui.AnswerInCapitals = false;
+    CloseWindow(p);
+    typed = ToCapitals(typed);
+    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    if (end == 0 || typed.empty()) return;
+    if (!PlainName(typed.substr(0, typed.find('.'))) || typed.find('.') != std::string::npos) {
+        p.console->Bell();
+        return;
+    }
+    try {
+        FinishDesignSwitch(baseName);
+    } catch (const platform::IoError&) {
+        p.console->Bell();
+        return;
+    }
+    // Each file keeps its extension's spelling; no existing file is replaced.
+    auto renameOne = [&](const std::string& ext) {
+        const std::string from = platform::HostPath(baseName + ext);
+        if (!platform::IsRegularFile(from)) return false;
+        const std::string to = typed + from.substr(from.size() - ext.size());
+        if (platform::PathExists(to)) return false;
+        try {
+            platform::RenameFile(from, to);
+            return true;
+        } catch (const platform::IoError&) {
+            return false;
+        }
+    };
+    if (!renameOne(".scr")) {
+        p.console->Bell();
+        return;
+    }
+    for (const char* ext : {".QBX", ".cal", ".xfr"}) renameOne(ext);
+}
 
 }  // namespace vora

@@ -1,6 +1,7 @@
 #include "designer/save_design.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/program.h"
 #include "datafile/screen_file.h"
@@ -8,6 +9,7 @@
 #include "designer/design_switch.h"
 #include "designer/restructure.h"
 #include "platform/files.h"
+#include "ui/file_services.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -19,11 +21,26 @@ void WriteBeside(const std::string& path, const std::string& bytes) {
     f.Sync();
 }
 
+// Refuses to start when the disk plainly lacks room for the new files.
+void CheckRoom(Program& p, const std::string& base, const std::string& screen, const std::string& calc) {
+    int64_t needed = static_cast<int64_t>(screen.size() + calc.size()) * 2;
+    const RecordMap map = CurrentRecordMap(p);
+    const std::string records = DatafilePath(base, DatafilePart::Records);
+    if (map.OldLength() > 0 && platform::IsRegularFile(records)) {
+        platform::File f(records, platform::File::Mode::Read);
+        needed += f.Size() / map.OldLength() * map.NewLength();
+    }
+    const int64_t free = DiskFree(0);
+    if (free >= 0 && free < needed) throw platform::IoError("not enough disk space", ENOSPC);
+}
+
 // One attempt: everything is written beside the old files, then switched.
 void WriteDesign(Program& p, const std::string& base) {
     FinishDesignSwitch(base);
-    WriteBeside(BesidePath(base, DatafilePart::Screen), ScreenFileText(p.fields));
-    WriteBeside(BesidePath(base, DatafilePart::Calc), CalcFileText(p.fields));
+    const std::string screenText = ScreenFileText(p.fields), calcText = CalcFileText(p.fields);
+    CheckRoom(p, base, screenText, calcText);
+    WriteBeside(BesidePath(base, DatafilePart::Screen), screenText);
+    WriteBeside(BesidePath(base, DatafilePart::Calc), calcText);
     RestructureRecords(p, base);
     const std::string screen = DatafilePath(base, DatafilePart::Screen);
     if (platform::IsRegularFile(screen)) {
@@ -63,6 +80,14 @@ std::string BaseNameOf(const std::string& screenFile) { return screenFile.substr
 
 bool SaveDesign(Program& p, const std::string& screenFile) {
     const std::string base = BaseNameOf(screenFile);
+    int recordLength = 0;
+    for (int i = 1; i <= p.fields.FieldCount; ++i) recordLength += p.fields.width[i];
+    if (recordLength == 0) {
+        // No file could hold such records, and the datafile would not open.
+        std::string none;
+        MessageBox(p, "A datafile needs at least one field of width 1 or more.", none, 0, 0);
+        return false;
+    }
     for (;;) {
         try {
             WriteDesign(p, base);
@@ -73,7 +98,7 @@ bool SaveDesign(Program& p, const std::string& screenFile) {
             if (!platform::PathExists(SwitchMarkerPath(base))) DiscardBesideFiles(base);
         }
         std::string answer = "Y";
-        MessageBox(p, " Disk/File Error - nothing was changed. Try again ? (Y/n)", answer, 1, -1);
+        MessageBox(p, " Disk space or Write error - nothing was changed. Try again ? (Y/n)", answer, 1, -1);
         if (answer != "Y") return false;
     }
 }

@@ -100,7 +100,9 @@ struct KillDuringRestructure : testing::DesignerTest {
         const std::string qbx = Read("K.QBX");
         ASSERT_EQ(qbx.size(), static_cast<size_t>(kRecords) * static_cast<size_t>(t.RecordLength)) << "run " << run;
         EXPECT_TRUE(qbx == (isNew ? newQbx : oldQbx)) << "run " << run << ": records damaged";
-        if (isNew) EXPECT_EQ(t.name[1], "C:");
+        if (isNew) {
+            EXPECT_EQ(t.name[1], "C:");
+        }
     }
 };
 

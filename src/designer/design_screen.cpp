@@ -1,0 +1,123 @@
+#include "designer/design_screen.h"
+
+#include <vector>
+
+#include "app/program.h"
+#include "designer/design_files.h"
+#include "ui/keys.h"
+
+namespace vora {
+namespace {
+
+constexpr int kLowestPlacingRow = 22;
+
+void ShowWidth(Program& p, int width) {
+    std::string text = std::to_string(width);
+    text.resize(6, ' ');
+    PutText(p, 25, 73, text, p.settings.TextAttr);
+}
+
+void HelpLine(Program& p, const std::string& text) {
+    PutText(p, 24, 1, p.settings.Blanks79, p.settings.TextAttr);
+    PutText(p, 24, 2, text, p.settings.TextAttr);
+}
+
+void ClearHelpLine(Program& p) { PutText(p, 24, 1, p.settings.Blanks79, p.settings.TextAttr); }
+
+// The cells a block covers, kept so they can be put back when it moves on.
+struct Covered {
+    int row, col;
+    std::vector<platform::Cell> cells;
+};
+
+Covered Save(Program& p, int row, int col, int length) {
+    Covered c{row, col, {}};
+    for (int i = 0; i < length && col + i <= 80; ++i) c.cells.push_back(CellAt(p, row, col + i));
+    return c;
+}
+
+void Restore(Program& p, const Covered& c) {
+    for (size_t i = 0; i < c.cells.size(); ++i)
+        PutText(p, c.row, c.col + static_cast<int>(i), std::string(1, static_cast<char>(c.cells[i].ch)),
+                c.cells[i].attr);
+}
+
+void DrawBlock(Program& p, const std::string& label, int width, int row, int col) {
+    PutText(p, row, col, label, p.settings.HighlightAttr);
+    PutText(p, row, col + static_cast<int>(label.size()), std::string(static_cast<size_t>(width), ' '),
+            p.settings.DataAttr);
+}
+
+}  // namespace
+
+void BlankCells(Program& p, int row, int col, int width) {
+    if (width > 0 && col <= 80) PutText(p, row, col, std::string(static_cast<size_t>(width), ' '), p.settings.TextAttr);
+}
+
+void DrawDesign(Program& p) {
+    const FieldTable& t = p.fields;
+    const Settings& s = p.settings;
+    ClearScreen(p, s.TextAttr);
+    if (t.row[0] > 0 && t.column[0] > 0) PutText(p, t.row[0], t.column[0], t.name[0], s.HighlightAttr);
+    for (int i = 1; i <= t.FieldCount; ++i) {
+        std::string_view label = LabelOf(t.name[i]);
+        PutText(p, t.row[i], t.column[i], label, s.TextAttr);
+        PutText(p, t.row[i], t.column[i] + static_cast<int>(label.size()),
+                std::string(static_cast<size_t>(t.width[i]), ' '), s.DataAttr);
+    }
+}
+
+void PlaceText(Program& p, const std::string& label, int width, int& row, int& col) {
+    const int length = static_cast<int>(label.size()) + width;
+    HelpLine(p, "Use the cursor to position the text on the screen, then press Enter.");
+    ShowWidth(p, width);
+    ShowCursor(p, false);
+    const int startRow = row, startCol = col;
+    BlankCells(p, startRow, startCol, length);
+    Covered under = Save(p, row, col, length);
+    DrawBlock(p, label, width, row, col);
+    for (;;) {
+        KeyPair k = GetKey(p);
+        if (k.first == key::Enter) break;
+        if (k.first != 0) continue;
+        int r = row, c = col;
+        if (k.second == key::Up && row > 1) --r;
+        if (k.second == key::Down && row < kLowestPlacingRow) ++r;
+        if (k.second == key::Left && col > 1) --c;
+        if (k.second == key::Right && col + length - 1 < 79) ++c;
+        if (r == row && c == col) continue;
+        Restore(p, under);
+        row = r;
+        col = c;
+        under = Save(p, row, col, length);
+        DrawBlock(p, label, width, row, col);
+    }
+    BlankCells(p, startRow, startCol, length);
+    ClearHelpLine(p);
+}
+
+int SizeDataArea(Program& p, int row, int col) {
+    HelpLine(p, "Use the cursor to size the datafield, then press Enter.");
+    int width = 0;
+    ShowWidth(p, width);
+    ShowCursor(p, true);
+    for (;;) {
+        MoveCursor(p, row, std::min(col + width, 80));
+        KeyPair k = GetKey(p);
+        if (k.first == key::Enter) break;
+        if (k.first == 0 && k.second == key::Right && col + width <= 80) {
+            PutText(p, row, col + width, " ", p.settings.DataAttr);
+            ++width;
+        } else if (k.first == 0 && k.second == key::Left && width > 0) {
+            --width;
+            PutText(p, row, col + width, " ", p.settings.TextAttr);
+        }
+        ShowWidth(p, width);
+    }
+    PutText(p, 25, 73, "      ", p.settings.TextAttr);
+    ClearHelpLine(p);
+    ShowCursor(p, false);
+    return width;
+}
+
+}  // namespace vora

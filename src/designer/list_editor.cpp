@@ -1,0 +1,114 @@
+#include "designer/list_editor.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "ui/message_box.h"
+#include "ui/pick_list.h"
+
+namespace vora {
+namespace {
+
+constexpr int kLineLength = 78;
+
+int Longest(const std::vector<std::string>& items) {
+    size_t n = 0;
+    for (const auto& s : items) n = std::max(n, s.size());
+    return static_cast<int>(n);
+}
+
+bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+struct Editor {
+    Program& p;
+    std::string_view prompt;
+    int maxLines;
+    int fieldChoice = 1;  // the field-choosing list stays on the last choice
+
+    // Returns the new text of a line (empty: delete it).
+    std::string Edit(const std::string& line) {
+        if (prompt == kChooseFieldMode) return ChooseField(line);
+        std::string answer = line;
+        MessageBox(p, prompt, answer, kLineLength, 0);
+        return IsBlank(answer) ? std::string() : answer;
+    }
+
+    std::string ChooseField(const std::string& line) {
+        const FieldTable& t = p.fields;
+        std::vector<std::string> names;
+        for (int i = 1; i <= std::min(maxLines, t.FieldCount); ++i) names.push_back(t.name[i]);
+        if (names.empty()) return line;
+        const int height = std::min(static_cast<int>(names.size()) + 2, 18);
+        const int width = std::max(Longest(names) + 4, 16);
+        const uint8_t attr = p.settings.TextAttr;
+        OpenWindow(p, 6, std::max(60 - width / 2, 1), height, width, attr, attr, 1);
+        WinTitle(p, 1, attr, "Choose field:");
+        const int r = PickList(p, names, fieldChoice, p.settings.HighlightAttr);
+        CloseWindow(p);
+        if (r < 1 || r > static_cast<int>(names.size())) return line;
+        fieldChoice = r;
+        return names[static_cast<size_t>(r - 1)];
+    }
+};
+
+}  // namespace
+
+void ListEditor(Program& p, std::string_view title, std::string_view prompt, std::vector<std::string>& lines,
+                int maxLines) {
+    Editor editor{p, prompt, maxLines};
+    int current = 1;
+    for (;;) {
+        const bool wasEmpty = lines.empty();
+        int editAt = 0;  // the line to edit (1-based), after any insertion
+        bool shown = false;
+        if (wasEmpty) {
+            if (maxLines < 1) return;
+            lines.emplace_back();
+            editAt = 1;
+        } else {
+            const int height = std::min(static_cast<int>(lines.size()) + 2, 20);
+            const int width = std::max(Longest(lines) + 4, 17);
+            const uint8_t attr = p.settings.TextAttr;
+            OpenWindow(p, 4, std::max(40 - width / 2, 1), height, width, attr, attr, 1);
+            WinTitle(p, 1, attr, title);
+            WinTitle(p, 5, attr, "[F10 - Add]");
+            shown = true;
+            const int n = static_cast<int>(lines.size());
+            const bool room = n < maxLines;
+            const int r = PickList(p, lines, std::min(current, n), p.settings.HighlightAttr);
+            if (r == 0) {
+                CloseWindow(p);
+                return;
+            }
+            if (r < 0) {  // Del
+                lines.erase(lines.begin() + (r + kPickF10 - 1));
+                current = std::max(1, std::min(r + kPickF10, static_cast<int>(lines.size())));
+            } else if (r == kPickF10) {
+                if (room) {
+                    lines.emplace_back();
+                    editAt = n + 1;
+                }
+            } else if (r > kPickF10) {  // Ins before the highlighted line
+                if (room) {
+                    editAt = r - kPickF10;
+                    lines.insert(lines.begin() + (editAt - 1), std::string());
+                }
+            } else {
+                editAt = r;
+            }
+        }
+        if (editAt > 0) {
+            std::string result = editor.Edit(lines[static_cast<size_t>(editAt - 1)]);
+            if (result.empty()) {
+                lines.erase(lines.begin() + (editAt - 1));
+            } else {
+                lines[static_cast<size_t>(editAt - 1)] = result;
+                current = editAt;
+            }
+        }
+        if (shown) CloseWindow(p);
+        if (lines.empty()) return;
+    }
+}
+
+}  // namespace vora
