@@ -83,7 +83,7 @@ void ScreenWriter::SetPen(std::string& out, const Pen& want) {
     };
     Pen from = pen_;
     if (!penKnown_) {
-        params = "0";
+        params.push_back('0');  // reset everything first
         from = Pen{};
     }
     if (from.bold != want.bold) add(want.bold ? "1" : "22");
