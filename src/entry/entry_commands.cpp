@@ -4,10 +4,13 @@
 
 #include "app/control.h"
 #include "app/program.h"
+#include "app/startup.h"
 #include "datafile/record_file.h"
 #include "entry/data_entry.h"
 #include "entry/field_editor.h"
 #include "search/search.h"
+#include "ui/file_picker.h"
+#include "ui/file_services.h"
 
 namespace vora {
 namespace {
@@ -147,6 +150,36 @@ void SetSearch(Program& p) {
     PlaceFieldCursor(p);
 }
 
+// The user always types the directory: it becomes current, DataDir stays.
+void NewDriveDirectory(Program& p) {
+    std::string path;
+    ChangeDirectory(p, "Data Directory: ", path);
+    EnterFirstField(p);
+}
+
+void OpenNewDatafile(Program& p) {
+    const std::string startDir = platform::CurrentDirectory();
+    const Settings& s = p.settings;
+    std::string path = startDir;
+    std::string chosen;
+    if (ChangeDirectory(p, " Data Directory: ", path)) {
+        chosen = FilePicker(p, "*.SCR", 6, 19, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+    }
+    const PathParts parts = SplitPath(chosen);
+    const bool none = parts.base.find_first_not_of('\0') == std::string::npos;
+    if (none || !AskSaveBeforeLeaving(p)) {
+        // Cancelled: the open datafile and the current directory stay as they were.
+        platform::ChangeDirectory(startDir);
+        PlaceFieldCursor(p);
+        return;
+    }
+    p.settings.DatafileName = parts.base;
+    if (!parts.directory.empty()) platform::ChangeDirectory(parts.directory);
+    ClearScreen(p, s.TextAttr);
+    CloseAllFiles(p);
+    OpenDatafile(p);
+}
+
 }  // namespace
 
 void NextFieldKey(Program& p) { NextField(p); }
@@ -184,12 +217,12 @@ const std::vector<EntryCommand>& EntryCommands() {
         {66, "Dial the phone", nullptr, false},
         {91, "Reformat date", nullptr, false},
         {111, "Sort datafile", nullptr, false},
-        {101, "New Drive/Dir", nullptr, false},
+        {101, "New Drive/Dir", NewDriveDirectory, false},
         {67, "Formfill", nullptr, false},
         {112, "Choose macro", nullptr, false},
         {102, "Record macro", nullptr, false},  // handled inside key input
         {68, "Display menu", nullptr, false},
-        {93, "Open new datafile", nullptr, false},  // asks the save question after its picker
+        {93, "Open new datafile", OpenNewDatafile, false},  // asks the save question after its picker
         {113, "Dos Shell", nullptr, false},
         {103, "Memory report", nullptr, false},
         {key::Up, "", Up, false},

@@ -173,6 +173,22 @@ TEST_F(DataEntryTest, FailedSaveKeepsTheValuesAndTheDatafileOpen) {
     EXPECT_TRUE(console->Finished());
 }
 
+TEST_F(DataEntryTest, OpenNewDatafileFromThePicker) {
+    testing::WriteBytes("U.SCR", testing::ScreenFileText({{"OTHER:", 5, 6, 2, "other"}}));
+    testing::WriteBytes("U.QBX", "HELLO");
+    Run(Records(1), "{S-F10}{Down}{Enter}");
+    EXPECT_EQ(TextAt(*p, 25, 61, 2), "U ");
+    EXPECT_EQ(TextAt(*p, 6, 8, 5), "     ");  // the new record of U
+    EXPECT_EQ(TextAt(*p, 25, 73, 3), " 2 ");
+    EXPECT_EQ(TextAt(*p, 3, 5, 5), "     ");  // T's screen is gone
+
+    // Esc to the save question keeps T open with its edits.
+    Run(Records(1), "{PgDn}X{S-F10}{Down}{Enter}{Esc}");
+    EXPECT_EQ(TextAt(*p, 25, 61, 2), "T ");
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "X1    ");
+    EXPECT_EQ(std::filesystem::current_path(), dir);
+}
+
 TEST_F(DataEntryTest, DeleteOnTheNewRecordDoesNothing) {
     Run(Records(2), "{C-F5}");
     EXPECT_EQ(File(), Records(2));
