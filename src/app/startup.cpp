@@ -6,6 +6,9 @@
 #include "app/control.h"
 #include "app/opening_menu.h"
 #include "app/program.h"
+#include "config/colours.h"
+#include "config/config_file.h"
+#include "config/directories.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
@@ -36,25 +39,13 @@ void StartUp(Program& p) {
     CloseAllFiles(p);
     // Host directory names keep their case: upper-casing a Unix path would lose it.
     s.ProgramDir = WithSeparator(platform::CurrentDirectory());
+    LoadConfig(p);
     if (s.PrintDef.empty()) s.PrintDef = "GENERIC.PRN";
-    s.TextAttr = MakeAttr(s.Palette[1], s.Palette[2]);
-    s.HighlightAttr = MakeAttr(s.Palette[4], s.Palette[5]);
-    s.DataAttr = MakeAttr(s.Palette[6], s.Palette[7]);
+    ApplyColours(p);
     OpenWindow(p, 1, 1, 25, 80, s.TextAttr, s.TextAttr, 0);
     s.StartDir = s.ProgramDir;
-    if (s.DataDir.empty() || !platform::ChangeDirectory(s.DataDir)) s.DataDir = platform::CurrentDirectory();
-    s.DataDir = WithSeparator(s.DataDir);
-    if (s.FormsDir.empty()) s.FormsDir = s.DataDir;
-    if (s.ActionDir.empty()) s.ActionDir = s.DataDir;
-    // "A:\" is the save directory only where a drive A is mapped; else the data directory.
-    if (s.SaveDir.empty()) {
-        bool driveA = false;
-        for (const platform::Drive& d : platform::DriveTable()) driveA = driveA || d.letter == 'A';
-        s.SaveDir = driveA ? "A:\\" : s.DataDir;
-    }
-    s.FormsDir = WithSeparator(s.FormsDir);
-    s.ActionDir = WithSeparator(s.ActionDir);
-    if (s.SaveDir.back() != '\\') s.SaveDir = WithSeparator(s.SaveDir);
+    EnterDataDirectory(p, "New Data Directory: ");
+    SettleDirectorySettings(p);
 }
 
 void CloseAllFiles(Program& p) { CloseRecordFile(p); }

@@ -3,6 +3,8 @@
 
 namespace vora {
 
-struct CalcState {};
+struct CalcState {
+    bool Autocalc = false;  // fields recalculate as the cursor enters them
+};
 
 }  // namespace vora

@@ -1,0 +1,34 @@
+#include "config/directories.h"
+
+#include "app/program.h"
+#include "platform/files.h"
+#include "ui/file_services.h"
+
+namespace vora {
+
+std::string WithTrailingSeparator(std::string dir) {
+    if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
+    return dir;
+}
+
+void EnterDataDirectory(Program& p, std::string_view prompt) {
+    Settings& s = p.settings;
+    std::string dir = s.DataDir;
+    if (dir.empty() || !ChangeDirectory(p, prompt, dir)) dir = platform::CurrentDirectory();
+    s.DataDir = WithTrailingSeparator(dir);
+}
+
+void SettleDirectorySettings(Program& p) {
+    Settings& s = p.settings;
+    if (s.FormsDir.empty()) s.FormsDir = s.DataDir;
+    if (s.ActionDir.empty()) s.ActionDir = s.DataDir;
+    if (s.SaveDir.empty()) {
+        bool driveA = false;
+        for (const platform::Drive& d : platform::DriveTable()) driveA = driveA || d.letter == 'A';
+        s.SaveDir = driveA ? "A:\\" : s.DataDir;
+    }
+    for (std::string* dir : {&s.ProgramDir, &s.DataDir, &s.FormsDir, &s.ActionDir, &s.SaveDir})
+        *dir = WithTrailingSeparator(*dir);
+}
+
+}  // namespace vora

@@ -1,0 +1,37 @@
+#include "entry/dialler.h"
+
+#include "app/program.h"
+#include "platform/files.h"
+#include "platform/serial.h"
+#include "ui/edit_field.h"
+#include "ui/message_box.h"
+
+namespace vora {
+
+std::string PhoneNumber(const Program& p) {
+    const FieldTable& t = p.fields;
+    const std::string configured = ToCapitals(p.settings.PhoneField);
+    for (int f = 1; f <= t.FieldCount; ++f) {
+        const std::string label = ToCapitals(t.name[f]);
+        for (const std::string& phone : {std::string("PHONE:"), std::string("TEL:"), std::string("TEL.:"),
+                                         std::string("PHONE"), std::string("TELEPHONE:"), configured})
+            if (label == phone) return t.value[f];
+    }
+    const int f = p.entry.CurrentField;
+    return f >= 1 && f <= t.FieldCount ? t.value[f] : std::string();
+}
+
+void DialPhone(Program& p) {
+    const std::string lineEnd = "\r\n";
+    std::string answer;
+    try {
+        platform::SerialLine line(p.settings.ComPort);
+        line.Write(p.settings.DialPrefix + PhoneNumber(p) + lineEnd);
+        MessageBox(p, "Press any key after picking up phone", answer, 0, 0);
+        line.Write("ATZ" + lineEnd);  // the modem resets and hangs up
+    } catch (const platform::IoError&) {
+        MessageBox(p, "Modem access error", answer, 0, 0);
+    }
+}
+
+}  // namespace vora

@@ -1,0 +1,193 @@
+#include "platform/serial.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace vora::platform {
+namespace {
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::vector<std::string> SplitCommas(std::string_view text) {
+    std::vector<std::string> parts;
+    for (;;) {
+        size_t comma = text.find(',');
+        std::string part = Upper(text.substr(0, comma));
+        while (!part.empty() && part.front() == ' ') part.erase(0, 1);
+        while (!part.empty() && part.back() == ' ') part.pop_back();
+        parts.push_back(part);
+        if (comma == std::string_view::npos) return parts;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+bool ToInt(std::string_view s, int& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc{} && end == s.data() + s.size();
+}
+
+speed_t SpeedConstant(int baud) {
+    switch (baud) {
+        case 75: return B75;
+        case 110: return B110;
+        case 150: return B150;
+        case 300: return B300;
+        case 600: return B600;
+        case 1200: return B1200;
+        case 1800: return B1800;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        default: return B0;
+    }
+}
+
+void Configure(int fd, const LineSettings& s) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return;  // not a terminal device: a plain file or pipe takes the bytes as they are
+    cfmakeraw(&t);
+    cfsetispeed(&t, SpeedConstant(s.baud));
+    cfsetospeed(&t, SpeedConstant(s.baud));
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CLOCAL);
+    t.c_cflag |= CREAD | (s.dataBits == 5 ? CS5 : s.dataBits == 6 ? CS6 : s.dataBits == 7 ? CS7 : CS8);
+    if (s.parity == 'E' || s.parity == 'O') t.c_cflag |= PARENB;
+    if (s.parity == 'O') t.c_cflag |= PARODD;
+    if (s.stopBits == 2) t.c_cflag |= CSTOPB;
+    if (s.ctsTimeoutMs > 0) t.c_cflag |= CRTSCTS;
+    if (s.cdTimeoutMs == 0) t.c_cflag |= CLOCAL;  // carrier not needed
+    if (tcsetattr(fd, TCSANOW, &t) != 0) throw IoError("cannot set the line parameters", errno);
+
+    int lines = 0;
+    const bool modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
+    if (s.suppressRts && modemLines) {
+        int rts = TIOCM_RTS;
+        ioctl(fd, TIOCMBIC, &rts);
+    }
+    // A requested status line that the device cannot report, or that is
+    // low, is a line failure.
+    if ((s.dsrTimeoutMs > 0 && !(modemLines && (lines & TIOCM_DSR))) ||
+        (s.cdTimeoutMs > 0 && !(modemLines && (lines & TIOCM_CD))))
+        throw IoError("modem not ready", EIO);
+}
+
+}  // namespace
+
+bool ParseLineSettings(std::string_view text, LineSettings& out, std::string& error) {
+    out = LineSettings{};
+    const std::string upper = Upper(text);
+    const bool com = upper.size() >= 4 && upper.compare(0, 3, "COM") == 0 && upper[3] >= '1' && upper[3] <= '4' &&
+                     (upper.size() == 4 || upper[4] == ':');
+    if (!com) {
+        out.path = std::string(text.substr(0, text.find(',')));
+        if (out.path.empty()) {
+            error = "no device named";
+            return false;
+        }
+        return true;
+    }
+    out.port = upper[3] - '0';
+    const std::string env = "VORA_COM" + std::to_string(out.port);
+    const char* mapped = std::getenv(env.c_str());
+    out.path = mapped && *mapped ? mapped : "/dev/ttyS" + std::to_string(out.port - 1);
+    if (upper.size() <= 5) return true;
+
+    std::vector<std::string> parts = SplitCommas(std::string_view(upper).substr(5));
+    auto bad = [&](const std::string& what) {
+        error = "bad line parameter " + what;
+        return false;
+    };
+    // Speed, parity, data bits and stop bits by position; an empty one keeps its default.
+    if (parts.size() > 0 && !parts[0].empty() && (!ToInt(parts[0], out.baud) || SpeedConstant(out.baud) == B0))
+        return bad(parts[0]);
+    if (parts.size() > 1 && !parts[1].empty()) {
+        if (parts[1].size() != 1 || std::strchr("NEOSM", parts[1][0]) == nullptr) return bad(parts[1]);
+        out.parity = parts[1][0];
+        if (out.parity == 'S' || out.parity == 'M') return bad(parts[1]);  // no space or mark parity here
+    }
+    if (parts.size() > 2 && !parts[2].empty() && (!ToInt(parts[2], out.dataBits) || out.dataBits < 5 || out.dataBits > 8))
+        return bad(parts[2]);
+    if (parts.size() > 3 && !parts[3].empty() && (!ToInt(parts[3], out.stopBits) || out.stopBits < 1 || out.stopBits > 2))
+        return bad(parts[3]);
+    for (size_t i = 4; i < parts.size(); ++i) {
+        const std::string& opt = parts[i];
+        const std::string name = opt.substr(0, 2);
+        int ms = 0;
+        if (opt.size() > 2 && !ToInt(std::string_view(opt).substr(2), ms)) return bad(opt);
+        if (name == "CS") out.ctsTimeoutMs = ms;
+        else if (name == "DS") out.dsrTimeoutMs = ms;
+        else if (name == "CD") out.cdTimeoutMs = ms;
+        else if (opt == "RS") out.suppressRts = true;
+        else if (opt == "BIN" || opt == "ASC" || opt == "LF" || opt == "PE" || opt.empty() || name == "OP" ||
+                 name == "RB" || name == "TB") {
+            // Buffering and text options of the DOS driver: nothing to set on this line.
+        } else {
+            return bad(opt);
+        }
+    }
+    return true;
+}
+
+SerialLine::SerialLine(std::string_view comport) {
+    LineSettings s;
+    std::string error;
+    if (!ParseLineSettings(comport, s, error)) throw IoError(error, EINVAL);
+    const std::string host = HostPath(s.path);
+    int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK;
+    if (s.port == 0) flags |= O_CREAT | O_APPEND;  // any other name is a file the bytes are appended to
+    fd_ = ::open(host.c_str(), flags, 0666);
+    if (fd_ < 0) throw IoError("cannot open " + host + ": " + std::strerror(errno), errno);
+    if (s.ctsTimeoutMs > 0) writeTimeoutMs_ = s.ctsTimeoutMs;
+    try {
+        Configure(fd_, s);
+    } catch (const IoError&) {
+        Close();
+        throw;
+    }
+}
+
+SerialLine::~SerialLine() { Close(); }
+
+void SerialLine::Write(std::string_view bytes) {
+    if (fd_ < 0) throw IoError("serial line not open", EBADF);
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw IoError("serial line write failed", errno);
+        pollfd pfd{fd_, POLLOUT, 0};
+        int ready = ::poll(&pfd, 1, writeTimeoutMs_);
+        if (ready == 0) throw IoError("serial line timed out", ETIMEDOUT);
+        if (ready < 0 && errno != EINTR) throw IoError("serial line failed", errno);
+    }
+}
+
+void SerialLine::Close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace vora::platform

@@ -1,0 +1,170 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "entry/dialler.h"
+#include "platform/serial.h"
+#include "ui/headless_fixture.h"
+
+namespace vora {
+namespace {
+
+struct Field {
+    const char* label;
+    const char* value;
+};
+
+void SetFields(Program& p, const std::vector<Field>& fields) {
+    FieldTable& t = p.fields;
+    const size_t n = fields.size() + 1;
+    t.FieldCount = static_cast<int>(fields.size());
+    t.name.assign(n, "");
+    t.value.assign(n, "");
+    t.width.assign(n, 0);
+    for (size_t i = 1; i < n; ++i) {
+        t.name[i] = fields[i - 1].label;
+        t.value[i] = fields[i - 1].value;
+        t.width[i] = static_cast<int>(t.value[i].size());
+    }
+}
+
+// A pseudo-terminal standing in for the modem: COM2 is mapped to its slave side.
+struct DiallerTest : testing::Headless {
+    int master = -1, slave = -1;
+
+    void SetUp() override {
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        setenv("VORA_COM2", ttyname(slave), 1);
+    }
+    void TearDown() override {
+        unsetenv("VORA_COM2");
+        close(master);
+        close(slave);
+    }
+    // Everything the line has sent so far.
+    std::string Received() {
+        std::string bytes;
+        char buf[256];
+        pollfd pfd{master, POLLIN, 0};
+        while (poll(&pfd, 1, 0) > 0) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            bytes.append(buf, static_cast<size_t>(n));
+        }
+        return bytes;
+    }
+};
+
+TEST_F(DiallerTest, SendsPrefixNumberAndReset) {
+    struct Case {
+        std::vector<Field> fields;
+        int currentField;
+        const char* number;
+    } cases[] = {
+        {{{"Name:", "Smith     "}, {"Phone:", "555-1234  "}}, 1, "555-1234  "},  // trailing blanks go too
+        {{{"Name:", "Smith"}, {"tel.:", "12"}, {"TEL:", "34"}}, 1, "12"},          // the first one, any case
+        {{{"Name:", "Smith"}, {"Modem number:", "77"}}, 1, "77"},                  // the configured label
+        {{{"Name:", "Smith"}, {"Tel :", "99"}}, 2, "99"},      // a blank before the colon is no phone label...
+        {{{"Name:", "Smith"}, {"Tel :", "99"}}, 1, "Smith"},   // ...so the current field is dialled
+    };
+    for (const Case& c : cases) {
+        Start("{Enter}");
+        SetFields(*p, c.fields);
+        p->entry.CurrentField = c.currentField;
+        p->settings.ComPort = "COM2:1200,N,8,1,DS,RS,CS,CD";
+        p->settings.DialPrefix = "ATDT";
+        p->settings.PhoneField = "Modem number:";
+        DialPhone(*p);
+        EXPECT_EQ(Received(), std::string("ATDT") + c.number + "\r\nATZ\r\n") << c.number;
+        EXPECT_EQ(p->screen.depth, 0);
+    }
+}
+
+TEST_F(DiallerTest, WaitsForTheUserBeforeHangingUp) {
+    Start("");
+    SetFields(*p, {{"Phone:", "5551234"}});
+    p->settings.ComPort = "COM2:2400,E,7,1,DS,RS,CS,CD";
+    EXPECT_THROW(DialPhone(*p), platform::ScriptEnded);
+    EXPECT_NE(TextAt(*p, 11, 1, 80).find("Press any key after picking up phone"), std::string::npos);
+    EXPECT_EQ(Received(), "ATDP5551234\r\n");
+}
+
+TEST_F(DiallerTest, LineParametersReachTheDevice) {
+    Start("{Enter}");
+    SetFields(*p, {{"Phone:", "1"}});
+    // A pseudo-terminal always keeps 8 bits without parity, so those are not checked here.
+    p->settings.ComPort = "com2:2400,N,8,2,DS,RS,CS,CD";
+    DialPhone(*p);
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), B2400);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);  // CS alone: no CTS handshake
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+}
+
+TEST_F(DiallerTest, LineFailureShowsModemAccessError) {
+    const char* ports[] = {
+        "COM3:1200,N,8,1,DS,RS,CS,CD",  // mapped to a missing device
+        "COM2:1234,N,8,1,DS,RS,CS,CD",  // a speed the line cannot take
+        "COM2:1200,N,8,1",              // DSR required, but the line cannot report it
+    };
+    setenv("VORA_COM3", "/nonexistent/ttyS9", 1);
+    for (const char* port : ports) {
+        Start("");
+        SetFields(*p, {{"Phone:", "5551234"}});
+        p->settings.ComPort = port;
+        EXPECT_THROW(DialPhone(*p), platform::ScriptEnded) << port;
+        EXPECT_NE(TextAt(*p, 11, 1, 80).find("Modem access error"), std::string::npos) << port;
+        EXPECT_EQ(Received(), "") << port;
+    }
+    unsetenv("VORA_COM3");
+}
+
+TEST(ParseLineSettings, ComPortTexts) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int port, baud;
+        char parity;
+        int data, stop, cts, dsr, cd;
+        bool noRts;
+    } cases[] = {
+        {"COM1:1200,N,8,1,DS,RS,CS,CD", true, 1, 1200, 'N', 8, 1, 0, 0, 0, true},
+        {"COM4:9600,O,7,2", true, 4, 9600, 'O', 7, 2, 1000, 1000, 0, false},
+        {"com2:", true, 2, 300, 'E', 7, 1, 1000, 1000, 0, false},            // DOS defaults
+        {"COM1:2400,,,,CS500,CD2000", true, 1, 2400, 'E', 7, 1, 500, 1000, 2000, false},
+        {"COM1:2400,X,8,1", false, 0, 0, 0, 0, 0, 0, 0, 0, false},
+        {"COM1:2400,N,9,1", false, 0, 0, 0, 0, 0, 0, 0, 0, false},
+        {"COM1:2400,N,8,1,ZZ", false, 0, 0, 0, 0, 0, 0, 0, 0, false},
+        {"modem.log,1200", true, 0, 300, 'E', 7, 1, 1000, 1000, 0, false},   // a plain file
+    };
+    for (const Case& c : cases) {
+        platform::LineSettings s;
+        std::string error;
+        ASSERT_EQ(platform::ParseLineSettings(c.text, s, error), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(s.port, c.port) << c.text;
+        EXPECT_EQ(s.baud, c.baud) << c.text;
+        EXPECT_EQ(s.parity, c.parity) << c.text;
+        EXPECT_EQ(s.dataBits, c.data) << c.text;
+        EXPECT_EQ(s.stopBits, c.stop) << c.text;
+        EXPECT_EQ(s.ctsTimeoutMs, c.cts) << c.text;
+        EXPECT_EQ(s.dsrTimeoutMs, c.dsr) << c.text;
+        EXPECT_EQ(s.cdTimeoutMs, c.cd) << c.text;
+        EXPECT_EQ(s.suppressRts, c.noRts) << c.text;
+    }
+    platform::LineSettings s;
+    std::string error;
+    ASSERT_TRUE(platform::ParseLineSettings("modem.log,1200", s, error));
+    EXPECT_EQ(s.path, "modem.log");
+}
+
+}  // namespace
+}  // namespace vora
