@@ -189,6 +189,30 @@ TEST_F(DataEntryTest, OpenNewDatafileFromThePicker) {
     EXPECT_EQ(std::filesystem::current_path(), dir);
 }
 
+TEST_F(DataEntryTest, DatafileWithoutRecordBytesIsRefused) {
+    Run("", "{Enter}", {{"A:", 0, 3, 1, ""}, {"B:", 0, 4, 1, ""}});
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(console->Finished());  // the message was shown and answered
+    EXPECT_FALSE(p->records.file.IsOpen());
+}
+
+TEST_F(DataEntryTest, ModeTextOfCalculatedAndDateFields) {
+    testing::WriteBytes("T.CAL", "NAME:\r\nCITY: + 1\r\nEOB\r\nCITY:\r\nDATE\r\nEOB\r\n");
+    struct Case {
+        const char* keys;
+        const char* status;
+    } cases[] = {
+        {"", "List/Calculate on "},
+        {"X", "List/Calculate on "},       // typing changes the mode at the next redraw
+        {"X{Home}", "List/Calculate off"},
+        {"{Enter}", "List/   MM/DD/YYYY"},  // a date field shows the date form
+    };
+    for (const auto& c : cases) {
+        Run("", c.keys);
+        EXPECT_EQ(TextAt(*p, 24, 1, 18), c.status) << c.keys;
+    }
+}
+
 TEST_F(DataEntryTest, DeleteOnTheNewRecordDoesNothing) {
     Run(Records(2), "{C-F5}");
     EXPECT_EQ(File(), Records(2));
