@@ -1,0 +1,190 @@
+#include "dates/dates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "app/program.h"
+#include "calc/number_text.h"
+
+namespace vora {
+namespace {
+
+constexpr float kDaysPerYear = 365.25f;  // held in single precision
+constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+bool IsSeparator(char c) { return c == '/' || c == '-'; }
+
+bool IsLeapYear(int64_t year) { return year % 4 == 0; }
+
+int MonthLength(int month, int64_t year) {
+    return month == 2 && IsLeapYear(year) ? 29 : kMonthLength[month - 1];
+}
+
+// FIX(365.25 * years): the product in extended precision, cut toward zero.
+int64_t DaysBeforeYear(int64_t yearsBefore) {
+    return static_cast<int64_t>(std::trunc(static_cast<long double>(kDaysPerYear) * yearsBefore));
+}
+
+// 0-based position of the first separator at or after `from`, or npos.
+size_t FirstSeparator(std::string_view s, size_t from) {
+    for (size_t i = from; i < s.size(); ++i)
+        if (IsSeparator(s[i])) return i;
+    return std::string_view::npos;
+}
+
+// The columns [begin, end) of the component starting at the first `letter`
+// of `form`, running to the next separator or the end.
+struct Columns {
+    size_t begin = 0, end = 0;
+};
+Columns ComponentColumns(std::string_view form, char letter) {
+    size_t begin = form.find(letter);
+    if (begin == std::string_view::npos) return {};
+    size_t end = FirstSeparator(form, begin);
+    return {begin, end == std::string_view::npos ? form.size() : end};
+}
+
+std::string Cut(std::string_view text, Columns c) {
+    if (c.begin >= text.size()) return {};
+    return std::string(text.substr(c.begin, c.end - c.begin));
+}
+
+void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+// A component read as a whole number (halves to the even neighbour), kept
+// inside a range where the day arithmetic cannot overflow.
+int64_t ComponentValue(const std::string& text, int64_t low, int64_t high) {
+    long double v = std::nearbyint(ReadLeadingNumber(text));
+    if (!(v >= low)) return low;  // also NaN
+    if (v > high) return high;
+    return static_cast<int64_t>(v);
+}
+
+std::string TwoDigits(int64_t n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld", static_cast<long long>(n));
+    return buf;
+}
+
+std::string FormatYmd(std::string_view form, int64_t year, int month, int day) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04lld", static_cast<long long>(year));
+    const std::string y4 = buf;
+    std::string out(form);
+    ReplaceAll(out, "YYYY", y4);
+    ReplaceAll(out, "MM", TwoDigits(month));
+    ReplaceAll(out, "DD", TwoDigits(day));
+    ReplaceAll(out, "YY", y4.substr(y4.size() - 2));
+    return out;
+}
+
+std::string FitToWidth(std::string s, int width) {
+    s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+    return s;
+}
+
+}  // namespace
+
+int32_t DateToDayNumber(std::string_view date, std::string_view form, int currentYear) {
+    std::string text(TrimBlanks(date));
+    while (text.size() < form.size()) text += '/';
+
+    // Align short components: a blank goes in front of a component whose
+    // separator comes earlier in the text than in the format.
+    for (size_t i = 0; i < form.size(); ++i) {
+        size_t q = FirstSeparator(text, i);
+        size_t r = FirstSeparator(form, i);
+        long qPos = q == std::string::npos ? 0 : static_cast<long>(q) + 1;
+        long rPos = r == std::string_view::npos ? 0 : static_cast<long>(r) + 1;
+        if (rPos > qPos) text.insert(i, 1, ' ');
+    }
+
+    std::string layout(form);
+    layout.resize(std::max(layout.size(), text.size()), ' ');
+    layout += '/';
+    auto component = [&](char letter) {
+        std::string part = Cut(text, ComponentColumns(layout, letter));
+        std::erase_if(part, [](char c) { return c == ' ' || IsSeparator(c); });
+        return part;
+    };
+    std::string yearText = component('Y');
+    if (yearText.empty()) yearText = std::to_string(currentYear);
+    if (yearText.size() == 2) yearText = "19" + yearText;
+
+    // Bounds keep every sum inside 64 bits; the result is clamped to 32.
+    const int64_t year = ComponentValue(yearText, -100000000, 100000000);
+    const int64_t month = ComponentValue(component('M'), 1, 13);
+    const int64_t day = ComponentValue(component('D'), 1, int64_t{1} << 40);
+
+    int64_t n = DaysBeforeYear(year - 1) + day;
+    for (int m = 1; m < month; ++m) n += m <= 12 ? MonthLength(m, year) : 0;
+    n = std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(n);
+}
+
+int32_t DateToDayNumber(Program& p, std::string_view text) {
+    return DateToDayNumber(text, p.settings.DateForm, p.clock.Now().year);
+}
+
+std::string FormatDayNumber(int32_t n, std::string_view form) {
+    if (n <= 0) return {};
+    const int64_t y0 = static_cast<int64_t>(std::trunc(static_cast<long double>(n) / kDaysPerYear));
+    int64_t r = n - DaysBeforeYear(y0);
+    if (r == 0) return FormatYmd(form, y0, 12, 31);
+    const int64_t year = y0 + 1;
+    int month = 1;
+    while (month < 12 && r > MonthLength(month, year)) r -= MonthLength(month++, year);
+    return FormatYmd(form, year, month, static_cast<int>(r));
+}
+
+std::string FormatDayNumber(Program& p, int32_t n) { return FormatDayNumber(n, p.settings.DateForm); }
+
+std::string DateFormForWidth(std::string_view form, int width) {
+    std::string out(form);
+    if (static_cast<int>(out.size()) > width) ReplaceAll(out, "YYYY", "YY");
+    return out;
+}
+
+std::string FormatDateForWidth(Program& p, int32_t n, int width) {
+    return FormatDayNumber(n, DateFormForWidth(p.settings.DateForm, width));
+}
+
+std::string TodayForWidth(Program& p, int width) {
+    const platform::DateTime now = p.clock.Now();
+    return FormatYmd(DateFormForWidth(p.settings.DateForm, width), now.year, now.month, now.day);
+}
+
+std::string NormaliseDateValue(Program& p, const std::string& value) {
+    if (TrimBlanks(value).empty()) return value;
+    const int width = static_cast<int>(value.size());
+    return FitToWidth(FormatDateForWidth(p, DateToDayNumber(p, value), width), width);
+}
+
+std::string ReformatDate(const std::string& value) {
+    const size_t end = value.find_last_not_of(' ');
+    if (end == std::string::npos) return value;
+    const size_t begin = value.find_first_not_of(' ');
+    std::string_view date = std::string_view(value).substr(begin, end + 1 - begin);
+    const size_t sep = date.find_last_of("/-");
+    if (sep == std::string_view::npos) return value;
+    return value.substr(0, begin) + std::string(date.substr(sep + 1)) + date[sep] +
+           std::string(date.substr(0, sep)) + value.substr(end + 1);
+}
+
+void DateSortKey(std::string_view form, std::vector<std::string>& values) {
+    if (values.empty()) return;
+    std::string_view shortened = form.substr(0, std::min(form.size(), values[0].size()));
+    const Columns year = ComponentColumns(shortened, 'Y');
+    const Columns month = ComponentColumns(shortened, 'M');
+    const Columns day = ComponentColumns(shortened, 'D');
+    for (std::string& v : values) v = Cut(v, year) + Cut(v, month) + Cut(v, day);
+}
+
+void DateSortKey(Program& p, std::vector<std::string>& values) { DateSortKey(p.settings.DateForm, values); }
+
+}  // namespace vora

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "dates/dates.h"
+
+namespace vora {
+namespace {
+
+constexpr const char* kUs = "MM/DD/YYYY";
+
+int32_t Day(const std::string& text, const char* form = kUs, int thisYear = 1991) {
+    return DateToDayNumber(text, form, thisYear);
+}
+
+TEST(DateToDayNumber, ReadsDatesAsTheirDayNumbers) {
+    struct Case {
+        const char* text;
+        const char* form;
+        const char* sameDay;  // the same date written in full, in "MM/DD/YYYY"
+    } cases[] = {
+        {"1/5/90", kUs, "01/05/1990"},         // short components aligned, 19xx
+        {" 01/05/1990  ", kUs, "01/05/1990"},  // blanks around the text
+        {"13/05/1990", kUs, "01/05/1991"},     // month 13 is January of the next year
+        {"14/05/1990", kUs, "01/05/1991"},     // any month above 12 adds the whole year
+        {"0/0/1990", kUs, "01/01/1990"},       // month and day below 1 count as 1
+        {"AB/CD/1990", kUs, "01/01/1990"},     // unreadable components read as 0
+        {"1/32/1990", kUs, "02/01/1990"},      // no upper check on the day
+        {"5/6", kUs, "05/06/1991"},            // no year: this year
+        {"", kUs, "01/01/1991"},
+        {"31-12-1988", "DD-MM-YYYY", "12/31/1988"},
+        {"1-2-88", "DD-MM-YY", "02/01/1988"},
+        {"1988/2/1", "YYYY/MM/DD", "02/01/1988"},
+        {"88/02/01", "YY/MM/DD", "02/01/1988"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Day(c.text, c.form), Day(c.sameDay)) << c.text << " as " << c.form;
+}
+
+TEST(DateToDayNumber, CountsFromTheFirstOfJanuaryOfYearOne) {
+    EXPECT_EQ(Day("01/01/0001"), 1);
+    EXPECT_EQ(Day("12/31/0004"), 1461);
+    EXPECT_EQ(Day("01/01/1990") - Day("01/01/1989"), 365);
+    EXPECT_EQ(Day("1/5/90") - Day("01/01/1990"), 4);
+    EXPECT_EQ(Day("01/01/1989") - Day("12/31/1988"), 1);
+    EXPECT_EQ(Day("01/01/1990"), 726483);  // FIX(365.25 * 1989) + 1
+    // One or three digits are taken as written; only two mean 19xx.
+    EXPECT_EQ(Day("01/01/5"), Day("01/01/0005"));
+    EXPECT_EQ(Day("01/01/990"), Day("01/01/0990"));
+    EXPECT_EQ(Day("01/01/05"), Day("01/01/1905"));
+    // No date: day numbers of 0 or below; absurd years stay inside 32 bits.
+    EXPECT_LE(Day("01/01/0000"), 0);
+    EXPECT_EQ(Day("01/01/99999999999"), INT32_MAX);
+    EXPECT_EQ(Day("01/99999999999/1990"), INT32_MAX);
+    // Every fourth year is a leap year, 1900 too.
+    EXPECT_EQ(Day("03/01/1900") - Day("02/28/1900"), 2);
+}
+
+TEST(FormatDayNumber, WritesTheDateInTheFormat) {
+    struct Case {
+        const char* form;
+        const char* text;
+    } cases[] = {
+        {kUs, "12/31/1988"},        {"DD-MM-YYYY", "31-12-1988"}, {"YYYY/MM/DD", "1988/12/31"},
+        {"DD-MM-YY", "31-12-88"},   {"MM/DD", "12/31"},           {"YY-MM-DD YYYY", "88-12-31 1988"},
+    };
+    const int32_t n = Day("12/31/1988");
+    for (const Case& c : cases) EXPECT_EQ(FormatDayNumber(n, c.form), c.text) << c.form;
+    EXPECT_EQ(FormatDayNumber(n + 1, kUs), "01/01/1989");
+    EXPECT_EQ(FormatDayNumber(Day("2/29/1900"), kUs), "02/29/1900");
+    EXPECT_EQ(FormatDayNumber(1, kUs), "01/01/0001");
+    EXPECT_EQ(FormatDayNumber(0, kUs), "");
+    EXPECT_EQ(FormatDayNumber(-5, kUs), "");
+    EXPECT_EQ(FormatDayNumber(INT32_MAX, "YYYY"), "5879490");
+}
+
+TEST(DateFormForWidth, ShortensTheYearOnlyWhenTheFormatIsTooLong) {
+    EXPECT_EQ(DateFormForWidth("DD-MM-YYYY", 8), "DD-MM-YY");
+    EXPECT_EQ(DateFormForWidth("DD-MM-YYYY", 10), "DD-MM-YYYY");
+    EXPECT_EQ(DateFormForWidth("YYYY/MM/DD", 8), "YY/MM/DD");
+    EXPECT_EQ(FormatDayNumber(Day("31-12-1988", "DD-MM-YYYY"), DateFormForWidth("DD-MM-YYYY", 8)), "31-12-88");
+}
+
+// Every day of 1901 to 2099 against the civil calendar (where both agree on
+// leap years), and the text of each day number read back.
+TEST(DayNumbers, AgreeWithTheCalendarFrom1901To2099) {
+    using namespace std::chrono;
+    const sys_days first = year{1901} / January / 1;
+    const int32_t firstNumber = Day("01/01/1901");
+    int failures = 0;
+    for (sys_days d = first; d <= sys_days{year{2099} / December / 31} && failures < 5; d += days{1}) {
+        const year_month_day ymd{d};
+        char text[16];
+        std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(ymd.month()),
+                      static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
+        const int32_t n = Day(text);
+        if (n - firstNumber != (d - first).count() || FormatDayNumber(n, kUs) != text) {
+            ADD_FAILURE() << text << " is day " << n;
+            ++failures;
+        }
+    }
+}
+
+TEST(ReformatDate, MovesTheLastComponentToTheFront) {
+    struct Case {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"12/31/1990", "1990/12/31"}, {"1990/12/31", "31/1990/12"}, {"31/1990/12", "12/31/1990"},
+        {"31-12-1990", "1990-31-12"}, {"12/31-1990", "1990-12/31"}, {"12311990", "12311990"},
+        {"12/31/1990  ", "1990/12/31  "},  // the value's trailing blanks stay at the end
+        {"          ", "          "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReformatDate(c.before), c.after) << c.before;
+    std::string v = "12/31/1990";
+    for (int i = 0; i < 3; ++i) v = ReformatDate(v);
+    EXPECT_EQ(v, "12/31/1990");
+}
+
+TEST(DateSortKey, RearrangesValuesAsYearMonthDay) {
+    std::vector<std::string> values = {"12/31/1990", "01/05/1991", "02/29/1900"};
+    DateSortKey(kUs, values);
+    EXPECT_EQ(values, (std::vector<std::string>{"19901231", "19910105", "19000229"}));
+    // The format is shortened to the first value: two-digit years.
+    values = {"31-12-90", "05-01-91"};
+    DateSortKey("DD-MM-YYYY", values);
+    EXPECT_EQ(values, (std::vector<std::string>{"901231", "910105"}));
+    values = {"12/31", "1"};  // no year; short values give what they have
+    DateSortKey(kUs, values);
+    EXPECT_EQ(values, (std::vector<std::string>{"1231", "1"}));
+}
+
+}  // namespace
+}  // namespace vora
