@@ -58,8 +58,7 @@ std::vector<DirEntry> SearchDirectory(std::string_view pattern, uint8_t attribut
     std::string dir = sep == std::string_view::npos ? "." : std::string(pattern.substr(0, sep + 1));
     std::string_view wanted = sep == std::string_view::npos ? pattern : pattern.substr(sep + 1);
     std::string host = HostPath(dir);
-    if (host.empty()) host = ".";
-    if (host.back() != '/') host += '/';
+    if (host.empty() || host.back() != '/') host.push_back('/');  // dir is never empty
 
     std::vector<DirEntry> found;
     DIR* d = opendir(host.c_str());

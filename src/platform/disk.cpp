@@ -14,9 +14,8 @@ namespace {
 // The resolved host path of a directory, ending in "/"; empty when it does not exist.
 std::string Resolved(std::string_view dir) {
     std::string host = HostPath(dir);
-    if (host.empty()) host = ".";
     char buf[PATH_MAX];
-    if (!realpath(host.c_str(), buf)) return {};
+    if (!realpath(host.empty() ? "." : host.c_str(), buf)) return {};
     std::string out = buf;
     if (out.back() != '/') out += '/';
     return out;
