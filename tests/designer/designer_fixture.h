@@ -48,6 +48,7 @@ struct DesignerTest : ::testing::Test {
 
     static void Write(const std::string& name, const std::string& bytes) { platform::WriteFileAtomic(name, bytes); }
     static std::string Read(const std::string& name) { return platform::ReadWholeFile(name).value_or("<missing>"); }
+    int Bells() const { return console->bells(); }
     static bool Exists(const std::string& name) { return platform::PathExists(name); }
 };
 
