@@ -63,7 +63,12 @@ void OpenDatafile(Program& p) {
         MessageBox(p, " Every field has width 0 - datafile cannot be opened ", answer, 0, 0);
         ReturnToOpeningMenu();
     }
-    OpenRecordFile(p);
+    try {
+        OpenRecordFile(p);
+    } catch (const platform::IoError&) {
+        // A RecordFile that cannot be opened or counted leaves the datafile closed.
+        ReturnToOpeningMenu();
+    }
     DataEntryScreen(p);
 }
 

@@ -30,6 +30,9 @@ constexpr int64_t kPresentIntervalMs = 50;  // at most about 20 updates a second
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l";
 constexpr char kEnterMeta[] = "\x1b[?1036s\x1b[?1036h";
 constexpr char kEnterMouse[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+// CAN ends any escape sequence that a fault cut short, so that the modes
+// below are read as sequences of their own.
+constexpr char kCancelSequence[] = "\x18";
 constexpr char kLeaveMouse[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr char kLeaveMeta[] = "\x1b[?1036r";
 constexpr char kLeaveScreenXterm[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?1049l\x1b[?25h";
@@ -45,6 +48,7 @@ struct RestoreRecord {
     size_t leaveLen = 0;
 };
 RestoreRecord g_restore;
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
 volatile sig_atomic_t g_resized = 0;
 
 void WriteAll(int fd, const char* data, size_t len) {
@@ -84,8 +88,8 @@ void InstallSignalHandlers() {
     sa.sa_handler = OnFatalSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE})
-        sigaction(sig, &sa, nullptr);
+    for (int sig : kTerminationSignals) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
     struct sigaction winch {};
     winch.sa_handler = OnResize;
     sigemptyset(&winch.sa_mask);
@@ -116,7 +120,7 @@ public:
             return false;
         }
         g_restore.saved = saved;
-        std::string leave;
+        std::string leave = kCancelSequence;
         if (mouse_) leave += kLeaveMouse;
         if (kind_ == TerminalKind::Xterm) leave += kLeaveMeta;
         leave += kind_ == TerminalKind::LinuxConsole ? kLeaveScreenLinux : kLeaveScreenXterm;
@@ -216,8 +220,16 @@ private:
         RestoreTerminal();
     }
 
+    // Termination signals wait until a write is complete, so that the
+    // terminal is never left inside a half-written sequence.
     void Write(std::string_view bytes) {
-        if (entered_) WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (!entered_) return;
+        sigset_t block, old;
+        sigemptyset(&block);
+        for (int sig : kTerminationSignals) sigaddset(&block, sig);
+        sigprocmask(SIG_BLOCK, &block, &old);
+        WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+        sigprocmask(SIG_SETMASK, &old, nullptr);
     }
 
     void ReadSize() {

@@ -170,6 +170,29 @@ TEST_F(Tmux, TerminalIsRestoredWhenKilled) {
     EXPECT_FALSE(ScreenHas("F10 - Menu"));
 }
 
+// The SGR parameters of every escape sequence in tmux's view of the pane.
+std::vector<int> SgrParams(const std::string& text) {
+    std::vector<int> params;
+    for (size_t at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at + 1)) {
+        size_t end = text.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || text[end] != 'm') continue;
+        std::istringstream in(text.substr(at + 2, end - at - 2));
+        for (std::string p; std::getline(in, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
+    }
+    return params;
+}
+
+TEST_F(Tmux, NoColorGivesAMonochromeScreen) {
+    Start("NO_COLOR=1 " + kVora + " people; sleep 60");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("F10 - Menu"); })) << Cmd("capture-pane -p");
+    bool reverse = false;
+    for (int p : SgrParams(Cmd("capture-pane -p -e"))) {
+        EXPECT_FALSE((p >= 30 && p <= 38) || (p >= 40 && p <= 48) || (p >= 90 && p <= 107)) << "colour " << p;
+        reverse = reverse || p == 7;
+    }
+    EXPECT_TRUE(reverse);  // the data fields stand out in reverse video
+}
+
 TEST_F(Tmux, SmallTerminalShowsANoticeUntilResized) {
     StartVora("people", 60, 20);
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("VORA needs at least 80 x 25 (now 60 x 20)"); }))
