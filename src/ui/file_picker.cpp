@@ -133,8 +133,11 @@ std::string FilePicker(Program& p, std::string_view pattern, int row, int col, i
         CloseWindow(p);
         break;
     }
-    if (name.find_first_of("/\\") != std::string::npos) return name;
-    return FullPath(name);
+    // A typed name with a directory is taken as it stands only when it is
+    // absolute: a relative one belongs to the directory the picker stood in,
+    // which is no longer current once the start directory is restored.
+    bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
+    return absolute ? name : FullPath(name);
 }
 
 }  // namespace vora

@@ -76,7 +76,8 @@ TEST_F(FilePickerTest, Choices) {
         {"{Ins}{Enter}", "*.SCR", work + "/cust.SCR"},
         {"{Down}{Enter}", "*.*", work + "/notes.txt"},
         {"{Enter}", "*.*", work + "/cust.scr"},
-        {"{F10}OLD\\OLD1.SCR{Enter}", "*.SCR", "OLD\\OLD1.SCR"},  // a name with a directory comes back as typed
+        {"{F10}OLD\\OLD1.SCR{Enter}", "*.SCR", work + "/OLD\\OLD1.SCR"},  // relative to where the picker stood
+        {"{Down}{Down}{Down}{Enter}{F10}../NOTES.TXT{Enter}", "*.SCR", work + "/OLD/../NOTES.TXT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " " + c.pattern);
