@@ -1,0 +1,30 @@
+#include "entry/dos_shell.h"
+
+#include "app/program.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "ui/file_services.h"
+#include "ui/message_box.h"
+
+namespace vora {
+
+void DosShell(Program& p) {
+    const std::string directory = platform::CurrentDirectory();
+    constexpr uint8_t kLightGreyOnBlack = 0x07;
+    SetTextAttr(p, kLightGreyOnBlack);
+    ClearScreen(p, kLightGreyOnBlack);
+    FlushScreen(p, false);
+    p.console->Suspend();
+    const bool ran = platform::RunInteractiveShell();
+    p.console->Resume();
+    if (!ran) {
+        std::string answer;
+        MessageBox(p, "Not enough memory for DOS SHELL", answer, 0, 0);
+    }
+    if (!platform::ChangeDirectory(directory)) {
+        std::string dir;
+        ChangeDirectory(p, "Data Directory: ", dir);
+    }
+}
+
+}  // namespace vora

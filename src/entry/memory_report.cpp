@@ -1,0 +1,19 @@
+#include "entry/memory_report.h"
+
+#include "app/program.h"
+#include "platform/memory.h"
+#include "ui/message_box.h"
+
+namespace vora {
+
+std::string MemoryReportText(const platform::MemoryFigures& m) {
+    auto number = [](int64_t n) { return (n < 0 ? "" : " ") + std::to_string(n); };
+    return "String =" + number(m.heapFree) + " Data =" + number(m.dataFree) + " Stack =" + number(m.stackFree);
+}
+
+void MemoryReport(Program& p) {
+    std::string answer;
+    MessageBox(p, MemoryReportText(platform::MeasureMemory()), answer, 0, 0);
+}
+
+}  // namespace vora

@@ -1,0 +1,23 @@
+// Free-memory figures of this process, for the memory report.
+#pragma once
+
+#include <cstdint>
+
+namespace vora::platform {
+
+struct MemoryFigures {
+    // Bytes free inside the heap the allocator already holds: where new
+    // strings are placed first.
+    int64_t heapFree = 0;
+    // Bytes the system can still give this process for data: the memory
+    // available on the machine, capped by the process's address-space and
+    // data-size limits less what it already uses.
+    int64_t dataFree = 0;
+    // Bytes of stack left: the stack size limit less the depth of the
+    // calling frame below the start of the main stack.
+    int64_t stackFree = 0;
+};
+
+MemoryFigures MeasureMemory();
+
+}  // namespace vora::platform

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "entry/dos_shell.h"
+#include "entry/memory_report.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "ui/headless_fixture.h"
+
+namespace vora {
+namespace {
+
+struct ShellTest : testing::Headless {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::path dir;
+    std::string oldShell = std::getenv("SHELL") ? std::getenv("SHELL") : "";
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vora-shell-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        setenv("SHELL", oldShell.c_str(), 1);
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    // A shell that notes it ran, in the directory it was started in.
+    void UseScriptShell() {
+        const auto script = dir / "shell.sh";
+        std::ofstream(script) << "#!/bin/sh\npwd > \"" << (dir / "ran").string() << "\"\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        setenv("SHELL", script.c_str(), 1);
+    }
+};
+
+TEST_F(ShellTest, RunsTheShellAndComesBackToTheSameDirectory) {
+    UseScriptShell();
+    Start("");
+    PutText(*p, 5, 5, "RECORD", 0x1E);
+    DosShell(*p);
+    std::ifstream ran(dir / "ran");
+    std::string where;
+    std::getline(ran, where);
+    EXPECT_EQ(where, dir.string());  // started in the current directory
+    EXPECT_EQ(platform::CurrentDirectory(), dir.string());
+    EXPECT_EQ(TextAt(*p, 5, 5, 6), "      ");  // cleared for the shell in light grey on black
+    EXPECT_EQ(AttrAt(5, 5), 0x07);
+    EXPECT_EQ(p->screen.depth, 0);
+}
+
+TEST_F(ShellTest, ShellThatCannotStartIsReported) {
+    setenv("SHELL", (dir / "no-such-shell").c_str(), 1);
+    Start("");
+    EXPECT_THROW(DosShell(*p), platform::ScriptEnded);
+    EXPECT_NE(TextAt(*p, 11, 1, 80).find("Not enough memory for DOS SHELL"), std::string::npos);
+}
+
+TEST(MemoryReport, FiguresAndTheirText) {
+    platform::MemoryFigures m{123, 4567, 89};
+    EXPECT_EQ(MemoryReportText(m), "String = 123 Data = 4567 Stack = 89");
+    m = platform::MeasureMemory();
+    EXPECT_GE(m.heapFree, 0);
+    EXPECT_GT(m.dataFree, 0);
+    EXPECT_GT(m.stackFree, 0);
+}
+
+}  // namespace
+}  // namespace vora
