@@ -54,9 +54,11 @@ void OpenDatafile(Program& p) {
     Settings& s = p.settings;
     if (s.DatafileName.empty()) ReturnToOpeningMenu();
     p.records = RecordState{};
+    p.search = SearchState{};  // the query belongs to the datafile
     if (!platform::IsRegularFile(s.DatafileName + ".SCR")) ReturnToOpeningMenu();
     LoadScreenFile(p);
     p.entry.LastAnswer = "\r";
+    p.calc.Autocalc = false;
     if (p.fields.RecordLength <= 0) {
         // Records of no bytes cannot be counted or told apart.
         std::string answer;

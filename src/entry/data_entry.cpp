@@ -14,8 +14,7 @@
 namespace vora {
 namespace {
 
-// Until the calculation engine is wired in, Autocalc stays off.
-bool AutocalcOn(const Program&) { return false; }
+bool AutocalcOn(const Program& p) { return p.calc.Autocalc; }
 
 std::string PadLeft(std::string text, size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');

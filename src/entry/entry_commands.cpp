@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "datafile/record_file.h"
 #include "entry/data_entry.h"
+#include "entry/dialler.h"
 #include "entry/field_editor.h"
 #include "search/search.h"
 #include "ui/file_picker.h"
@@ -180,6 +181,13 @@ void OpenNewDatafile(Program& p) {
     OpenDatafile(p);
 }
 
+void Dial(Program& p) {
+    DialPhone(p);
+    PlaceFieldCursor(p);
+}
+
+void ToggleAutocalc(Program& p) { p.calc.Autocalc = !p.calc.Autocalc; }
+
 }  // namespace
 
 void NextFieldKey(Program& p) { NextField(p); }
@@ -193,7 +201,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {104, "Show commands", nullptr, false},
         {94, "Copy record", CopyRecord, false},
         {60, "Calculate fields", nullptr, false},
-        {85, "Toggle Autocalc", nullptr, false},
+        {85, "Toggle Autocalc", ToggleAutocalc, false},
         {105, "Calculate all", nullptr, false},
         {95, "Calculator", nullptr, false},
         {61, "Set search", SetSearch, false},
@@ -214,7 +222,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {90, "Transfer Record", nullptr, false},
         {110, "Export record", nullptr, false},
         {100, "Pause/Resume", nullptr, false},
-        {66, "Dial the phone", nullptr, false},
+        {66, "Dial the phone", Dial, false},
         {91, "Reformat date", nullptr, false},
         {111, "Sort datafile", nullptr, false},
         {101, "New Drive/Dir", NewDriveDirectory, false},

@@ -205,6 +205,7 @@ TEST_F(DataEntryTest, ModeTextOfCalculatedAndDateFields) {
         {"", "List/Calculate on "},
         {"X", "List/Calculate on "},       // typing changes the mode at the next redraw
         {"X{Home}", "List/Calculate off"},
+        {"X{S-F2}{Home}", "List/Calculate on "},  // with Autocalc on
         {"{Enter}", "List/   MM/DD/YYYY"},  // a date field shows the date form
     };
     for (const auto& c : cases) {
