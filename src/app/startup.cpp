@@ -98,6 +98,13 @@ void RunProgram(Program& p, const std::string& argument) {
             break;
         } catch (const NonLocalExit& e) {
             if (e.where == ResumeAt::ProgramEnd) break;
+        } catch (const platform::IoError&) {
+            // A file failure outside the guarded operations: say so, close
+            // everything and go back to the opening menu.
+            while (p.screen.depth > 1) CloseWindow(p);
+            CloseAllFiles(p);
+            std::string answer;
+            MessageBox(p, " Disk/File Error ", answer, 0, 0);
         }
     }
     platform::ChangeDirectory(p.settings.StartDir);

@@ -6,6 +6,7 @@
 #include "app/control.h"
 #include "app/startup.h"
 #include "datafile/datafile_fixture.h"
+#include "search/query.h"
 
 namespace vora::testing {
 namespace {
@@ -66,6 +67,18 @@ TEST_F(SearchKeysTest, ShiftF3ConfirmEachStopsAtEsc) {
     EXPECT_EQ(File(), Rec("NEW", "BOST") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO") +
                           Rec("SMITH", "LAST"));
     EXPECT_EQ(p->records.CurrentRecord, 3);  // Esc was given at the second match
+}
+
+TEST_F(SearchKeysTest, OpeningADatafileStartsWithoutQuery) {
+    Run(kFile, "{F3}smith{Enter}{F4}");
+    ASSERT_EQ(p->search.QueryParams[1], "smith");
+    try {
+        OpenDatafile(*p);
+    } catch (const platform::ScriptEnded&) {
+    }
+    SizeQuery(*p);
+    EXPECT_EQ(p->search.QueryParams, std::vector<std::string>(3));
+    EXPECT_EQ(p->search.SearchPos, 0);
 }
 
 }  // namespace
