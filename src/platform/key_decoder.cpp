@@ -147,10 +147,15 @@ KeyPair ToPcPair(const KeyEvent& key) {
 
 void KeyDecoder::Feed(std::string_view bytes, int64_t nowMs, int heldMods) {
     if (bytes.empty()) return;
-    buf_.append(bytes);
     lastByteMs_ = nowMs;
     heldMods_ = heldMods;
-    Decode(false);
+    // Small pieces keep the buffer short (decoded bytes are cut from its
+    // front); a sequence split between pieces waits for the rest as usual.
+    constexpr size_t kPiece = 256;
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        buf_.append(bytes.substr(at, kPiece));
+        Decode(false);
+    }
 }
 
 void KeyDecoder::Tick(int64_t nowMs) {

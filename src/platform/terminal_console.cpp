@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,11 +125,10 @@ public:
         if (mouse_) leave += kLeaveMouse;
         if (kind_ == TerminalKind::Xterm) leave += kLeaveMeta;
         leave += kind_ == TerminalKind::LinuxConsole ? kLeaveScreenLinux : kLeaveScreenXterm;
-        std::memcpy(g_restore.leave, leave.data(), leave.size());
-        g_restore.leaveLen = leave.size();
+        g_restore.leaveLen = std::min(leave.size(), sizeof g_restore.leave);
+        std::memcpy(g_restore.leave, leave.data(), g_restore.leaveLen);
         InstallSignalHandlers();
-        if (!Enter(error)) return false;
-        return true;
+        return Enter(error);
     }
 
     void Present(const Frame& frame, bool waiting) override {

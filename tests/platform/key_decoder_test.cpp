@@ -231,6 +231,19 @@ TEST(KeyDecoder, MouseReports) {
     EXPECT_FALSE(d.HasInput());
 }
 
+TEST(KeyDecoder, LongPastesDecodeEveryKey) {
+    // A pasted text far longer than one read, with a sequence on the seams.
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "ab\x1b[15~\xc3\xa9";
+    auto keys = Decode(text);
+    ASSERT_EQ(keys.size(), 1200u);
+    for (size_t i = 0; i < keys.size(); i += 4) {
+        EXPECT_EQ(keys[i], Chr('a'));
+        EXPECT_EQ(keys[i + 2], Ext(63));
+        EXPECT_EQ(keys[i + 3], Chr(130));
+    }
+}
+
 TEST(KeyDecoder, RawBytesTravelWithTheKey) {
     KeyDecoder d;
     d.Feed("\x1b[15;2~a", 0);
