@@ -19,7 +19,9 @@ void HeadlessConsole::AddSteps(const std::vector<ScriptStep>& more) {
 }
 
 void HeadlessConsole::Present(const Frame& frame, bool waiting) {
-    if (waiting) frame_ = frame;
+    if (!waiting) return;
+    frame_ = frame;
+    if (watcher_) watcher_(frame_);
 }
 
 std::optional<KeyPair> HeadlessConsole::ReadKey(int /*timeoutMs*/) {

@@ -2,6 +2,7 @@
 // terminal. Screens are written as 25 lines of 80 characters.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     void PlaceMouse(int row, int col) override;
 
     void SetClock(Clock* clock) { clock_ = clock; }
+    // Called with every frame shown while the program waits for a key.
+    void OnWait(std::function<void(const Frame&)> watcher) { watcher_ = std::move(watcher); }
     void SetDisplayType(int type) { displayType_ = type; }
     // Writes the last frame to the output.
     void WriteScreen();
@@ -51,6 +54,7 @@ private:
     int displayType_ = 4;
     bool mouseSeen_ = false;
     MouseReport mouse_{0, 10, 40};
+    std::function<void(const Frame&)> watcher_;
 };
 
 }  // namespace vora::platform

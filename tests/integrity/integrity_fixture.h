@@ -1,0 +1,60 @@
+// A small datafile in a temporary directory, and the checks that its records
+// are either as they were or as an operation meant them to be.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vora::integrity {
+
+constexpr int kRecordLength = 20;
+
+inline std::string Field(const std::string& v) {
+    std::string s = v;
+    s.resize(10, ' ');
+    return s;
+}
+
+inline std::string Record(int i) { return Field("NAME" + std::to_string(i)) + Field("CITY" + std::to_string(i)); }
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The records as a reader counts them: whole records, blank tail removed.
+inline std::vector<std::string> StoredRecords(const std::filesystem::path& qbx) {
+    std::string bytes = ReadFile(qbx);
+    std::vector<std::string> records;
+    for (size_t off = 0; off + kRecordLength <= bytes.size(); off += kRecordLength)
+        records.push_back(bytes.substr(off, kRecordLength));
+    while (!records.empty() && records.back().find_first_not_of(std::string(" \0", 2)) == std::string::npos)
+        records.pop_back();
+    return records;
+}
+
+struct Datafile {
+    std::filesystem::path dir;
+    int count;
+
+    explicit Datafile(int records) : count(records) {
+        char tmpl[] = "/tmp/vora-integrity-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::ofstream(dir / "T.SCR", std::ios::binary)
+            << "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A";
+        std::ofstream qbx(dir / "T.QBX", std::ios::binary);
+        for (int i = 1; i <= records; ++i) qbx << Record(i);
+    }
+    ~Datafile() { std::filesystem::remove_all(dir); }
+    std::vector<std::string> Records() const { return StoredRecords(dir / "T.QBX"); }
+};
+
+}  // namespace vora::integrity
