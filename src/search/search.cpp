@@ -14,7 +14,6 @@ namespace vora {
 namespace {
 
 constexpr int kQueryInputWidth = 78;
-constexpr size_t kSearchingTextMax = 72;
 constexpr uint8_t kF4 = 62, kShiftF3 = 86;
 
 const std::string& FieldName(const Program& p, int f) {
@@ -86,10 +85,8 @@ struct SearchingBox {
     bool open;
     SearchingBox(Program& prog, bool show) : p(prog), open(show) {
         if (!open) return;
-        std::string text = "Searching... " + p.search.QueryDescription;
-        if (text.size() >= kSearchingTextMax) text = text.substr(0, kSearchingTextMax) + "...";
         std::string answer;
-        MessageBox(p, text, answer, 0, 1);
+        MessageBox(p, SearchingMessage(p.search.QueryDescription), answer, 0, 1);
         FlushScreen(p, false);
     }
     ~SearchingBox() {
@@ -129,6 +126,12 @@ std::string ApplyReplacements(const Program& p, std::string record) {
 }
 
 }  // namespace
+
+std::string SearchingMessage(const std::string& description) {
+    std::string text = "Searching... " + description;
+    if (text.size() >= kSearchingTextMax) text = text.substr(0, kSearchingTextMax) + "...";
+    return text;
+}
 
 void EditQuery(Program& p, int mode) {
     SizeQuery(p);

@@ -2,6 +2,9 @@
 // the next matching record and the replace pass.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace vora {
 
 struct Program;
@@ -18,6 +21,11 @@ void EditQuery(Program& p, int mode);
 // new record when none). Showing a record goes back to the top of the data
 // entry loop unless a pass (replace, export, import) is driving the records.
 void FindNext(Program& p);
+
+// The text of the box shown while searching: "Searching... " and the query
+// description, cut to 72 characters with "..." when it fills them.
+constexpr size_t kSearchingTextMax = 72;
+std::string SearchingMessage(const std::string& description);
 
 // The replace pass: asks for replacements if none are pending, asks whether
 // to confirm each record, and rewrites every matching record one by one.

@@ -180,6 +180,14 @@ TEST_F(FindReplaceTest, WriteFailureLeavesEachRecordOldOrReplaced) {
     EXPECT_EQ(p->screen.depth, 0);
 }
 
+TEST(SearchingMessage, CutsTheDescriptionAt72) {
+    EXPECT_EQ(SearchingMessage("NAME:= SMITH "), "Searching... NAME:= SMITH ");
+    const std::string fits(72 - 13 - 1, 'x'), fills(72 - 13, 'x');
+    EXPECT_EQ(SearchingMessage(fits), "Searching... " + fits);
+    EXPECT_EQ(SearchingMessage(fills), "Searching... " + fills + "...");
+    EXPECT_EQ(SearchingMessage(fills + "yyy"), "Searching... " + fills + "...");
+}
+
 TEST_F(FindReplaceTest, QueryMenuFindItemIssuesReplaceWhilePending) {
     Open(kFile);
     int stay = -1;
