@@ -1,11 +1,10 @@
 #include "search/query.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 #include "app/program.h"
-#include "search/day_number.h"
+#include "calc/number_text.h"
+#include "dates/dates.h"
 
 namespace vora {
 
@@ -40,57 +39,6 @@ bool IsEqualityKind(int kind) {
     return kind == clause::Equal || kind == clause::Numeric || kind == clause::Contains || kind == clause::DateEqual;
 }
 
-// Reads VAL from characters given one at a time, so that a record slice can
-// be read through its "?" substitution without being copied first.
-template <class At>
-double ReadNumber(At at, size_t n) {
-    auto digit = [&](size_t j) { return j < n && at(j) >= '0' && at(j) <= '9'; };
-    size_t i = 0;
-    while (i < n && at(i) == ' ') ++i;
-    bool negative = false;
-    if (i < n && (at(i) == '+' || at(i) == '-')) negative = at(i++) == '-';
-
-    // Leading zeros change nothing, more than 310 whole digits overflow, and
-    // decimals past the buffer are beyond the precision of the result.
-    char buf[360];
-    size_t k = 0;
-    buf[k++] = '0';
-    bool any = false;
-    while (digit(i) && at(i) == '0') ++i, any = true;
-    size_t whole = 0;
-    while (digit(i)) {
-        if (k < 320) buf[k++] = static_cast<char>(at(i));
-        ++whole, ++i, any = true;
-    }
-    if (whole > 310) return negative ? -HUGE_VAL : HUGE_VAL;
-    if (i < n && at(i) == '.') {
-        buf[k++] = '.';
-        ++i;
-        while (digit(i)) {
-            if (k < 340) buf[k++] = static_cast<char>(at(i));
-            ++i, any = true;
-        }
-    }
-    if (!any) return 0;
-    bool tiny = false;
-    if (i < n && (Upper(at(i)) == 'E' || Upper(at(i)) == 'D')) {
-        size_t j = i + 1;
-        int sign = 1;
-        if (j < n && (at(j) == '+' || at(j) == '-')) sign = at(j++) == '-' ? -1 : 1;
-        if (digit(j)) {
-            long e = 0;
-            while (digit(j)) e = std::min(e * 10 + (at(j++) - '0'), 100000L);
-            tiny = sign < 0;
-            buf[k++] = 'e';
-            k = static_cast<size_t>(std::to_chars(buf + k, buf + sizeof buf, sign * e).ptr - buf);
-        }
-    }
-    double value = 0;
-    if (std::from_chars(buf, buf + k, value).ec == std::errc::result_out_of_range)
-        value = tiny ? 0.0 : HUGE_VAL;
-    return negative ? -value : value;
-}
-
 // The clause being read from its prefixes, and what the field gives it.
 struct FieldContext {
     int width;
@@ -114,7 +62,7 @@ void ReadPrefixes(Program& p, SearchClause& c, const FieldContext& f) {
                 c.length = f.width;
                 return;
             case '@':
-                c.day = DayNumberOfText(p, FitToWidth(t.substr(1), f.width));
+                c.day = DateToDayNumber(p, FitToWidth(t.substr(1), f.width));
                 t = std::to_string(c.day);
                 c.kind = c.kind == clause::Equal ? clause::DateEqual : c.kind + clause::Date;
                 c.length = f.width;
@@ -218,10 +166,6 @@ void SizeQuery(Program& p) {
     p.search.ReplaceParams.resize(n);
 }
 
-double QueryNumber(std::string_view text) {
-    return ReadNumber([&](size_t i) { return static_cast<uint8_t>(text[i]); }, text.size());
-}
-
 void BuildClauseList(Program& p) {
     SizeQuery(p);
     SearchState& s = p.search;
@@ -252,7 +196,7 @@ void BuildClauseList(Program& p) {
     if (s.ClauseCount == 0) AddClause(s, SearchClause{});  // start 1, length 0: every record passes
     for (int k = 0; k < s.ClauseCount; ++k) {
         SearchClause& c = s.clauses[static_cast<size_t>(k)];
-        c.number = QueryNumber(c.text);
+        c.number = ReadLeadingNumber(c.text);
     }
     SortByStart(s);
     s.ClausesBuilt = true;
@@ -268,7 +212,7 @@ bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
     const std::string& ct = c.text;
 
     if (c.kind > clause::Date) {
-        int32_t day = DayNumberOfText(p, v);
+        int32_t day = DateToDayNumber(p, v);
         switch (c.kind) {
             case clause::Date + clause::Greater: return day > c.day;
             case clause::Date + clause::Less: return day < c.day;
@@ -294,7 +238,13 @@ bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
         }
         return v.size() == ct.size() ? 0 : (v.size() < ct.size() ? -1 : 1);
     };
-    auto number = [&]() { return ReadNumber(at, v.size()); };
+    auto number = [&]() -> long double {
+        const size_t n = std::min(v.size(), ct.size());
+        if (v.substr(0, n).find('?') == std::string_view::npos) return ReadLeadingNumber(v);
+        std::string mapped(v);  // rare: a "?" stored in a number
+        for (size_t i = 0; i < n; ++i) mapped[i] = static_cast<char>(at(i));
+        return ReadLeadingNumber(mapped);
+    };
 
     switch (c.kind) {
         case clause::Equal: return compare() == 0;

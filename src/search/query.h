@@ -24,8 +24,4 @@ void BuildClauseList(Program& p);
 // day numbers.
 bool MatchRecord(Program& p, std::string_view record);
 
-// VAL as the query reads it: the number `text` begins with (leading blanks
-// skipped; no number gives 0; "E" or "D" before the exponent).
-double QueryNumber(std::string_view text);
-
 }  // namespace vora

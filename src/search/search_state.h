@@ -24,7 +24,7 @@ struct SearchClause {
 
     // Worked out once when the list is built, so the record test converts
     // only the record: VAL of the text, and the day number of a date clause.
-    double number = 0;
+    long double number = 0;
     int32_t day = 0;
 };
 

@@ -72,12 +72,31 @@ TEST_F(MatchTable, QueriesSelectTheExpectedRecords) {
         {{"SMITH", "BOSTON"}, {1}},                   // conditions on two fields
         {{"SMITH", "L"}, {2}},
         {{"SMITH;JONES", "\\=", ">#100"}, {1, 3}},
+        {{"", "", "", "", "<01/01/1990"}, {2, 6}},  // dates by day number; 29 February 1900 counts
+        {{"", "", "", "", ">12/31/1989;<1/1/1991"}, {1, 4, 10}},
+        {{"", "", "", "", "1/5/90"}, {1, 10}},
+        {{"", "", "", "", "\\1/5/90"}, {2, 3, 4, 5, 6, 7, 8, 9}},
+        {{"SMITH", "", "", "", "<1/1/1991"}, {1, 2, 4}},
     };
     for (const Case& c : cases) {
         std::string label;
         for (const auto& s : c.params) label += "[" + s + "]";
         EXPECT_EQ(Matching(c.params), c.expected) << label;
     }
+}
+
+TEST_F(QueryTest, DatesCompareByDayNumberInAnyFormat) {
+    // In DD-MM-YYYY the texts sort differently from the dates they stand for.
+    SetFields(*p, {{"SINCE:", 10, std::string("DATE\0", 5)}});
+    p->settings.DateForm = "DD-MM-YYYY";
+    Query({"<01-01-1990"});
+    EXPECT_EQ(p->search.clauses[0].kind, 12);
+    EXPECT_TRUE(MatchRecord(*p, "31-12-1988"));
+    EXPECT_FALSE(MatchRecord(*p, "05-01-1990"));
+    EXPECT_FALSE(MatchRecord(*p, "14-03-1991"));
+    Query({"5-1-90"});
+    EXPECT_EQ(p->search.clauses[0].kind, 14);
+    EXPECT_TRUE(MatchRecord(*p, "05-01-1990"));
 }
 
 TEST_F(QueryTest, WildcardsSplitIntoClausesSortedByStart) {
@@ -119,14 +138,6 @@ TEST_F(QueryTest, PrefixesSetKindStartAndLength) {
         EXPECT_EQ(c.kind, r.kind) << r.param;
         EXPECT_EQ(c.exact, r.exact) << r.param;
     }
-}
-
-TEST(QueryNumber, ReadsTheNumberAtTheFront) {
-    const std::vector<std::pair<std::string, double>> rows = {
-        {"  12abc", 12}, {"-3.5e2", -350}, {"abc", 0}, {".5", 0.5}, {"1e", 1}, {"+7", 7},
-        {"1D2", 100},    {"007", 7},       {"", 0},    {"-", 0},    {"1.2.3", 1.2}, {"1e-400", 0},
-    };
-    for (const auto& [text, value] : rows) EXPECT_DOUBLE_EQ(QueryNumber(text), value) << text;
 }
 
 }  // namespace
