@@ -18,9 +18,8 @@ struct DesignerState {
     std::string ScreenFile;  // the datafile's ScreenFile, such as "NEWDATA.SCR"
     std::string BaseName;    // the same without the extension
 
-    int MenuChoice = 1;        // highlighted entry of the command menu
-    int FieldChoice = 1;       // item last chosen in the field pick list
-    int ChooseFieldChoice = 1; // item last chosen by the field-choosing list editor
+    int MenuChoice = 1;   // highlighted entry of the command menu
+    int FieldChoice = 1;  // item last chosen in the field pick list
 };
 
 }  // namespace vora
