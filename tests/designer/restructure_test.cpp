@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/design_switch.h"
+#include "designer/design_table.h"
 #include "designer/restructure.h"
 #include "designer/save_design.h"
 #include "designer_fixture.h"
@@ -79,6 +80,19 @@ TEST_F(Restructure, WidenedFieldPadsEveryRecord) {
     p->fields.width[1] = 15;
     ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
     EXPECT_EQ(Read("NAMES.QBX"), Pad("Smith", 15) + Pad("John", 8) + Pad("Jones", 15) + Pad("Mary", 8));
+}
+
+TEST_F(Restructure, AddNarrowAndRemoveInOneSave) {
+    MakeDatafile(Rec("Smith", "John") + Rec("Jones", "Mary"));
+    InsertField(*p, 1);  // a new field first
+    p->fields.name[1] = "NEW:";
+    p->fields.width[1] = 2;
+    p->fields.width[3] = 3;  // FIRST: narrowed
+    DeleteField(*p, 2);      // LAST: removed
+    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    EXPECT_EQ(Read("NAMES.QBX"), "  Joh  Mar");
+    EXPECT_EQ(Read("NAMES.SCR"),
+              ScrText({"3500,\"NAMES\",1,30,2", "\"NEW:\",2,0,0,\"\"", "\"FIRST:\",3,4,5,\"\""}));
 }
 
 TEST_F(Restructure, MissingOrEmptyRecordFileIsLeftAlone) {
