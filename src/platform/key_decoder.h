@@ -90,10 +90,9 @@ public:
     bool HasInput() const { return !out_.empty(); }
     DecodedInput Take();
 
-    // True while bytes or a started chord wait for more.
-    bool Busy() const { return !buf_.empty() || chord_ != Chord::None; }
-
 private:
+    // Where a prefix chord stands: after Ctrl-_ (a modifier letter is due),
+    // after its letter (the key to modify is due), after Ctrl-^ (a digit is due).
     enum class Chord { None, ModifierLetter, ModifiedKey, FunctionDigit };
     enum class Parse { Done, NeedMore };
 
