@@ -2,30 +2,202 @@
 
 #include "app/control.h"
 #include "app/program.h"
+#include "app/pull_down.h"
 #include "app/startup.h"
+#include "config/directories.h"
+#include "config/pick_file.h"
+#include "config/settings_menu.h"
+#include "designer/designer.h"
 #include "platform/files.h"
+#include "ui/file_picker.h"
+#include "ui/file_services.h"
+#include "ui/menus.h"
 
 namespace vora {
+namespace {
 
-void OpeningMenu(Program& p) {
-    CloseAllFiles(p);
+enum BarItem { kDatafiles = 1, kActionfiles, kConfigure, kExit };
+enum DatafileItem { kOpen = 1, kCreate, kModify, kRename, kImport };
+enum ActionItem { kExecute = 1, kCreateAction };
+
+// What the bar does once a pull-down has been left.
+enum class Next {
+    Bar,         // back to the menu bar
+    Redraw,      // the opening box drawn afresh
+    TopOfLoop,   // the top of the loop: files closed, a pending datafile opened
+};
+
+// The positions the pull-downs start from while the opening box stays open.
+struct MenuPositions {
+    int datafiles = 0, actionfiles = 0, configure = 0;
+};
+
+void CloseMenuWindows(Program& p) {
+    // The pull-down and the opening box; the base window stays.
+    while (p.screen.depth > 1) CloseWindow(p);
+    ResetMenuBarState(p);
+}
+
+// Opens the datafile that an actionfile or the command line left pending.
+void OpenPendingDatafile(Program& p) {
     Settings& s = p.settings;
-    if (!s.PendingDatafile.empty()) {
-        s.DatafileName = s.PendingDatafile;
-        s.PendingDatafile.clear();
-        OpenDatafile(p);
+    if (s.PendingDatafile.empty()) return;
+    s.DatafileName = s.PendingDatafile;
+    s.PendingDatafile.clear();
+    const PathParts parts = SplitPath(s.DatafileName);
+    if (!parts.directory.empty()) {
+        std::string dir = parts.directory;
+        // The name is then relative to the directory just entered.
+        if (EnterDirectorySetting(p, "Data directory:", dir, false)) {
+            s.DataDir = dir;
+            s.DatafileName = parts.base;
+        }
     }
+    OpenDatafile(p);
+}
+
+// The file picker over "*.SCR": the chosen datafile's base name, its
+// directory made current; "" when nothing was chosen.
+std::string PickDatafile(Program& p) {
+    const Settings& s = p.settings;
+    const std::string path =
+        FilePicker(p, "*.SCR", 6, 19, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+    const PathParts parts = SplitPath(path);
+    if (parts.base.find_first_not_of('\0') == std::string::npos) return "";
+    if (!parts.directory.empty()) {
+        std::string dir = parts.directory;
+        if (!ChangeDirectory(p, " Data Directory: ", dir)) return "";
+    }
+    return parts.base;
+}
+
+Next DatafilesPullDown(Program& p, int& last) {
+    static const std::vector<std::string> items = {"Open", "Create", "Modify", "Rename", "Import"};
+    OpenPullDown(p, items, 4, 7, 15);
+    for (;;) {
+        const int item = PullDownChoice(p, items, last);
+        if (item == 0) break;
+        if (item == kCreate) {
+            CreateDatafile(p);
+            p.settings.DatafileName.clear();
+            return Next::Redraw;
+        }
+        if (item == kImport) continue;  // comma-delimited import comes with its own issue
+        const std::string base = PickDatafile(p);
+        if (base.empty()) continue;
+        if (item == kOpen) {
+            CloseMenuWindows(p);
+            p.settings.DatafileName = base;
+            OpenDatafile(p);
+            return Next::TopOfLoop;
+        }
+        if (item == kModify) {
+            ModifyDatafile(p, base + ".SCR");
+            p.settings.DatafileName.clear();
+            return Next::Redraw;
+        }
+        RenameDatafile(p, base);
+    }
+    CloseWindow(p);
+    return Next::Bar;
+}
+
+Next ActionfilesPullDown(Program& p, int& last) {
+    static const std::vector<std::string> items = {"Execute", "Create"};
+    OpenPullDown(p, items, 4, 4, 28);
+    for (;;) {
+        const int item = PullDownChoice(p, items, last);
+        if (item == 0) break;
+        if (item != kExecute) continue;  // creating actionfiles comes with their own issue
+        const std::string name = PickFileInDirectory(p, "*.ACT", "Action directory:", p.settings.ActionDir);
+        if (name.empty()) continue;
+        if (!platform::IsRegularFile(name)) {
+            p.console->Bell();
+            continue;
+        }
+        // The actionfile's first step may name a datafile, opened at the top of the loop.
+        CloseMenuWindows(p);
+        return Next::TopOfLoop;
+    }
+    CloseWindow(p);
+    return Next::Bar;
+}
+
+Next ConfigurePullDown(Program& p, int& last) {
+    const std::vector<std::string>& items = ConfigureItems();
+    OpenPullDown(p, items, 4, 12, 55);
+    for (;;) {
+        const int item = PullDownChoice(p, items, last);
+        if (item == 0) break;
+        if (RunConfigureEntry(p, item) == AfterConfigure::RedrawOpeningMenu) return Next::Redraw;
+    }
+    CloseWindow(p);
+    return Next::Bar;
+}
+
+// Esc on the bar: the "EXIT VORA" box. True for "Yes".
+bool ConfirmExit(Program& p) {
+    const Settings& s = p.settings;
+    OpenWindow(p, 4, 66, 4, 11, s.TextAttr, s.TextAttr, 1);
+    WinTitle(p, 1, s.TextAttr, "EXIT VORA");
+    static const std::vector<std::string> items = {"Yes", "No "};
+    int selected = 1, last = 1;
+    const int item =
+        VerticalMenu(p, items, "11", selected, last, s.HighlightAttr, s.HighlightAttr, s.TextAttr, kMenuBarRow, true);
+    CloseWindow(p);
+    return item == 1;
+}
+
+[[noreturn]] void EndInStartDirectory(Program& p) {
+    std::string dir = p.settings.StartDir;
+    ChangeDirectory(p, "New Directory: ", dir);
+    EndProgram();
+}
+
+// The opening box and its menu bar until a choice leaves them.
+Next RunOpeningBox(Program& p) {
+    Settings& s = p.settings;
     SetTextAttr(p, s.TextAttr);
-    p.fields.MacroCount = 0;
+    p.fields.MacroCount = 0;  // the last datafile's macros are forgotten
     ClearScreen(p, s.TextAttr);
     ShowCursor(p, false);
     OpenWindow(p, 2, 8, 20, 64, s.TextAttr, s.TextAttr, 1);
     WinPutCentred(p, 3, "VORA Ver.4");
+
+    static const std::vector<std::string> bar = {"Datafiles", "Actionfiles", "Configure", "Exit"};
+    MenuPositions positions;
+    int selected = 0, last = 0;
+    ResetMenuBarState(p);
     for (;;) {
-        KeyPair k = GetKey(p);
-        if (k.first == key::Esc) break;
+        const int item = MenuBar(p, bar, "1110", selected, last, s.HighlightAttr, s.HighlightAttr, true, 4, 1);
+        Next next = Next::Bar;
+        switch (item) {
+            case 0:
+                if (ConfirmExit(p)) EndInStartDirectory(p);
+                break;
+            case kDatafiles: next = DatafilesPullDown(p, positions.datafiles); break;
+            case kActionfiles: next = ActionfilesPullDown(p, positions.actionfiles); break;
+            case kConfigure: next = ConfigurePullDown(p, positions.configure); break;
+            case kExit: EndInStartDirectory(p);
+            default: break;
+        }
+        if (next != Next::Bar) {
+            CloseMenuWindows(p);
+            return next;
+        }
     }
-    CloseWindow(p);
+}
+
+}  // namespace
+
+void OpeningMenu(Program& p) {
+    for (;;) {
+        CloseAllFiles(p);
+        CloseMenuWindows(p);
+        OpenPendingDatafile(p);
+        while (RunOpeningBox(p) == Next::Redraw) {
+        }
+    }
 }
 
 }  // namespace vora

@@ -5,7 +5,7 @@ namespace vora {
 
 struct Program;
 
-// The opening-menu loop from its top. Returns when the program is to end.
-void OpeningMenu(Program& p);
+// The opening-menu loop from its top. The program ends from it with EndProgram().
+[[noreturn]] void OpeningMenu(Program& p);
 
 }  // namespace vora

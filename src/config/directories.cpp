@@ -14,8 +14,16 @@ std::string WithTrailingSeparator(std::string dir) {
 void EnterDataDirectory(Program& p, std::string_view prompt) {
     Settings& s = p.settings;
     std::string dir = s.DataDir;
-    if (dir.empty() || !ChangeDirectory(p, prompt, dir)) dir = platform::CurrentDirectory();
-    s.DataDir = WithTrailingSeparator(dir);
+    if (!dir.empty()) ChangeDirectory(p, prompt, dir);
+    // The directory as the host names it (the prompt's answer is in capitals).
+    s.DataDir = WithTrailingSeparator(platform::CurrentDirectory());
+}
+
+bool EnterDirectorySetting(Program& p, std::string_view prompt, std::string& setting, bool ask) {
+    std::string path = ask ? std::string() : setting;
+    if (!ChangeDirectory(p, prompt, path)) return false;
+    setting = WithTrailingSeparator(platform::CurrentDirectory());
+    return true;
 }
 
 void SettleDirectorySettings(Program& p) {

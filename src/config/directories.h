@@ -16,6 +16,11 @@ std::string WithTrailingSeparator(std::string dir);
 // directory is the current directory.
 void EnterDataDirectory(Program& p, std::string_view prompt);
 
+// Makes `setting` (or, with `ask`, a directory the user types at `prompt`)
+// current, asking again while it cannot be entered; on success the setting
+// becomes the current directory. False when the user gives an empty answer.
+bool EnterDirectorySetting(Program& p, std::string_view prompt, std::string& setting, bool ask);
+
 // Gives empty forms, action and save directories their defaults and ends
 // every directory setting in a separator. The save directory defaults to
 // "A:\" only where a drive A is mapped; otherwise to the data directory.

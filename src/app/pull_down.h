@@ -1,0 +1,22 @@
+// A pull-down of a menu bar: its window placed by PlacePullDown, and its menu.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vora {
+
+struct Program;
+
+// Opens the pull-down's window at `row`, `height` rows high, around column `centre`.
+void OpenPullDown(Program& p, const std::vector<std::string>& items, int row, int height, int centre);
+
+// Runs the menu of the open pull-down, every item enabled, first letters
+// highlighted. Returns the chosen item, or 0 for Esc and for leaving it
+// sideways (then p.ui.BarStep says which way). `last` keeps the position.
+int PullDownChoice(Program& p, const std::vector<std::string>& items, int& last);
+
+// Forgets the bar's cross-over state, so that the next bar waits for a key.
+void ResetMenuBarState(Program& p);
+
+}  // namespace vora

@@ -1,0 +1,30 @@
+#include "config/pick_file.h"
+
+#include "app/program.h"
+#include "config/directories.h"
+#include "platform/files.h"
+#include "ui/file_picker.h"
+#include "ui/file_services.h"
+
+namespace vora {
+
+std::string PickFileInDirectory(Program& p, std::string_view pattern, std::string_view prompt,
+                                std::string& directory) {
+    const std::string cameFrom = platform::CurrentDirectory();
+    if (!EnterDirectorySetting(p, prompt, directory, false)) return "";
+    const Settings& s = p.settings;
+    std::string picked =
+        FilePicker(p, pattern, 4, 22, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+    std::string back = cameFrom;
+    if (!platform::ChangeDirectory(back)) {
+        back.clear();
+        ChangeDirectory(p, "Data Directory: ", back);
+    }
+    if (picked.empty() || picked.back() == '/' || picked.back() == '\\') return "";
+    // The picker leaves off the extension of every pattern but "*.*".
+    if (pattern == "*.*") return picked;
+    const size_t star = pattern.find('*');
+    return picked + std::string(star == std::string_view::npos ? pattern : pattern.substr(star + 1));
+}
+
+}  // namespace vora

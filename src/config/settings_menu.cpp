@@ -1,0 +1,148 @@
+#include "config/settings_menu.h"
+
+#include "app/program.h"
+#include "app/pull_down.h"
+#include "config/colours.h"
+#include "config/config_file.h"
+#include "config/directories.h"
+#include "platform/files.h"
+#include "ui/file_picker.h"
+#include "ui/file_services.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+enum Entry {
+    kDirectories = 1, kPrinterSetup, kColours, kPhoneField, kDateForm, kComPort, kModem, kSeparator, kSave, kLoad
+};
+
+// A prompt preset with `setting`; a non-empty answer replaces it.
+void AskSetting(Program& p, const char* prompt, std::string& setting, int width, int mode) {
+    std::string answer = setting;
+    MessageBox(p, prompt, answer, width, mode);
+    if (!answer.empty()) setting = answer;
+}
+
+void Directories(Program& p) {
+    Settings& s = p.settings;
+    int last = 1;
+    for (;;) {
+        const std::vector<std::string> items = {"VORA : " + s.ProgramDir, "Data : " + s.DataDir,
+                                                "Forms: " + s.FormsDir, "Write to: " + s.SaveDir};
+        OpenPullDown(p, items, 6, 6, 45);
+        const int item = PullDownChoice(p, items, last);
+        if (item == 0) {
+            CloseWindow(p);
+            return;
+        }
+        const char* prompts[] = {"VORA Directory: ", "Data Directory: ", "Forms Directory: "};
+        std::string* settings[] = {&s.ProgramDir, &s.DataDir, &s.FormsDir};
+        if (item <= 3) {
+            EnterDirectorySetting(p, prompts[item - 1], *settings[item - 1], true);
+        } else {
+            // The save directory may be a diskette drive: it is not entered.
+            std::string answer;
+            MessageBox(p, "Save Directory: ", answer, 67, -1);
+            if (!answer.empty()) s.SaveDir = WithTrailingSeparator(answer);
+        }
+        EnterDirectorySetting(p, "Data Directory: ", s.DataDir, false);
+        CloseWindow(p);
+    }
+}
+
+AfterConfigure Colours(Program& p) {
+    Settings& s = p.settings;
+    int last = 1;
+    for (;;) {
+        const std::vector<std::string> items = {"Screen text : " + s.TextColours, "Data text : " + s.DataColours,
+                                                "Highlight : " + s.HighlightColours};
+        OpenPullDown(p, items, 8, 5, 45);
+        const int item = PullDownChoice(p, items, last);
+        if (item == 0) {
+            CloseWindow(p);
+            return AfterConfigure::RedrawOpeningMenu;
+        }
+        const int entry[] = {1, 6, 4};
+        std::string* forms[] = {&s.TextColours, &s.DataColours, &s.HighlightColours};
+        std::string answer = *forms[item - 1];
+        MessageBox(p, "Enter Foreground/Background colors :", answer, 32, -1);
+        // An empty answer reads as BLACK on BLACK, which the repair then replaces.
+        ParseColourPair(p, answer, entry[item - 1]);
+        NormaliseColours(p);
+        CloseWindow(p);
+    }
+}
+
+void SaveConfiguration(Program& p) {
+    Settings& s = p.settings;
+    for (;;) {
+        std::string name = ConfigFilePath(s);
+        MessageBox(p, "Save configuration file : ", name, 67, -1);
+        if (name.empty()) return;
+        s.ConfigFileName = name;
+        if (!CheckFileName(p, name)) {
+            try {
+                SaveConfig(p);
+                return;
+            } catch (const platform::IoError&) {
+                // Creatable but not writable (a full disk): asked again like an uncreatable name.
+            }
+        }
+        p.console->Bell();
+    }
+}
+
+AfterConfigure LoadConfiguration(Program& p) {
+    Settings& s = p.settings;
+    EnterDirectorySetting(p, "VORA Directory: ", s.ProgramDir, false);
+    std::string picked =
+        FilePicker(p, "*.CNF", 4, 22, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+    while (!picked.empty() && picked.back() == ' ') picked.pop_back();
+    const PathParts parts = SplitPath(picked);
+    if (parts.base.empty()) {
+        EnterDirectorySetting(p, "Data Directory: ", s.DataDir, false);
+        return AfterConfigure::ShowPullDown;
+    }
+    if (parts.extension.empty()) picked += ".CNF";
+    s.ConfigFileName = picked;
+    LoadConfig(p);
+    EnterDirectorySetting(p, "Data Directory: ", s.DataDir, false);
+    SettleDirectorySettings(p);
+    ApplyColours(p);
+    return AfterConfigure::RedrawOpeningMenu;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ConfigureItems() {
+    static const std::vector<std::string> items = {
+        "Directories", "Printer Setup", "Colors",       "Telephone Fieldname", "Date Form",
+        "Comport Setup", "Modem Setup", "Field Seperator", "Save Configuration", "Load Configuration"};
+    return items;
+}
+
+AfterConfigure RunConfigureEntry(Program& p, int item) {
+    Settings& s = p.settings;
+    switch (item) {
+        case kDirectories: Directories(p); break;
+        case kPrinterSetup: break;  // printer definitions come with the printer setup
+        case kColours: return Colours(p);
+        case kPhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, 0); break;
+        case kDateForm: AskSetting(p, "Date format: ", s.DateForm, 10, -1); break;
+        case kComPort: AskSetting(p, "Communications line: ", s.ComPort, 67, -1); break;
+        case kModem: AskSetting(p, "Modem dial prefix: ", s.DialPrefix, 67, -1); break;
+        case kSeparator: {
+            std::string answer = s.FieldSeparator;
+            MessageBox(p, "Field seperator character: ", answer, 1, 0);
+            s.FieldSeparator = answer.empty() ? " " : answer;
+            break;
+        }
+        case kSave: SaveConfiguration(p); break;
+        case kLoad: return LoadConfiguration(p);
+        default: break;
+    }
+    return AfterConfigure::ShowPullDown;
+}
+
+}  // namespace vora

@@ -1,0 +1,23 @@
+// The entries of the "Configure" pull-down of the opening menu.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vora {
+
+struct Program;
+
+// The ten entries, in order.
+const std::vector<std::string>& ConfigureItems();
+
+// What the opening menu does after an entry.
+enum class AfterConfigure {
+    ShowPullDown,     // the pull-down again
+    RedrawOpeningMenu // the opening menu drawn afresh (new colours or a new configuration)
+};
+
+// Runs entry `item` (1 to 10) of the "Configure" pull-down.
+AfterConfigure RunConfigureEntry(Program& p, int item);
+
+}  // namespace vora

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/control.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "datafile/datafile_fixture.h"
+#include "platform/files.h"
+#include "platform/headless_console.h"
+
+namespace vora {
+namespace {
+
+// The whole program from start-up, in a temporary directory holding the datafile T.
+struct OpeningMenuTest : ::testing::Test {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::path dir;
+    std::unique_ptr<platform::HeadlessConsole> console;
+    std::unique_ptr<Program> p;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vora-opening-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::filesystem::current_path(dir);
+        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields, "TEST"));
+        testing::WriteBytes("T.QBX", testing::Records(2));
+        std::filesystem::create_directory(dir / "sub");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    // Runs the program on `script`; true when it ended (rather than waiting for more keys).
+    bool Run(const std::string& script, const std::string& argument = "") {
+        std::vector<platform::ScriptStep> steps;
+        platform::ScriptError err;
+        EXPECT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
+        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
+        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
+        console->SetClock(&p->clock);
+        try {
+            RunProgram(*p, argument);
+        } catch (const platform::ScriptEnded&) {
+            return false;
+        }
+        return true;
+    }
+    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
+    bool Shows(const std::string& text) const {
+        for (int r = 1; r <= 25; ++r)
+            if (Row(r).find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(OpeningMenuTest, OpeningBoxAndBar) {
+    EXPECT_FALSE(Run(""));
+    EXPECT_EQ(TextAt(*p, 5, 9, 62).find("VORA Ver.4"), 26u);  // centred on the third interior row
+    EXPECT_EQ(TextAt(*p, 3, 12, 45), "Datafiles    Actionfiles    Configure    Exit");
+    EXPECT_EQ(CellAt(*p, 3, 12).attr, p->settings.HighlightAttr);  // the highlight starts on "Datafiles"
+    EXPECT_EQ(CellAt(*p, 3, 25).attr, p->settings.HighlightAttr);  // first letters in the highlight colour
+    EXPECT_EQ(CellAt(*p, 3, 26).attr, p->settings.TextAttr);
+}
+
+TEST_F(OpeningMenuTest, LeavingTheProgram) {
+    struct Case {
+        const char* script;
+        bool ends;
+    } cases[] = {
+        {"e", true},                  // "Exit" ends at once
+        {"{End}{Enter}", true},
+        {"{Esc}{Enter}", true},       // "Yes" in the exit box
+        {"{Esc}n{Enter}", false},     // "No " goes back to the bar
+        {"{Esc}{Esc}", false},
+        {"{Esc}{Down}{Enter}", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::current_path(dir);
+        bool ended = Run(std::string(c.script) + "{Right}");  // a bar left open moves on
+        EXPECT_EQ(ended, c.ends) << c.script;
+        if (c.ends) {
+            EXPECT_EQ(platform::CurrentDirectory(), dir.string()) << c.script;  // the start-up directory
+            EXPECT_EQ(p->screen.depth, 0) << c.script;
+        } else {
+            EXPECT_FALSE(Shows("EXIT VORA")) << c.script;
+            EXPECT_EQ(CellAt(*p, 3, 26).attr, p->settings.HighlightAttr) << c.script;  // on "Actionfiles"
+        }
+    }
+}
+
+TEST_F(OpeningMenuTest, EscOnTheBarAsksFirst) {
+    EXPECT_FALSE(Run("{Esc}"));
+    EXPECT_EQ(TextAt(*p, 4, 66, 11), "\xDA\xC4" "EXIT VORA");
+    EXPECT_EQ(TextAt(*p, 5, 70, 3), "Yes");
+    EXPECT_EQ(TextAt(*p, 6, 70, 3), "No ");
+    EXPECT_EQ(CellAt(*p, 5, 70).attr, p->settings.HighlightAttr);
+}
+
+TEST_F(OpeningMenuTest, PullDownsAndCrossOver) {
+    struct Case {
+        const char* script;
+        int row, col;
+        const char* shown;
+    } cases[] = {
+        {"{Enter}", 5, 15, "Open"},                       // Datafiles: columns 12 to 21
+        {"{Down}", 9, 14, "Import"},
+        {"a", 5, 27, "Execute"},                          // Actionfiles: columns 25 to 35
+        {"{Enter}{Right}", 5, 27, "Execute"},             // walking sideways opens the neighbour
+        {"{Enter}{Right}{Right}", 5, 52, "Directories"},  // Configure: columns 46 to 68
+        {"c", 14, 48, "Load Configuration"},
+        {"{Enter}{Left}", 0, 0, ""},                      // onto "Exit", which has no pull-down
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Run(c.script));
+        if (c.row == 0) {
+            EXPECT_EQ(p->screen.depth, 2) << c.script;
+            EXPECT_EQ(CellAt(*p, 3, 53).attr, p->settings.HighlightAttr) << c.script;
+            continue;
+        }
+        EXPECT_EQ(Row(c.row).find(c.shown), static_cast<size_t>(c.col - 1)) << c.script;
+        EXPECT_EQ(p->screen.depth, 3) << c.script;
+    }
+}
+
+TEST_F(OpeningMenuTest, EscInAPullDownReturnsToTheBar) {
+    EXPECT_FALSE(Run("{Enter}{Esc}"));
+    EXPECT_FALSE(Shows("Import"));
+    EXPECT_EQ(p->screen.depth, 2);  // base window and opening box
+    EXPECT_FALSE(Run("{Enter}{Esc}{Right}"));  // the bar waits again and moves
+    EXPECT_FALSE(Shows("Execute"));
+    EXPECT_EQ(CellAt(*p, 3, 25).attr, p->settings.HighlightAttr);
+}
+
+TEST_F(OpeningMenuTest, OpenThroughTheFilePicker) {
+    // Nothing picked: the Datafiles pull-down again.
+    EXPECT_FALSE(Run("{Enter}{Enter}{Esc}"));
+    EXPECT_TRUE(Shows("Import"));
+    EXPECT_EQ(p->screen.depth, 3);
+    // T picked: its record screen.
+    EXPECT_FALSE(Run("{Enter}{Enter}{Enter}"));
+    EXPECT_FALSE(Shows("VORA Ver.4"));
+    EXPECT_EQ(TextAt(*p, 3, 5, 5), "NAME:");
+    EXPECT_EQ(TextAt(*p, 25, 61, 1), "T");
+    EXPECT_EQ(p->screen.depth, 1);
+}
+
+TEST_F(OpeningMenuTest, PendingDatafileOpensBeforeTheBox) {
+    EXPECT_FALSE(Run("", "t.act"));
+    EXPECT_EQ(TextAt(*p, 3, 5, 5), "NAME:");
+    EXPECT_FALSE(Shows("VORA Ver.4"));
+    // Closing it lands on the opening box.
+    EXPECT_FALSE(Run("{Esc}{Enter}", "T.ACT"));
+    EXPECT_TRUE(Shows("VORA Ver.4"));
+    // A missing datafile lands there without a message.
+    EXPECT_FALSE(Run("", "NONE.ACT"));
+    EXPECT_TRUE(Shows("VORA Ver.4"));
+    EXPECT_EQ(p->screen.depth, 2);
+}
+
+TEST_F(OpeningMenuTest, PendingDatafileInAnotherDirectory) {
+    std::filesystem::rename(dir / "T.SCR", dir / "sub" / "T.SCR");
+    std::filesystem::rename(dir / "T.QBX", dir / "sub" / "T.QBX");
+    EXPECT_FALSE(Run("", (dir / "sub" / "T.ACT").string()));
+    EXPECT_EQ(TextAt(*p, 3, 5, 5), "NAME:");
+    EXPECT_EQ(p->settings.DataDir, (dir / "sub").string() + "/");
+    EXPECT_EQ(platform::CurrentDirectory(), (dir / "sub").string());
+}
+
+}  // namespace
+}  // namespace vora
