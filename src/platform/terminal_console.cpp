@@ -294,7 +294,10 @@ private:
             switch (in.kind) {
                 case DecodedInput::Kind::Mouse: tracker_.OnEvent(in.mouse, SteadyMs()); break;
                 case DecodedInput::Kind::Beep: Bell(); break;
-                case DecodedInput::Kind::Key: keys_.push_back(std::move(in)); break;
+                case DecodedInput::Kind::Key:
+                    // Keys typed while the screen cannot be seen would act blindly.
+                    if (!noticeShown_) keys_.push_back(std::move(in));
+                    break;
             }
         }
         if (closed_) {

@@ -200,6 +200,8 @@ TEST_F(Tmux, SmallTerminalShowsANoticeUntilResized) {
     Cmd("resize-window -x 100 -y 30");
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("F10 - Menu"); })) << Cmd("capture-pane -p");
     EXPECT_FALSE(ScreenHas("VORA needs"));
+    Keys("Escape");  // keys work again
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("Close PEOPLE file ? (Y/n)"); })) << Cmd("capture-pane -p");
 }
 
 }  // namespace
