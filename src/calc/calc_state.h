@@ -1,10 +1,25 @@
 // Calculation variables, the last result and the Autocalc switch.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace vora {
 
+constexpr int MaxCalcVariables = 64;
+
+// A variable set by an assignment line such as X!=[PRICE]*2: the name with
+// its "!", the value as text without leading blanks or commas.
+struct CalcVariable {
+    std::string name;
+    std::string value;
+};
+
 struct CalcState {
-    bool Autocalc = false;  // fields recalculate as the cursor enters them
+    std::vector<CalcVariable> variables;  // emptied by every field calculation run
+    long double LastResult = 0;           // the most recent operator's result
+    bool Autocalc = false;                // off whenever a datafile is opened
+    std::string CalculatorExpression;     // preset of the calculator's prompt
 };
 
 }  // namespace vora

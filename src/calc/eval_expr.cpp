@@ -1,0 +1,210 @@
+#include "calc/eval_expr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "calc/number_text.h"
+
+namespace vora {
+namespace {
+
+constexpr std::string_view kOperatorChars = "Ee^*/\\Mm+-=<>";
+constexpr size_t npos = std::string::npos;
+
+bool IsOperatorChar(char c) { return kOperatorChars.find(c) != std::string_view::npos; }
+
+// A "+" or "-" standing first, or straight after another operator (blanks
+// between allowed), is the sign of the number that follows.
+bool IsSign(const std::string& t, size_t i) {
+    if (t[i] != '+' && t[i] != '-') return false;
+    while (i > 0 && t[i - 1] == ' ') --i;
+    return i == 0 || IsOperatorChar(t[i - 1]);
+}
+
+// Operator priorities, highest first.
+enum Level { kExponent, kPower, kProduct, kIntQuotient, kRemainder, kSum, kCompare, kLevels };
+
+bool AtLevel(const std::string& t, size_t i, int level) {
+    switch (t[i]) {
+        case 'E': case 'e': return level == kExponent;
+        case '^': return level == kPower;
+        case '*': case '/': return level == kProduct;
+        case '\\': return level == kIntQuotient;
+        case 'M': case 'm': return level == kRemainder;
+        case '+': case '-': return level == kSum && !IsSign(t, i);
+        case '<': case '=': case '>': return level == kCompare;
+        default: return false;
+    }
+}
+
+// Finds the operator to evaluate next. For each priority it remembers how
+// far the text is known to hold none of it (or that it holds none at all),
+// and a rewrite rechecks only the rewritten stretch, so one evaluation scans
+// the text a bounded number of times however many operators it has.
+class OperatorFinder {
+public:
+    explicit OperatorFinder(const std::string& text) : t_(text) {
+        for (int level = 0; level < kLevels; ++level) clear_[level] = First(level);
+    }
+    size_t Next() {
+        for (int level = 0; level < kLevels; ++level) {
+            if (none_[level]) continue;
+            size_t& i = clear_[level];
+            while (i < t_.size() && !AtLevel(t_, i, level)) ++i;
+            if (i < t_.size()) return i;
+            none_[level] = true;
+        }
+        return npos;
+    }
+    // [start, end) of the text is new; what follows it is as it was, moved.
+    void Rewritten(size_t start, size_t end) {
+        // The sign rule looks back to the previous non-blank character, so
+        // the first one after the new text is checked again too.
+        size_t check = end;
+        while (check < t_.size() && t_[check] == ' ') ++check;
+        check = std::min(check + 1, t_.size());
+        for (int level = 0; level < kLevels; ++level) {
+            const size_t from = std::max(start, First(level));
+            if (!none_[level]) {
+                clear_[level] = std::min(clear_[level], from);
+                continue;
+            }
+            for (size_t i = from; i < check; ++i) {
+                if (AtLevel(t_, i, level)) {
+                    clear_[level] = i;
+                    none_[level] = false;
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    // "E" is looked for from the first character, the others from the second.
+    static size_t First(int level) { return level == kExponent ? 0 : 1; }
+    const std::string& t_;
+    size_t clear_[kLevels];
+    bool none_[kLevels] = {};
+};
+
+// The left operand begins after the last operator character before the
+// operator (searched from the second character), or with that character
+// when it is a sign.
+size_t LeftStart(const std::string& t, size_t op) {
+    for (size_t j = op; j > 1;) {
+        --j;
+        if (IsOperatorChar(t[j])) return IsSign(t, j) ? j : j + 1;
+    }
+    return 0;
+}
+
+// The right operand ends before the next operator character; its first
+// character (a sign, perhaps) is never taken as one.
+size_t RightEnd(const std::string& t, size_t op) {
+    size_t i = op + 1;
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (i < t.size()) ++i;
+    while (i < t.size() && !IsOperatorChar(t[i])) ++i;
+    return i;
+}
+
+long double Apply(char op, const std::string& left, const std::string& right) {
+    if (op == 'E' || op == 'e') return ReadLeadingNumber(left + "E" + right);
+    const long double a = ReadLeadingNumber(left);
+    const long double b = ReadLeadingNumber(right);
+    switch (op) {
+        case '^':
+            if (a < 0 && b != std::trunc(b))
+                throw CalcError("Calculation error: negative number raised to a fractional power");
+            return std::pow(a, b);
+        case '*': return a * b;
+        case '/': return b == 0 ? 0 : a / b;
+        case '\\': {
+            // Whole operands (halves to even), the quotient cut toward zero;
+            // the remainder is taken off first so the quotient is exact.
+            const long double x = std::nearbyint(a), y = std::nearbyint(b);
+            return y == 0 ? 0 : (x - std::fmod(x, y)) / y;
+        }
+        case 'M': case 'm': return b == 0 ? 0 : std::fmod(a, b);
+        case '+': return a + b;
+        case '-': return a - b;
+        case '<': return a < b ? 1 : 0;
+        case '>': return a > b ? 1 : 0;
+        default: return a == b ? 1 : 0;  // '='
+    }
+}
+
+void Assign(CalcState& calc, const std::string& name, const std::string& value) {
+    std::string text(value.substr(std::min(value.find_first_not_of(' '), value.size())));
+    std::erase(text, ',');
+    for (CalcVariable& v : calc.variables) {
+        if (v.name == name) {
+            v.value = text;
+            return;
+        }
+    }
+    if (static_cast<int>(calc.variables.size()) < MaxCalcVariables) calc.variables.push_back({name, text});
+}
+
+struct FlatResult {
+    std::string text;
+    bool finished = false;  // "=" with nothing before it ends the whole evaluation
+};
+
+// An expression without parentheses, rewritten one operator at a time.
+FlatResult EvalFlat(CalcState& calc, std::string t) {
+    OperatorFinder finder(t);
+    for (size_t op = finder.Next(); op != npos;) {
+        const size_t start = LeftStart(t, op);
+        const size_t end = RightEnd(t, op);
+        const std::string left(TrimBlanks(std::string_view(t).substr(start, op - start)));
+        const std::string right(TrimBlanks(std::string_view(t).substr(op + 1, end - op - 1)));
+        std::string result;
+        if (t[op] == '=' && left.empty()) return {right, true};
+        if (t[op] == '=' && left.back() == '!') {
+            // An assignment computes nothing: the text gets the last result.
+            Assign(calc, left, right);
+            result = NumberToText(calc.LastResult);
+        } else {
+            const long double value = Apply(t[op], left, right);
+            if (!std::isfinite(value)) throw CalcError("Calculation error: result out of range");
+            calc.LastResult = value;
+            result = NumberToText(value);
+        }
+        t.replace(start, end - start, result);
+        finder.Rewritten(start, start + result.size());
+        op = finder.Next();
+        // An operator inside the new text (the "E" of an exponent form)
+        // ends the rewriting: the text stands as it is.
+        if (op != npos && op >= start && op < start + result.size()) break;
+    }
+    return {t};
+}
+
+}  // namespace
+
+std::string EvalExpr(CalcState& calc, std::string& expression) {
+    std::string t = std::move(expression);
+    expression.clear();
+    // Innermost groups first: the first ")" and the last "(" before it. A ")"
+    // without a "(" closes a group that starts at the beginning of the text.
+    for (size_t close = t.find(')'); close != npos; close = t.find(')', close)) {
+        const size_t open = close == 0 ? npos : t.rfind('(', close - 1);
+        const size_t begin = open == npos ? 0 : open + 1;
+        FlatResult group = EvalFlat(calc, t.substr(begin, close - begin));
+        if (group.finished) return group.text;
+        const size_t from = open == npos ? 0 : open;
+        t.replace(from, close + 1 - from, group.text);
+        close = from;
+    }
+    // A "(" never closed is closed at the end of the text.
+    for (size_t open = t.rfind('('); open != npos; open = t.rfind('(')) {
+        FlatResult group = EvalFlat(calc, t.substr(open + 1));
+        if (group.finished) return group.text;
+        t.replace(open, npos, group.text);
+    }
+    return EvalFlat(calc, std::move(t)).text;
+}
+
+}  // namespace vora
