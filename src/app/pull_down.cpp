@@ -15,8 +15,10 @@ void OpenPullDown(Program& p, const std::vector<std::string>& items, int row, in
 int PullDownChoice(Program& p, const std::vector<std::string>& items, int& last) {
     const Settings& s = p.settings;
     int selected = 0;
-    return VerticalMenu(p, items, std::string(items.size(), '1'), selected, last, s.HighlightAttr, s.HighlightAttr,
-                        s.TextAttr, kMenuBarRow, true);
+    VerticalMenu(p, items, std::string(items.size(), '1'), selected, last, s.HighlightAttr, s.HighlightAttr,
+                 s.TextAttr, kMenuBarRow, true);
+    if (selected != 0) last = selected;  // shown again, the pull-down starts on the item chosen
+    return selected;
 }
 
 void ResetMenuBarState(Program& p) {

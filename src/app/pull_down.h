@@ -13,7 +13,8 @@ void OpenPullDown(Program& p, const std::vector<std::string>& items, int row, in
 
 // Runs the menu of the open pull-down, every item enabled, first letters
 // highlighted. Returns the chosen item, or 0 for Esc and for leaving it
-// sideways (then p.ui.BarStep says which way). `last` keeps the position.
+// sideways (then p.ui.BarStep says which way). `last` is the item to start
+// on, and becomes the item chosen.
 int PullDownChoice(Program& p, const std::vector<std::string>& items, int& last);
 
 // Forgets the bar's cross-over state, so that the next bar waits for a key.

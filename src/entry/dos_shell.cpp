@@ -1,6 +1,8 @@
 #include "entry/dos_shell.h"
 
 #include "app/program.h"
+#include "datafile/screen_file.h"
+#include "entry/data_entry.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "ui/file_services.h"
@@ -25,6 +27,13 @@ void DosShell(Program& p) {
         std::string dir;
         ChangeDirectory(p, "Data Directory: ", dir);
     }
+}
+
+void DosShellCommand(Program& p) {
+    DosShell(p);
+    ClearScreen(p, p.settings.TextAttr);
+    DrawRecordScreen(p);
+    EnterFirstField(p);
 }
 
 }  // namespace vora

@@ -11,4 +11,7 @@ struct Program;
 // SHELL" when the interpreter cannot be started. The caller redraws.
 void DosShell(Program& p);
 
+// Alt-F10: the shell, then the record screen redrawn and field 1 entered.
+void DosShellCommand(Program& p);
+
 }  // namespace vora

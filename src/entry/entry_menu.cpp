@@ -1,0 +1,159 @@
+#include "entry/entry_menu.h"
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "app/pull_down.h"
+#include "config/directories.h"
+#include "entry/entry_commands.h"
+#include "search/search.h"
+#include "ui/menus.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+enum BarItem { kRecords = 1, kQueryReport, kCalculate, kFormfill, kMisc };
+
+constexpr int kRecordMacroCode = 102;
+
+// A pull-down item's result: a command to hand back, or stay open on an item.
+struct ItemResult {
+    int code = 0;    // non-zero: close the menu with this command
+    int stayOn = 0;  // the item highlighted when the pull-down stays open
+};
+
+int RecordsPullDown(Program& p, int& last) {
+    static const std::vector<std::string> items = {"Add new  F5", "Save     F1", "Delete", "Copy",
+                                                   "Restore",     "Import",      "Export", "Transfer F7"};
+    static const int codes[] = {63, 59, 98, 94, 84, 88, 110, 90};
+    OpenPullDown(p, items, 3, 10, 5);
+    const int item = PullDownChoice(p, items, last);
+    CloseWindow(p);
+    return item == 0 ? 0 : codes[item - 1];
+}
+
+ItemResult QueryItem(Program& p, int item) {
+    static const int codes[] = {87, 107};  // "Get Report  SHIFT F4", "Toggle report ALT F4"
+    ItemResult r;
+    if (item <= 4) {
+        r.code = QueryMenuItem(p, item, r.stayOn);
+    } else if (item <= 6) {
+        r.code = codes[item - 5];
+    }
+    // Report definitions and setups come with the report issue.
+    return r;
+}
+
+int QueryPullDown(Program& p, int& last) {
+    static const std::vector<std::string> items = {
+        "Query input",          "Clear query   ALT F3 ", "Replace data",  "Find first/next   F4",
+        "Get Report  SHIFT F4", "Toggle report ALT F4",  "Define report", "Save setup",
+        "Load setup"};
+    OpenPullDown(p, items, 3, 11, 24);
+    int code = 0;
+    for (;;) {
+        const int item = PullDownChoice(p, items, last);
+        if (item == 0) break;
+        const ItemResult r = QueryItem(p, item);
+        if (r.code != 0) {
+            code = r.code;
+            break;
+        }
+        if (r.stayOn != 0) last = r.stayOn;
+    }
+    CloseWindow(p);
+    return code;
+}
+
+std::string AutocalcLabel(const Program& p) { return std::string("Autocalc ") + (p.calc.Autocalc ? " ON" : "OFF"); }
+
+int CalculatePullDown(Program& p, int& last) {
+    std::vector<std::string> items = {"Field calculate  F2", "Record calculate", AutocalcLabel(p),
+                                      "Calculator       CTRL F2"};
+    OpenPullDown(p, items, 3, 6, 40);
+    int code = 0;
+    for (;;) {
+        const int item = PullDownChoice(p, items, last);
+        if (item == 0) break;
+        if (item == 1 || item == 2) {
+            code = item == 1 ? 60 : 105;
+            break;
+        }
+        if (item == 3) {
+            p.calc.Autocalc = !p.calc.Autocalc;
+            items[2] = AutocalcLabel(p);  // redrawn in place as the menu shows again
+        }
+        // The calculator comes with the calculation issue.
+    }
+    CloseWindow(p);
+    return code;
+}
+
+int MiscPullDown(Program& p, int& last) {
+    static const std::vector<std::string> items = {
+        "Dial Phone    F8",    "Sort datafile",        "DOS shell     ALT F10", "Choose macro  ALT F9",
+        "Record macro CTRL F9", "Actionfile    ALT F5", "New drive/directory",   "Dateform"};
+    static const int codes[] = {66, 111, 113, 112, kRecordMacroCode, 108};
+    OpenPullDown(p, items, 3, 10, 65);
+    int code = 0;
+    for (;;) {
+        const int item = PullDownChoice(p, items, last);
+        if (item == 0) break;
+        if (item <= 6) {
+            code = codes[item - 1];
+            break;
+        }
+        Settings& s = p.settings;
+        if (item == 7) {
+            EnterDirectorySetting(p, "New Data directory:", s.DataDir, true);
+        } else {
+            std::string answer = s.DateForm;
+            MessageBox(p, "Date format: ", answer, 10, -1);
+            if (!answer.empty()) s.DateForm = answer;
+        }
+    }
+    CloseWindow(p);
+    return code;
+}
+
+}  // namespace
+
+int DataEntryMenu(Program& p) {
+    const Settings& s = p.settings;
+    ShowCursor(p, false);
+    OpenWindow(p, 1, 1, 3, 80, s.TextAttr, s.TextAttr, 1);
+    static const std::vector<std::string> bar = {"Records", "Query/Report", "Calculate", "Formfill", "Misc."};
+    struct {
+        int records = 0, query = 0, calculate = 0, misc = 0;
+    } positions;
+    int selected = 0, last = 0;
+    ResetMenuBarState(p);
+    int code = 0;
+    while (code == 0) {
+        const int item = MenuBar(p, bar, "11101", selected, last, s.HighlightAttr, s.HighlightAttr, true, 5, 1);
+        if (item == 0) break;
+        switch (item) {
+            case kRecords: code = RecordsPullDown(p, positions.records); break;
+            case kQueryReport: code = QueryPullDown(p, positions.query); break;
+            case kCalculate: code = CalculatePullDown(p, positions.calculate); break;
+            case kMisc: code = MiscPullDown(p, positions.misc); break;
+            default: break;  // "Formfill": the form picker comes with the form fill issue
+        }
+    }
+    CloseWindow(p);
+    ResetMenuBarState(p);
+    if (code == kRecordMacroCode) {
+        std::string answer;
+        MessageBox(p, "Press CTRL F9 to start macro recording.", answer, 0, 0);
+    }
+    return code;
+}
+
+void EntryMenuCommand(Program& p) {
+    const int code = DataEntryMenu(p);
+    if (code != 0) DispatchCommand(p, static_cast<uint8_t>(code));
+}
+
+}  // namespace vora

@@ -1,0 +1,15 @@
+// The F10 menu of the data entry screen: the commands by name.
+#pragma once
+
+namespace vora {
+
+struct Program;
+
+// Runs the menu bar and its pull-downs. Returns the extended key code of
+// the command chosen, or 0 for none. Some items act inside the menu.
+int DataEntryMenu(Program& p);
+
+// F10: the menu, then the command chosen, as if its key had been pressed.
+void EntryMenuCommand(Program& p);
+
+}  // namespace vora

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "app/control.h"
+#include "datafile/datafile_fixture.h"
+#include "entry/command_help.h"
+#include "entry/entry_menu.h"
+#include "ui/headless_fixture.h"
+
+namespace vora {
+namespace {
+
+struct EntryMenuTest : testing::Headless {
+    bool Shows(const std::string& text) const {
+        for (int r = 1; r <= 25; ++r)
+            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(EntryMenuTest, PullDownsReturnTheirCodes) {
+    struct Case {
+        const char* script;
+        int code;
+    } cases[] = {
+        {"{Enter}{Enter}", 63},                 // Records: "Add new  F5"
+        {"{Down}{Down}{Enter}", 59},
+        {"r{End}{Enter}", 90},                  // "Transfer F7" is Shift-F7
+        {"c{Enter}", 60},
+        {"c{Down}{Enter}", 105},
+        {"q{Down}{Down}{Down}{Enter}", 62},     // "Find first/next   F4"
+        {"q{End}{Up}{Up}{Up}{Enter}", 107},
+        {"m{Enter}", 66},
+        {"m{Down}{Down}{Enter}", 113},
+        {"m{Down}{Down}{Down}{Enter}", 112},
+        {"m{Up}{Up}{Up}{Enter}", 108},
+        {"{Enter}{Right}{Right}{Enter}", 60},   // walking across the pull-downs
+        {"{Enter}{Left}{Enter}", 66},           // from the first to the last
+        {"{Enter}{Esc}{End}{Down}{Enter}", 66},  // Esc in a pull-down returns to the bar
+        {"{Esc}", 0},                           // Esc on the bar: no command
+        {"{Enter}{Esc}{Esc}", 0},
+        {"f{Esc}", 0},                          // "Formfill" opens no pull-down
+    };
+    for (const Case& c : cases) {
+        Start(c.script);
+        PutText(*p, 1, 1, "RECORD SCREEN", 0x1E);
+        EXPECT_EQ(DataEntryMenu(*p), c.code) << c.script;
+        EXPECT_EQ(p->screen.depth, 0) << c.script;
+        EXPECT_EQ(TextAt(*p, 1, 1, 13), "RECORD SCREEN") << c.script;  // the screen comes back
+    }
+}
+
+TEST_F(EntryMenuTest, BarAndPullDownLayout) {
+    Start("{Enter}");
+    EXPECT_THROW(DataEntryMenu(*p), platform::ScriptEnded);
+    EXPECT_EQ(TextAt(*p, 2, 6, 50), "Records     Query/Report     Calculate     Formfil");
+    EXPECT_EQ(TextAt(*p, 3, 2, 15), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");  // row 3, column 2
+    EXPECT_EQ(TextAt(*p, 4, 4, 11), "Add new  F5");
+    EXPECT_EQ(TextAt(*p, 11, 4, 11), "Transfer F7");
+}
+
+TEST_F(EntryMenuTest, FindNextContinuesAPendingReplace) {
+    Start("q{Down}{Down}{Down}{Enter}");
+    p->search.ReplaceState = ReplaceMode::Pending;
+    EXPECT_EQ(DataEntryMenu(*p), 86);
+}
+
+TEST_F(EntryMenuTest, AutocalcTogglesInPlace) {
+    Start("c{Down}{Down}{Enter}");
+    EXPECT_THROW(DataEntryMenu(*p), platform::ScriptEnded);
+    EXPECT_TRUE(p->calc.Autocalc);
+    EXPECT_TRUE(Shows("Autocalc  ON"));
+    EXPECT_EQ(CellAt(*p, 6, 32).attr, p->settings.HighlightAttr);  // still on the item
+    Start("c{Down}{Down}{Enter}{Enter}{Esc}{Esc}");
+    EXPECT_EQ(DataEntryMenu(*p), 0);
+    EXPECT_FALSE(p->calc.Autocalc);
+}
+
+TEST_F(EntryMenuTest, RecordMacroOnlyReminds) {
+    Start("m{Down}{Down}{Down}{Down}{Enter}");
+    EXPECT_THROW(DataEntryMenu(*p), platform::ScriptEnded);
+    EXPECT_TRUE(Shows("Press CTRL F9 to start macro recording."));
+    Start("m{Down}{Down}{Down}{Down}{Enter}{Enter}");
+    EXPECT_EQ(DataEntryMenu(*p), 102);
+}
+
+TEST_F(EntryMenuTest, MiscSettingsStayInTheMenu) {
+    Start("m{End}{Enter}dd.mm.yy{Enter}{Esc}{Esc}");
+    p->settings.DateForm = "";
+    EXPECT_EQ(DataEntryMenu(*p), 0);
+    EXPECT_EQ(p->settings.DateForm, "DD.MM.YY");
+    Start("m{End}{Enter}{Esc}{Esc}{Esc}");
+    p->settings.DateForm = "MM/DD/YYYY";
+    EXPECT_EQ(DataEntryMenu(*p), 0);
+    EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");  // Esc at the prompt keeps it
+}
+
+TEST(CommandHelp, GridLines) {
+    const std::vector<std::string> lines = CommandHelpLines();
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[0], "      D A T A    E N T R Y   S C R E E N   C O M M A N D   K E Y S");
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 72u) << i;
+    EXPECT_EQ(lines[1].substr(0, 6), "\xDA\xC4\xC4\xC4\xC2\xC4");
+    EXPECT_EQ(lines[1].substr(23, 5), "Shift");  // over the second text column
+    EXPECT_EQ(lines[1].substr(43, 3), "Alt");
+    EXPECT_EQ(lines[1].substr(58, 4), "Ctrl");
+    EXPECT_EQ(lines[2], "\xB3" "F1 \xB3" "Save record      \xB3" "Restore old record \xB3" "Show commands "
+                        "\xB3" "Copy record  \xB3");
+    EXPECT_EQ(lines[4].substr(58, 13), std::string(13, ' '));  // F3 has no Ctrl text
+    EXPECT_EQ(lines[12].substr(23, 19), std::string(19, ' '));  // F9 has no Shift text
+    EXPECT_EQ(lines[6][0], '\xC3');                             // separator after F4
+    EXPECT_EQ(lines[15], "\xB3" "ESC\xB3(Exit datafile)   CTRL D - Insert date   CTRL Y - Clear field     \xB3");
+    EXPECT_NE(lines[17].find("Choose function or ESC"), std::string::npos);
+    EXPECT_EQ(lines[17].front(), '\xC0');
+    EXPECT_EQ(lines[17].back(), '\xD9');
+}
+
+TEST_F(EntryMenuTest, HelpWindowReturnsTheKey) {
+    Start("{S-F4}");
+    PutText(*p, 3, 5, "UNDER", 0x1E);
+    EXPECT_EQ(CommandKeyHelp(*p), Ext(87));
+    EXPECT_EQ(TextAt(*p, 3, 5, 5), "UNDER");
+    Start("{Esc}");
+    EXPECT_EQ(CommandKeyHelp(*p), KeyPair{});
+    Start("");
+    EXPECT_THROW(CommandKeyHelp(*p), platform::ScriptEnded);
+    EXPECT_EQ(TextAt(*p, 2, 2, 1), "\xDA");
+    EXPECT_EQ(TextAt(*p, 21, 79, 1), "\xD9");
+    EXPECT_EQ(TextAt(*p, 5, 5, 6), "\xB3" "F1 \xB3" "S");
+    EXPECT_FALSE(p->screen.frame.cursorVisible);
+}
+
+struct HelpDispatchTest : testing::DatafileTest {};
+
+TEST_F(HelpDispatchTest, F5InTheHelpWindowAddsARecord) {
+    const std::string records = testing::Records(2);
+    Open(records, "{F5}");
+    DrawRecordScreen(*p);
+    p->records.CurrentRecord = 1;
+    p->records.RecordClean = true;
+    try {
+        CommandKeyHelpCommand(*p);
+    } catch (const NonLocalExit&) {
+    }
+    EXPECT_EQ(p->records.CurrentRecord, p->records.NextRecordNumber);
+    EXPECT_EQ(p->records.CurrentRecord, 3);
+}
+
+}  // namespace
+}  // namespace vora
