@@ -6,8 +6,12 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "datafile/record_file.h"
+#include "entry/command_help.h"
 #include "entry/data_entry.h"
 #include "entry/dialler.h"
+#include "entry/dos_shell.h"
+#include "entry/entry_menu.h"
+#include "entry/memory_report.h"
 #include "entry/field_editor.h"
 #include "search/search.h"
 #include "ui/file_picker.h"
@@ -198,7 +202,7 @@ const std::vector<EntryCommand>& EntryCommands() {
     static const std::vector<EntryCommand> table = {
         {59, "Save record", Save, false},
         {84, "Restore old record", Restore, false},
-        {104, "Show commands", nullptr, false},
+        {104, "Show commands", CommandKeyHelpCommand, false},
         {94, "Copy record", CopyRecord, false},
         {60, "Calculate fields", nullptr, false},
         {85, "Toggle Autocalc", ToggleAutocalc, false},
@@ -229,10 +233,10 @@ const std::vector<EntryCommand>& EntryCommands() {
         {67, "Formfill", nullptr, false},
         {112, "Choose macro", nullptr, false},
         {102, "Record macro", nullptr, false},  // handled inside key input
-        {68, "Display menu", nullptr, false},
+        {68, "Display menu", EntryMenuCommand, false},
         {93, "Open new datafile", OpenNewDatafile, false},  // asks the save question after its picker
-        {113, "Dos Shell", nullptr, false},
-        {103, "Memory report", nullptr, false},
+        {113, "Dos Shell", DosShellCommand, false},
+        {103, "Memory report", MemoryReport, false},
         {key::Up, "", Up, false},
         {key::Down, "", Down, false},
         {key::Home, "", Home, false},
