@@ -1,0 +1,135 @@
+// The real program doing each rewriting operation on a large datafile,
+// killed with SIGKILL at random moments: afterwards every record must be as
+// it was or as the operations meant it, in a state the operations pass
+// through one at a time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "integrity_fixture.h"
+
+namespace vora::integrity {
+namespace {
+
+constexpr int kRecords = 20000;
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Starts vora on the datafile with `keys`, kills it after `delay`, and waits.
+void RunAndKill(const Datafile& df, const std::string& keys, std::chrono::microseconds delay) {
+    std::ofstream(df.dir / "keys.txt", std::ios::binary) << keys;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(df.dir.c_str()) != 0) _exit(127);
+        freopen("/dev/null", "w", stdout);
+        setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
+        execl(VORA_BINARY, "vora", "--keys", "keys.txt", "T", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait for the delay, or less when the program ends by itself.
+    auto deadline = std::chrono::steady_clock::now() + delay;
+    int status;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+struct KillCase {
+    const char* name;
+    std::string keys;
+    // True when `records` is a state the operations may leave at some moment.
+    std::function<bool(const std::vector<std::string>&)> sound;
+    // True for the state the whole run leaves.
+    std::function<bool(const std::vector<std::string>&)> finished;
+};
+
+std::vector<std::string> Originals() {
+    std::vector<std::string> r;
+    for (int i = 1; i <= kRecords; ++i) r.push_back(Record(i));
+    return r;
+}
+
+// Records 1..k changed by `change`, the rest as they were, for some k.
+bool ChangedPrefix(const std::vector<std::string>& records, const std::function<std::string(int)>& change) {
+    if (records.size() != static_cast<size_t>(kRecords)) return false;
+    size_t i = 0;
+    while (i < records.size() && records[i] == change(static_cast<int>(i) + 1)) ++i;
+    for (; i < records.size(); ++i)
+        if (records[i] != Record(static_cast<int>(i) + 1)) return false;
+    return true;
+}
+
+std::vector<KillCase> Cases() {
+    const int appends = 300, deletes = 300;
+    return {
+        {"replace every record", "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}N{Enter}",
+         [](const std::vector<std::string>& r) {
+             return ChangedPrefix(r, [](int i) { return Field("NAME" + std::to_string(i)) + Field("TOWN"); });
+         },
+         [](const std::vector<std::string>& r) { return r.back() == Field("NAME20000") + Field("TOWN"); }},
+        {"rewrite records one after another", "{PgDn}" + Repeat("Z{F1}{PgDn}", 300),
+         [](const std::vector<std::string>& r) {
+             return ChangedPrefix(r, [](int i) { return "Z" + Record(i).substr(1); });
+         },
+         [](const std::vector<std::string>& r) { return r[299][0] == 'Z' && r[300][0] == 'N'; }},
+        {"append records", Repeat("{F5}NEW{F1}", appends),
+         [appends](const std::vector<std::string>& r) {
+             if (r.size() < static_cast<size_t>(kRecords) || r.size() > static_cast<size_t>(kRecords + appends))
+                 return false;
+             for (size_t i = 0; i < r.size(); ++i)
+                 if (r[i] != (i < kRecords ? Record(static_cast<int>(i) + 1) : Field("NEW") + Field("")))
+                     return false;
+             return true;
+         },
+         [appends](const std::vector<std::string>& r) { return r.size() == static_cast<size_t>(kRecords + appends); }},
+        {"delete the first record again and again", "{PgDn}" + Repeat("{C-F5}Y{Enter}", deletes),
+         [deletes](const std::vector<std::string>& r) {
+             // Walk the states a delete passes through: the last record copied
+             // into the gap, then the last record blanked.
+             auto model = Originals();
+             for (int d = 0; d <= deletes; ++d) {
+                 if (r == model) return true;
+                 model[0] = model.back();
+                 if (r == model) return true;
+                 model.pop_back();
+             }
+             return false;
+         },
+         [deletes](const std::vector<std::string>& r) { return r.size() == static_cast<size_t>(kRecords - deletes); }},
+    };
+}
+
+TEST(KillInjection, RecordsSurviveAKillAtAnyMoment) {
+    std::mt19937 rng(20261222);
+    for (const KillCase& c : Cases()) {
+        // How long the whole run takes, so that kills fall inside it.
+        Datafile timing(kRecords);
+        auto start = std::chrono::steady_clock::now();
+        RunAndKill(timing, c.keys, std::chrono::seconds(20));  // long enough to finish on its own
+        auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_TRUE(c.finished(timing.Records())) << c.name << ": the run did not finish its work";
+        std::uniform_int_distribution<long> when(0, std::max<long>(full.count(), 1000));
+        for (int run = 0; run < 25; ++run) {
+            Datafile df(kRecords);
+            auto delay = std::chrono::microseconds(when(rng));
+            RunAndKill(df, c.keys, delay);
+            EXPECT_TRUE(c.sound(df.Records())) << c.name << ", killed after " << delay.count() << " us";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vora::integrity
