@@ -1,0 +1,127 @@
+#include "calc/calculate_fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "calc/eval_expr.h"
+#include "calc/money.h"
+#include "calc/number_text.h"
+#include "datafile/calc_file.h"
+#include "dates/dates.h"
+
+namespace vora {
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+void ReplaceAll(std::string& s, const std::string& what, const std::string& with) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+// The lines of a CalcBlock (each ended by a NUL).
+std::vector<std::string> Lines(const std::string& block) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t end = block.find('\0'); from < block.size(); end = block.find('\0', from)) {
+        if (end == std::string::npos) end = block.size();
+        lines.push_back(block.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+bool IsBlank(const std::string& s) { return TrimBlanks(s).empty(); }
+
+int32_t DayNumberOf(const std::string& result) {
+    const long double n = std::nearbyint(ReadLeadingNumber(result));
+    if (!(n > 0)) return 0;
+    return n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
+}
+
+// The text a field reference stands for: the field's value as a number, or
+// a date field's day number.
+std::string ReferenceValue(Program& p, int j) {
+    std::string v(p.fields.value[static_cast<size_t>(j)]);
+    v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
+    if (IsDateValued(p, j) && !IsBlank(v)) v = NumberToText(DateToDayNumber(p, v));
+    std::erase_if(v, [](char c) { return c == '$' || c == ','; });
+    return EvalExpr(p.calc, v);
+}
+
+// The arithmetic lines of entry i evaluated; false when there are none.
+bool EvaluateLines(Program& p, int i, std::string& result) {
+    FieldTable& t = p.fields;
+    std::vector<std::string> lines = Lines(Upper(t.calculation[static_cast<size_t>(i)]));
+    // The line DATE only marks the result as a date.
+    std::erase(lines, std::string("DATE"));
+    if (lines.empty()) return false;
+
+    for (int j = 1; j <= t.FieldCount; ++j) {
+        const std::string reference = "[" + Upper(t.name[static_cast<size_t>(j)]) + "]";
+        bool used = false;
+        for (const std::string& line : lines) used = used || line.find(reference) != std::string::npos;
+        if (!used) continue;
+        const std::string value = ReferenceValue(p, j);
+        for (std::string& line : lines) ReplaceAll(line, reference, value);
+    }
+    for (std::string& line : lines) {
+        std::erase(line, ' ');
+        for (const CalcVariable& v : p.calc.variables) ReplaceAll(line, "[" + v.name + "]", v.value);
+        result = EvalExpr(p.calc, line);
+    }
+    return true;
+}
+
+void CalculateEntry(Program& p, int i) {
+    FieldTable& t = p.fields;
+    const std::string& block = t.calculation[static_cast<size_t>(i)];
+    if (block.empty()) return;
+    const int width = i > 0 ? t.width[static_cast<size_t>(i)] : 0;
+    std::string result;
+    if (block[0] == '$') {
+        result = block.substr(1);
+        std::erase(result, '\0');
+        if (Upper(result) == "DATE") result = TodayForWidth(p, width);
+    } else if (IsDateField(t, i)) {
+        if (i > 0) t.value[static_cast<size_t>(i)] = NormaliseDateValue(p, t.value[static_cast<size_t>(i)]);
+        return;
+    } else {
+        if (!EvaluateLines(p, i, result)) return;
+        if (i > 0 && IsMoneyField(p, i)) result = FormatMoney(p, NumericValue(result), i);
+        if (IsDateValued(p, i) && !IsBlank(result)) result = FormatDateForWidth(p, DayNumberOf(result), width);
+    }
+    if (i == 0) return;  // the global block only sets variables
+    result.resize(static_cast<size_t>(width), ' ');
+    t.value[static_cast<size_t>(i)] = result;
+}
+
+}  // namespace
+
+bool IsDateValued(Program& p, int field) {
+    const std::string& block = p.fields.calculation[static_cast<size_t>(field)];
+    const size_t start = std::min(block.find_first_not_of(' '), block.size());
+    return Upper(block.substr(start, 5)) == std::string("DATE\0", 5);
+}
+
+void CalculateFields(Program& p, int field) {
+    p.calc.variables.clear();
+    FieldTable& t = p.fields;
+    if (t.calculation.empty()) return;
+    CalculateEntry(p, 0);
+    if (field == 0) {
+        for (int i = 1; i <= t.FieldCount; ++i) CalculateEntry(p, i);
+    } else if (field <= t.FieldCount) {
+        CalculateEntry(p, field);
+    }
+}
+
+}  // namespace vora
