@@ -282,7 +282,7 @@ void SetCursorShape(Program& p, CursorShape shape) {
             f.cursorEnd = mono ? 13 : 7;
             break;
         case CursorShape::HalfBlock:
-            f.cursorStart = mono ? 7 : 4;
+            f.cursorStart = mono ? 9 : 4;
             f.cursorEnd = mono ? 13 : 7;
             break;
     }
