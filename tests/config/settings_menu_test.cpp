@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "config/config_file.h"
+#include "datafile/datafile_fixture.h"
+#include "platform/files.h"
+#include "platform/headless_console.h"
+
+namespace vora {
+namespace {
+
+// The whole program from start-up in a temporary directory, walked to the
+// "Configure" pull-down by the key scripts.
+struct SettingsMenuTest : ::testing::Test {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::path dir;
+    std::unique_ptr<platform::HeadlessConsole> console;
+    std::unique_ptr<Program> p;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vora-settings-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::filesystem::current_path(dir);
+        std::filesystem::create_directory(dir / "data");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    void Run(const std::string& script) {
+        std::filesystem::current_path(dir);
+        std::vector<platform::ScriptStep> steps;
+        platform::ScriptError err;
+        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
+        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
+        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
+        console->SetClock(&p->clock);
+        try {
+            RunProgram(*p, "");
+        } catch (const platform::ScriptEnded&) {
+        }
+    }
+    bool Shows(const std::string& text) const {
+        for (int r = 1; r <= 25; ++r)
+            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string File(const char* name) { return testing::ReadBytes((dir / name).string()); }
+};
+
+TEST_F(SettingsMenuTest, PromptsChangeTheirSettings) {
+    testing::WriteBytes("VORA.CNF", "FIELDSEPERATOR=|\r\n");
+    struct Case {
+        const char* script;
+        std::string Settings::*setting;
+        const char* expected;
+    } cases[] = {
+        {"cf{Esc}", &Settings::FieldSeparator, " "},              // Esc gives a blank
+        {"cf;{Enter}", &Settings::FieldSeparator, ";"},
+        {"ctTel No.:{Enter}", &Settings::PhoneField, "Tel No.:"},  // as typed
+        {"ct{Esc}", &Settings::PhoneField, "TELEPHONE:"},         // empty keeps it
+        {"cddd-mm-yy{Enter}", &Settings::DateForm, "DD-MM-YY"},    // in capitals
+        {"cccom2:2400{Enter}", &Settings::ComPort, "COM2:2400"},
+        {"cmatdt{Enter}", &Settings::DialPrefix, "ATDT"},
+    };
+    for (const Case& c : cases) {
+        Run(c.script);
+        EXPECT_EQ(p->settings.*c.setting, c.expected) << c.script;
+        EXPECT_TRUE(Shows("Load Configuration")) << c.script;  // the pull-down again
+    }
+}
+
+TEST_F(SettingsMenuTest, ColoursAreRepairedAndApplied) {
+    struct Case {
+        const char* script;
+        int k, fg, bg;
+    } cases[] = {
+        {"c{Down}{Down}{Enter}{Enter}lcyan/red{Enter}", 1, 11, 4},
+        {"c{Down}{Down}{Enter}{Enter}{Esc}", 1, 14, 1},             // 0 on 0, repaired
+        {"c{Down}{Down}{Enter}{Down}{Enter}{Esc}", 6, 0, 7},
+        {"c{Down}{Down}{Enter}{End}{Enter}black/black{Enter}", 4, 15, 4},
+        {"c{Down}{Down}{Enter}{Enter}yellow/lblue{Enter}", 1, 14, 1},  // 9 is no background
+    };
+    for (const Case& c : cases) {
+        Run(c.script);
+        EXPECT_EQ(p->settings.Palette[c.k], c.fg) << c.script;
+        EXPECT_EQ(p->settings.Palette[c.k + 1], c.bg) << c.script;
+        EXPECT_TRUE(Shows("Screen text : " + p->settings.TextColours)) << c.script;
+    }
+    // The submenu is drawn again in the new colours; Esc there redraws the opening menu.
+    Run("c{Down}{Down}{Enter}{Enter}lcyan/red{Enter}");
+    EXPECT_EQ(p->settings.TextAttr, MakeAttr(11, 4));
+    EXPECT_EQ(CellAt(*p, 9, 60).attr, MakeAttr(11, 4));
+    Run("c{Down}{Down}{Enter}{Enter}lcyan/red{Enter}{Esc}");
+    EXPECT_FALSE(Shows("Screen text"));
+    EXPECT_FALSE(Shows("Load Configuration"));
+    EXPECT_EQ(CellAt(*p, 20, 10).attr, MakeAttr(11, 4));  // the opening box in the new colours
+}
+
+TEST_F(SettingsMenuTest, SaveAndLoadConfiguration) {
+    Run("cmatdt{Enter}s{Enter}");
+    EXPECT_EQ(File("VORA.CNF"), ConfigText(p->settings));
+    EXPECT_NE(File("VORA.CNF").find("\"DIALSTRING=ATDT\"\r\n"), std::string::npos);
+
+    // Another name, after one that cannot be created.
+    Run("cs/no/such/dir/X.CNF{Enter}{Enter}" + (dir / "OTHER.CNF").string() + "{Enter}");
+    EXPECT_EQ(console->bells(), 1);
+    EXPECT_TRUE(platform::IsRegularFile((dir / "OTHER.CNF").string())) << p->settings.ConfigFileName;
+
+    // Loading a picked file: its settings, then the opening menu drawn again.
+    testing::WriteBytes("MODEM.CNF", "\"DIALSTRING=ATDP9,\"\r\n\"TEXT=WHITE/BLACK\"\r\n");
+    Run("cl{Enter}");
+    EXPECT_EQ(p->settings.DialPrefix, "ATDP9,");
+    EXPECT_EQ(p->settings.ConfigFileName, (dir / "MODEM.CNF").string());
+    EXPECT_EQ(p->settings.TextAttr, MakeAttr(7, 0));
+    EXPECT_TRUE(Shows("VORA Ver.4"));
+    EXPECT_FALSE(Shows("Load Configuration"));
+}
+
+TEST_F(SettingsMenuTest, DirectoriesSubmenu) {
+    Run("c{Enter}");
+    EXPECT_TRUE(Shows("Data : " + dir.string() + "/"));
+    Run("c{Enter}{Down}{Enter}data{Enter}");
+    EXPECT_EQ(p->settings.DataDir, (dir / "data").string() + "/");
+    EXPECT_EQ(platform::CurrentDirectory(), (dir / "data").string());
+    EXPECT_TRUE(Shows("Data : " + (dir / "data").string() + "/"));  // shown again with the new value
+    Run("c{Enter}{End}{Enter}b:\\{Enter}");
+    EXPECT_EQ(p->settings.SaveDir, "B:\\");  // not entered
+    EXPECT_EQ(platform::CurrentDirectory(), dir.string());
+}
+
+TEST_F(SettingsMenuTest, ExecutePicksAnActionfile) {
+    std::filesystem::create_directory(dir / "acts");
+    testing::WriteBytes((dir / "acts" / "RUN.ACT").string(), "\"T\"\r\n");
+    testing::WriteBytes("VORA.CNF", "");
+    Run("a{Enter}" + (dir / "acts").string() + "{Enter}");  // the action directory is asked for: none yet
+    EXPECT_FALSE(Shows("Execute"));
+    EXPECT_EQ(platform::CurrentDirectory(), dir.string());  // changed back
+}
+
+}  // namespace
+}  // namespace vora
