@@ -19,7 +19,6 @@ struct CalcState {
     std::vector<CalcVariable> variables;  // emptied by every field calculation run
     long double LastResult = 0;           // the most recent operator's result
     bool Autocalc = false;                // off whenever a datafile is opened
-    std::string CalculatorExpression;     // preset of the calculator's prompt
 };
 
 }  // namespace vora

@@ -4,9 +4,11 @@
 
 #include "app/control.h"
 #include "app/program.h"
+#include "calc/calc_keys.h"
 #include "datafile/calc_file.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
+#include "dates/date_keys.h"
 #include "entry/entry_commands.h"
 #include "entry/field_editor.h"
 #include "ui/message_box.h"
@@ -153,14 +155,23 @@ void EnterField(Program& p) {
         e.CurrentField = e.CurrentField >= t.FieldCount ? 1 : e.CurrentField + 1;
     const int f = e.CurrentField;
 
-    if (e.leftField > 0) PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.TextAttr);
+    if (e.leftField > 0) {
+        PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.TextAttr);
+        // The value left behind is rewritten in the money or date format.
+        const int left = e.leftField;
+        ReformatMoneyField(p, left);
+        if (e.leftDateField > 0) NormaliseDateField(p, e.leftDateField);
+        PutText(p, t.row[left], t.column[left], t.value[left], s.DataAttr);
+    }
     e.leftField = f;
     e.leftDateField = IsDateField(t, f) ? f : 0;
 
     if (IsDateField(t, f)) {
         e.FieldModeText = PadLeft(s.DateForm, 13);
+        NormaliseDateField(p, f);
     } else if (!t.calculation[f].empty()) {
         e.FieldModeText = t.calcOff[f] && !AutocalcOn(p) ? "Calculate off" : "Calculate on ";
+        AutocalcOnEntering(p, f);
     } else {
         e.FieldModeText = "Text/Numeric ";
     }

@@ -4,8 +4,10 @@
 
 #include "app/control.h"
 #include "app/program.h"
+#include "calc/calc_keys.h"
 #include "app/startup.h"
 #include "datafile/record_file.h"
+#include "dates/date_keys.h"
 #include "entry/command_help.h"
 #include "entry/data_entry.h"
 #include "entry/dialler.h"
@@ -204,10 +206,10 @@ const std::vector<EntryCommand>& EntryCommands() {
         {84, "Restore old record", Restore, false},
         {104, "Show commands", CommandKeyHelpCommand, false},
         {94, "Copy record", CopyRecord, false},
-        {60, "Calculate fields", nullptr, false},
+        {60, "Calculate fields", CalculateFieldsKey, false},
         {85, "Toggle Autocalc", ToggleAutocalc, false},
-        {105, "Calculate all", nullptr, false},
-        {95, "Calculator", nullptr, false},
+        {105, "Calculate all", CalculateAllKey, false},
+        {95, "Calculator", Calculator, false},
         {61, "Set search", SetSearch, false},
         {86, "Search/Replace", ReplaceCommand, false},
         {106, "Clear search", ClearSearchCommand, false},
@@ -227,7 +229,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {110, "Export record", nullptr, false},
         {100, "Pause/Resume", nullptr, false},
         {66, "Dial the phone", Dial, false},
-        {91, "Reformat date", nullptr, false},
+        {91, "Reformat date", ReformatDateKey, false},
         {111, "Sort datafile", nullptr, false},
         {101, "New Drive/Dir", NewDriveDirectory, false},
         {67, "Formfill", nullptr, false},

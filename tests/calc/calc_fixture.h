@@ -15,7 +15,7 @@
 
 namespace vora::testing {
 
-struct FieldSpec {
+struct CalcField {
     std::string name;
     int width;
     std::string value = "";
@@ -36,7 +36,7 @@ struct CalcProgram : ::testing::Test {
 
     // Fields one to a row from row 3, data column 20; `variables` is the
     // "VARIABLES:" block.
-    void Build(const std::vector<FieldSpec>& fields, const std::string& variables = "",
+    void Build(const std::vector<CalcField>& fields, const std::string& variables = "",
                const std::string& script = "") {
         std::vector<platform::ScriptStep> steps;
         platform::ScriptError err;
@@ -50,7 +50,7 @@ struct CalcProgram : ::testing::Test {
         t.FieldCount = static_cast<int>(fields.size());
         t.calculation[0] = Block(variables);
         for (size_t i = 1; i <= fields.size(); ++i) {
-            const FieldSpec& f = fields[i - 1];
+            const CalcField& f = fields[i - 1];
             t.name[i] = f.name;
             t.width[i] = f.width;
             t.row[i] = static_cast<int>(i) + 2;

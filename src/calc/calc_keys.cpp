@@ -1,0 +1,100 @@
+#include "calc/calc_keys.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/program.h"
+#include "calc/calculate_fields.h"
+#include "calc/eval_expr.h"
+#include "calc/money.h"
+#include "calc/number_text.h"
+#include "datafile/calc_file.h"
+#include "datafile/screen_file.h"
+#include "entry/data_entry.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+constexpr int kMessageWidth = 76;  // the widest message a box shows
+
+void Report(Program& p, const std::string& message) {
+    std::string key;
+    MessageBox(p, message.substr(0, kMessageWidth), key, 0, 0);
+}
+
+bool AnyCalculationOff(const Program& p) {
+    const FieldTable& t = p.fields;
+    for (int i = 1; i <= t.FieldCount; ++i)
+        if (t.calcOff[static_cast<size_t>(i)]) return true;
+    return false;
+}
+
+}  // namespace
+
+bool RunCalculation(Program& p, int field) {
+    try {
+        CalculateFields(p, field);
+        return true;
+    } catch (const CalcError& e) {
+        Report(p, e.what());
+        return false;
+    }
+}
+
+void CalculateFieldsKey(Program& p) {
+    FieldTable& t = p.fields;
+    const int f = p.entry.CurrentField;
+    t.calcOff[static_cast<size_t>(f)] = 0;
+    if (AnyCalculationOff(p)) {
+        RunCalculation(p, f);
+    } else {
+        RunCalculation(p, 0);
+        DrawRecordScreen(p);
+    }
+    p.records.RecordClean = false;
+    EnterField(p);
+}
+
+void CalculateAllKey(Program& p) {
+    FieldTable& t = p.fields;
+    std::fill(t.calcOff.begin(), t.calcOff.end(), 0);
+    RunCalculation(p, 0);
+    DrawRecordScreen(p);
+    p.records.RecordClean = false;
+    EnterField(p);
+}
+
+void Calculator(Program& p) {
+    std::string expression;  // the prompt's preset: the previous calculation
+    for (;;) {
+        std::string answer = expression;
+        MessageBox(p, "Enter calculation: ", answer, 60, -1);
+        if (answer.empty()) return;
+        expression = answer;
+        std::string result;
+        try {
+            result = std::string(TrimBlanks(EvalExpr(p.calc, answer)));
+        } catch (const CalcError& e) {
+            result = e.what();
+        }
+        Report(p, expression + " = " + result);
+    }
+}
+
+void AutocalcOnEntering(Program& p, int field) {
+    const FieldTable& t = p.fields;
+    if (!p.calc.Autocalc || t.calculation[static_cast<size_t>(field)].empty() || IsDateField(t, field)) return;
+    const std::string before = t.value[static_cast<size_t>(field)];
+    RunCalculation(p, field);
+    // The screen now differs from the stored record.
+    if (t.value[static_cast<size_t>(field)] != before) p.records.RecordClean = false;
+}
+
+void ReformatMoneyField(Program& p, int field) {
+    if (!IsMoneyField(p, field)) return;
+    std::string& value = p.fields.value[static_cast<size_t>(field)];
+    value = ReformatMoneyValue(value);
+}
+
+}  // namespace vora

@@ -1,0 +1,100 @@
+// The calculation and date keys on the data entry screen, keys in and cells out.
+#include <gtest/gtest.h>
+
+#include "app/control.h"
+#include "app/startup.h"
+#include "datafile/datafile_fixture.h"
+
+namespace vora {
+namespace {
+
+using testing::FieldSpec;
+
+// PRICE$ row 3, QTY row 4, TOTAL$ (calculated) row 5, START (date) row 6,
+// ROOT (calculated) row 7; data from column 10.
+const std::vector<FieldSpec> kFields = {{"PRICE$", 10, 3, 4, "Price"},
+                                        {"QTY", 4, 4, 7, "Quantity"},
+                                        {"TOTAL$", 10, 5, 4, "Total"},
+                                        {"START", 10, 6, 5, "Start date"},
+                                        {"ROOT", 6, 7, 6, "Root"}};
+
+struct EntryKeysTest : testing::DatafileTest {
+    void Run(const std::string& script, const std::string& cal = "TOTAL$\r\n[PRICE$]*[QTY]\r\nEOB\r\n"
+                                                                 "START\r\nDATE\r\nEOB\r\n") {
+        Make(kFields, nullptr, script);
+        testing::WriteBytes("T.CAL", cal);
+        testing::WriteBytes("T.QBX", "");
+        try {
+            OpenDatafile(*p);
+        } catch (const platform::ScriptEnded&) {
+        } catch (const NonLocalExit&) {
+            ADD_FAILURE() << "left the data entry screen";
+        }
+    }
+    std::string Value(int row) const { return TextAt(*p, row, 10, 10); }
+    std::string Status() const { return TextAt(*p, 24, 6, 13); }  // after the list mark
+    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
+};
+
+TEST_F(EntryKeysTest, MoneyIsReformattedOnLeavingAndF2Calculates) {
+    Run("$1,234.5{Enter}2{Enter}");
+    EXPECT_EQ(Value(3), "   1234.50");
+    EXPECT_EQ(Value(5), "          ");  // Autocalc is off
+    EXPECT_EQ(Status(), "Calculate on ");
+    Run("$1,234.5{Enter}2{Enter}{F2}");
+    EXPECT_EQ(Value(5), "   2469.00");
+    Run("1{Enter}2{Enter}{A-F2}");
+    EXPECT_EQ(Value(5), "      2.00");
+}
+
+TEST_F(EntryKeysTest, AutocalcCalculatesOnEnteringAndTypingSuspendsIt) {
+    Run("{S-F2}3{Enter}4{Enter}");
+    EXPECT_EQ(Value(5), "     12.00");
+    // Typed over with Autocalc off: the typed value stays until F2.
+    Run("3{Enter}4{Enter}99{Enter}{Up}");
+    EXPECT_EQ(Value(5), "     99.00");
+    EXPECT_EQ(Status(), "Calculate off");
+    Run("3{Enter}4{Enter}99{Enter}{Up}{F2}");
+    EXPECT_EQ(Value(5), "     12.00");
+}
+
+TEST_F(EntryKeysTest, DatesAreNormalisedAndReformatted) {
+    Run("{Enter}{Enter}{Enter}1/5/90{Enter}");
+    EXPECT_EQ(Value(6), "01/05/1990");
+    Run("{Enter}{Enter}{Enter}12/31/1990{S-F8}");
+    EXPECT_EQ(Value(6), "1990/12/31");
+    EXPECT_EQ(p->screen.frame.cursorCol, 20);  // after the value
+    Run("{Enter}{Enter}{Enter}12/31/1990{S-F8}{S-F8}{S-F8}");
+    EXPECT_EQ(Value(6), "12/31/1990");
+    Run("{Enter}{Enter}{Enter}");
+    EXPECT_EQ(Status(), "   MM/DD/YYYY");
+    Run("{Enter}{Enter}{Enter}{Enter}");
+    EXPECT_EQ(Value(6), "          ");  // a blank date stays blank
+}
+
+TEST_F(EntryKeysTest, CalculatorShowsResultsUntilAnEmptyAnswer) {
+    Run("{C-F2}2+3*4{Enter}");
+    EXPECT_NE(Row(11).find("2+3*4 = 14"), std::string::npos) << Row(11);
+    // The prompt comes back preset with the previous calculation.
+    Run("{C-F2}2+3*4{Enter}x");
+    EXPECT_NE(Row(11).find("2+3*4"), std::string::npos) << Row(11);
+    EXPECT_NE(Row(10).find("Enter calculation:"), std::string::npos) << Row(10);
+    Run("{C-F2}2+3*4{Enter}x{Esc}");
+    EXPECT_EQ(Row(11).find("2+3*4"), std::string::npos) << Row(11);
+    Run("{C-F2}-8^.5{Enter}");
+    EXPECT_NE(Row(11).find("negative number raised to a fractional power"), std::string::npos) << Row(11);
+}
+
+TEST_F(EntryKeysTest, AnImpossibleCalculationIsReportedAndEditingGoesOn) {
+    const std::string cal = "ROOT\r\n[QTY]^.5\r\nEOB\r\n";
+    Run("{Enter}-8{A-F2}", cal);
+    EXPECT_NE(Row(11).find("Calculation error"), std::string::npos) << Row(11);
+    Run("{Enter}-8{A-F2}x{Home}5", cal);  // after the report, editing goes on
+    EXPECT_EQ(Value(3), "5     0.00");  // typed over the money value left behind
+    EXPECT_EQ(TextAt(*p, 7, 10, 6), "      ");
+    Run("{Enter}4{A-F2}", cal);
+    EXPECT_EQ(TextAt(*p, 7, 10, 6), " 2    ");
+}
+
+}  // namespace
+}  // namespace vora
