@@ -1,50 +1,87 @@
 // Runs the program's own operations on a large datafile, each as a whole
 // process through the key-script mode, beside sqlite3 doing the same work on
-// the same data and a raw sequential read of the record file, and prints one
-// table of time and peak memory with the ratios.
+// the same data and a raw sequential read of the record file. Each is run
+// several times; the table shows the median time and the largest peak memory,
+// with the ratios. A second table times the record test alone, in process.
 //
-//   compare [--records N] [--vora PATH] [--keep DIR]
+//   compare [--records N] [--runs K] [--vora PATH] [--keep DIR]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/program.h"
+#include "datafile/screen_file.h"
 #include "datagen.h"
+#include "platform/headless_console.h"
+#include "search/query.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Measure {
     double seconds = 0;
     long peakKb = 0;
-    int status = 0;
+    bool ok = false;
 };
 
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Runs a command through /bin/sh in `dir`, standard input from `input`.
-Measure Run(const std::string& dir, const std::string& command, const std::string& input = "/dev/null") {
+Measure RunOnce(const std::string& dir, const std::string& command, const std::string& input) {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
-        std::string full = command + " <" + input + " >/dev/null 2>&1";
-        execl("/bin/sh", "sh", "-c", ("exec " + full).c_str(), static_cast<char*>(nullptr));
+        std::string full = "exec " + command + " <" + input + " >/dev/null 2>&1";
+        execl("/bin/sh", "sh", "-c", full.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     rusage ru{};
     wait4(pid, &status, 0, &ru);
     Measure m;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.seconds = Since(start);
     m.peakKb = ru.ru_maxrss;
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
+}
+
+// Runs `runs` times, `prepare` before each run and `check` after it: the
+// median time, the largest peak, and ok only when every run was.
+Measure RunMedian(int runs, const std::function<void()>& prepare, const std::function<Measure()>& run,
+                  const std::function<bool()>& check) {
+    std::vector<double> times;
+    Measure all;
+    all.ok = true;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare) prepare();
+        Measure m = run();
+        all.ok = all.ok && m.ok && (!check || check());
+        all.peakKb = std::max(all.peakKb, m.peakKb);
+        times.push_back(m.seconds);
+    }
+    std::sort(times.begin(), times.end());
+    all.seconds = times.empty() ? 0 : times[times.size() / 2];
+    return all;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -57,29 +94,67 @@ std::string Repeat(const std::string& s, int n) {
 }
 
 // True when the last screen written to `path` shows `text`.
-bool ScreenShows(const std::string& path, const std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool LastScreenShows(const std::string& path, const std::string& text) {
+    std::string all = ReadText(path);
     size_t last = all.size() > 25 * 81 ? all.size() - 25 * 81 : 0;
     return all.find(text, last) != std::string::npos;
 }
 
-struct Row {
-    std::string name;
-    Measure vora;
-    std::string sqliteName;
-    Measure sqlite;
-};
+// Field 5 (CITY, 15 wide at offset 85) of every record of the file reads `city`.
+bool EveryCityIs(const std::string& path, const std::string& city, int records) {
+    std::string q = ReadText(path);
+    std::string want = bench::Pad(city, 15);
+    if (q.size() != static_cast<size_t>(records) * 200) return false;
+    for (int i = 0; i < records; ++i)
+        if (q.compare(static_cast<size_t>(i) * 200 + 85, 15, want) != 0) return false;
+    return true;
+}
+
+// The record test alone over the records in memory: seconds for one pass and the matches.
+double MatchPass(const std::string& dir, const std::vector<std::string>& params, int& matches) {
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
+    vora::Program p(console, vora::platform::Clock(true, "2026-01-01T09:00:00"));
+    p.settings.DatafileName = "BENCH";
+    vora::LoadScreenFile(p);
+    const std::string data = ReadText("BENCH.QBX");
+    fs::current_path(old);
+    vora::SizeQuery(p);
+    for (size_t i = 0; i < params.size(); ++i) p.search.QueryParams[i + 1] = params[i];
+    vora::BuildClauseList(p);
+    const size_t L = static_cast<size_t>(p.fields.RecordLength);
+    matches = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (size_t off = 0; off + L <= data.size(); off += L)
+        matches += vora::MatchRecord(p, std::string_view(data).substr(off, L)) ? 1 : 0;
+    return Since(start);
+}
+
+std::string Cell(const Measure& m, bool seconds) {
+    char b[32];
+    if (!m.ok) return "failed";
+    if (seconds) std::snprintf(b, sizeof b, "%.4f", m.seconds);
+    else std::snprintf(b, sizeof b, "%ld", m.peakKb);
+    return b;
+}
+
+std::string Ratio(const Measure& a, const Measure& b, const char* form) {
+    char buf[32] = "-";
+    if (a.ok && b.ok && b.seconds > 0) std::snprintf(buf, sizeof buf, form, a.seconds / b.seconds);
+    return buf;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int records = 32767;
+    int records = 32767, runs = 5;
     std::string vora = VORA_BENCH_BINARY;
     std::string keep;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--records" && i + 1 < argc) records = std::atoi(argv[++i]);
+        else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--vora" && i + 1 < argc) vora = argv[++i];
         else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
     }
@@ -88,84 +163,99 @@ int main(int argc, char** argv) {
         char tmpl[] = "/tmp/vora-bench-XXXXXX";
         dir = mkdtemp(tmpl);
     }
-    std::filesystem::create_directories(dir);
+    fs::create_directories(dir);
     if (!bench::WriteDatafile(dir, "BENCH", records)) {
         std::fprintf(stderr, "cannot write the datafile in %s\n", dir.c_str());
         return 1;
     }
-    const std::string pristine = dir + "/BENCH.QBX.orig";
-    std::filesystem::copy_file(dir + "/BENCH.QBX", pristine, std::filesystem::copy_options::overwrite_existing);
-    auto restore = [&] {
-        std::filesystem::copy_file(pristine, dir + "/BENCH.QBX", std::filesystem::copy_options::overwrite_existing);
-    };
+    const auto overwrite = fs::copy_options::overwrite_existing;
+    fs::copy_file(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", overwrite);
+    auto restoreRecords = [&] { fs::copy_file(dir + "/BENCH.QBX.orig", dir + "/BENCH.QBX", overwrite); };
+    auto restoreDb = [&] { fs::copy_file(dir + "/bench.db.orig", dir + "/bench.db", overwrite); };
 
-    // The program's operations, as key scripts.
-    WriteText(dir + "/open.keys", "{PgUp}");
-    WriteText(dir + "/page.keys", Repeat("{PgDn}", records));
-    WriteText(dir + "/search.keys", "{F3}ZZLASTONE{Enter}{F4}");
-    WriteText(dir + "/replace.keys", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}N");
-    std::string run = "env VORA_NOW=2026-01-01T09:00:00 " + vora + " --keys ";
-    // Runs an operation and checks that its last screen shows what the work should have shown.
-    auto op = [&](const std::string& keys, const std::string& expect) {
-        Measure m = Run(dir, run + keys + " --screen " + keys + ".out BENCH");
-        if (m.status == 0 && !ScreenShows(dir + "/" + keys + ".out", expect)) m.status = -2;
-        return m;
-    };
-
-    // The same work for sqlite3.
+    // sqlite3: the same rows imported from the text, then the same work.
     std::string columns;
     for (size_t k = 0; k < bench::Layout().size(); ++k) columns += (k ? "," : "") + ("c" + std::to_string(k));
     WriteText(dir + "/import.sql", "CREATE TABLE t(" + columns + ");\n.mode csv\n.import BENCH.CSV t\n");
-    WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
+    WriteText(dir + "/last.sql", "SELECT * FROM t ORDER BY rowid DESC LIMIT 1;\n");
+    WriteText(dir + "/all.sql", "SELECT * FROM t;\n");
+    WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 LIKE 'ZZLASTONE%';\n");
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
-    std::filesystem::remove(dir + "/bench.db");
-    Measure import = Run(dir, "sqlite3 bench.db", "import.sql");
-    std::filesystem::copy_file(dir + "/bench.db", dir + "/bench.db.orig", std::filesystem::copy_options::overwrite_existing);
+    auto sqlite = [&](const std::string& script) {
+        return [&dir, script] { return RunOnce(dir, "sqlite3 bench.db", script); };
+    };
+    const Measure import = RunMedian(runs, [&] { fs::remove(dir + "/bench.db"); }, sqlite("import.sql"), nullptr);
+    fs::copy_file(dir + "/bench.db", dir + "/bench.db.orig", overwrite);
 
-    Measure raw = Run(dir, "cat BENCH.QBX");
+    // The program: each operation a key script, its result checked after every run.
+    const std::string run = "env VORA_NOW=2026-01-01T09:00:00 " + vora + " --keys ";
+    auto keys = [&](const std::string& name, const std::string& script) {
+        WriteText(dir + "/" + name + ".keys", script);
+        return [&dir, &run, name] { return RunOnce(dir, run + name + ".keys --screen " + name + ".out BENCH", "/dev/null"); };
+    };
+    auto shows = [&](const std::string& name, const std::string& text) {
+        return [&dir, name, text] { return LastScreenShows(dir + "/" + name + ".out", text); };
+    };
+
+    struct Row {
+        std::string name;
+        Measure vora;
+        std::string sqlName;
+        Measure sqlite;
+    };
     std::vector<Row> rows;
-    rows.push_back({"open, show the last record", op("open.keys", "ZZLASTONE"), "import the text", import});
-    rows.push_back({"page through every record", op("page.keys", "ZZLASTONE"), "-", {}});
-    rows.push_back({"search matching the last record", op("search.keys", "ZZLASTONE"), "unindexed query",
-                    Run(dir, "sqlite3 bench.db", "scan.sql")});
-    rows.push_back({"-", {}, "index and indexed query", Run(dir, "sqlite3 bench.db", "index.sql")});
-    restore();
-    std::filesystem::copy_file(dir + "/bench.db.orig", dir + "/bench.db", std::filesystem::copy_options::overwrite_existing);
-    rows.push_back({"replace a field in every record", op("replace.keys", "NEWTOWN"), "update every row",
-                    Run(dir, "sqlite3 bench.db", "update.sql")});
-    restore();
+    rows.push_back({"open, show the last record",
+                    RunMedian(runs, nullptr, keys("open", "{PgUp}"), shows("open", "ZZLASTONE")),
+                    "show the last row", RunMedian(runs, nullptr, sqlite("last.sql"), nullptr)});
+    rows.push_back({"page through every record",
+                    RunMedian(runs, nullptr, keys("page", Repeat("{PgDn}", records)), shows("page", "ZZLASTONE")),
+                    "read every row", RunMedian(runs, nullptr, sqlite("all.sql"), nullptr)});
+    rows.push_back({"F4 search matching the last record",
+                    RunMedian(runs, nullptr, keys("search", "{F3}ZZLASTONE{Enter}{F4}"), shows("search", "ZZLASTONE")),
+                    "unindexed LIKE query", RunMedian(runs, nullptr, sqlite("scan.sql"), nullptr)});
+    // Shift-F3: CITY (the fifth field) replaced in every record, no query, no confirmation.
+    rows.push_back({"Shift-F3 replace CITY everywhere",
+                    RunMedian(runs, restoreRecords,
+                              keys("replace", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}"),
+                              [&] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records); }),
+                    "UPDATE every row", RunMedian(runs, restoreDb, sqlite("update.sql"), nullptr)});
+    restoreRecords();
+    rows.push_back({"-", {}, "import the text", import});
+    rows.push_back({"-", {}, "index, indexed query", RunMedian(runs, restoreDb, sqlite("index.sql"), nullptr)});
+    const Measure raw = RunMedian(runs, nullptr, [&] { return RunOnce(dir, "cat BENCH.QBX", "/dev/null"); }, nullptr);
 
-    std::printf("%d records of %d bytes; raw sequential read of the record file: %.4f s, %ld KB\n\n", records, 200,
-                raw.seconds, raw.peakKb);
-    std::printf("%-34s %9s %9s | %-24s %9s %9s | %8s %8s\n", "vora operation", "seconds", "peak KB", "sqlite3",
+    std::printf("%d records of 200 bytes, median of %d runs, each a whole process\n", records, runs);
+    std::printf("raw sequential read of the record file (cat): %.4f s, %ld KB\n\n", raw.seconds, raw.peakKb);
+    std::printf("%-36s %8s %8s | %-22s %8s %8s | %9s %7s\n", "vora --keys", "seconds", "peak KB", "sqlite3",
                 "seconds", "peak KB", "vs sqlite", "vs raw");
     for (const Row& r : rows) {
-        std::string ratioSql = "-", ratioRaw = "-";
-        char buf[32];
-        if (r.name != "-" && r.sqliteName != "-" && r.vora.status == 0 && r.sqlite.seconds > 0) {
-            std::snprintf(buf, sizeof buf, "%.2f", r.vora.seconds / r.sqlite.seconds);
-            ratioSql = buf;
-        }
-        if (r.name != "-" && r.vora.status == 0 && raw.seconds > 0) {
-            std::snprintf(buf, sizeof buf, "%.1f", r.vora.seconds / raw.seconds);
-            ratioRaw = buf;
-        }
-        auto cell = [](const std::string& n, const Measure& m, bool secs) {
-            char b[32];
-            if (n == "-") return std::string("-");
-            if (m.status == -2) return std::string("wrong");
-            if (m.status != 0) return std::string("failed");
-            if (secs) std::snprintf(b, sizeof b, "%.4f", m.seconds);
-            else std::snprintf(b, sizeof b, "%ld", m.peakKb);
-            return std::string(b);
-        };
-        std::printf("%-34s %9s %9s | %-24s %9s %9s | %8s %8s\n", r.name.c_str(), cell(r.name, r.vora, true).c_str(),
-                    cell(r.name, r.vora, false).c_str(), r.sqliteName.c_str(),
-                    cell(r.sqliteName, r.sqlite, true).c_str(), cell(r.sqliteName, r.sqlite, false).c_str(),
-                    ratioSql.c_str(), ratioRaw.c_str());
+        const bool hasVora = r.name != "-";
+        std::printf("%-36s %8s %8s | %-22s %8s %8s | %9s %7s\n", r.name.c_str(),
+                    hasVora ? Cell(r.vora, true).c_str() : "-", hasVora ? Cell(r.vora, false).c_str() : "-",
+                    r.sqlName.c_str(), Cell(r.sqlite, true).c_str(), Cell(r.sqlite, false).c_str(),
+                    hasVora ? Ratio(r.vora, r.sqlite, "%.2f").c_str() : "-",
+                    hasVora ? Ratio(r.vora, raw, "%.1f").c_str() : "-");
     }
-    std::printf("\nratio < 1 means vora was faster. Files in %s\n", dir.c_str());
-    if (keep.empty()) std::filesystem::remove_all(dir);
+    std::printf("\nvs sqlite < 1: vora was faster.\n");
+
+    struct Probe {
+        const char* what;
+        std::vector<std::string> params;
+    } probes[] = {
+        {"prefix on the first field", {"ZZLASTONE"}},
+        {"SMITH;JONES and a numeric range", {"SMITH;JONES", "", "", "", "", "", "", "", "", "", ">#100;<#500"}},
+        {"contains, to the end of the record", {"", "", "", "", "|NOTHERE"}},
+        {"contains in one field", {"", "", "~TRADING 99"}},
+    };
+    std::printf("\nrecord test alone (MatchRecord) over %d records in memory, fastest of %d\n", records, runs);
+    for (const Probe& pr : probes) {
+        int matches = 0;
+        double best = 1e9;
+        for (int i = 0; i < runs; ++i) best = std::min(best, MatchPass(dir, pr.params, matches));
+        std::printf("  %-36s %8.4f s  %7.1f ns/record  %6d matches\n", pr.what, best, best * 1e9 / records, matches);
+    }
+    std::printf("\nFiles in %s\n", dir.c_str());
+    if (keep.empty()) fs::remove_all(dir);
     return 0;
 }
