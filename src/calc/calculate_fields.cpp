@@ -66,7 +66,9 @@ bool EvaluateLines(Program& p, int i, std::string& result) {
     if (lines.empty()) return false;
 
     for (int j = 1; j <= t.FieldCount; ++j) {
-        const std::string reference = "[" + Upper(t.name[static_cast<size_t>(j)]) + "]";
+        std::string reference = "[";
+        reference += Upper(t.name[static_cast<size_t>(j)]);
+        reference += ']';
         bool used = false;
         for (const std::string& line : lines) used = used || line.find(reference) != std::string::npos;
         if (!used) continue;
@@ -75,7 +77,12 @@ bool EvaluateLines(Program& p, int i, std::string& result) {
     }
     for (std::string& line : lines) {
         std::erase(line, ' ');
-        for (const CalcVariable& v : p.calc.variables) ReplaceAll(line, "[" + v.name + "]", v.value);
+        for (const CalcVariable& v : p.calc.variables) {
+            std::string reference = "[";
+            reference += v.name;
+            reference += ']';
+            ReplaceAll(line, reference, v.value);
+        }
         result = EvalExpr(p.calc, line);
     }
     return true;
