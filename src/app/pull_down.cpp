@@ -1,10 +1,24 @@
 #include "app/pull_down.h"
 
+#include <algorithm>
+
 #include "app/program.h"
 #include "app/startup.h"
 #include "ui/menus.h"
 
 namespace vora {
+namespace {
+
+// Every item blank-padded to the longest, so that the items stand aligned.
+std::vector<std::string> Padded(const std::vector<std::string>& items) {
+    size_t longest = 0;
+    for (const std::string& item : items) longest = std::max(longest, item.size());
+    std::vector<std::string> padded = items;
+    for (std::string& item : padded) item.resize(longest, ' ');
+    return padded;
+}
+
+}  // namespace
 
 void OpenPullDown(Program& p, const std::vector<std::string>& items, int row, int height, int centre) {
     const PullDownPlace place = PlacePullDown(items.data(), static_cast<int>(items.size()), centre);
@@ -15,7 +29,7 @@ void OpenPullDown(Program& p, const std::vector<std::string>& items, int row, in
 int PullDownChoice(Program& p, const std::vector<std::string>& items, int& last) {
     const Settings& s = p.settings;
     int selected = 0;
-    VerticalMenu(p, items, std::string(items.size(), '1'), selected, last, s.HighlightAttr, s.HighlightAttr,
+    VerticalMenu(p, Padded(items), std::string(items.size(), '1'), selected, last, s.HighlightAttr, s.HighlightAttr,
                  s.TextAttr, kMenuBarRow, true);
     if (selected != 0) last = selected;  // shown again, the pull-down starts on the item chosen
     return selected;

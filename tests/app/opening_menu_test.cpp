@@ -103,11 +103,11 @@ TEST_F(OpeningMenuTest, PullDownsAndCrossOver) {
         int row, col;
         const char* shown;
     } cases[] = {
-        {"{Enter}", 5, 15, "Open"},                       // Datafiles: columns 12 to 21
+        {"{Enter}", 5, 14, "Open"},                       // Datafiles: columns 12 to 21, items aligned
         {"{Down}", 9, 14, "Import"},
         {"a", 5, 27, "Execute"},                          // Actionfiles: columns 25 to 35
         {"{Enter}{Right}", 5, 27, "Execute"},             // walking sideways opens the neighbour
-        {"{Enter}{Right}{Right}", 5, 52, "Directories"},  // Configure: columns 46 to 68
+        {"{Enter}{Right}{Right}", 5, 48, "Directories"},  // Configure: columns 46 to 68
         {"c", 14, 48, "Load Configuration"},
         {"{Enter}{Left}", 0, 0, ""},                      // onto "Exit", which has no pull-down
     };
