@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "calc/calc_keys.h"
 #include "app/pull_down.h"
 #include "config/directories.h"
 #include "entry/entry_commands.h"
@@ -85,7 +86,7 @@ int CalculatePullDown(Program& p, int& last) {
             p.calc.Autocalc = !p.calc.Autocalc;
             items[2] = AutocalcLabel(p);  // redrawn in place as the menu shows again
         }
-        // The calculator comes with the calculation issue.
+        if (item == 4) Calculator(p);
     }
     CloseWindow(p);
     return code;

@@ -81,6 +81,9 @@ TEST_F(EntryKeysTest, CalculatorShowsResultsUntilAnEmptyAnswer) {
     EXPECT_NE(Row(10).find("Enter calculation:"), std::string::npos) << Row(10);
     Run("{C-F2}2+3*4{Enter}x{Esc}");
     EXPECT_EQ(Row(11).find("2+3*4"), std::string::npos) << Row(11);
+    // From the Calculate menu too (its last item), which stays open after.
+    Run("{F10}{Right}{Right}{Enter}{Up}{Enter}1/4{Enter}");
+    EXPECT_NE(Row(11).find("1/4 = .25"), std::string::npos) << Row(11);
     Run("{C-F2}-8^.5{Enter}");
     EXPECT_NE(Row(11).find("negative number raised to a fractional power"), std::string::npos) << Row(11);
 }
