@@ -157,9 +157,11 @@ void SplitRecord(Program& p, const std::string& record) {
             t.calcOff[i] = 0;
             continue;
         }
-        std::string v = pos < record.size() ? record.substr(pos, w) : std::string();
+        // In place: the values keep their storage from record to record.
+        std::string& v = t.value[i];
+        if (pos < record.size()) v.assign(record, pos, w);
+        else v.clear();
         v.resize(w, ' ');
-        t.value[i] = std::move(v);
         pos += w;
         if (!t.calculation[i].empty()) t.calcOff[i] = 1;
     }

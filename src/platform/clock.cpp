@@ -56,9 +56,16 @@ time_t Clock::Current() const {
 
 DateTime Clock::Now() const {
     time_t t = Current();
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    // The local time is worked out once a second: callers ask for it per key
+    // and per record, and the time zone lookup costs far more than the call.
+    if (!haveShown_ || t != shownSecond_) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        shown_ = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+        shownSecond_ = t;
+        haveShown_ = true;
+    }
+    return shown_;
 }
 
 long Clock::Timer() const {

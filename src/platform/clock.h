@@ -39,6 +39,9 @@ private:
     time_t base_ = 0;        // the fixed or frozen starting moment
     int64_t startSteady_ = 0;
     int64_t advanced_ = 0;
+    mutable bool haveShown_ = false;
+    mutable time_t shownSecond_ = 0;  // the moment `shown_` was worked out for
+    mutable DateTime shown_;
 };
 
 }  // namespace vora::platform

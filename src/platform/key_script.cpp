@@ -83,11 +83,12 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
                 column += 2;
                 continue;
             }
+            // A name ends at its "}" on the same line (looked for only that far,
+            // so that a long script is read in one pass).
             size_t close = script.find('}', i + 1);
-            size_t nl = script.find('\n', i + 1);
-            if (close == std::string_view::npos || (nl != std::string_view::npos && nl < close))
-                return fail(i, line, column, "unclosed \"{\"");
+            if (close == std::string_view::npos) return fail(i, line, column, "unclosed \"{\"");
             std::string_view name = script.substr(i + 1, close - i - 1);
+            if (name.find('\n') != std::string_view::npos) return fail(i, line, column, "unclosed \"{\"");
             ScriptStep step;
             if (auto it = NamedKeys().find(name); it != NamedKeys().end()) {
                 step.key = it->second;

@@ -58,11 +58,14 @@ void ShadowCell(Program& p, int row, int col, int shadowType, uint8_t shadowAttr
 
 void PutText(Program& p, int row, int col, std::string_view text, uint8_t attr) {
     // No clipping: text past the end of a row continues on the next one.
-    int offset = (row - 1) * kScreenCols + (col - 1);
-    for (unsigned char c : text) {
-        if (offset >= 0 && offset < kScreenRows * kScreenCols) p.screen.frame.cells[offset] = {c, attr};
-        ++offset;
-    }
+    // The part that falls on the screen is found first, so that the copy
+    // itself has no test per character.
+    constexpr long kCells = kScreenRows * kScreenCols;
+    long offset = (row - 1L) * kScreenCols + (col - 1L);
+    long from = std::max(0L, -offset);
+    long to = std::min(static_cast<long>(text.size()), kCells - offset);
+    auto& cells = p.screen.frame.cells;
+    for (long i = from; i < to; ++i) cells[static_cast<size_t>(offset + i)] = {static_cast<uint8_t>(text[i]), attr};
 }
 
 void FillRegion(Program& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr) {
