@@ -64,7 +64,9 @@ void ApplyItem(Settings& s, std::string_view item) {
     std::string_view value;
     const size_t eq = item.find('=');
     const bool hasValue = eq != std::string_view::npos && eq >= 1 && eq + 1 < item.size();
-    for (char c : hasValue ? item.substr(0, eq) : item)
+    // "KEY=" is how a save writes an empty setting, so it empties it like the key alone.
+    const bool keyFirst = hasValue || (eq != std::string_view::npos && eq >= 1);
+    for (char c : keyFirst ? item.substr(0, eq) : item)
         if (!IsBlank(c)) key += ToCapital(c);
     if (hasValue) value = Trim(item.substr(eq + 1));
     for (const ConfigKey& k : kKeys)

@@ -80,6 +80,26 @@ TEST_F(ConfigTest, ReadsItemsByTheirRules) {
     }
 }
 
+TEST(ConfigText, WhatASaveWritesReadsBackTheSame) {
+    // Settings emptied and saved must read back empty over other values,
+    // as when a saved configuration is loaded again later in the session.
+    Settings saved;
+    saved.SaveDir = "";
+    saved.DateForm = "";
+    saved.PrinterSetup = "27,69";
+    saved.DialPrefix = "ATDT 9,";
+    saved.FieldSeparator = ";";
+    Settings loaded;
+    loaded.SaveDir = "B:\\";
+    loaded.PrinterSetup = "27";
+    ReadConfigText(loaded, ConfigText(saved));
+    EXPECT_EQ(loaded.SaveDir, "");
+    EXPECT_EQ(loaded.DateForm, "");
+    EXPECT_EQ(loaded.PrinterSetup, "27,69");
+    EXPECT_EQ(loaded.DialPrefix, "ATDT 9,");
+    EXPECT_EQ(ConfigText(loaded), ConfigText(saved));
+}
+
 TEST_F(ConfigTest, MissingFileKeepsDefaults) {
     LoadConfig(*p);
     const Settings& s = p->settings;
