@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,6 @@ std::string Upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
-}
-
-void ReplaceAll(std::string& s, const std::string& what, const std::string& with) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
-        s.replace(at, what.size(), with);
 }
 
 // The lines of a CalcBlock (each ended by a NUL).
@@ -57,6 +53,37 @@ std::string ReferenceValue(Program& p, int j) {
     return EvalExpr(p.calc, v);
 }
 
+constexpr size_t kMaxLineLength = 32767;  // the longest text a line may grow to
+
+// Every "[" + name + "]" of `line` replaced by what `valueOf` gives for the
+// first name (in table order) written there. One pass over the line: a
+// value that itself looks like a reference is not replaced again, so values
+// cannot multiply the text.
+template <typename ValueOf>
+std::string Substitute(const std::string& line, const std::vector<std::string>& names, ValueOf valueOf) {
+    std::string out;
+    for (size_t i = 0; i < line.size();) {
+        size_t match = names.size();
+        if (line[i] == '[') {
+            for (size_t k = 0; k < names.size() && match == names.size(); ++k) {
+                const std::string& n = names[k];
+                if (line.compare(i + 1, n.size(), n) == 0 && i + 1 + n.size() < line.size() &&
+                    line[i + 1 + n.size()] == ']')
+                    match = k;
+            }
+        }
+        if (match == names.size()) {
+            out += line[i++];
+            continue;
+        }
+        out += valueOf(match);
+        i += names[match].size() + 2;
+        // Lines that refer to variables twice can double at every line.
+        if (out.size() > kMaxLineLength) throw CalcError("Calculation error: calculation too long");
+    }
+    return out;
+}
+
 // The arithmetic lines of entry i evaluated; false when there are none.
 bool EvaluateLines(Program& p, int i, std::string& result) {
     FieldTable& t = p.fields;
@@ -65,24 +92,21 @@ bool EvaluateLines(Program& p, int i, std::string& result) {
     std::erase(lines, std::string("DATE"));
     if (lines.empty()) return false;
 
-    for (int j = 1; j <= t.FieldCount; ++j) {
-        std::string reference = "[";
-        reference += Upper(t.name[static_cast<size_t>(j)]);
-        reference += ']';
-        bool used = false;
-        for (const std::string& line : lines) used = used || line.find(reference) != std::string::npos;
-        if (!used) continue;
-        const std::string value = ReferenceValue(p, j);
-        for (std::string& line : lines) ReplaceAll(line, reference, value);
-    }
+    // Field references first, each field's value evaluated once when used.
+    std::vector<std::string> fieldNames;
+    for (int j = 1; j <= t.FieldCount; ++j) fieldNames.push_back(Upper(t.name[static_cast<size_t>(j)]));
+    std::vector<std::optional<std::string>> fieldValues(fieldNames.size());
+    auto fieldValue = [&](size_t k) -> const std::string& {
+        if (!fieldValues[k]) fieldValues[k] = ReferenceValue(p, static_cast<int>(k) + 1);
+        return *fieldValues[k];
+    };
+    for (std::string& line : lines) line = Substitute(line, fieldNames, fieldValue);
+
     for (std::string& line : lines) {
         std::erase(line, ' ');
-        for (const CalcVariable& v : p.calc.variables) {
-            std::string reference = "[";
-            reference += v.name;
-            reference += ']';
-            ReplaceAll(line, reference, v.value);
-        }
+        std::vector<std::string> variableNames;
+        for (const CalcVariable& v : p.calc.variables) variableNames.push_back(v.name);
+        line = Substitute(line, variableNames, [&](size_t k) { return p.calc.variables[k].value; });
         result = EvalExpr(p.calc, line);
     }
     return true;

@@ -81,6 +81,30 @@ TEST_F(CalculateFieldsTest, WritesDatesInTheDateFormatForTheWidth) {
     EXPECT_EQ(Value(2), "01-01-1989");
 }
 
+TEST_F(CalculateFieldsTest, ValuesThatLookLikeReferencesAreNotReplacedAgain) {
+    // Each value names the next field four times: replacing again would
+    // multiply the text by four per field.
+    std::vector<testing::CalcField> fields;
+    for (int i = 1; i <= 60; ++i) {
+        const std::string next = "[F" + std::to_string(i + 1) + "]";
+        fields.push_back({"F" + std::to_string(i), 20, next + next + next + next});
+    }
+    fields.push_back({"OUT", 30, "", "[F1]\nA!=[F2][F2]\nB!=[A!][A!]\n[B!][B!]"});
+    Build(fields);
+    CalculateFields(*p, 61);
+    std::string f3 = "[F3][F3][F3][F3]";
+    EXPECT_EQ(p->calc.variables[0].value, f3 + f3);  // [F2] twice, each four [F3]
+    EXPECT_EQ(p->calc.variables[1].value, f3 + f3 + f3 + f3);
+    EXPECT_EQ(Value(61), (f3 + f3).substr(0, 30));
+
+    // A line that doubles a variable, repeated, stops at a bounded length.
+    std::string doubling = "A!=1";
+    for (int i = 0; i < 64; ++i) doubling += "\nA!=[A!][A!]";
+    Build({{"OUT", 10, "kept", doubling}});
+    EXPECT_THROW(CalculateFields(*p, 1), CalcError);
+    EXPECT_EQ(Value(1), "kept      ");
+}
+
 TEST_F(CalculateFieldsTest, AnImpossibleCalculationKeepsTheValue) {
     Build({{"A", 6, "-8"}, {"B", 6, "kept", "[A]^0.5"}});
     EXPECT_THROW(CalculateFields(*p, 0), CalcError);
