@@ -117,6 +117,11 @@ size_t DecodeUtf8(std::string_view text, char32_t& cp) {
         if ((b & 0xC0) != 0x80) return 0;
         value = (value << 6) | (b & 0x3F);
     }
+    // An overlong form (such as C0 80 for NUL), a surrogate or a value past
+    // the last code point is not UTF-8: taking it would let a terminal send
+    // control codes disguised as characters.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kLeast[len] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
     cp = value;
     return len;
 }

@@ -24,7 +24,8 @@ std::string Cp437ToUtf8(std::string_view cp437);
 std::string Utf8ToCp437(std::string_view utf8);
 
 // Decodes one UTF-8 sequence at the front of `text`; returns the number of
-// bytes used (0 when the sequence is incomplete or invalid).
+// bytes used (0 when the sequence is incomplete or invalid: overlong forms
+// and surrogates are invalid).
 size_t DecodeUtf8(std::string_view text, char32_t& cp);
 
 }  // namespace vora::platform

@@ -283,12 +283,19 @@ KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t&
         return Parse::Done;
     }
     // Parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E.
+    // The limit counts bytes, not what one read delivered, so a sequence
+    // decodes the same however the terminal's writes were cut.
+    const size_t limit = std::min(buf_.size(), at + kMaxSequence);
     size_t i = start;
-    while (i < buf_.size() && static_cast<uint8_t>(buf_[i]) >= 0x30 && static_cast<uint8_t>(buf_[i]) <= 0x3F) ++i;
+    while (i < limit && static_cast<uint8_t>(buf_[i]) >= 0x30 && static_cast<uint8_t>(buf_[i]) <= 0x3F) ++i;
     const size_t paramEnd = i;
-    while (i < buf_.size() && static_cast<uint8_t>(buf_[i]) >= 0x20 && static_cast<uint8_t>(buf_[i]) <= 0x2F) ++i;
-    if (i >= buf_.size()) {
-        if (!settle && i - at < kMaxSequence) return Parse::NeedMore;
+    while (i < limit && static_cast<uint8_t>(buf_[i]) >= 0x20 && static_cast<uint8_t>(buf_[i]) <= 0x2F) ++i;
+    if (i >= limit) {
+        if (i >= at + kMaxSequence) {
+            used = i;  // too long: the first kMaxSequence bytes are swallowed
+            return Parse::Done;
+        }
+        if (!settle) return Parse::NeedMore;
         used = buf_.size();  // unfinished: swallowed whole
         return Parse::Done;
     }

@@ -127,6 +127,9 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
         {"\xf0\x9f\x98\x80x", {kBeep, Chr('x')}},  // emoji, then a letter
         {"\xff" "a", {kBeep, Chr('a')}},          // not UTF-8 at all
         {"\xc3", {kBeep}},                        // cut short
+        {"\xc0\x80", {kBeep, kBeep}},             // NUL in an overlong form is no key
+        {"\xe0\x81\x81", {kBeep, kBeep, kBeep}},   // nor is "A" in three bytes
+        {"\xed\xa0\x80", {kBeep, kBeep, kBeep}},   // a surrogate
         {"\x1b\xc3\xa9", {Chr(130)}},             // Alt with é: no PC code, the character
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
@@ -148,6 +151,20 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     std::string longest = "\x1b[" + std::string(200, '1') + "~z";
     auto keys = Decode(longest);
     for (KeyPair k : keys) EXPECT_TRUE(k == Chr('1') || k == Chr('~') || k == Chr('z'));  // never Esc or a crash
+}
+
+TEST(KeyDecoder, LongSequenceDecodesTheSameInAnyPieces) {
+    // Longer than the sequence limit, with a final byte: the bytes past the
+    // limit are keys whether they came in the same read or later ones.
+    const std::string bytes = "\x1b[" + std::string(70, '!') + "Ax";
+    const std::vector<KeyPair> whole = Decode(bytes);
+    KeyDecoder d;
+    for (char c : bytes) d.Feed(std::string(1, c), 1000);
+    d.Tick(2000);
+    std::vector<KeyPair> pieces;
+    while (d.HasInput()) pieces.push_back(d.Take().key);
+    EXPECT_EQ(pieces, whole);
+    EXPECT_EQ(whole.back(), Chr('x'));
 }
 
 TEST(KeyDecoder, LoneEscNeedsQuietTime) {
