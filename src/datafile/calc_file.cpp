@@ -59,6 +59,9 @@ public:
         size_t end = s_.find_first_of("\r\n", pos_);
         if (end == std::string_view::npos) end = s_.size();
         std::string line(s_.substr(pos_, end - pos_));
+        // A NUL ends a line of a CalcBlock: one inside a line is a blank.
+        for (char& c : line)
+            if (c == '\0') c = ' ';
         pos_ = end;
         SkipLineEnd();
         return line;
@@ -95,6 +98,8 @@ std::string StripCalcComment(std::string_view line) {
     return std::string(line);
 }
 
+std::string CalcHeaderKey(std::string_view text) { return Upper(StripCalcComment(text)); }
+
 bool IsDateField(const FieldTable& t, int field) {
     if (field < 0 || field >= static_cast<int>(t.calculation.size())) return false;
     std::string_view block = t.calculation[static_cast<size_t>(field)];
@@ -105,11 +110,11 @@ bool IsDateField(const FieldTable& t, int field) {
 void ParseCalcFile(std::string_view text, FieldTable& t) {
     CalcReader in(text);
     while (!in.AtEnd()) {
-        std::string header = Upper(StripCalcComment(in.ReadItem()));
+        const std::string header = CalcHeaderKey(in.ReadItem());
         if (header == "VARIABLES:") t.calculation[0] = ReadCalcBlock(in);
         // Fields sharing a name each take the next block in turn.
         for (int i = 1; i <= t.FieldCount; ++i) {
-            if (header == Upper(t.name[i])) t.calculation[i] = ReadCalcBlock(in);
+            if (header == CalcHeaderKey(t.name[i])) t.calculation[i] = ReadCalcBlock(in);
         }
     }
 }

@@ -24,4 +24,9 @@ bool IsDateField(const FieldTable& table, int field);
 // The line trimmed, with a "##" comment (not at its start) removed.
 std::string StripCalcComment(std::string_view line);
 
+// What a section header is compared by: the text trimmed, without its
+// comment, in capitals. A field's name gives its key the same way, so a
+// name with blanks around it or a "##" in it still finds its block.
+std::string CalcHeaderKey(std::string_view text);
+
 }  // namespace vora

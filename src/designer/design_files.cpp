@@ -1,5 +1,6 @@
 #include "designer/design_files.h"
 
+#include "datafile/calc_file.h"
 #include "datafile/field_table.h"
 
 namespace vora {
@@ -17,9 +18,7 @@ std::string CalcHeader(std::string_view name) {
     return std::string(label);
 }
 
-void AppendBlock(std::string& out, std::string_view header, std::string_view block) {
-    out += header;
-    out += kLineEnd;
+void AppendBlock(std::string& out, std::string_view block) {
     for (const std::string& line : SplitCalcBlock(block)) {
         out += SafeText(line);
         out += kLineEnd;
@@ -64,10 +63,26 @@ std::string ScreenFileText(const FieldTable& t) {
 }
 
 std::string CalcFileText(const FieldTable& t) {
+    // The reader gives every entry whose header key matches a header the
+    // next block in turn ("VARIABLES:" first, then the fields in order). So
+    // entries sharing a key are written as one section holding a block for
+    // each of them, an empty block as "EOB" alone.
+    const int n = t.FieldCount;
+    std::vector<std::string> keys(static_cast<size_t>(n) + 1);
+    keys[0] = "VARIABLES:";
+    for (int i = 1; i <= n; ++i) keys[i] = CalcHeaderKey(LabelOf(t.name[i]));
+    std::vector<bool> written(keys.size(), false);
     std::string out;
-    if (!t.calculation[0].empty()) AppendBlock(out, "VARIABLES:", t.calculation[0]);
-    for (int i = 1; i <= t.FieldCount; ++i)
-        if (!t.calculation[i].empty()) AppendBlock(out, CalcHeader(t.name[i]), t.calculation[i]);
+    for (int i = 0; i <= n; ++i) {
+        if (written[i] || t.calculation[i].empty()) continue;
+        out += i == 0 ? std::string("VARIABLES:") : CalcHeader(t.name[i]);
+        out += kLineEnd;
+        for (int j = 0; j <= n; ++j) {
+            if (keys[j] != keys[i]) continue;
+            AppendBlock(out, t.calculation[j]);
+            written[j] = true;
+        }
+    }
     return out;
 }
 

@@ -58,12 +58,30 @@ TEST(CalcFile, BlankLineEndsABlockAndLaterLinesAreReadAsHeaders) {
     EXPECT_EQ(t.calculation[2], Block({"2"}));
 }
 
-TEST(CalcFile, FieldsSharingANameTakeBlocksInTurnAndNamesAreComparedAsHeld) {
-    FieldTable t = Table({"X:", "X:", " PAD:"});
-    ParseCalcFile("X:\r\nfirst\r\nEOB\r\nsecond\r\nEOB\r\nPAD:\r\nnever\r\nEOB\r\n", t);
+TEST(CalcFile, FieldsSharingANameTakeBlocksInTurn) {
+    FieldTable t = Table({"X:", "X:", "Y:"});
+    ParseCalcFile("X:\r\nfirst\r\nEOB\r\nsecond\r\nEOB\r\nY:\r\nthird\r\nEOB\r\n", t);
     EXPECT_EQ(t.calculation[1], Block({"first"}));
     EXPECT_EQ(t.calculation[2], Block({"second"}));
-    EXPECT_EQ(t.calculation[3], "");
+    EXPECT_EQ(t.calculation[3], Block({"third"}));
+}
+
+TEST(CalcFile, NamesAreComparedTrimmedAndWithoutComments) {
+    // The header is trimmed and loses its comment before the comparison; a
+    // name with blanks around it or a "##" in it must be taken the same way,
+    // or its calculation is lost the first time the design is saved.
+    FieldTable t = Table({" PAD: ", "RATE ## per hour", "##KEEP"});
+    ParseCalcFile("PAD:\r\n1\r\nEOB\r\nrate\r\n2\r\nEOB\r\n##keep\r\n3\r\nEOB\r\n", t);
+    EXPECT_EQ(t.calculation[1], Block({"1"}));
+    EXPECT_EQ(t.calculation[2], Block({"2"}));
+    EXPECT_EQ(t.calculation[3], Block({"3"}));
+}
+
+TEST(CalcFile, NulInsideALineIsABlank) {
+    // A NUL would end the line early inside the CalcBlock and cut the block.
+    FieldTable t = Table({"A:"});
+    ParseCalcFile(std::string("A:\r\nx =\0\0 1\r\ny = 2\r\nEOB\r\n", 25), t);
+    EXPECT_EQ(t.calculation[1], Block({"x =   1", "y = 2"}));
 }
 
 TEST(CalcFile, EndOfFileEndsTheLastBlock) {

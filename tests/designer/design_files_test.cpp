@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "datafile/calc_file.h"
 #include "datafile/screen_file.h"
 #include "designer/design_files.h"
 #include "datafile/field_table.h"
@@ -47,6 +48,34 @@ TEST(DesignFiles, NamesWithMarksQuotesAndCommasReadBack) {
     // The CalcFile heads a block with the label without its marks, quoted
     // when it holds a comma (the reader takes the header as one item).
     EXPECT_EQ(CalcFileText(t), "VARIABLES:\r\nR=1\r\nEOB\r\n\"CITY, STATE:\"\r\n[ZIP]\r\nEOB\r\n");
+}
+
+TEST(DesignFiles, CalculationsReadBackWhateverTheNames) {
+    // Fields that share a header key (same name in any case, blanks around
+    // it, a comment in it, "VARIABLES:" itself) read one section a block
+    // each in turn, so the writer gives them one section together.
+    const struct {
+        std::vector<std::string> names;  // fields 1..n
+        std::vector<std::string> blocks;  // 0..n
+    } cases[] = {
+        {{"X:", "x:", "Y:"}, {"", std::string("1\0", 2), std::string("2\0", 2), std::string("3\0", 2)}},
+        {{"X:", "X:"}, {"", "", std::string("2\0", 2)}},  // the first one empty
+        {{" PAD: ", "RATE ## h", "@#SUM$"}, {"", std::string("1\0", 2), std::string("2\0", 2), std::string("3\0", 2)}},
+        {{"variables:"}, {"", std::string("F\0", 2)}},
+        {{"variables:"}, {std::string("G\0", 2), std::string("F\0", 2)}},
+    };
+    for (const auto& c : cases) {
+        FieldTable t;
+        t.FieldCount = static_cast<int>(c.names.size());
+        t.name = {""};
+        for (const std::string& n : c.names) t.name.push_back(n);
+        t.calculation = c.blocks;
+        FieldTable back = t;
+        for (auto& b : back.calculation) b.clear();
+        for (auto& n : back.name) n = std::string(LabelOf(n));  // as the datafile reader holds them
+        ParseCalcFile(CalcFileText(t), back);
+        EXPECT_EQ(back.calculation, t.calculation) << testing::PrintToString(CalcFileText(t));
+    }
 }
 
 TEST(CalcBlock, SplitStopsAtTheFirstEmptyLine) {
