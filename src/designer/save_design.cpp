@@ -59,7 +59,10 @@ bool LabelsMarked(const std::string& bytes, const FieldTable& t) {
     size_t pos = bytes.find('\n');
     if (pos == std::string::npos) return false;
     ++pos;
-    while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '"')) ++pos;
+    // The label starts after the blanks before the item and its opening
+    // quote; blanks inside the quotes belong to the label.
+    while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t')) ++pos;
+    if (pos < bytes.size() && bytes[pos] == '"') ++pos;
     return pos < bytes.size() && bytes[pos] == '@';
 }
 

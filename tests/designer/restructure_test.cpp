@@ -170,6 +170,27 @@ TEST_F(Restructure, InterruptedSwitchIsFinishedOrUndone) {
     EXPECT_FALSE(Exists("D.SW$"));
 }
 
+TEST_F(Restructure, ReportMarksReadBackAsSaved) {
+    // Whether the labels carry report marks is told by the first label; a
+    // blank or an "@" inside its quotes after a blank is part of the label.
+    const struct {
+        const char* firstLine;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"\"A:\",4,3,5,\"\"", "A:", "B:"},
+        {"\"@A:\",4,3,5,\"\"", "@A:", "B:"},
+        {"  \"@A:\",4,3,5,\"\"", "@A:", "B:"},
+        {"\" @A:\",4,3,5,\"\"", " @A:", "B:"},
+    };
+    for (const auto& c : cases) {
+        Write("MARKS.SCR", ScrText({"3500,\"\",0,0,2", c.firstLine, "\"B:\",4,4,5,\"\""}));
+        LoadDesign(*p, "MARKS.SCR");
+        EXPECT_EQ(p->fields.name[1], c.first) << c.firstLine;
+        EXPECT_EQ(p->fields.name[2], c.second) << c.firstLine;
+    }
+}
+
 TEST_F(Restructure, SwitchReplacesFilesWhateverTheirCase) {
     Write("mixed.scr", ScrText({"3500,\"\",0,0,1", "\"A:\",4,3,5,\"\""}));
     Write("mixed.qbx", "abcdwxyz");

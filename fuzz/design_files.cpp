@@ -1,0 +1,126 @@
+// A design as the designer holds it, built from the input, saved as its
+// ScreenFile and CalcFile and loaded back for modification: the designer
+// must get back exactly the design it saved.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/control.h"
+#include "app/program.h"
+#include "datafile/calc_file.h"
+#include "designer/design_files.h"
+#include "designer/design_switch.h"
+#include "designer/save_design.h"
+#include "fuzz_input.h"
+#include "platform/files.h"
+#include "platform/headless_console.h"
+
+namespace {
+
+using vora::fuzz::FuzzInput;
+
+// A typed name, with the report and total marks in front when chosen.
+std::string Name(FuzzInput& in) {
+    static const char* const kMarks[] = {"", "", "@", "#", "@#"};
+    const uint8_t pick = in.Byte();
+    return std::string(kMarks[pick % 5]) + vora::SafeText(in.String(12));
+}
+
+// Calculation lines as the list editor keeps them (a line the reader would
+// change, such as a comment or "EOB", is not one the designer can keep).
+std::string Block(FuzzInput& in) {
+    std::string block;
+    for (int lines = in.Int(0, 3); lines > 0; --lines) {
+        std::string line = vora::SafeText(in.String(16));
+        std::string upper = line;
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (line.empty() || vora::StripCalcComment(line) != line || upper == "EOB") continue;
+        block += line;
+        block += '\0';
+    }
+    return block;
+}
+
+void Expect(bool ok, const char* what, int index) {
+    if (ok) return;
+    std::fprintf(stderr, "design read back with a different %s (%d)\n", what, index);
+    std::abort();
+}
+
+const std::string& Base() {
+    static const std::string base = [] {
+        std::string dir = (std::filesystem::temp_directory_path() / "vora-fuzz-XXXXXX").string();
+        if (!mkdtemp(dir.data())) std::abort();
+        return dir + "/DESIGN";
+    }();
+    return base;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in(data, size);
+    vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
+    vora::Program p(console);
+    vora::NewDesign(p, "DESIGN.SCR");
+    vora::FieldTable& t = p.fields;
+    t.name[0] = vora::SafeText(in.String(20));
+    if (!t.name[0].empty()) {
+        t.row[0] = in.Int(1, 24);
+        t.column[0] = in.Int(1, 80);
+    }
+    t.calculation[0] = Block(in);
+    t.FieldCount = in.Int(1, 10);
+    int recordLength = 0;
+    for (int i = 1; i <= t.FieldCount; ++i) {
+        t.name[i] = Name(in);
+        const int label = static_cast<int>(vora::LabelOf(t.name[i]).size());
+        t.width[i] = in.Byte() == 255 ? 32767 : in.Int(0, 40);
+        t.value[i].assign(static_cast<size_t>(t.width[i]), ' ');
+        t.row[i] = in.Int(1, 24);
+        t.column[i] = in.Int(1, 80 - label);  // the data starts on the screen
+        t.prompt[i] = vora::SafeText(in.String(20));
+        t.calculation[i] = Block(in);
+        recordLength += t.width[i];
+    }
+    t.MacroCount = in.Int(0, 3);
+    for (int m = 1; m <= t.MacroCount; ++m) {
+        t.macroKey[m] = in.Byte();
+        t.macroText[m] = in.String(12);
+        // Bytes that end a line or the file cannot be kept in a macro line.
+        for (char& c : t.macroText[m])
+            if (c == '\n' || c == '\x1A') c = 'x';
+        if (t.macroKey[m] == '\n' || t.macroKey[m] == 0x1A) t.macroKey[m] = 'k';
+        t.macroText[m] += 'm';  // not all FF bytes, which the reader takes as the empty macro
+    }
+    if (recordLength == 0) return 0;
+
+    const std::string& base = Base();
+    vora::platform::WriteFileAtomic(vora::DatafilePath(base, vora::DatafilePart::Screen), vora::ScreenFileText(t));
+    vora::platform::WriteFileAtomic(vora::DatafilePath(base, vora::DatafilePart::Calc), vora::CalcFileText(t));
+
+    vora::Program back(console);
+    try {
+        vora::LoadDesign(back, base + ".SCR");
+    } catch (const vora::NonLocalExit&) {
+        std::abort();  // a saved design that does not load
+    }
+    const vora::FieldTable& b = back.fields;
+    Expect(b.FieldCount == t.FieldCount && b.MacroCount == t.MacroCount, "counts", 0);
+    Expect(b.name[0] == t.name[0] && b.row[0] == t.row[0] && b.column[0] == t.column[0], "header", 0);
+    Expect(b.calculation[0] == t.calculation[0], "global calculation", 0);
+    for (int i = 1; i <= t.FieldCount; ++i) {
+        Expect(b.name[i] == t.name[i], "name", i);
+        Expect(b.width[i] == t.width[i] && b.row[i] == t.row[i] && b.column[i] == t.column[i], "place", i);
+        Expect(b.prompt[i] == t.prompt[i], "prompt", i);
+        Expect(b.calculation[i] == t.calculation[i], "calculation", i);
+    }
+    for (int m = 1; m <= t.MacroCount; ++m)
+        Expect(b.macroKey[m] == t.macroKey[m] && b.macroText[m] == t.macroText[m], "macro", m);
+    return 0;
+}
