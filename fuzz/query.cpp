@@ -1,0 +1,80 @@
+// A small datafile layout, query parameters and a record from the input:
+// building the clause list and testing the record must never crash, the
+// list must stay within its bound and in column order, and a plain prefix
+// of a field's own value must find the record.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/program.h"
+#include "fuzz_input.h"
+#include "platform/headless_console.h"
+#include "search/query.h"
+
+namespace {
+
+bool IsPlain(char c) {
+    return c != ';' && c != '?' && c != '!' && c != '\\' && c != '>' && c != '<' && c != '#' && c != '@' &&
+           c != '~' && c != '|' && c != '=' && c != ' ';
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const char* const kForms[] = {"MM/DD/YYYY", "DD.MM.YY", "YYYY-MM-DD", "MM/DD/YY"};
+    vora::fuzz::FuzzInput in(data, size);
+    vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
+    vora::Program p(console);
+    p.settings.DateForm = kForms[in.Byte() % 4];
+
+    vora::FieldTable& t = p.fields;
+    const int n = in.Int(1, 6);
+    t.FieldCount = t.FieldCapacity = n;
+    const size_t entries = static_cast<size_t>(n) + 1;
+    t.name.assign(entries, "F");
+    t.width.assign(entries, 0);
+    t.calculation.assign(entries, "");
+    t.RecordLength = 0;
+    for (int i = 1; i <= n; ++i) {
+        t.width[i] = in.Int(0, 24);
+        t.RecordLength += t.width[i];
+        if (in.Byte() < 40) t.calculation[i] = std::string("DATE\0", 5);
+    }
+    vora::SizeQuery(p);
+    for (int i = 1; i <= n; ++i) p.search.QueryParams[i] = in.String(30);
+    std::string record(in.String(static_cast<size_t>(t.RecordLength) + 8));
+    if (in.Bool()) record.resize(static_cast<size_t>(t.RecordLength), ' ');
+
+    vora::BuildClauseList(p);
+    const vora::SearchState& s = p.search;
+    size_t bound = 2;
+    for (int i = 1; i <= n; ++i) {
+        const std::string& q = s.QueryParams[i];
+        if (!q.empty())
+            bound += static_cast<size_t>(std::count(q.begin(), q.end(), ';') + std::count(q.begin(), q.end(), '?')) + 1;
+    }
+    if (s.ClauseCount < 1 || static_cast<size_t>(s.ClauseCount) > bound || s.clauses.size() != bound) std::abort();
+    for (int k = 1; k < s.ClauseCount; ++k)
+        if (s.clauses[k].start < s.clauses[k - 1].start) std::abort();
+    const bool match = vora::MatchRecord(p, record);
+    if (vora::MatchRecord(p, record) != match) std::abort();
+
+    // A plain prefix of one text field's value finds the record.
+    const int f = in.Int(1, n);
+    if (t.calculation[f].empty() && static_cast<int>(record.size()) == t.RecordLength) {
+        int start = 0;
+        for (int i = 1; i < f; ++i) start += t.width[i];
+        std::string prefix = record.substr(static_cast<size_t>(start), static_cast<size_t>(t.width[f]));
+        size_t plain = 0;
+        while (plain < prefix.size() && IsPlain(prefix[plain])) ++plain;
+        prefix.resize(plain);
+        if (!prefix.empty()) {
+            for (int i = 1; i <= n; ++i) p.search.QueryParams[i].clear();
+            p.search.QueryParams[f] = in.Bool() ? "!" + prefix : prefix;
+            vora::BuildClauseList(p);
+            if (!vora::MatchRecord(p, record)) std::abort();
+        }
+    }
+    return 0;
+}
