@@ -189,7 +189,9 @@ int main(int argc, char** argv) {
     fs::copy_file(dir + "/bench.db", dir + "/bench.db.orig", overwrite);
 
     // The program: each operation a key script, its result checked after every run.
-    const std::string run = "env VORA_NOW=2026-01-01T09:00:00 " + vora + " --keys ";
+    // The fixed clock comes through the environment, so no extra process starts.
+    setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
+    const std::string run = vora + " --keys ";
     auto keys = [&](const std::string& name, const std::string& script) {
         WriteText(dir + "/" + name + ".keys", script);
         return [&dir, &run, name] { return RunOnce(dir, run + name + ".keys --screen " + name + ".out BENCH", "/dev/null"); };

@@ -47,6 +47,10 @@ void RefillCache(Program& p, int n, int count) {
     c.last = held > 0 ? first + held - 1 : 0;
 }
 
+// A write that a kill interrupts stops where a page of the file begins (every
+// page size is a multiple of this), never inside one.
+constexpr int64_t kFilePageBytes = 4096;
+
 void ShowMessage(Program& p, std::string_view text) {
     std::string answer;
     MessageBox(p, text, answer, 0, 0);
@@ -72,14 +76,15 @@ void CloseRecordFile(Program& p) {
 
 int CountRecords(platform::File& file, int L) {
     if (L <= 0) return 1;
-    int64_t size = file.Size() / L * L;
+    const int64_t stored = file.Size();
+    int64_t size = stored / L * L;
     std::string record(static_cast<size_t>(L), '\0');
     while (size >= L) {
         size_t got = file.ReadAt(size - L, record.data(), record.size());
         if (got == record.size() && !IsBlankRecord(record)) break;
         size -= L;
     }
-    if (file.Size() != size) file.Truncate(size);
+    if (stored != size) file.Truncate(size);
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
 }
 
@@ -88,7 +93,7 @@ int CountRecords(Program& p) {
     return p.records.NextRecordNumber;
 }
 
-std::string GetRecord(Program& p, int n) {
+std::string_view PeekRecord(Program& p, int n) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
     if (L <= 0 || n < 1) return {};
@@ -99,9 +104,11 @@ std::string GetRecord(Program& p, int n) {
         RefillCache(p, n, count);
         if (!InCache(r.cache, n)) return {};
     }
-    return r.cache.bytes.substr(static_cast<size_t>(n - r.cache.first) * static_cast<size_t>(L),
-                                static_cast<size_t>(L));
+    return std::string_view(r.cache.bytes)
+        .substr(static_cast<size_t>(n - r.cache.first) * static_cast<size_t>(L), static_cast<size_t>(L));
 }
+
+std::string GetRecord(Program& p, int n) { return std::string(PeekRecord(p, n)); }
 
 std::string JoinValues(const FieldTable& t) {
     std::string record;
@@ -145,6 +152,32 @@ bool PutRecord(Program& p, std::string record, int& n) {
         EmptyCache(p);
     }
     return true;
+}
+
+void PutRecordRun(Program& p, int first, std::string_view records) {
+    RecordState& r = p.records;
+    const int L = p.fields.RecordLength;
+    if (L <= 0 || first < 1) return;
+    const int count = std::min(static_cast<int>(records.size() / static_cast<size_t>(L)), MaxRecords - first + 1);
+    int done = 0;
+    while (done < count) {
+        // The records that lie within the page where this piece starts, or
+        // else the one record that crosses into the next page.
+        const int64_t start = static_cast<int64_t>(first - 1 + done) * L;
+        const int64_t pageEnd = (start / kFilePageBytes + 1) * kFilePageBytes;
+        const int within = static_cast<int>((pageEnd - start) / L);
+        const int piece = std::clamp(within, 1, count - done);
+        const std::string_view bytes = records.substr(static_cast<size_t>(done) * L, static_cast<size_t>(piece) * L);
+        r.NextRecordNumber = CountRecords(r.file, L);  // every write recounts
+        r.file.WriteAt(start, bytes.data(), bytes.size());
+        // The records of the piece that the cache holds are brought up to date.
+        RecordCache& c = r.cache;
+        const int n0 = first + done;
+        for (int n = std::max(n0, c.first); c.first > 0 && n <= std::min(n0 + piece - 1, c.last); ++n)
+            c.bytes.replace(static_cast<size_t>(n - c.first) * L, static_cast<size_t>(L),
+                            bytes.substr(static_cast<size_t>(n - n0) * L, static_cast<size_t>(L)));
+        done += piece;
+    }
 }
 
 void SplitRecord(Program& p, const std::string& record) {

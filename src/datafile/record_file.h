@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vora {
 
@@ -33,6 +34,18 @@ std::string GetRecord(Program& p, int n);
 // 1..MaxRecords. Throws platform::IoError when the write fails; a failed
 // append leaves the file as it was.
 bool PutRecord(Program& p, std::string record, int& n);
+
+// Writes `records`, a whole number of records, over the stored records from
+// `first` on: a batch pass stores a run of consecutive records this way. The
+// run goes in as few writes as a kill at any moment still leaves each record
+// old or new: the records within one page of the file together, a record
+// that crosses a page boundary by itself. Every write recounts first.
+// Throws platform::IoError when a write fails (the pieces before it stay).
+void PutRecordRun(Program& p, int first, std::string_view records);
+
+// Record n as a view into the block cache, valid until the next record
+// access; empty beyond the last record. For passes over many records.
+std::string_view PeekRecord(Program& p, int n);
 
 // The field values joined at their widths.
 std::string JoinValues(const FieldTable& t);

@@ -53,6 +53,10 @@ public:
     // fast (it updates at most about 20 times a second then).
     virtual void Present(const Frame& frame, bool waiting) = 0;
 
+    // True when Present(frame, false) would show the frame now. Long work
+    // draws its progress only then, so drawing costs nothing unseen.
+    virtual bool FrameDue() { return true; }
+
     // True when a key can be read without waiting.
     virtual bool KeyWaiting() = 0;
 

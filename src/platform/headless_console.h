@@ -22,6 +22,7 @@ public:
     HeadlessConsole(std::vector<ScriptStep> steps, Clock* clock, std::ostream* out, bool attrs);
 
     void Present(const Frame& frame, bool waiting) override;
+    bool FrameDue() override { return false; }  // only the frames awaiting a key are kept
     bool KeyWaiting() override { return false; }  // the script types each key when it is asked for
     std::optional<KeyPair> ReadKey(int timeoutMs) override;
     void Bell() override { ++bells_; }

@@ -140,6 +140,8 @@ public:
         Show();
     }
 
+    bool FrameDue() override { return SteadyMs() - lastPresentMs_ >= kPresentIntervalMs; }
+
     bool KeyWaiting() override {
         Pump(0);
         return HasKey() || decoder_.WaitMs(SteadyMs()) >= 0;

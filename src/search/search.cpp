@@ -14,6 +14,7 @@ namespace vora {
 namespace {
 
 constexpr int kQueryInputWidth = 78;
+constexpr size_t kReplaceRunBytes = 65536;  // matches gathered before they are stored
 constexpr uint8_t kF4 = 62, kShiftF3 = 86;
 
 const std::string& FieldName(const Program& p, int f) {
@@ -125,6 +126,57 @@ std::string ApplyReplacements(const Program& p, std::string record) {
     return record;
 }
 
+// What the user sees while a replace-all pass runs: record n under the
+// searching box. Drawn only when the terminal would show it.
+void ShowReplaceProgress(Program& p, int n) {
+    p.records.CurrentRecord = n;
+    ReadCurrentRecord(p);  // returns while the pass runs
+    SearchingBox box(p, true);
+}
+
+// Replaces every matching record after SearchPos, leaving SearchPos at the
+// last match. Consecutive matches are stored together as a run (see
+// PutRecordRun), and nothing is drawn that nobody would see.
+void ReplaceEveryMatch(Program& p) {
+    SearchState& s = p.search;
+    RecordState& r = p.records;
+    const size_t L = static_cast<size_t>(p.fields.RecordLength);
+    std::string run;
+    int runFirst = 0;
+    auto store = [&] {
+        if (!run.empty()) PutRecordRun(p, runFirst, run);
+        run.clear();
+    };
+    for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber; ++n) {
+        const std::string_view record = PeekRecord(p, n);
+        if (record.empty()) break;
+        if (!MatchRecord(p, record)) continue;
+        if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= kReplaceRunBytes) store();
+        if (run.empty()) runFirst = n;
+        run += ApplyReplacements(p, std::string(record));
+        s.SearchPos = n;
+        if (FrameDue(p)) ShowReplaceProgress(p, n);
+    }
+    store();
+}
+
+// Shows each match and asks before replacing it; Esc ends the pass.
+void ConfirmEachMatch(Program& p) {
+    SearchState& s = p.search;
+    FindNext(p);
+    while (s.ReplaceState != ReplaceMode::None) {
+        if (s.FoundRecord >= p.records.NextRecordNumber) break;  // no further match
+        std::string answer = "Y";
+        MessageBox(p, "Replace ? (Y/n)", answer, 1, -1);
+        if (answer.empty()) break;
+        if (answer == "Y") {
+            int n = s.FoundRecord;
+            PutRecord(p, ApplyReplacements(p, GetRecord(p, n)), n);
+        }
+        FindNext(p);
+    }
+}
+
 }  // namespace
 
 std::string SearchingMessage(const std::string& description) {
@@ -164,7 +216,7 @@ void FindNext(Program& p) {
         }
         s.FoundRecord = 0;
         for (int n = std::max(s.SearchPos, 1); n < r.NextRecordNumber; ++n) {
-            const std::string record = GetRecord(p, n);
+            const std::string_view record = PeekRecord(p, n);
             if (record.empty()) break;
             if (MatchRecord(p, record)) {
                 s.FoundRecord = n;
@@ -203,21 +255,13 @@ void RunReplace(Program& p) {
     }
     {
         ReplacePass pass(p);
-        FindNext(p);
-        while (s.ReplaceState != ReplaceMode::None) {
-            if (s.FoundRecord >= p.records.NextRecordNumber) break;  // no further match
-            bool replace = true;
-            if (s.ReplaceState == ReplaceMode::ConfirmEach) {
-                std::string answer = "Y";
-                MessageBox(p, "Replace ? (Y/n)", answer, 1, -1);
-                if (answer.empty()) break;
-                replace = answer == "Y";
-            }
-            if (replace) {
-                int n = s.FoundRecord;
-                PutRecord(p, ApplyReplacements(p, GetRecord(p, n)), n);
-            }
+        if (s.ReplaceState == ReplaceMode::ReplaceAll) {
+            ReplaceEveryMatch(p);
+            // The search past the last match ends the pass: it shows the
+            // first match again when the last record matched, else the new record.
             FindNext(p);
+        } else {
+            ConfirmEachMatch(p);
         }
     }
     BackToTopOfLoop();

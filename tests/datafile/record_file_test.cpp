@@ -131,6 +131,22 @@ TEST_F(RecordFileTest, PutRecordRewritesAppendsAndUpdatesTheCache) {
     EXPECT_EQ(File().size(), 40u);
 }
 
+TEST_F(RecordFileTest, PutRecordRunRewritesConsecutiveRecordsAfterARecount) {
+    Open(Records(5));
+    EXPECT_EQ(GetRecord(*p, 4), Rec("R4"));  // the whole file is one cached block
+    // Another copy appended a record and left a blank one behind it.
+    testing::WriteBytes("T.QBX", File() + Rec("R6") + std::string(10, ' '));
+    PutRecordRun(*p, 2, Rec("TWO") + Rec("THREE") + Rec("FOUR"));
+    EXPECT_EQ(File(), Records(1) + Rec("TWO") + Rec("THREE") + Rec("FOUR") + Rec("R5") + Rec("R6"));
+    EXPECT_EQ(p->records.NextRecordNumber, 7);
+    for (int n : {2, 3, 4}) EXPECT_EQ(GetRecord(*p, n), File().substr((n - 1) * 10, 10)) << n;
+
+    platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, false);
+    EXPECT_THROW(PutRecordRun(*p, 1, Rec("X") + Rec("Y")), platform::IoError);
+    EXPECT_EQ(GetRecord(*p, 1), Rec("R1"));  // nothing written, nothing cached
+    EXPECT_EQ(File().substr(0, 20), Rec("R1") + Rec("TWO"));
+}
+
 TEST_F(RecordFileTest, FailedAppendLeavesNoPartialRecord) {
     Open(Records(2), "{Enter}");
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, false);

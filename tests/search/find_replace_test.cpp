@@ -180,6 +180,42 @@ TEST_F(FindReplaceTest, WriteFailureLeavesEachRecordOldOrReplaced) {
     EXPECT_EQ(p->screen.depth, 0);
 }
 
+// A file far longer than one write of the pass: matches alone, in long
+// stretches and across the ends of the cached blocks.
+TEST_F(FindReplaceTest, ReplaceAllOverALargeFileStoresEveryMatchAndOnlyThose) {
+    const int count = 20000;
+    auto matches = [](int i) { return i % 7 == 0 || (i > 3000 && i < 12000) || i == count; };
+    std::string file, want;
+    for (int i = 1; i <= count; ++i) {
+        file += Rec(matches(i) ? "SMITH" : "JONES", std::to_string(i % 10000));
+        want += Rec(matches(i) ? "SMITH" : "JONES", matches(i) ? "NEW" : std::to_string(i % 10000));
+    }
+    for (bool failing : {false, true}) {
+        Open(file, "{Enter}");
+        SetQuery("SMITH");
+        p->search.ReplaceParams = {"", "", "NEW "};
+        p->search.ReplaceState = ReplaceMode::Pending;
+        if (!failing) {
+            EXPECT_EQ(Shows([&] { RunReplace(*p); }), 7);  // the last record matched: the first match again
+            EXPECT_EQ(File(), want);
+            continue;
+        }
+        // A write failing part-way leaves each record old or replaced, the replaced ones first.
+        platform::InjectFault(platform::FileOp::Write, 3, ENOSPC, true);
+        EXPECT_THROW(RunReplace(*p), platform::IoError);
+        platform::ClearFaults();
+        const std::string got = File();
+        ASSERT_EQ(got.size(), file.size());
+        size_t done = 0;
+        while (done < got.size() && got.compare(done, 10, want, done, 10) == 0) done += 10;
+        EXPECT_GT(done, 0u);
+        EXPECT_LT(done, got.size());
+        EXPECT_EQ(got.substr(done), file.substr(done));
+        EXPECT_EQ(p->screen.depth, 0);
+        EXPECT_FALSE(p->entry.ReplaceRunning);
+    }
+}
+
 TEST(SearchingMessage, CutsTheDescriptionAt72) {
     EXPECT_EQ(SearchingMessage("NAME:= SMITH "), "Searching... NAME:= SMITH ");
     const std::string fits(72 - 13 - 1, 'x'), fills(72 - 13, 'x');

@@ -297,4 +297,6 @@ int GetVideoMode(Program& p) { return p.console->DisplayType() == 0 ? 7 : 3; }
 
 void FlushScreen(Program& p, bool waiting) { p.console->Present(p.screen.frame, waiting); }
 
+bool FrameDue(Program& p) { return p.console->FrameDue(); }
+
 }  // namespace vora

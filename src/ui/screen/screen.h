@@ -77,5 +77,8 @@ int GetVideoMode(Program& p);
 
 // Hands the frame to the console. `waiting`: a key is about to be awaited.
 void FlushScreen(Program& p, bool waiting);
+// True when a FlushScreen(p, false) now would reach the terminal: a batch
+// pass draws its progress only then.
+bool FrameDue(Program& p);
 
 }  // namespace vora
