@@ -17,7 +17,9 @@ bool ParseMoment(const std::string& text, time_t& out) {
     char tail;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
         return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || y < 1900) return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 ||
+        y < 1900)
+        return false;
     std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -27,7 +29,10 @@ bool ParseMoment(const std::string& text, time_t& out) {
     tm.tm_sec = s;
     tm.tm_isdst = -1;
     out = std::mktime(&tm);
-    return out != static_cast<time_t>(-1);
+    // mktime moves a day past the month's end (or a time in a clock change)
+    // into the next valid moment; such a text names no moment.
+    return out != static_cast<time_t>(-1) && tm.tm_mday == d && tm.tm_mon == mo - 1 && tm.tm_hour == h &&
+           tm.tm_min == mi;
 }
 
 }  // namespace
