@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "app/program.h"
+#include "calc/number_text.h"
 #include "datafile/record_file.h"
+#include "dates/dates.h"
 #include "entry/data_entry.h"
 
 namespace vora {
@@ -110,9 +112,8 @@ void InsertTime(Program& p) {
 }
 
 void InsertDate(Program& p) {
-    platform::DateTime now = p.clock.Now();
     const int w = Width(p);
-    std::string date = TodayForField(p.settings.DateForm, now.year, now.month, now.day, w);
+    std::string date = TodayForWidth(p, w);
     const int len = static_cast<int>(date.size());
     const std::string& old = Value(p);
     std::string value;
@@ -136,53 +137,13 @@ void IncrementFromPrevious(Program& p) {
     size_t start = 0;
     for (int i = 1; i < p.entry.CurrentField; ++i) start += static_cast<size_t>(p.fields.width[i]);
     std::string text = start < previous.size() ? previous.substr(start, static_cast<size_t>(Width(p))) : "";
-    double n = std::nearbyint(LeadingNumber(text));
+    double n = std::nearbyint(static_cast<double>(ReadLeadingNumber(text)));
     n = std::clamp(n, -1e15, 1e15) + 1;
     const long long whole = static_cast<long long>(n);
     Filled(p, (whole >= 0 ? " " : "") + std::to_string(whole));
 }
 
 }  // namespace
-
-double LeadingNumber(const std::string& text) {
-    size_t i = text.find_first_not_of(' ');
-    if (i == std::string::npos) return 0;
-    std::string s = text.substr(i);
-    // strtod also reads "inf", "nan" and hexadecimal numbers: keep to the plain form.
-    size_t end = 0;
-    if (end < s.size() && (s[end] == '+' || s[end] == '-')) ++end;
-    while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.')) ++end;
-    if (end < s.size() && (s[end] == 'E' || s[end] == 'e' || s[end] == 'D' || s[end] == 'd')) {
-        size_t exp = end + 1;
-        if (exp < s.size() && (s[exp] == '+' || s[exp] == '-')) ++exp;
-        if (exp < s.size() && std::isdigit(static_cast<unsigned char>(s[exp]))) {
-            while (exp < s.size() && std::isdigit(static_cast<unsigned char>(s[exp]))) ++exp;
-            s[end] = 'e';
-            end = exp;
-        }
-    }
-    s.resize(end);
-    double v = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0;
-}
-
-std::string TodayForField(const std::string& dateForm, int year, int month, int day, int width) {
-    std::string form = dateForm;
-    auto replace = [&form](const std::string& what, const std::string& with) {
-        if (size_t at = form.find(what); at != std::string::npos) form.replace(at, what.size(), with);
-    };
-    if (static_cast<int>(form.size()) > width) replace("YYYY", "YY");
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04d", year % 10000);
-    replace("YYYY", buf);
-    std::snprintf(buf, sizeof buf, "%02d", month % 100);
-    replace("MM", buf);
-    std::snprintf(buf, sizeof buf, "%02d", day % 100);
-    replace("DD", buf);
-    std::snprintf(buf, sizeof buf, "%02d", year % 100);
-    replace("YY", buf);
-    return form;
-}
 
 void DeleteUnderCursor(Program& p) {
     EntryState& e = p.entry;

@@ -16,11 +16,4 @@ bool EditFieldKey(Program& p, uint8_t ch);
 // Del: the rest of the value moves one place left.
 void DeleteUnderCursor(Program& p);
 
-// The number a text begins with: blanks skipped, then sign, digits, point
-// and exponent as far as they form a number; none gives 0.
-double LeadingNumber(const std::string& text);
-
-// The date text Ctrl-D puts into a field of `width` for today.
-std::string TodayForField(const std::string& dateForm, int year, int month, int day, int width);
-
 }  // namespace vora

@@ -4,7 +4,9 @@
 
 #include "app/control.h"
 #include "app/startup.h"
+#include "calc/number_text.h"
 #include "datafile/datafile_fixture.h"
+#include "dates/dates.h"
 #include "entry/data_entry.h"
 #include "entry/field_editor.h"
 
@@ -335,17 +337,24 @@ TEST_F(DataEntryTest, CtrlNIncrementsThePreviousRecordsValue) {
     }
 }
 
-TEST(FieldEditor, TodayForFieldAndLeadingNumber) {
-    EXPECT_EQ(TodayForField("YYYY/MM/DD", 1991, 3, 14, 8), "91/03/14");  // form longer than the field
-    EXPECT_EQ(TodayForField("YYYY/MM/DD", 1991, 3, 14, 10), "1991/03/14");
-    EXPECT_EQ(TodayForField("MM/DD/YY", 2005, 12, 1, 8), "12/01/05");
-    EXPECT_EQ(TodayForField("DD.MM.YYYY", 1991, 3, 14, 12), "14.03.1991");
+TEST(FieldEditor, DateFormsForTheFieldWidthAndLeadingNumbers) {
+    struct DateCase {
+        const char* form;
+        int width;
+        const char* text;
+    } dates[] = {{"YYYY/MM/DD", 8, "91/03/14"},  // form longer than the field
+                 {"YYYY/MM/DD", 10, "1991/03/14"},
+                 {"DD.MM.YYYY", 12, "14.03.1991"}};
+    for (const auto& c : dates) {
+        int32_t day = DateToDayNumber("1991/03/14", "YYYY/MM/DD", 1991);
+        EXPECT_EQ(FormatDayNumber(day, DateFormForWidth(c.form, c.width)), c.text) << c.form;
+    }
     struct Case {
         const char* text;
         double value;
     } cases[] = {{"  12.5abc", 12.5}, {"-3", -3}, {"abc", 0}, {"", 0}, {"1E3", 1000}, {"1e", 1}, {"inf", 0},
                  {"0x10", 0}, {"+7", 7}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(static_cast<double>(ReadLeadingNumber(c.text)), c.value) << c.text;
 }
 
 TEST_F(DataEntryTest, CtrlDWritesTodayInTheDateForm) {
