@@ -4,6 +4,7 @@
 
 #include "app/control.h"
 #include "app/program.h"
+#include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
 #include "ui/message_box.h"
 
@@ -47,9 +48,8 @@ void RefillCache(Program& p, int n, int count) {
     c.last = held > 0 ? first + held - 1 : 0;
 }
 
-// A write that a kill interrupts stops where a page of the file begins (every
-// page size is a multiple of this), never inside one.
-constexpr int64_t kFilePageBytes = 4096;
+// Stored records are rewritten in runs of at most this many bytes.
+constexpr size_t kRunBytes = 64 * 1024;
 
 void ShowMessage(Program& p, std::string_view text) {
     std::string answer;
@@ -63,6 +63,7 @@ void OpenRecordFile(Program& p) {
     std::string name = p.settings.DatafileName + ".QBX";
     if (!platform::IsRegularFile(name)) platform::File(name, platform::File::Mode::Append).Close();
     r.file.Open(name, platform::File::Mode::ReadWrite);
+    ReplayJournal(r.file, JournalPath(p.settings.DatafileName));
     r.NextRecordNumber = CountRecords(p);
     InitOrder(p, r.NextRecordNumber - 1);
     EmptyCache(p);
@@ -133,7 +134,11 @@ bool PutRecord(Program& p, std::string record, int& n) {
     if (L <= 0 || n < 1 || n > MaxRecords) return false;
     const int64_t offset = static_cast<int64_t>(n - 1) * L;
     try {
-        r.file.WriteAt(offset, record.data(), record.size());
+        if (n < next) {
+            RewriteStored(r.file, JournalPath(p.settings.DatafileName), offset, record);
+        } else {
+            r.file.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
+        }
     } catch (const platform::IoError&) {
         // An append that failed part-way leaves no partial record behind.
         if (n >= next) {
@@ -159,17 +164,14 @@ void PutRecordRun(Program& p, int first, std::string_view records) {
     const int L = p.fields.RecordLength;
     if (L <= 0 || first < 1) return;
     const int count = std::min(static_cast<int>(records.size() / static_cast<size_t>(L)), MaxRecords - first + 1);
+    const int perRun = std::max(1, static_cast<int>(kRunBytes / static_cast<size_t>(L)));
     int done = 0;
     while (done < count) {
-        // The records that lie within the page where this piece starts, or
-        // else the one record that crosses into the next page.
+        const int piece = std::min(perRun, count - done);
         const int64_t start = static_cast<int64_t>(first - 1 + done) * L;
-        const int64_t pageEnd = (start / kFilePageBytes + 1) * kFilePageBytes;
-        const int within = static_cast<int>((pageEnd - start) / L);
-        const int piece = std::clamp(within, 1, count - done);
         const std::string_view bytes = records.substr(static_cast<size_t>(done) * L, static_cast<size_t>(piece) * L);
         r.NextRecordNumber = CountRecords(r.file, L);  // every write recounts
-        r.file.WriteAt(start, bytes.data(), bytes.size());
+        RewriteStored(r.file, JournalPath(p.settings.DatafileName), start, bytes);
         // The records of the piece that the cache holds are brought up to date.
         RecordCache& c = r.cache;
         const int n0 = first + done;

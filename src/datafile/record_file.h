@@ -36,11 +36,10 @@ std::string GetRecord(Program& p, int n);
 bool PutRecord(Program& p, std::string record, int& n);
 
 // Writes `records`, a whole number of records, over the stored records from
-// `first` on: a batch pass stores a run of consecutive records this way. The
-// run goes in as few writes as a kill at any moment still leaves each record
-// old or new: the records within one page of the file together, a record
-// that crosses a page boundary by itself. Every write recounts first.
-// Throws platform::IoError when a write fails (the pieces before it stay).
+// `first` on: a batch pass stores a run of consecutive records this way, in
+// pieces of up to 64 KB that a kill leaves wholly old or wholly new. Every
+// write recounts first. Throws platform::IoError when a write fails (the
+// pieces before it stay).
 void PutRecordRun(Program& p, int first, std::string_view records);
 
 // Record n as a view into the block cache, valid until the next record

@@ -72,6 +72,24 @@ bool ChangedPrefix(const std::vector<std::string>& records, const std::function<
     return true;
 }
 
+// Where the records first differ from the stored ones, for a failure message.
+std::string Describe(const std::vector<std::string>& records) {
+    std::string out = std::to_string(records.size()) + " records";
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i] != Record(static_cast<int>(i) + 1)) {
+            out += "; record " + std::to_string(i + 1) + " is \"" + records[i] + "\"";
+            for (size_t j = i + 1; j < records.size(); ++j)
+                if (records[j] == Record(static_cast<int>(j) + 1)) {
+                    out += ", record " + std::to_string(j + 1) + " is the first as it was after that";
+                    if (j > 0) out += " (record " + std::to_string(j) + " is \"" + records[j - 1] + "\")";
+                    break;
+                }
+            break;
+        }
+    }
+    return out;
+}
+
 std::vector<KillCase> Cases() {
     const int appends = 300, deletes = 300;
     return {
@@ -126,7 +144,10 @@ TEST(KillInjection, RecordsSurviveAKillAtAnyMoment) {
             Datafile df(kRecords);
             auto delay = std::chrono::microseconds(when(rng));
             RunAndKill(df, c.keys, delay);
-            EXPECT_TRUE(c.sound(df.Records())) << c.name << ", killed after " << delay.count() << " us";
+            RunAndKill(df, "", std::chrono::seconds(20));  // opening finishes an interrupted rewrite
+            auto records = df.Records();
+            EXPECT_TRUE(c.sound(records)) << c.name << ", killed after " << delay.count() << " us: "
+                                          << Describe(records);
         }
     }
 }
