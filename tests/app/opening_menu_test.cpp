@@ -8,16 +8,15 @@
 #include "datafile/datafile_fixture.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "support/headless_program.h"
 
 namespace vora {
 namespace {
 
 // The whole program from start-up, in a temporary directory holding the datafile T.
-struct OpeningMenuTest : ::testing::Test {
+struct OpeningMenuTest : ::testing::Test, testing::HeadlessProgram {
     std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::path dir;
-    std::unique_ptr<platform::HeadlessConsole> console;
-    std::unique_ptr<Program> p;
 
     void SetUp() override {
         char tmpl[] = "/tmp/vora-opening-XXXXXX";
@@ -33,12 +32,7 @@ struct OpeningMenuTest : ::testing::Test {
     }
     // Runs the program on `script`; true when it ended (rather than waiting for more keys).
     bool Run(const std::string& script, const std::string& argument = "") {
-        std::vector<platform::ScriptStep> steps;
-        platform::ScriptError err;
-        EXPECT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
-        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
-        console->SetClock(&p->clock);
+        StartProgram(script);
         try {
             RunProgram(*p, argument);
         } catch (const platform::ScriptEnded&) {

@@ -7,16 +7,15 @@
 #include "datafile/datafile_fixture.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "support/headless_program.h"
 
 namespace vora {
 namespace {
 
 // Start-up with a configuration file in the program directory.
-struct StartUpConfigTest : ::testing::Test {
+struct StartUpConfigTest : ::testing::Test, testing::HeadlessProgram {
     std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::path dir;
-    std::unique_ptr<platform::HeadlessConsole> console;
-    std::unique_ptr<Program> p;
 
     void SetUp() override {
         char tmpl[] = "/tmp/vora-startcfg-XXXXXX";
@@ -31,11 +30,7 @@ struct StartUpConfigTest : ::testing::Test {
     bool Start(const std::string& config, const std::string& script) {
         std::filesystem::current_path(dir);
         testing::WriteBytes("VORA.CNF", config);
-        std::vector<platform::ScriptStep> steps;
-        platform::ScriptError err;
-        EXPECT_TRUE(platform::ParseKeyScript(script, steps, err));
-        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console);
+        StartProgram(script);
         try {
             StartUp(*p);
         } catch (const platform::ScriptEnded&) {

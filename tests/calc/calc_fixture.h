@@ -12,6 +12,7 @@
 #include "datafile/screen_file.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
+#include "support/headless_program.h"
 
 namespace vora::testing {
 
@@ -30,20 +31,13 @@ inline std::string Block(const std::string& lines) {
     return block + '\0';
 }
 
-struct CalcProgram : ::testing::Test {
-    std::unique_ptr<platform::HeadlessConsole> console;
-    std::unique_ptr<Program> p;
+struct CalcProgram : ::testing::Test, HeadlessProgram {
 
     // Fields one to a row from row 3, data column 20; `variables` is the
     // "VARIABLES:" block.
     void Build(const std::vector<CalcField>& fields, const std::string& variables = "",
                const std::string& script = "") {
-        std::vector<platform::ScriptStep> steps;
-        platform::ScriptError err;
-        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
-        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
-        console->SetClock(&p->clock);
+        if (!StartProgram(script)) return;
         InitWindowing(*p);
         FieldTable& t = p->fields;
         DimFieldTable(*p, static_cast<int>(fields.size()));

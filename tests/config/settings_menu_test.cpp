@@ -8,17 +8,16 @@
 #include "datafile/datafile_fixture.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "support/headless_program.h"
 
 namespace vora {
 namespace {
 
 // The whole program from start-up in a temporary directory, walked to the
 // "Configure" pull-down by the key scripts.
-struct SettingsMenuTest : ::testing::Test {
+struct SettingsMenuTest : ::testing::Test, testing::HeadlessProgram {
     std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::path dir;
-    std::unique_ptr<platform::HeadlessConsole> console;
-    std::unique_ptr<Program> p;
 
     void SetUp() override {
         char tmpl[] = "/tmp/vora-settings-XXXXXX";
@@ -32,12 +31,7 @@ struct SettingsMenuTest : ::testing::Test {
     }
     void Run(const std::string& script) {
         std::filesystem::current_path(dir);
-        std::vector<platform::ScriptStep> steps;
-        platform::ScriptError err;
-        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
-        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
-        console->SetClock(&p->clock);
+        if (!StartProgram(script)) return;
         try {
             RunProgram(*p, "");
         } catch (const platform::ScriptEnded&) {

@@ -17,6 +17,7 @@
 #include "datafile/screen_file.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "support/headless_program.h"
 
 namespace vora::testing {
 
@@ -61,10 +62,8 @@ inline std::string Records(int count, int length = 10) {
     return s;
 }
 
-struct DatafileTest : ::testing::Test {
+struct DatafileTest : ::testing::Test, HeadlessProgram {
     std::filesystem::path oldDir, dir;
-    std::unique_ptr<platform::HeadlessConsole> console;
-    std::unique_ptr<Program> p;
 
     void SetUp() override {
         oldDir = std::filesystem::current_path();
@@ -86,12 +85,7 @@ struct DatafileTest : ::testing::Test {
               const std::vector<std::string>& macros = {}) {
         WriteBytes("T.SCR", ScreenFileText(fields, "TEST", macros));
         if (records) WriteBytes("T.QBX", *records);
-        std::vector<platform::ScriptStep> steps;
-        platform::ScriptError err;
-        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
-        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
-        console->SetClock(&p->clock);
+        if (!StartProgram(script)) return;
         InitWindowing(*p);
         p->settings.DatafileName = "T";
     }

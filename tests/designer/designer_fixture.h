@@ -14,13 +14,12 @@
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
 #include "ui/screen/screen.h"
+#include "support/headless_program.h"
 
 namespace vora::testing {
 
-struct DesignerTest : ::testing::Test {
+struct DesignerTest : ::testing::Test, HeadlessProgram {
     std::filesystem::path oldDir, dir;
-    std::unique_ptr<platform::HeadlessConsole> console;
-    std::unique_ptr<Program> p;
 
     void SetUp() override {
         oldDir = std::filesystem::current_path();
@@ -37,12 +36,7 @@ struct DesignerTest : ::testing::Test {
 
     // A fresh Program whose keys come from `script`.
     void Start(const std::string& script) {
-        std::vector<platform::ScriptStep> steps;
-        platform::ScriptError err;
-        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
-        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
-        console->SetClock(&p->clock);
+        if (!StartProgram(script)) return;
         InitWindowing(*p);
     }
 

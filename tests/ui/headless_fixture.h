@@ -8,21 +8,14 @@
 
 #include "app/program.h"
 #include "platform/headless_console.h"
+#include "support/headless_program.h"
 
 namespace vora::testing {
 
-struct Headless : ::testing::Test {
-    std::unique_ptr<platform::HeadlessConsole> console;
-    std::unique_ptr<Program> p;
-
+struct Headless : ::testing::Test, HeadlessProgram {
     // Starts a Program whose keys come from `script`; the screen is blanked in 0x07.
     void Start(const std::string& script) {
-        std::vector<platform::ScriptStep> steps;
-        platform::ScriptError err;
-        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
-        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
-        console->SetClock(&p->clock);
+        if (!StartProgram(script)) return;
         InitWindowing(*p);
     }
     int Bells() const { return console->bells(); }

@@ -1,0 +1,36 @@
+// A fresh Program on the headless console: its keys come from a key script
+// and its clock stands still at 14 March 1991, noon, until a {Wait N}.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/headless_console.h"
+#include "platform/key_script.h"
+
+namespace vora::testing {
+
+struct HeadlessProgram {
+    std::unique_ptr<platform::HeadlessConsole> console;
+    std::unique_ptr<Program> p;
+
+    // Replaces the program with a fresh one reading `script`. A script that
+    // does not parse fails the test and gives false.
+    bool StartProgram(const std::string& script, const std::string& now = "1991-03-14T12:00:00") {
+        std::vector<platform::ScriptStep> steps;
+        platform::ScriptError err;
+        const bool parsed = platform::ParseKeyScript(script, steps, err);
+        EXPECT_TRUE(parsed) << err.message << " in " << script;
+        p.reset();
+        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
+        p = std::make_unique<Program>(*console, platform::Clock(true, now));
+        console->SetClock(&p->clock);
+        return parsed;
+    }
+};
+
+}  // namespace vora::testing
