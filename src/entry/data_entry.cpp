@@ -142,7 +142,10 @@ void DrawPromptAndStatus(Program& p) {
     }
     const std::string totalMark = Contains(t.TotalList, f) ? "/Total" : "";
     ShowCursor(p, false);
-    PutText(p, 24, 1, e.listMark + totalMark + "/" + e.FieldModeText, s.TextAttr);
+    // Padded to its longest form, so that a shorter status leaves no tail of the last one.
+    std::string status = e.listMark + totalMark + "/" + e.FieldModeText;
+    if (status.size() < 24) status.resize(24, ' ');
+    PutText(p, 24, 1, status, s.TextAttr);
     ShowCursor(p, true);
 }
 

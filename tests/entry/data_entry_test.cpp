@@ -87,6 +87,14 @@ TEST_F(DataEntryTest, EnterTabAndArrowsMoveBetweenFieldsWithWrapAround) {
     }
 }
 
+TEST_F(DataEntryTest, StatusLineOfAShorterFieldLeavesNoTailOfTheLast) {
+    const std::vector<FieldSpec> fields = {{"@#AMOUNT:", 6, 3, 5, ""}, {"NAME:", 6, 4, 5, ""}};
+    Run("", "", fields);
+    EXPECT_EQ(TextAt(*p, 24, 1, 26), "List/Total/Text/Numeric   ");
+    Run("", "{Enter}", fields);
+    EXPECT_EQ(TextAt(*p, 24, 1, 26), "    /Text/Numeric         ");
+}
+
 TEST_F(DataEntryTest, UpAndDownMoveAcrossRows) {
     // Row 3: A, B; row 5: C; row 7: D, E.
     const std::vector<FieldSpec> grid = {{"A:", 2, 3, 1, "A"},  {"B:", 2, 3, 30, "B"}, {"C:", 2, 5, 1, "C"},
