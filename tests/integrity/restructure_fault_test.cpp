@@ -55,6 +55,10 @@ TEST(FaultInjection, SavingADesignLeavesTheOldLayoutOrTheNew) {
                 testing::HeadlessProgram h;
                 h.StartProgram("n{Enter}n{Enter}n{Enter}");  // give up when asked to try again
                 InitWindowing(*h.p);
+                bool told = false;  // an error message was shown
+                h.console->OnWait([&told](const platform::Frame& f) {
+                    told = told || platform::HeadlessConsole::ScreenText(f, false).find("rror") != std::string::npos;
+                });
                 bool fired = false;
                 try {
                     LoadDesign(*h.p, "T.SCR");
@@ -73,6 +77,7 @@ TEST(FaultInjection, SavingADesignLeavesTheOldLayoutOrTheNew) {
                                     std::to_string(nth) + (persistent ? " onwards" : " once");
                 ++(o.recordLength == 20 ? oldLayouts : newLayouts);
                 if (o.recordLength == 20) {
+                    EXPECT_TRUE(told || !fired) << where << ": the failed save was not reported";
                     EXPECT_EQ(o.records, df.Records()) << where;
                     EXPECT_EQ(o.records.size(), 5u) << where;
                 } else {
