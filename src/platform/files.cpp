@@ -145,11 +145,6 @@ bool PathExists(std::string_view path) {
     return stat(HostPath(path).c_str(), &st) == 0;
 }
 
-bool IsDirectory(std::string_view path) {
-    struct stat st;
-    return stat(HostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool IsRegularFile(std::string_view path) {
     struct stat st;
     return stat(HostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -34,7 +34,6 @@ void SetDriveTableForTesting(std::optional<std::string> spec);
 std::string HostPath(std::string_view path);
 
 bool PathExists(std::string_view path);
-bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
 
 std::string CurrentDirectory();  // host path, no trailing "/"
