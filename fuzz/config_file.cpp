@@ -84,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string_view typed = s.DataDir;
         while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
         while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
-        // A double quote followed by a comma would end the quoted item early
-        // (reported; the settings menu is to keep quotes out of typed values).
+        // A double quote followed by a comma would end the quoted item early;
+        // the settings menu stores typed quotes as apostrophes, and directory
+        // names are real host paths kept as they are.
         if (typed.find_first_of("\r\n\x1A\"", 0, 4) == std::string_view::npos && back.DataDir != typed) std::abort();
         return 0;
     }

@@ -17,11 +17,19 @@ enum Entry {
     kDirectories = 1, kPrinterSetup, kColours, kPhoneField, kDateForm, kComPort, kModem, kSeparator, kSave, kLoad
 };
 
+// The ConfigFile keeps every value between double quotes and has no escape
+// for one inside, so a typed double quote is stored as an apostrophe.
+std::string WithoutQuotes(std::string text) {
+    for (char& c : text)
+        if (c == '"') c = '\'';
+    return text;
+}
+
 // A prompt preset with `setting`; a non-empty answer replaces it.
 void AskSetting(Program& p, const char* prompt, std::string& setting, int width, int mode) {
     std::string answer = setting;
     MessageBox(p, prompt, answer, width, mode);
-    if (!answer.empty()) setting = answer;
+    if (!answer.empty()) setting = WithoutQuotes(answer);
 }
 
 void Directories(Program& p) {
@@ -44,7 +52,7 @@ void Directories(Program& p) {
             // The save directory may be a diskette drive: it is not entered.
             std::string answer;
             MessageBox(p, "Save Directory: ", answer, 67, -1);
-            if (!answer.empty()) s.SaveDir = WithTrailingSeparator(answer);
+            if (!answer.empty()) s.SaveDir = WithTrailingSeparator(WithoutQuotes(answer));
         }
         EnterDirectorySetting(p, "Data Directory: ", s.DataDir, false);
         CloseWindow(p);
@@ -135,7 +143,7 @@ AfterConfigure RunConfigureEntry(Program& p, int item) {
         case kSeparator: {
             std::string answer = s.FieldSeparator;
             MessageBox(p, "Field seperator character: ", answer, 1, 0);
-            s.FieldSeparator = answer.empty() ? " " : answer;
+            s.FieldSeparator = answer.empty() ? " " : WithoutQuotes(answer);
             break;
         }
         case kSave: SaveConfiguration(p); break;

@@ -59,6 +59,8 @@ TEST_F(SettingsMenuTest, PromptsChangeTheirSettings) {
         {"cddd-mm-yy{Enter}", &Settings::DateForm, "DD-MM-YY"},    // in capitals
         {"cccom2:2400{Enter}", &Settings::ComPort, "COM2:2400"},
         {"cmatdt{Enter}", &Settings::DialPrefix, "ATDT"},
+        {"cmatdt\"9\",{Enter}", &Settings::DialPrefix, "ATDT'9',"},  // a quote would break the saved line
+        {"cf\"{Enter}", &Settings::FieldSeparator, "'"},
     };
     for (const Case& c : cases) {
         Run(c.script);
