@@ -1,5 +1,7 @@
 // The program as a whole process: its options and the key-script mode.
 #include <gtest/gtest.h>
+
+#include "support/run_command.h"
 #include <sys/wait.h>
 
 #include <array>
@@ -9,6 +11,8 @@
 #include <sstream>
 
 namespace {
+
+using vora::testing::kPeopleScreenFile;
 
 struct Outcome {
     int status;
@@ -39,7 +43,7 @@ struct CommandLine : ::testing::Test {
         char tmpl[] = "/tmp/vora-cli-XXXXXX";
         dir = mkdtemp(tmpl);
         std::ofstream(dir / "people.scr", std::ios::binary)
-            << "3500,\"PEOPLE\",1,36,2\r\n\"NAME:\",20,3,5,\"Full name\"\r\n\"TOWN:\",15,4,5,\"\"\r\n\x1A";
+            << kPeopleScreenFile;
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Script(const std::string& keys) {

@@ -1,6 +1,8 @@
 // The DOS shell of the real program in a real terminal: tmux runs it, the
 // shell is a small script, and the record screen must come back redrawn.
 #include <gtest/gtest.h>
+
+#include "support/run_command.h"
 #include <unistd.h>
 
 #include <array>
@@ -16,16 +18,8 @@
 
 namespace {
 
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    if (FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r")) {
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-        pclose(f);
-    }
-    return out;
-}
+using vora::testing::kPeopleScreenFile;
+using vora::testing::RunCommand;
 
 struct ShellInTmux : ::testing::Test {
     std::filesystem::path dir;
@@ -36,7 +30,7 @@ struct ShellInTmux : ::testing::Test {
         char tmpl[] = "/tmp/vora-shell-tmux-XXXXXX";
         dir = mkdtemp(tmpl);
         std::ofstream(dir / "PEOPLE.SCR", std::ios::binary)
-            << "3500,\"PEOPLE\",1,36,2\r\n\"NAME:\",20,3,5,\"Full name\"\r\n\"TOWN:\",15,4,5,\"\"\r\n\x1A";
+            << kPeopleScreenFile;
     }
     void TearDown() override {
         if (!dir.empty()) {

@@ -1,6 +1,8 @@
 // The real program in a real terminal: tmux runs it in a detached session
 // of a fixed size, sends it keys and shows what it drew.
 #include <gtest/gtest.h>
+
+#include "support/run_command.h"
 #include <unistd.h>
 
 #include <array>
@@ -17,18 +19,10 @@
 
 namespace {
 
-const std::string kVora = VORA_BINARY;
+using vora::testing::kPeopleScreenFile;
+using vora::testing::RunCommand;
 
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r")) {
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-        pclose(f);
-    }
-    return out;
-}
+const std::string kVora = VORA_BINARY;
 
 std::string Quote(const std::string& s) {
     std::string q = "'";
@@ -43,7 +37,7 @@ protected:
         char tmpl[] = "/tmp/vora-tmux-XXXXXX";
         dir_ = mkdtemp(tmpl);
         std::ofstream(dir_ / "PEOPLE.SCR", std::ios::binary)
-            << "3500,\"PEOPLE\",1,36,2\r\n\"NAME:\",20,3,5,\"Full name\"\r\n\"TOWN:\",15,4,5,\"\"\r\n\x1A";
+            << kPeopleScreenFile;
         socket_ = "vora-test-" + std::to_string(getpid());
     }
 
@@ -52,12 +46,12 @@ protected:
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
-    std::string Cmd(const std::string& args) { return Shell("tmux -L " + socket_ + " " + args); }
+    std::string Cmd(const std::string& args) { return RunCommand("tmux -L " + socket_ + " " + args); }
 
     // Starts `command` (run by sh in the data directory) in a session of the given size.
     void Start(const std::string& command, int cols = 80, int rows = 25) {
         std::string script = "cd " + Quote(dir_.string()) + " && export VORA_NOW=2026-12-22T14:30:00 && " + command;
-        Shell("env LC_ALL=C.UTF-8 TERM=xterm-256color tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
+        RunCommand("env LC_ALL=C.UTF-8 TERM=xterm-256color tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
             std::to_string(cols) + " -y " + std::to_string(rows) + " " + Quote(script));
     }
 

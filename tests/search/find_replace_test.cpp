@@ -7,19 +7,11 @@
 #include "app/control.h"
 #include "datafile/datafile_fixture.h"
 #include "search/query.h"
+#include "search/two_field_records.h"
 #include "search/search.h"
 
 namespace vora::testing {
 namespace {
-
-// NAME: (6) and CITY: (4).
-std::string Rec(std::string name, std::string city) {
-    name.resize(6, ' ');
-    city.resize(4, ' ');
-    return name + city;
-}
-
-const std::string kFile = Rec("SMITH", "BOST") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO");
 
 struct FindReplaceTest : DatafileTest {
     void SetQuery(const std::string& name, const std::string& city = "") {

@@ -7,17 +7,10 @@
 #include "app/startup.h"
 #include "datafile/datafile_fixture.h"
 #include "search/query.h"
+#include "search/two_field_records.h"
 
 namespace vora::testing {
 namespace {
-
-std::string Rec(std::string name, std::string city) {
-    name.resize(6, ' ');
-    city.resize(4, ' ');
-    return name + city;
-}
-
-const std::string kFile = Rec("SMITH", "BOST") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO");
 
 struct SearchKeysTest : DatafileTest {
     // Opens T and runs the data entry screen until the keys run out.

@@ -1,0 +1,27 @@
+// Running shell commands from tests that drive the real program, and the
+// small datafile they drive it on.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace vora::testing {
+
+// What `cmd` (run by /bin/sh) writes to standard output; its errors are dropped.
+inline std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    if (FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r")) {
+        std::array<char, 4096> buf;
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
+        pclose(f);
+    }
+    return out;
+}
+
+// PEOPLE.SCR: a header and two fields, NAME: and TOWN:.
+inline const char* const kPeopleScreenFile =
+    "3500,\"PEOPLE\",1,36,2\r\n\"NAME:\",20,3,5,\"Full name\"\r\n\"TOWN:\",15,4,5,\"\"\r\n\x1A";
+
+}  // namespace vora::testing
