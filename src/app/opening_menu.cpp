@@ -21,7 +21,7 @@ enum DatafileItem { kOpen = 1, kCreate, kModify, kRename, kImport };
 enum ActionItem { kExecute = 1, kCreateAction };
 
 // What the bar does once a pull-down has been left.
-enum class Next {
+enum class AfterPullDown {
     Bar,         // back to the menu bar
     Redraw,      // the opening box drawn afresh
     TopOfLoop,   // the top of the loop: files closed, a pending datafile opened
@@ -71,7 +71,7 @@ std::string PickDatafile(Program& p) {
     return parts.base;
 }
 
-Next DatafilesPullDown(Program& p, int& last) {
+AfterPullDown DatafilesPullDown(Program& p, int& last) {
     static const std::vector<std::string> items = {"Open", "Create", "Modify", "Rename", "Import"};
     OpenPullDown(p, items, 4, 7, 15);
     for (;;) {
@@ -80,7 +80,7 @@ Next DatafilesPullDown(Program& p, int& last) {
         if (item == kCreate) {
             CreateDatafile(p);
             p.settings.DatafileName.clear();
-            return Next::Redraw;
+            return AfterPullDown::Redraw;
         }
         if (item == kImport) continue;  // comma-delimited import comes with its own issue
         const std::string base = PickDatafile(p);
@@ -89,20 +89,20 @@ Next DatafilesPullDown(Program& p, int& last) {
             CloseMenuWindows(p);
             p.settings.DatafileName = base;
             OpenDatafile(p);
-            return Next::TopOfLoop;
+            return AfterPullDown::TopOfLoop;
         }
         if (item == kModify) {
             ModifyDatafile(p, base + ".SCR");
             p.settings.DatafileName.clear();
-            return Next::Redraw;
+            return AfterPullDown::Redraw;
         }
         RenameDatafile(p, base);
     }
     CloseWindow(p);
-    return Next::Bar;
+    return AfterPullDown::Bar;
 }
 
-Next ActionfilesPullDown(Program& p, int& last) {
+AfterPullDown ActionfilesPullDown(Program& p, int& last) {
     static const std::vector<std::string> items = {"Execute", "Create"};
     OpenPullDown(p, items, 4, 4, 28);
     for (;;) {
@@ -117,22 +117,22 @@ Next ActionfilesPullDown(Program& p, int& last) {
         }
         // The actionfile's first step may name a datafile, opened at the top of the loop.
         CloseMenuWindows(p);
-        return Next::TopOfLoop;
+        return AfterPullDown::TopOfLoop;
     }
     CloseWindow(p);
-    return Next::Bar;
+    return AfterPullDown::Bar;
 }
 
-Next ConfigurePullDown(Program& p, int& last) {
+AfterPullDown ConfigurePullDown(Program& p, int& last) {
     const std::vector<std::string>& items = ConfigureItems();
     OpenPullDown(p, items, 4, 12, 55);
     for (;;) {
         const int item = PullDownChoice(p, items, last);
         if (item == 0) break;
-        if (RunConfigureEntry(p, item) == AfterConfigure::RedrawOpeningMenu) return Next::Redraw;
+        if (RunConfigureEntry(p, item) == AfterConfigure::RedrawOpeningMenu) return AfterPullDown::Redraw;
     }
     CloseWindow(p);
-    return Next::Bar;
+    return AfterPullDown::Bar;
 }
 
 // Esc on the bar: the "EXIT VORA" box. True for "Yes".
@@ -155,7 +155,7 @@ bool ConfirmExit(Program& p) {
 }
 
 // The opening box and its menu bar until a choice leaves them.
-Next RunOpeningBox(Program& p) {
+AfterPullDown RunOpeningBox(Program& p) {
     Settings& s = p.settings;
     SetTextAttr(p, s.TextAttr);
     p.fields.MacroCount = 0;  // the last datafile's macros are forgotten
@@ -170,7 +170,7 @@ Next RunOpeningBox(Program& p) {
     ResetMenuBarState(p);
     for (;;) {
         const int item = MenuBar(p, bar, "1110", selected, last, s.HighlightAttr, s.HighlightAttr, true, 4, 1);
-        Next next = Next::Bar;
+        AfterPullDown next = AfterPullDown::Bar;
         switch (item) {
             case 0:
                 if (ConfirmExit(p)) EndInStartDirectory(p);
@@ -181,7 +181,7 @@ Next RunOpeningBox(Program& p) {
             case kExit: EndInStartDirectory(p);
             default: break;
         }
-        if (next != Next::Bar) {
+        if (next != AfterPullDown::Bar) {
             CloseMenuWindows(p);
             return next;
         }
@@ -195,7 +195,7 @@ void OpeningMenu(Program& p) {
         CloseAllFiles(p);
         CloseMenuWindows(p);
         OpenPendingDatafile(p);
-        while (RunOpeningBox(p) == Next::Redraw) {
+        while (RunOpeningBox(p) == AfterPullDown::Redraw) {
         }
     }
 }
