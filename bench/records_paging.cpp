@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
+#include "entry/record_screen.h"
 #include "datagen.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
@@ -32,14 +33,10 @@ double Since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// Moves one record the way the entry screen does; showing a record ends in
-// the jump back to the top of the loop.
+// Moves one record the way the entry screen does.
 template <class Move>
 void Step(Program& p, Move move) {
-    try {
-        move(p);
-    } catch (const NonLocalExit&) {
-    }
+    move(p);
 }
 
 }  // namespace

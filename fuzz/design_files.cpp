@@ -13,7 +13,7 @@
 #include "app/program.h"
 #include "datafile/calc_file.h"
 #include "designer/design_files.h"
-#include "designer/design_switch.h"
+#include "datafile/design_switch.h"
 #include "designer/save_design.h"
 #include "fuzz_input.h"
 #include "platform/files.h"

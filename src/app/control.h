@@ -1,8 +1,17 @@
 // What happens after a command or a screen has done its work. Every command
 // returns a Next, and the loop that owns the place named acts on it: the data
-// entry loop owns Stay and TopOfLoop, the loop that opens datafiles owns
-// OpenOther, the opening menu owns OpeningMenu, and the run of the program
-// owns EndProgram.
+// entry loop owns Stay and TopOfLoop, the loop that opens datafiles
+// (RunDatafiles) owns OpenOther, and the run of the program (RunProgram) owns
+// OpeningMenu and EndProgram.
+//
+// Exceptions carry no control, with two exceptions of their own kind:
+// - platform::IoError, a file or device failure: the guarded operations catch
+//   it and say so; one that escapes them reaches RunProgram, which shows
+//   " Disk/File Error " and returns to the opening menu;
+// - platform::ScriptEnded, thrown by the headless console when its key
+//   script is used up and a key is asked for: every screen is abandoned at
+//   once, and RunProgram ends the program with its normal exit steps. Handing
+//   "no more keys" back through every caller of GetKey would be absurd.
 #pragma once
 
 namespace vora {
@@ -14,14 +23,5 @@ enum class Next {
     OpenOther,    // close the datafile and open the one Settings::DatafileName now names
     EndProgram,   // leave the program (after the exit steps of the opening menu)
 };
-
-// Transitional: the thrown form of the exits above.
-enum class ResumeAt { OpeningMenu, TopOfEntryLoop, ProgramEnd };
-struct NonLocalExit {
-    ResumeAt where;
-};
-[[noreturn]] inline void ReturnToOpeningMenu() { throw NonLocalExit{ResumeAt::OpeningMenu}; }
-[[noreturn]] inline void BackToTopOfLoop() { throw NonLocalExit{ResumeAt::TopOfEntryLoop}; }
-[[noreturn]] inline void EndProgram() { throw NonLocalExit{ResumeAt::ProgramEnd}; }
 
 }  // namespace vora

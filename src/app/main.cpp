@@ -85,7 +85,6 @@ int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bo
     console.SetClock(&program->clock);
     try {
         vora::RunProgram(*program, datafile);
-    } catch (const vora::platform::ScriptEnded&) {
     } catch (const std::exception& e) {
         console.Present(program->screen.frame, true);
         console.WriteScreen();

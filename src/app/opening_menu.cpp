@@ -1,8 +1,7 @@
 #include "app/opening_menu.h"
 
-#include "app/control.h"
 #include "app/program.h"
-#include "app/pull_down.h"
+#include "ui/pull_down.h"
 #include "app/startup.h"
 #include "config/directories.h"
 #include "config/pick_file.h"
@@ -25,6 +24,8 @@ enum class AfterPullDown {
     Bar,         // back to the menu bar
     Redraw,      // the opening box drawn afresh
     TopOfLoop,   // the top of the loop: files closed, a pending datafile opened
+    Open,        // open the datafile DatafileName names
+    Exit,        // end the program
 };
 
 // The positions the pull-downs start from while the opening box stays open.
@@ -38,10 +39,11 @@ void CloseMenuWindows(Program& p) {
     ResetMenuBarState(p);
 }
 
-// Opens the datafile that an actionfile or the command line left pending.
-void OpenPendingDatafile(Program& p) {
+// Takes the datafile that an actionfile or the command line left pending as
+// the one to open. False when none is pending.
+bool TakePendingDatafile(Program& p) {
     Settings& s = p.settings;
-    if (s.PendingDatafile.empty()) return;
+    if (s.PendingDatafile.empty()) return false;
     s.DatafileName = s.PendingDatafile;
     s.PendingDatafile.clear();
     const PathParts parts = SplitPath(s.DatafileName);
@@ -53,7 +55,7 @@ void OpenPendingDatafile(Program& p) {
             s.DatafileName = parts.base;
         }
     }
-    OpenDatafile(p);
+    return true;
 }
 
 // The file picker over "*.SCR": the chosen datafile's base name, its
@@ -88,8 +90,7 @@ AfterPullDown DatafilesPullDown(Program& p, int& last) {
         if (item == kOpen) {
             CloseMenuWindows(p);
             p.settings.DatafileName = base;
-            OpenDatafile(p);
-            return AfterPullDown::TopOfLoop;
+            return AfterPullDown::Open;
         }
         if (item == kModify) {
             ModifyDatafile(p, base + ".SCR");
@@ -148,10 +149,10 @@ bool ConfirmExit(Program& p) {
     return item == 1;
 }
 
-[[noreturn]] void EndInStartDirectory(Program& p) {
+AfterPullDown EndInStartDirectory(Program& p) {
     std::string dir = p.settings.StartDir;
     ChangeDirectory(p, "New Directory: ", dir);
-    EndProgram();
+    return AfterPullDown::Exit;
 }
 
 // The opening box and its menu bar until a choice leaves them.
@@ -173,12 +174,12 @@ AfterPullDown RunOpeningBox(Program& p) {
         AfterPullDown next = AfterPullDown::Bar;
         switch (item) {
             case 0:
-                if (ConfirmExit(p)) EndInStartDirectory(p);
+                if (ConfirmExit(p)) next = EndInStartDirectory(p);
                 break;
             case kDatafiles: next = DatafilesPullDown(p, positions.datafiles); break;
             case kActionfiles: next = ActionfilesPullDown(p, positions.actionfiles); break;
             case kConfigure: next = ConfigurePullDown(p, positions.configure); break;
-            case kExit: EndInStartDirectory(p);
+            case kExit: next = EndInStartDirectory(p); break;
             default: break;
         }
         if (next != AfterPullDown::Bar) {
@@ -190,13 +191,17 @@ AfterPullDown RunOpeningBox(Program& p) {
 
 }  // namespace
 
-void OpeningMenu(Program& p) {
+Next OpeningMenu(Program& p) {
     for (;;) {
         CloseAllFiles(p);
         CloseMenuWindows(p);
-        OpenPendingDatafile(p);
-        while (RunOpeningBox(p) == AfterPullDown::Redraw) {
-        }
+        if (TakePendingDatafile(p)) return Next::OpenOther;
+        AfterPullDown after;
+        do {
+            after = RunOpeningBox(p);
+        } while (after == AfterPullDown::Redraw);
+        if (after == AfterPullDown::Open) return Next::OpenOther;
+        if (after == AfterPullDown::Exit) return Next::EndProgram;
     }
 }
 

@@ -21,8 +21,8 @@
 namespace vora {
 
 struct Program {
-    explicit Program(platform::Console& console, platform::Clock clock = platform::Clock(true, ""))
-        : console(&console), clock(clock) {}
+    // Also connects key input to the macro recorder and player.
+    explicit Program(platform::Console& console, platform::Clock clock = platform::Clock(true, ""));
 
     platform::Console* console;
     platform::Clock clock;

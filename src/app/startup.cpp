@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/control.h"
 #include "app/opening_menu.h"
 #include "app/program.h"
 #include "config/colours.h"
@@ -13,6 +12,7 @@
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
+#include "platform/headless_console.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -50,75 +50,76 @@ void StartUp(Program& p) {
 
 void CloseAllFiles(Program& p) { CloseRecordFile(p); }
 
-void OpenDatafile(Program& p) {
+bool OpenDatafile(Program& p) {
     Settings& s = p.settings;
-    if (s.DatafileName.empty()) ReturnToOpeningMenu();
+    if (s.DatafileName.empty()) return false;
     p.records = RecordState{};
     p.search = SearchState{};  // the query belongs to the datafile
-    if (!platform::IsRegularFile(s.DatafileName + ".SCR")) ReturnToOpeningMenu();
-    LoadScreenFile(p);
+    if (!platform::IsRegularFile(s.DatafileName + ".SCR")) return false;
+    if (!LoadScreenFile(p)) return false;
     p.entry.LastAnswer = "\r";
     p.calc.Autocalc = false;
     if (p.fields.RecordLength <= 0) {
         // Records of no bytes cannot be counted or told apart.
         std::string answer;
         MessageBox(p, " Every field has width 0 - datafile cannot be opened ", answer, 0, 0);
-        ReturnToOpeningMenu();
+        return false;
     }
     try {
         OpenRecordFile(p);
     } catch (const platform::IoError&) {
         // A RecordFile that cannot be opened or counted leaves the datafile closed.
-        ReturnToOpeningMenu();
+        return false;
     }
-    DataEntryScreen(p);
+    return true;
 }
 
-void RunProgram(Program& p, const std::string& argument) {
+Next RunDatafiles(Program& p) {
+    for (;;) {
+        if (!OpenDatafile(p)) return Next::OpeningMenu;
+        const Next next = DataEntryScreen(p);
+        if (next != Next::OpenOther) return next;
+        CloseAllFiles(p);
+    }
+}
+
+bool RunProgram(Program& p, const std::string& argument) {
     StartUp(p);
     std::string arg = argument;
     while (!arg.empty() && arg.front() == ' ') arg.erase(0, 1);
     arg = Upper(arg);
-    bool openDirect = false;
+    Next next = Next::OpeningMenu;
     if (!arg.empty() && !p.console->KeyWaiting()) {
         if (arg.find(".ACT") != std::string::npos) {
             p.settings.PendingDatafile = arg.substr(0, arg.find('.'));
         } else {
             p.settings.DatafileName = arg;
-            openDirect = true;
+            next = Next::OpenOther;
         }
     }
-    for (;;) {
-        try {
-            if (openDirect) {
-                openDirect = false;
-                OpenDatafile(p);
+    try {
+        while (next != Next::EndProgram) {
+            try {
+                next = next == Next::OpenOther ? RunDatafiles(p) : OpeningMenu(p);
+            } catch (const platform::IoError&) {
+                // A file failure outside the guarded operations: say so, close
+                // everything and go back to the opening menu.
+                while (p.screen.depth > 1) CloseWindow(p);
+                CloseAllFiles(p);
+                std::string answer;
+                MessageBox(p, " Disk/File Error ", answer, 0, 0);
+                next = Next::OpeningMenu;
             }
-            OpeningMenu(p);
-            break;
-        } catch (const NonLocalExit& e) {
-            if (e.where == ResumeAt::ProgramEnd) break;
-        } catch (const platform::IoError&) {
-            // A file failure outside the guarded operations: say so, close
-            // everything and go back to the opening menu.
-            while (p.screen.depth > 1) CloseWindow(p);
-            CloseAllFiles(p);
-            std::string answer;
-            MessageBox(p, " Disk/File Error ", answer, 0, 0);
         }
+    } catch (const platform::ScriptEnded&) {
+        // The keys ran out: the program stops where it stands, its last
+        // screen kept for the final write.
+        return false;
     }
+    CloseAllFiles(p);
     platform::ChangeDirectory(p.settings.StartDir);
     while (p.screen.depth > 0) CloseWindow(p);
-}
-
-PullDownPlace PlacePullDown(const std::string* items, int count, int centre) {
-    int longest = 0;
-    for (int i = 0; i < count; ++i) longest = std::max(longest, static_cast<int>(items[i].size()));
-    int left = centre - longest / 2;
-    int width = longest + 4;
-    while (left + width > 79) --left;
-    if (left < 2) left = 2;
-    return {left, width};
+    return true;
 }
 
 }  // namespace vora

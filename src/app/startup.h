@@ -3,28 +3,30 @@
 
 #include <string>
 
+#include "app/control.h"
+
 namespace vora {
 
 struct Program;
 
 // Runs the program from start-up to its end. `argument` is the command-line
-// datafile name (may be empty).
-void RunProgram(Program& p, const std::string& argument);
+// datafile name (may be empty). False when it ended because a key script ran
+// out rather than from the opening menu.
+bool RunProgram(Program& p, const std::string& argument);
 
 // The start-up steps up to the first screen.
 void StartUp(Program& p);
 
-// Opens DatafileName and enters the data entry screen.
-void OpenDatafile(Program& p);
+// Reads DatafileName's ScreenFile and CalcFile and opens its RecordFile.
+// False when it cannot be opened.
+bool OpenDatafile(Program& p);
+
+// Opens DatafileName and runs its data entry screen, then each further
+// datafile the screen asks for, one after the other. Returns OpeningMenu or
+// EndProgram.
+Next RunDatafiles(Program& p);
 
 // Closes every open file of the program (the open RecordFile among them).
 void CloseAllFiles(Program& p);
-
-// The left column and width of a pull-down for `items` centred on `centre`.
-struct PullDownPlace {
-    int left;
-    int width;
-};
-PullDownPlace PlacePullDown(const std::string* items, int count, int centre);
 
 }  // namespace vora

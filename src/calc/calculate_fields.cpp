@@ -11,7 +11,6 @@
 #include "calc/eval_expr.h"
 #include "calc/money.h"
 #include "calc/number_text.h"
-#include "datafile/calc_file.h"
 #include "dates/dates.h"
 
 namespace vora {

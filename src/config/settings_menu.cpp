@@ -1,7 +1,7 @@
 #include "config/settings_menu.h"
 
 #include "app/program.h"
-#include "app/pull_down.h"
+#include "ui/pull_down.h"
 #include "config/colours.h"
 #include "config/config_file.h"
 #include "config/directories.h"

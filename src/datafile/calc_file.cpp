@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "app/control.h"
 #include "app/program.h"
 #include "platform/files.h"
 
@@ -100,13 +99,6 @@ std::string StripCalcComment(std::string_view line) {
 
 std::string CalcHeaderKey(std::string_view text) { return Upper(StripCalcComment(text)); }
 
-bool IsDateField(const FieldTable& t, int field) {
-    if (field < 0 || field >= static_cast<int>(t.calculation.size())) return false;
-    std::string_view block = t.calculation[static_cast<size_t>(field)];
-    while (!block.empty() && block.front() == ' ') block.remove_prefix(1);
-    return Upper(std::string(block)) == std::string("DATE\0", 5);
-}
-
 void ParseCalcFile(std::string_view text, FieldTable& t) {
     CalcReader in(text);
     while (!in.AtEnd()) {
@@ -119,12 +111,13 @@ void ParseCalcFile(std::string_view text, FieldTable& t) {
     }
 }
 
-void LoadCalcFile(Program& p) {
+bool LoadCalcFile(Program& p) {
     const std::string name = p.settings.DatafileName + ".cal";
-    if (!platform::IsRegularFile(name)) return;
+    if (!platform::IsRegularFile(name)) return true;
     auto text = platform::ReadWholeFile(name);
-    if (!text) ReturnToOpeningMenu();
+    if (!text) return false;
     ParseCalcFile(*text, p.fields);
+    return true;
 }
 
 }  // namespace vora

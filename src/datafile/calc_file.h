@@ -12,14 +12,11 @@ struct Program;
 struct FieldTable;
 
 // Reads DatafileName + ".CAL" into the calculation blocks, when it exists.
-// A read error returns to the opening menu.
-void LoadCalcFile(Program& p);
+// False when it exists but cannot be read.
+bool LoadCalcFile(Program& p);
 
 // Sets the blocks of `table` from CalcFile text (lines end in CR LF or LF).
 void ParseCalcFile(std::string_view text, FieldTable& table);
-
-// A field whose block is the single line DATE holds a date, not a formula.
-bool IsDateField(const FieldTable& table, int field);
 
 // The line trimmed, with a "##" comment (not at its start) removed.
 std::string StripCalcComment(std::string_view line);

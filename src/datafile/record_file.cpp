@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "app/control.h"
 #include "app/program.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
-#include "ui/message_box.h"
 
 namespace vora {
 namespace {
@@ -50,11 +48,6 @@ void RefillCache(Program& p, int n, int count) {
 
 // Stored records are rewritten in runs of at most this many bytes.
 constexpr size_t kRunBytes = 64 * 1024;
-
-void ShowMessage(Program& p, std::string_view text) {
-    std::string answer;
-    MessageBox(p, text, answer, 0, 0);
-}
 
 }  // namespace
 
@@ -202,107 +195,59 @@ void SplitRecord(Program& p, const std::string& record) {
     }
 }
 
-bool SaveRecord(Program& p) {
+StoreResult StoreRecord(Program& p) {
     RecordState& r = p.records;
-    r.RecordClean = true;
-    p.entry.FieldModeText = "Saving record...";
-    ShowCursor(p, false);
-    bool saved = true;
-    if (r.CurrentRecord != 0) {
-        const bool isNew = r.CurrentRecord == r.NextRecordNumber;
-        const bool notice = !(isNew && p.entry.ImportRunning);
-        std::string none;
-        if (notice) MessageBox(p, "Saving record...", none, 0, 1);
-        bool written = false;
-        bool failed = false;
-        try {
-            written = PutRecord(p, {}, r.CurrentRecord);
-        } catch (const platform::IoError&) {
-            failed = true;
-        }
-        if (notice) CloseWindow(p);
-        if (failed) ShowMessage(p, "Disk space or Write error");
-        if (isNew && written) {
-            r.NextRecordNumber = r.CurrentRecord + 1;
-            if (r.CurrentRecord >= MaxRecords) ShowMessage(p, "Maximum file size is 32,767 records.");
-            r.StoredRecord = GetRecord(p, r.CurrentRecord);
-            r.ShownRecord = r.CurrentRecord;
-        } else if (isNew && !failed) {
-            // The file is full: never write over a stored record.
-            r.CurrentRecord = r.NextRecordNumber;
-            ShowMessage(p, "Maximum file size is 32,767 records.");
-        }
-        if (!written) {
-            r.RecordClean = false;
-            saved = false;
-        } else if (!isNew) {
-            r.StoredRecord = JoinValues(p.fields);
-        }
+    if (r.CurrentRecord == 0) return StoreResult::Stored;
+    const bool isNew = r.CurrentRecord == r.NextRecordNumber;
+    bool written = false;
+    try {
+        written = PutRecord(p, {}, r.CurrentRecord);
+    } catch (const platform::IoError&) {
+        return StoreResult::WriteFailed;
     }
-    ShowCursor(p, true);
-    return saved;
+    if (!written) {
+        // The file is full: never write over a stored record.
+        if (isNew) r.CurrentRecord = r.NextRecordNumber;
+        return StoreResult::FileFull;
+    }
+    if (!isNew) {
+        r.StoredRecord = JoinValues(p.fields);
+        return StoreResult::Stored;
+    }
+    r.NextRecordNumber = r.CurrentRecord + 1;
+    r.StoredRecord = GetRecord(p, r.CurrentRecord);
+    r.ShownRecord = r.CurrentRecord;
+    return r.CurrentRecord >= MaxRecords ? StoreResult::StoredLast : StoreResult::Stored;
 }
 
-void ReadCurrentRecord(Program& p) {
+void LoadCurrentRecord(Program& p) {
     RecordState& r = p.records;
     r.ShownRecord = 0;
     r.StoredRecord = GetRecord(p, r.CurrentRecord);
     r.RecordClean = true;
-    ShowRecord(p);
 }
 
-void PrevRecord(Program& p) {
+void SplitStoredRecord(Program& p) {
     RecordState& r = p.records;
-    if (--r.CurrentRecord < 1) r.CurrentRecord = std::max(CountRecords(p) - 1, 1);
-    ReadCurrentRecord(p);
+    if (r.CurrentRecord == r.ShownRecord) return;
+    SplitRecord(p, r.StoredRecord);
+    if (!r.StoredRecord.empty()) r.ShownRecord = r.CurrentRecord;
 }
 
-void NextRecord(Program& p) {
+void DeleteStoredRecord(Program& p, int n) {
     RecordState& r = p.records;
-    if (++r.CurrentRecord >= r.NextRecordNumber) {
-        if (r.CurrentRecord >= CountRecords(p)) r.CurrentRecord = 1;
-    }
-    ReadCurrentRecord(p);
-}
-
-void ShowRecord(Program& p) {
-    RecordState& r = p.records;
-    if (r.CurrentRecord != r.ShownRecord) {
-        SplitRecord(p, r.StoredRecord);
-        if (!r.StoredRecord.empty()) r.ShownRecord = r.CurrentRecord;
-    }
-    DrawRecordScreen(p);
-    const EntryState& e = p.entry;
-    if (e.ImportRunning || e.ReplaceRunning || e.ExportAllRunning) return;
-    BackToTopOfLoop();
-}
-
-void DeleteRecord(Program& p) {
-    RecordState& r = p.records;
-    std::string answer = "N";
-    if (p.macros.Playing) {
-        answer = p.entry.LastAnswer;
-    } else {
-        MessageBox(p, " Delete this Record ? (y/N) ", answer, 1, -1);
-        p.entry.LastAnswer = answer;
-    }
-    if (answer != "Y") {
-        --r.CurrentRecord;
-        return;
-    }
     const int L = p.fields.RecordLength;
     const int last = CountRecords(p) - 1;
-    if (r.CurrentRecord >= 1 && r.CurrentRecord <= last) {
+    if (n >= 1 && n <= last) {
         std::string moved = GetRecord(p, last);
         // The last record is copied into the gap before it is blanked, so that
         // an interruption between the two writes leaves it twice, never lost.
-        int gap = r.CurrentRecord;
+        int gap = n;
         if (gap < last) PutRecord(p, moved, gap);
         int tail = last;
         PutRecord(p, std::string(static_cast<size_t>(L), '\0'), tail);
-        if (r.CurrentRecord == last) --r.NextRecordNumber;
+        if (n == last) --r.NextRecordNumber;
     }
-    --r.CurrentRecord;
     EmptyCache(p);
     r.ShownRecord = 0;
 }

@@ -51,23 +51,25 @@ std::string JoinValues(const FieldTable& t);
 // Cuts `record` into the field values; empty gives blanks.
 void SplitRecord(Program& p, const std::string& record);
 
-// Writes the values on screen as the current record, or appends them when
-// the current record is the new one. Returns false when nothing was stored
-// (a write error, or the record limit); the values then stay unsaved.
-bool SaveRecord(Program& p);
+// Writes the field values as the current record, or appends them when the
+// current record is the new one (which then becomes a stored record).
+enum class StoreResult {
+    Stored,
+    StoredLast,   // stored, and the file now holds the most records it can
+    WriteFailed,  // nothing stored: the write failed
+    FileFull,     // nothing stored: the file holds the most records it can
+};
+StoreResult StoreRecord(Program& p);
 
-// Move with wrap-around and show the record.
-void PrevRecord(Program& p);
-void NextRecord(Program& p);
-void ReadCurrentRecord(Program& p);
-// Splits StoredRecord into the fields unless it is already shown, redraws the
-// record, and goes back to the top of the data entry loop (unless a batch
-// pass drives the records, in which case it returns).
-void ShowRecord(Program& p);
+// StoredRecord read afresh for CurrentRecord, to be split into the fields.
+void LoadCurrentRecord(Program& p);
+// Splits StoredRecord into the field values unless the current record is
+// already the one shown (its edits are kept then).
+void SplitStoredRecord(Program& p);
 
-// Asks and deletes the current record by moving the last record into its
-// place. The caller then runs NextRecord.
-void DeleteRecord(Program& p);
+// Deletes record n by moving the last record into its place, then blanking
+// the last one. Throws platform::IoError when a write fails.
+void DeleteStoredRecord(Program& p, int n);
 
 // Fills the record order table with 1..count.
 void InitOrder(Program& p, int count);

@@ -3,10 +3,9 @@
 #include <cctype>
 #include <charconv>
 
-#include "app/control.h"
 #include "app/program.h"
 #include "datafile/calc_file.h"
-#include "designer/design_switch.h"
+#include "datafile/design_switch.h"
 #include "platform/files.h"
 
 namespace vora {
@@ -194,34 +193,17 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     return true;
 }
 
-void LoadScreenFile(Program& p, LoadPurpose purpose) {
+bool LoadScreenFile(Program& p, LoadPurpose purpose) {
     // A design switch cut off by an interruption is finished first, so the
     // files read belong together.
     try {
         FinishDesignSwitch(p.settings.DatafileName);
     } catch (const platform::IoError&) {
-        ReturnToOpeningMenu();
+        return false;
     }
     auto bytes = platform::ReadWholeFile(p.settings.DatafileName + ".SCR");
-    if (!bytes || !ParseScreenFile(*bytes, p.fields, purpose)) ReturnToOpeningMenu();
-    LoadCalcFile(p);
-}
-
-void DrawRecordScreen(Program& p) {
-    const FieldTable& t = p.fields;
-    const Settings& s = p.settings;
-    ShowCursor(p, false);
-    if (t.HasHeaderRecord == 1) PutText(p, t.row[0], t.column[0], t.name[0], s.HighlightAttr);
-    for (int i = 1; i <= t.FieldCount; ++i) {
-        int labelCol = t.column[i] - static_cast<int>(t.name[i].size());
-        PutText(p, t.row[i], labelCol, t.name[i], s.TextAttr);
-        PutText(p, t.row[i], t.column[i], t.value[i], s.DataAttr);
-    }
-    PutText(p, 25, 1, " F10 - Menu  ESC - Exit file", s.TextAttr);
-    PutText(p, 25, 61, s.DatafileName, s.TextAttr);
-    PutText(p, 25, 73, "       ", s.TextAttr);
-    PutText(p, 25, 73, " " + std::to_string(p.records.CurrentRecord), s.TextAttr);
-    ShowCursor(p, true);
+    if (!bytes || !ParseScreenFile(*bytes, p.fields, purpose)) return false;
+    return LoadCalcFile(p);
 }
 
 long MacroSectionOffset(std::string_view bytes, int fieldCount) {

@@ -1,5 +1,4 @@
-// The ScreenFile (NAME.SCR): reading it into the FieldTable, and drawing
-// the data entry screen from the table.
+// The ScreenFile (NAME.SCR): reading it into the FieldTable.
 #pragma once
 
 #include <string>
@@ -16,15 +15,13 @@ enum class LoadPurpose { DataEntry, Designer };
 void DimFieldTable(Program& p, int capacity);
 
 // Reads DatafileName + ".SCR" into the FieldTable, then the CalcFile.
-// On any failure it returns to the opening menu instead of returning.
-void LoadScreenFile(Program& p, LoadPurpose purpose = LoadPurpose::DataEntry);
+// False when either cannot be read or the ScreenFile is malformed.
+bool LoadScreenFile(Program& p, LoadPurpose purpose = LoadPurpose::DataEntry);
 
 // Parses ScreenFile bytes into `table` (capacity as `purpose` asks).
 // Returns false for a malformed file; `tooMany` is set to the capacity when
 // the table cannot hold the fields.
 bool ParseScreenFile(std::string_view bytes, FieldTable& table, LoadPurpose purpose);
-
-void DrawRecordScreen(Program& p);
 
 // Byte offset from which the macro lines of the ScreenFile are searched.
 long MacroSectionOffset(Program& p);

@@ -1,6 +1,7 @@
 #include "dates/dates.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -186,5 +187,19 @@ void DateSortKey(std::string_view form, std::vector<std::string>& values) {
 }
 
 void DateSortKey(Program& p, std::vector<std::string>& values) { DateSortKey(p.settings.DateForm, values); }
+
+bool IsDateBlock(std::string_view block) {
+    while (!block.empty() && block.front() == ' ') block.remove_prefix(1);
+    constexpr std::string_view kDate("DATE\0", 5);
+    if (block.size() != kDate.size()) return false;
+    for (size_t i = 0; i < kDate.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(block[i])) != kDate[i]) return false;
+    return true;
+}
+
+bool IsDateField(const FieldTable& t, int field) {
+    if (field < 0 || field >= static_cast<int>(t.calculation.size())) return false;
+    return IsDateBlock(t.calculation[static_cast<size_t>(field)]);
+}
 
 }  // namespace vora

@@ -12,6 +12,7 @@
 namespace vora {
 
 struct Program;
+struct FieldTable;
 
 // Reads date text laid out by `form`. Short components are aligned to the
 // form ("1/5/90" for "MM/DD/YYYY"), a two-digit year means 19xx, an empty
@@ -49,5 +50,10 @@ std::string ReformatDate(const std::string& value);
 // of the first value.
 void DateSortKey(Program& p, std::vector<std::string>& values);
 void DateSortKey(std::string_view form, std::vector<std::string>& values);
+
+// A calculation block that is the single line DATE (any case, leading blanks
+// allowed) marks a date field, not a formula.
+bool IsDateBlock(std::string_view block);
+bool IsDateField(const FieldTable& table, int field);
 
 }  // namespace vora

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "app/startup.h"
+#include "ui/pull_down.h"
 #include "designer/design_files.h"
 #include "designer/design_screen.h"
-#include "designer/design_switch.h"
+#include "datafile/design_switch.h"
 #include "designer/design_table.h"
 #include "designer/list_editor.h"
 #include "designer/save_design.h"
@@ -49,11 +49,16 @@ void BlankField(Program& p, int k) {
 }
 
 // Join and Divide work on a saved design, so that the map is the identity.
-bool SaveAndReload(Program& p) {
-    if (!SaveDesign(p, p.designer.ScreenFile)) return false;
-    LoadDesign(p, p.designer.ScreenFile);
+enum class Reload {
+    Done,
+    NotSaved,  // the design stays as it was, unsaved
+    Lost,      // saved, but it cannot be read back: the designer is left
+};
+Reload SaveAndReload(Program& p) {
+    if (!SaveDesign(p, p.designer.ScreenFile)) return Reload::NotSaved;
+    if (!LoadDesign(p, p.designer.ScreenFile)) return Reload::Lost;
     DrawDesign(p);
-    return true;
+    return Reload::Done;
 }
 
 void SetField(Program& p, int k, const std::string& name, int width) {
@@ -144,15 +149,16 @@ void Calculation(Program& p, int k) {
     t.calculation[k] = JoinCalcBlock(lines);
 }
 
-void JoinFields(Program& p, int k) {
+// Join and Divide return false when the design could not be read back.
+bool JoinFields(Program& p, int k) {
     {
         const FieldTable& t = p.fields;
         if (k < 2 || t.row[k - 1] != t.row[k] || t.column[k - 1] > t.column[k]) {
             Notice(p, "Only adjacent fields may be joined.");
-            return;
+            return true;
         }
     }
-    if (!SaveAndReload(p)) return;
+    if (const Reload r = SaveAndReload(p); r != Reload::Done) return r != Reload::Lost;
     FieldTable& t = p.fields;
     DesignerState& d = p.designer;
     BlankField(p, k);
@@ -163,11 +169,11 @@ void JoinFields(Program& p, int k) {
     t.value[k - 1].assign(static_cast<size_t>(t.width[k - 1]), ' ');
     DeleteField(p, k);
     DrawDesign(p);
-    SaveAndReload(p);
+    return SaveAndReload(p) != Reload::Lost;
 }
 
-void DivideField(Program& p, int k) {
-    if (!SaveAndReload(p)) return;
+bool DivideField(Program& p, int k) {
+    if (const Reload r = SaveAndReload(p); r != Reload::Done) return r != Reload::Lost;
     FieldTable& t = p.fields;
     DesignerState& d = p.designer;
     const int w = t.width[k];
@@ -195,16 +201,17 @@ void DivideField(Program& p, int k) {
             DrawDesign(p);
         }
     }
-    SaveAndReload(p);
+    return SaveAndReload(p) != Reload::Lost;
 }
 
 // The field pick list for a command: Enter runs it on the highlighted field
-// and shows the list again; Esc (or Ins, Del, F10) closes it.
-void ForEachChosenField(Program& p, int command) {
+// and shows the list again; Esc (or Ins, Del, F10) closes it. False when the
+// design was lost and the designer is to be left.
+bool ForEachChosenField(Program& p, int command) {
     DesignerState& d = p.designer;
     for (;;) {
         const FieldTable& t = p.fields;
-        if (t.FieldCount == 0) return;
+        if (t.FieldCount == 0) return true;
         std::vector<std::string> items(t.name.begin() + 1, t.name.begin() + t.FieldCount + 1);
         if (command == kCalculation) items.emplace_back("VARIABLES");
         size_t longest = 0;
@@ -216,7 +223,7 @@ void ForEachChosenField(Program& p, int command) {
         const int n = static_cast<int>(items.size());
         const int choice = PickList(p, items, std::min(d.FieldChoice, n), p.settings.HighlightAttr);
         CloseWindow(p);
-        if (choice < 1 || choice > n) return;
+        if (choice < 1 || choice > n) return true;
         d.FieldChoice = choice;
         const int k = command == kCalculation && choice == n ? 0 : choice;
         switch (command) {
@@ -226,9 +233,13 @@ void ForEachChosenField(Program& p, int command) {
             case kPrompt: UserPrompt(p, k); break;
             case kRemove: RemoveField(p, k); break;
             case kCalculation: Calculation(p, k); break;
-            case kJoin: JoinFields(p, k); break;
-            case kDivide: DivideField(p, k); break;
-            default: return;
+            case kJoin:
+                if (!JoinFields(p, k)) return false;
+                break;
+            case kDivide:
+                if (!DivideField(p, k)) return false;
+                break;
+            default: return true;
         }
     }
 }
@@ -268,8 +279,8 @@ void RunDesigner(Program& p) {
             AddField(p);
         else if (choice == kHeader)
             Header(p);
-        else
-            ForEachChosenField(p, choice);
+        else if (!ForEachChosenField(p, choice))
+            break;
     }
     p.settings.DatafileName.clear();
 }
@@ -308,8 +319,7 @@ void CreateDatafile(Program& p) {
 }
 
 void ModifyDatafile(Program& p, const std::string& screenFile) {
-    LoadDesign(p, screenFile);
-    RunDesigner(p);
+    if (LoadDesign(p, screenFile)) RunDesigner(p);
 }
 
 void RenameDatafile(Program& p, const std::string& baseName) {

@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "app/program.h"
-#include "designer/design_switch.h"
+#include "datafile/design_switch.h"
 #include "platform/files.h"
 #include "ui/message_box.h"
 

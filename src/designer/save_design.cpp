@@ -6,7 +6,7 @@
 #include "app/program.h"
 #include "datafile/screen_file.h"
 #include "designer/design_files.h"
-#include "designer/design_switch.h"
+#include "datafile/design_switch.h"
 #include "designer/restructure.h"
 #include "platform/files.h"
 #include "ui/file_services.h"
@@ -106,10 +106,10 @@ bool SaveDesign(Program& p, const std::string& screenFile) {
     }
 }
 
-void LoadDesign(Program& p, const std::string& screenFile) {
+bool LoadDesign(Program& p, const std::string& screenFile) {
     const std::string base = BaseNameOf(screenFile);
     p.settings.DatafileName = base;
-    LoadScreenFile(p, LoadPurpose::Designer);
+    if (!LoadScreenFile(p, LoadPurpose::Designer)) return false;
     FieldTable& t = p.fields;
     const auto bytes = platform::ReadWholeFile(DatafilePath(base, DatafilePart::Screen)).value_or("");
     const bool marked = LabelsMarked(bytes, t);
@@ -125,6 +125,7 @@ void LoadDesign(Program& p, const std::string& screenFile) {
     p.designer.ScreenFile = screenFile;
     p.designer.BaseName = base;
     ResetMap(p, t.FieldCount);
+    return true;
 }
 
 void NewDesign(Program& p, const std::string& screenFile) {

@@ -18,9 +18,9 @@ std::string BaseNameOf(const std::string& screenFile);
 bool SaveDesign(Program& p, const std::string& screenFile);
 
 // Reads `screenFile` and its CalcFile for modification: label columns,
-// names with their marks, blank record buffers, the identity map. On a
-// damaged file it returns to the opening menu.
-void LoadDesign(Program& p, const std::string& screenFile);
+// names with their marks, blank record buffers, the identity map. False
+// for a file that cannot be read or is damaged.
+bool LoadDesign(Program& p, const std::string& screenFile);
 
 // Starts an empty design: no fields, no header, an empty map.
 void NewDesign(Program& p, const std::string& screenFile);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control.h"
 #include "ui/keys.h"
 
 namespace vora {
@@ -18,6 +19,6 @@ KeyPair CommandKeyHelp(Program& p);
 
 // Alt-F1: the help window, then the function key pressed there, as if it
 // had been pressed on the data entry screen.
-void CommandKeyHelpCommand(Program& p);
+Next CommandKeyHelpCommand(Program& p);
 
 }  // namespace vora

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "app/control.h"
 #include "app/program.h"
-#include "calc/calc_keys.h"
-#include "datafile/calc_file.h"
+#include "entry/calc_keys.h"
 #include "datafile/record_file.h"
-#include "datafile/screen_file.h"
-#include "dates/date_keys.h"
+#include "dates/dates.h"
+#include "entry/calc_keys.h"
+#include "entry/date_keys.h"
+#include "entry/date_keys.h"
 #include "entry/entry_commands.h"
 #include "entry/field_editor.h"
+#include "entry/record_screen.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -78,39 +79,34 @@ bool MacroBoundToF1(const Program& p) {
     return false;
 }
 
-void LeaveWithEsc(Program& p) {
+Next LeaveWithEsc(Program& p) {
     if (!p.records.RecordClean && AskYesNo(p, "Save this record ? (Y/n)", "Y") == "Y" && !SaveRecord(p)) {
         // Not stored: the values stay on screen rather than be closed away.
         EnterField(p);
-        return;
+        return Next::Stay;
     }
     if (AskYesNo(p, "Close " + p.settings.DatafileName + " file ? (Y/n)", "Y") == "Y") {
         ClearScreen(p, p.settings.TextAttr);
-        ReturnToOpeningMenu();
+        return Next::OpeningMenu;
     }
     PlaceFieldCursor(p);
+    return Next::Stay;
 }
 
 KeyPair WaitForKey(Program& p) {
     ShowCursor(p, true);
     KeyPair k = GetKey(p);
-    EntryState& e = p.entry;
     if (k.first == key::Enter) k.first = key::EnterInLoop;
-    e.ExtKey = k.first == 0 ? k.second : 0;
-    e.KeyStr = k.first == 0 ? std::string{'\0', static_cast<char>(k.second)} : std::string(1, static_cast<char>(k.first));
     return k;
 }
 
-void HandleKey(Program& p, KeyPair k) {
-    if (k.first == 0) {
-        DispatchCommand(p, k.second);
-        return;
-    }
+Next HandleKey(Program& p, KeyPair k) {
+    if (k.first == 0) return DispatchCommand(p, k.second);
     switch (k.first) {
-        case key::Esc: LeaveWithEsc(p); return;
-        case key::EnterInLoop: NextFieldKey(p); return;
-        case key::Tab: PreviousFieldKey(p); return;
-        default: EditFieldKey(p, k.first); return;  // other control keys are ignored there
+        case key::Esc: return LeaveWithEsc(p);
+        case key::EnterInLoop: NextFieldKey(p); return Next::Stay;
+        case key::Tab: PreviousFieldKey(p); return Next::Stay;
+        default: EditFieldKey(p, k.first); return Next::Stay;  // other control keys are ignored there
     }
 }
 
@@ -211,15 +207,13 @@ bool AskSaveBeforeLeaving(Program& p) {
     return true;
 }
 
-void DataEntryScreen(Program& p) {
+Next DataEntryScreen(Program& p) {
     EnterScreen(p);
     for (;;) {
-        try {
-            TopOfLoop(p);
-            for (;;) HandleKey(p, WaitForKey(p));
-        } catch (const NonLocalExit& e) {
-            if (e.where != ResumeAt::TopOfEntryLoop) throw;
-        }
+        TopOfLoop(p);
+        Next next = Next::Stay;
+        while (next == Next::Stay) next = HandleKey(p, WaitForKey(p));
+        if (next != Next::TopOfLoop) return next;
     }
 }
 

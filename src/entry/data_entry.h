@@ -1,12 +1,15 @@
 // The data entry screen: the record editing loop of the open datafile.
 #pragma once
 
+#include "app/control.h"
+
 namespace vora {
 
 struct Program;
 
-// Enters the data entry screen; leaves it by returning to the opening menu.
-[[noreturn]] void DataEntryScreen(Program& p);
+// Runs the data entry screen of the open datafile until a command leaves it:
+// returns OpeningMenu, OpenOther or EndProgram, never Stay or TopOfLoop.
+Next DataEntryScreen(Program& p);
 
 // Moves the cursor into CurrentField (skipping fields of width 0) at
 // CursorOffset: the label, prompt and status line are redrawn.

@@ -1,7 +1,7 @@
 #include "entry/dos_shell.h"
 
 #include "app/program.h"
-#include "datafile/screen_file.h"
+#include "entry/record_screen.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
 #include "platform/shell.h"

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "app/control.h"
 #include "app/program.h"
-#include "calc/calc_keys.h"
-#include "app/startup.h"
+#include "entry/calc_keys.h"
 #include "datafile/record_file.h"
-#include "dates/date_keys.h"
+#include "entry/date_keys.h"
 #include "entry/command_help.h"
 #include "entry/data_entry.h"
 #include "entry/dialler.h"
@@ -15,6 +13,7 @@
 #include "entry/entry_menu.h"
 #include "entry/memory_report.h"
 #include "entry/field_editor.h"
+#include "entry/record_screen.h"
 #include "search/search.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -52,21 +51,23 @@ bool AllOnRow(const Program& p, int row) {
     return true;
 }
 
-void Save(Program& p) {
-    if (SaveRecord(p)) BackToTopOfLoop();
+Next Save(Program& p) {
+    if (SaveRecord(p)) return Next::TopOfLoop;
     // Nothing was stored: the values stay on screen, unsaved.
     EnterField(p);
+    return Next::Stay;
 }
 
-void Restore(Program& p) {
+Next Restore(Program& p) {
     RecordState& r = p.records;
-    if (r.CurrentRecord == 0) return;
+    if (r.CurrentRecord == 0) return Next::Stay;
     r.ShownRecord = 0;
     r.RecordClean = false;
     ShowRecord(p);
+    return Next::TopOfLoop;
 }
 
-void CopyRecord(Program& p) {
+Next CopyRecord(Program& p) {
     RecordState& r = p.records;
     const int was = r.CurrentRecord;
     r.CurrentRecord = r.NextRecordNumber;
@@ -74,48 +75,55 @@ void CopyRecord(Program& p) {
         // The copy was not stored: the record on screen keeps its values.
         if (was != r.NextRecordNumber) r.CurrentRecord = was;
         EnterField(p);
-        return;
+        return Next::Stay;
     }
     ReadCurrentRecord(p);
+    return Next::TopOfLoop;
 }
 
-void AddRecord(Program& p) {
+Next AddRecord(Program& p) {
     p.records.CurrentRecord = p.records.NextRecordNumber;
     ReadCurrentRecord(p);
+    return Next::TopOfLoop;
 }
 
-void Delete(Program& p) {
+Next Delete(Program& p) {
     const RecordState& r = p.records;
-    if (r.CurrentRecord == 0 || r.CurrentRecord == r.NextRecordNumber) return;
+    if (r.CurrentRecord == 0 || r.CurrentRecord == r.NextRecordNumber) return Next::Stay;
     DeleteRecord(p);
-    NextRecord(p);
+    return NextRecord(p);
 }
 
-void Right(Program& p) {
+Next Right(Program& p) {
     EntryState& e = p.entry;
     if (e.CursorOffset >= p.fields.width[e.CurrentField] - 1) {
         NextField(p);
-        return;
+        return Next::Stay;
     }
     ++e.CursorOffset;
     PlaceFieldCursor(p);
+    return Next::Stay;
 }
 
-void Left(Program& p) {
+Next Left(Program& p) {
     EntryState& e = p.entry;
     if (--e.CursorOffset < 0) {
         int f = PreviousWithWidth(p, e.CurrentField);
         GoTo(p, f, std::max(p.fields.width[f] - 1, 0));
-        return;
+        return Next::Stay;
     }
     PlaceFieldCursor(p);
+    return Next::Stay;
 }
 
-void Home(Program& p) { GoTo(p, 1, 0); }
+Next Home(Program& p) {
+    GoTo(p, 1, 0);
+    return Next::Stay;
+}
 
-void Down(Program& p) {
+Next Down(Program& p) {
     const int from = p.entry.CurrentField;
-    if (AllOnRow(p, Row(p, from))) return;
+    if (AllOnRow(p, Row(p, from))) return Next::Stay;
     int f = from;
     do {
         RecomputeListMarks(p);
@@ -125,11 +133,12 @@ void Down(Program& p) {
         }
     } while (Row(p, f) <= Row(p, from));
     GoTo(p, f, 0);
+    return Next::Stay;
 }
 
-void Up(Program& p) {
+Next Up(Program& p) {
     const int from = p.entry.CurrentField;
-    if (AllOnRow(p, Row(p, 1))) return;
+    if (AllOnRow(p, Row(p, 1))) return Next::Stay;
     int f = from;
     do {
         RecomputeListMarks(p);
@@ -144,27 +153,32 @@ void Up(Program& p) {
     for (int i = f; i >= 1 && Row(p, i) == row; --i)
         if (p.fields.width[i] > 0) first = i;
     GoTo(p, first, 0);
+    return Next::Stay;
 }
 
-void ToggleInsertMode(Program& p) {
+Next ToggleInsertMode(Program& p) {
     p.entry.InsertMode = !p.entry.InsertMode;
     SetCursorShape(p, p.entry.InsertMode ? CursorShape::Block : CursorShape::Underline);
+    return Next::Stay;
 }
 
-void SetSearch(Program& p) {
+Next SetSearch(Program& p) {
     SetSearchCommand(p);
     DrawPromptAndStatus(p);
     PlaceFieldCursor(p);
+    return Next::Stay;
 }
 
 // The user always types the directory: it becomes current, DataDir stays.
-void NewDriveDirectory(Program& p) {
+Next NewDriveDirectory(Program& p) {
     std::string path;
     ChangeDirectory(p, "Data Directory: ", path);
     EnterFirstField(p);
+    return Next::Stay;
 }
 
-void OpenNewDatafile(Program& p) {
+// The datafile is opened by the loop that owns datafiles, once this one is closed.
+Next OpenNewDatafile(Program& p) {
     const std::string startDir = platform::CurrentDirectory();
     const Settings& s = p.settings;
     std::string path = startDir;
@@ -178,21 +192,31 @@ void OpenNewDatafile(Program& p) {
         // Cancelled: the open datafile and the current directory stay as they were.
         platform::ChangeDirectory(startDir);
         PlaceFieldCursor(p);
-        return;
+        return Next::Stay;
     }
     p.settings.DatafileName = parts.base;
     if (!parts.directory.empty()) platform::ChangeDirectory(parts.directory);
     ClearScreen(p, s.TextAttr);
-    CloseAllFiles(p);
-    OpenDatafile(p);
+    return Next::OpenOther;
 }
 
-void Dial(Program& p) {
+Next Dial(Program& p) {
     DialPhone(p);
     PlaceFieldCursor(p);
+    return Next::Stay;
 }
 
-void ToggleAutocalc(Program& p) { p.calc.Autocalc = !p.calc.Autocalc; }
+Next ToggleAutocalc(Program& p) {
+    p.calc.Autocalc = !p.calc.Autocalc;
+    return Next::Stay;
+}
+
+// A command that always leaves the cursor where it is.
+template <void (*Command)(Program&)>
+Next Staying(Program& p) {
+    Command(p);
+    return Next::Stay;
+}
 
 }  // namespace
 
@@ -202,62 +226,46 @@ void PreviousFieldKey(Program& p) { GoTo(p, PreviousWithWidth(p, p.entry.Current
 
 const std::vector<EntryCommand>& EntryCommands() {
     static const std::vector<EntryCommand> table = {
-        {59, "Save record", Save, false},
-        {84, "Restore old record", Restore, false},
-        {104, "Show commands", CommandKeyHelpCommand, false},
-        {94, "Copy record", CopyRecord, false},
-        {60, "Calculate fields", CalculateFieldsKey, false},
-        {85, "Toggle Autocalc", ToggleAutocalc, false},
-        {105, "Calculate all", CalculateAllKey, false},
-        {95, "Calculator", Calculator, false},
-        {61, "Set search", SetSearch, false},
-        {86, "Search/Replace", ReplaceCommand, false},
-        {106, "Clear search", ClearSearchCommand, false},
-        {62, "Search", SearchCommand, false},
-        {87, "Create Report", nullptr, false},
-        {107, "Show Report", nullptr, false},
-        {63, "Add new record", AddRecord, true},
-        {88, "Import a datafile", nullptr, false},
-        {108, "Invoke action", nullptr, false},
-        {98, "Delete record", Delete, false},
-        {64, "Set List/Sort", nullptr, false},
-        {89, "Use default list", nullptr, false},
-        {109, "Clr List/Total", nullptr, false},
-        {99, "Set total", nullptr, false},
-        {65, "Transfer Select", nullptr, false},
-        {90, "Transfer Record", nullptr, false},
-        {110, "Export record", nullptr, false},
-        {100, "Pause/Resume", nullptr, false},
-        {66, "Dial the phone", Dial, false},
-        {91, "Reformat date", ReformatDateKey, false},
-        {111, "Sort datafile", nullptr, false},
-        {101, "New Drive/Dir", NewDriveDirectory, false},
-        {67, "Formfill", nullptr, false},
-        {112, "Choose macro", nullptr, false},
-        {102, "Record macro", nullptr, false},  // handled inside key input
-        {68, "Display menu", EntryMenuCommand, false},
-        {93, "Open new datafile", OpenNewDatafile, false},  // asks the save question after its picker
-        {113, "Dos Shell", DosShellCommand, false},
-        {103, "Memory report", MemoryReport, false},
-        {key::Up, "", Up, false},
-        {key::Down, "", Down, false},
-        {key::Home, "", Home, false},
-        {key::Left, "", Left, false},
-        {key::Right, "", Right, false},
-        {key::PgUp, "", PrevRecord, true},
-        {key::PgDn, "", NextRecord, true},
-        {key::Ins, "", ToggleInsertMode, false},
-        {key::Del, "", DeleteUnderCursor, false},
+        {key::F1, Save, false},
+        {key::ShiftF1, Restore, false},
+        {key::AltF1, CommandKeyHelpCommand, false},
+        {key::CtrlF1, CopyRecord, false},
+        {key::F2, Staying<CalculateFieldsKey>, false},
+        {key::ShiftF2, ToggleAutocalc, false},
+        {key::AltF2, Staying<CalculateAllKey>, false},
+        {key::CtrlF2, Staying<Calculator>, false},
+        {key::F3, SetSearch, false},
+        {key::ShiftF3, ReplaceCommand, false},
+        {key::AltF3, ClearSearchCommand, false},
+        {key::F4, SearchCommand, false},
+        {key::F5, AddRecord, true},
+        {key::CtrlF5, Delete, false},
+        {key::F8, Dial, false},
+        {key::ShiftF8, Staying<ReformatDateKey>, false},
+        {key::CtrlF8, NewDriveDirectory, false},
+        {key::F10, EntryMenuCommand, false},
+        {key::ShiftF10, OpenNewDatafile, false},  // asks the save question after its picker
+        {key::AltF10, Staying<DosShellCommand>, false},
+        {key::CtrlF10, Staying<MemoryReport>, false},
+        {key::Up, Up, false},
+        {key::Down, Down, false},
+        {key::Home, Home, false},
+        {key::Left, Left, false},
+        {key::Right, Right, false},
+        {key::PgUp, PrevRecord, true},
+        {key::PgDn, NextRecord, true},
+        {key::Ins, ToggleInsertMode, false},
+        {key::Del, Staying<DeleteUnderCursor>, false},
     };
     return table;
 }
 
-void DispatchCommand(Program& p, uint8_t code) {
+Next DispatchCommand(Program& p, uint8_t code) {
     const auto& table = EntryCommands();
     auto it = std::find_if(table.begin(), table.end(), [code](const EntryCommand& c) { return c.code == code; });
-    if (it == table.end() || !it->run) return;
-    if (it->asksSave && !AskSaveBeforeLeaving(p)) return;
-    it->run(p);
+    if (it == table.end()) return Next::Stay;
+    if (it->asksSave && !AskSaveBeforeLeaving(p)) return Next::Stay;
+    return it->run(p);
 }
 
 }  // namespace vora

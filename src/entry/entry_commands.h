@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/control.h"
+
 namespace vora {
 
 struct Program;
 
 struct EntryCommand {
-    uint8_t code;              // extended scan code
-    const char* help;          // the command's name in the key help ("" for cursor keys)
-    void (*run)(Program& p);   // null: the command is not available
-    bool asksSave;             // the save question comes first when the record is unsaved
+    uint8_t code;             // extended scan code
+    Next (*run)(Program& p);  // what the loop does next
+    bool asksSave;            // the save question comes first when the record is unsaved
 };
 
 const std::vector<EntryCommand>& EntryCommands();
@@ -24,6 +25,6 @@ void NextFieldKey(Program& p);
 void PreviousFieldKey(Program& p);
 
 // Runs the command of an extended key; keys without a command are ignored.
-void DispatchCommand(Program& p, uint8_t code);
+Next DispatchCommand(Program& p, uint8_t code);
 
 }  // namespace vora

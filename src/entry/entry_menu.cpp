@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "calc/calc_keys.h"
-#include "app/pull_down.h"
+#include "entry/calc_keys.h"
+#include "ui/pull_down.h"
 #include "config/directories.h"
 #include "entry/entry_commands.h"
 #include "search/search.h"
@@ -152,9 +152,10 @@ int DataEntryMenu(Program& p) {
     return code;
 }
 
-void EntryMenuCommand(Program& p) {
+Next EntryMenuCommand(Program& p) {
     const int code = DataEntryMenu(p);
-    if (code != 0) DispatchCommand(p, static_cast<uint8_t>(code));
+    if (code != 0) return DispatchCommand(p, static_cast<uint8_t>(code));
+    return Next::Stay;
 }
 
 }  // namespace vora

@@ -1,6 +1,8 @@
 // The F10 menu of the data entry screen: the commands by name.
 #pragma once
 
+#include "app/control.h"
+
 namespace vora {
 
 struct Program;
@@ -10,6 +12,6 @@ struct Program;
 int DataEntryMenu(Program& p);
 
 // F10: the menu, then the command chosen, as if its key had been pressed.
-void EntryMenuCommand(Program& p);
+Next EntryMenuCommand(Program& p);
 
 }  // namespace vora

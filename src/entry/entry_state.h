@@ -1,5 +1,4 @@
-// The data entry loop: the cursor, the field being edited, the last key and
-// the passes that drive the records from outside the loop.
+// The data entry loop: the cursor, the field being edited and the last answer.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +23,7 @@ struct EntryState {
     bool recomputeListMark = true;
     std::string listMark = "    ";
 
-    std::string KeyStr;  // the key just read: one character, or NUL and the scan code
-    int ExtKey = 0;      // its scan code, 0 for a one-character key
-
     std::string LastAnswer = "\r";  // the answer to the last yes/no question
-
-    // Passes that drive the records themselves: while one runs, showing a
-    // record returns to it instead of to the top of the loop.
-    bool ImportRunning = false;
-    bool ReplaceRunning = false;
-    bool ExportAllRunning = false;
 };
 
 }  // namespace vora

@@ -21,19 +21,6 @@ std::string FitToWidth(std::string s, int width) {
     return s;
 }
 
-// A date field's calculation has a line ending in DATE (any case).
-bool IsDateField(const std::string& calculation) {
-    size_t from = 0;
-    while (from < calculation.size()) {
-        size_t end = calculation.find('\0', from);
-        if (end == std::string::npos) end = calculation.size();
-        std::string line = calculation.substr(from, end - from);
-        UpperInPlace(line);
-        if (line.size() >= 4 && line.compare(line.size() - 4, 4, "DATE") == 0) return true;
-        from = end + 1;
-    }
-    return false;
-}
 
 bool IsEqualityKind(int kind) {
     return kind == clause::Equal || kind == clause::Numeric || kind == clause::Contains || kind == clause::DateEqual;
@@ -188,7 +175,7 @@ void BuildClauseList(Program& p) {
         const int width = i < t.width.size() ? t.width[i] : 0;
         if (!q.empty()) {
             s.QueryDescription += (i < t.name.size() ? t.name[i] : std::string()) + "= " + q + " ";
-            bool date = i < t.calculation.size() && IsDateField(t.calculation[i]);
+            bool date = i < t.calculation.size() && IsDateBlock(t.calculation[i]);
             CutParameter(p, q, start, FieldContext{width, t.RecordLength}, date);
         }
         start += width;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/control.h"
 #include "app/program.h"
 #include "datafile/record_file.h"
+#include "entry/record_screen.h"
 #include "search/query.h"
 #include "ui/message_box.h"
 #include "ui/pick_list.h"
@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kQueryInputWidth = 78;
 constexpr size_t kReplaceRunBytes = 65536;  // matches gathered before they are stored
-constexpr uint8_t kF4 = 62, kShiftF3 = 86;
 
 const std::string& FieldName(const Program& p, int f) {
     static const std::string none;
@@ -97,15 +96,11 @@ struct SearchingBox {
     SearchingBox& operator=(const SearchingBox&) = delete;
 };
 
-// While the pass runs, showing a record returns here; however the pass ends,
-// the state goes back to None.
+// However the pass ends, the state goes back to None.
 struct ReplacePass {
     Program& p;
-    explicit ReplacePass(Program& prog) : p(prog) { p.entry.ReplaceRunning = true; }
-    ~ReplacePass() {
-        p.entry.ReplaceRunning = false;
-        p.search.ReplaceState = ReplaceMode::None;
-    }
+    explicit ReplacePass(Program& prog) : p(prog) {}
+    ~ReplacePass() { p.search.ReplaceState = ReplaceMode::None; }
     ReplacePass(const ReplacePass&) = delete;
     ReplacePass& operator=(const ReplacePass&) = delete;
 };
@@ -130,7 +125,7 @@ std::string ApplyReplacements(const Program& p, std::string record) {
 // searching box. Drawn only when the terminal would show it.
 void ShowReplaceProgress(Program& p, int n) {
     p.records.CurrentRecord = n;
-    ReadCurrentRecord(p);  // returns while the pass runs
+    ReadCurrentRecord(p);
     SearchingBox box(p, true);
 }
 
@@ -212,7 +207,6 @@ void FindNext(Program& p) {
             // Past the last record: the next search starts again from record 1.
             s.SearchPos = 0;
             s.ReplaceState = ReplaceMode::None;
-            p.entry.ExportAllRunning = false;
         }
         s.FoundRecord = 0;
         for (int n = std::max(s.SearchPos, 1); n < r.NextRecordNumber; ++n) {
@@ -230,11 +224,11 @@ void FindNext(Program& p) {
     ReadCurrentRecord(p);
 }
 
-void RunReplace(Program& p) {
+Next RunReplace(Program& p) {
     SearchState& s = p.search;
     if (s.ReplaceState == ReplaceMode::None) {
         EditQuery(p, kReplaceDialog);
-        if (s.ReplaceState == ReplaceMode::None) return;
+        if (s.ReplaceState == ReplaceMode::None) return Next::Stay;
     }
     if (s.ReplaceState == ReplaceMode::Pending) {
         std::string answer = "N";
@@ -245,13 +239,13 @@ void RunReplace(Program& p) {
             s.ReplaceState = ReplaceMode::ReplaceAll;
         } else {
             s.ReplaceState = ReplaceMode::None;
-            if (answer.empty()) return;
+            if (answer.empty()) return Next::Stay;
         }
     }
     s.SearchPos = 0;
     if (s.ReplaceState == ReplaceMode::None) {
         FindNext(p);  // only the search: shows the first match
-        return;
+        return Next::TopOfLoop;
     }
     {
         ReplacePass pass(p);
@@ -264,7 +258,7 @@ void RunReplace(Program& p) {
             ConfirmEachMatch(p);
         }
     }
-    BackToTopOfLoop();
+    return Next::TopOfLoop;
 }
 
 void SetSearchCommand(Program& p) {
@@ -272,9 +266,17 @@ void SetSearchCommand(Program& p) {
     EditQuery(p, p.entry.CurrentField);
 }
 
-void ClearSearchCommand(Program& p) { EditQuery(p, kQueryClear); }
-void SearchCommand(Program& p) { FindNext(p); }
-void ReplaceCommand(Program& p) { RunReplace(p); }
+Next ClearSearchCommand(Program& p) {
+    EditQuery(p, kQueryClear);
+    return Next::Stay;
+}
+
+Next SearchCommand(Program& p) {
+    FindNext(p);
+    return Next::TopOfLoop;
+}
+
+Next ReplaceCommand(Program& p) { return RunReplace(p); }
 
 int QueryMenuItem(Program& p, int item, int& stayOn) {
     stayOn = 0;
@@ -285,7 +287,7 @@ int QueryMenuItem(Program& p, int item, int& stayOn) {
             EditQuery(p, kReplaceDialog);
             stayOn = 4;
             return 0;
-        case 4: return p.search.ReplaceState == ReplaceMode::Pending ? kShiftF3 : kF4;
+        case 4: return p.search.ReplaceState == ReplaceMode::Pending ? key::ShiftF3 : key::F4;
         default: return 0;
     }
 }

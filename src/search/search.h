@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "app/control.h"
+
 namespace vora {
 
 struct Program;
@@ -18,8 +20,7 @@ constexpr int kQueryBuildOnly = -3;   // only rebuild the clause list
 void EditQuery(Program& p, int mode);
 
 // Searches forward from SearchPos + 1 and shows the record found (the empty
-// new record when none). Showing a record goes back to the top of the data
-// entry loop unless a pass (replace, export, import) is driving the records.
+// new record when none).
 void FindNext(Program& p);
 
 // The text of the box shown while searching: "Searching... " and the query
@@ -29,13 +30,13 @@ std::string SearchingMessage(const std::string& description);
 
 // The replace pass: asks for replacements if none are pending, asks whether
 // to confirm each record, and rewrites every matching record one by one.
-void RunReplace(Program& p);
+Next RunReplace(Program& p);
 
 // Data entry command keys.
 void SetSearchCommand(Program& p);    // F3: search from the start, edit the current field's parameter
-void ClearSearchCommand(Program& p);  // Alt-F3
-void SearchCommand(Program& p);       // F4
-void ReplaceCommand(Program& p);      // Shift-F3
+Next ClearSearchCommand(Program& p);  // Alt-F3
+Next SearchCommand(Program& p);       // F4
+Next ReplaceCommand(Program& p);      // Shift-F3
 
 // Items 1 to 4 of the "Query/Report" menu ("Query input", "Clear query   ALT F3 ",
 // "Replace data", "Find first/next   F4"). Returns the extended key code for

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/program.h"
-#include "macros/macro_hooks.h"
 
 namespace vora {
 namespace {
@@ -46,6 +45,14 @@ std::optional<KeyPair> MouseKey(Program& p, const platform::MouseReport& m) {
     }
     if (!any) return std::nullopt;
     return key;
+}
+
+std::optional<KeyPair> TakeMacroKey(Program& p) {
+    return p.keys.macros.takeKey ? p.keys.macros.takeKey(p) : std::nullopt;
+}
+
+void HandKeyToMacros(Program& p, KeyPair key) {
+    if (p.keys.macros.handKey) p.keys.macros.handKey(p, key);
 }
 
 }  // namespace

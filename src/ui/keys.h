@@ -1,6 +1,7 @@
 // Key input: the one place where a keystroke is obtained.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
@@ -14,8 +15,13 @@ using platform::KeyPair;
 namespace key {
 constexpr uint8_t Enter = 13, Esc = 27, Tab = 9, Backspace = 8;
 constexpr uint8_t EnterInLoop = 250;  // Enter inside the data entry loop and macros
-constexpr uint8_t F1 = 59, F10 = 68;
-constexpr uint8_t ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104;
+constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68;
+constexpr uint8_t ShiftF1 = 84, ShiftF2 = 85, ShiftF3 = 86, ShiftF4 = 87, ShiftF5 = 88, ShiftF6 = 89, ShiftF7 = 90,
+                  ShiftF8 = 91, ShiftF9 = 92, ShiftF10 = 93;
+constexpr uint8_t CtrlF1 = 94, CtrlF2 = 95, CtrlF3 = 96, CtrlF4 = 97, CtrlF5 = 98, CtrlF6 = 99, CtrlF7 = 100,
+                  CtrlF8 = 101, CtrlF9 = 102, CtrlF10 = 103;
+constexpr uint8_t AltF1 = 104, AltF2 = 105, AltF3 = 106, AltF4 = 107, AltF5 = 108, AltF6 = 109, AltF7 = 110,
+                  AltF8 = 111, AltF9 = 112, AltF10 = 113;
 constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
                   Ins = 82, Del = 83;
 constexpr uint8_t ShiftTab = 15, CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118,
@@ -23,7 +29,16 @@ constexpr uint8_t ShiftTab = 15, CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117,
 constexpr uint8_t F11 = 133, F12 = 134;
 }  // namespace key
 
+// How key input reaches the macro recorder and player, which sit above it.
+struct MacroHooks {
+    // The next key of the macro being played, if one is being played.
+    std::optional<KeyPair> (*takeKey)(Program& p) = nullptr;
+    // A key just read: it may start playback, append to a recording, or start or end one.
+    void (*handKey)(Program& p, KeyPair key) = nullptr;
+};
+
 struct KeyState {
+    MacroHooks macros;
     bool MouseOn = false;
     int MouseXThreshold = 1;
     bool PendingKey = false;

@@ -33,12 +33,7 @@ struct OpeningMenuTest : ::testing::Test, testing::HeadlessProgram {
     // Runs the program on `script`; true when it ended (rather than waiting for more keys).
     bool Run(const std::string& script, const std::string& argument = "") {
         StartProgram(script);
-        try {
-            RunProgram(*p, argument);
-        } catch (const platform::ScriptEnded&) {
-            return false;
-        }
-        return true;
+        return RunProgram(*p, argument);
     }
     std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
     bool Shows(const std::string& text) const {

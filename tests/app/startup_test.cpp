@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "ui/pull_down.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 

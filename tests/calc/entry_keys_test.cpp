@@ -25,10 +25,9 @@ struct EntryKeysTest : testing::DatafileTest {
         testing::WriteBytes("T.CAL", cal);
         testing::WriteBytes("T.QBX", "");
         try {
-            OpenDatafile(*p);
-        } catch (const platform::ScriptEnded&) {
-        } catch (const NonLocalExit&) {
+            RunDatafiles(*p);
             ADD_FAILURE() << "left the data entry screen";
+        } catch (const platform::ScriptEnded&) {
         }
     }
     std::string Value(int row) const { return TextAt(*p, row, 10, 10); }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "app/control.h"
+#include "entry/record_screen.h"
 #include "datafile/datafile_fixture.h"
 
 namespace vora {
@@ -19,12 +20,7 @@ std::string Rec(std::string text) {
 // Runs a routine that ends by returning to the top of the data entry loop.
 template <class F>
 void ExpectBackToTop(F&& f) {
-    try {
-        f();
-        ADD_FAILURE() << "did not return to the top of the loop";
-    } catch (const NonLocalExit& e) {
-        EXPECT_EQ(e.where, ResumeAt::TopOfEntryLoop);
-    }
+    EXPECT_EQ(f(), Next::TopOfLoop) << "did not return to the top of the loop";
 }
 
 struct RecordFileTest : DatafileTest {};
@@ -222,22 +218,21 @@ TEST_F(RecordFileTest, NextAndPreviousWrapAround) {
         int expect;
     } steps[] = {{true, 1}, {true, 2}, {true, 3}, {true, 1}, {false, 3}, {false, 2}};
     for (const auto& s : steps) {
-        ExpectBackToTop([&] { s.next ? NextRecord(*p) : PrevRecord(*p); });
+        ExpectBackToTop([&] { return s.next ? NextRecord(*p) : PrevRecord(*p); });
         EXPECT_EQ(r.CurrentRecord, s.expect);
         EXPECT_EQ(p->fields.value[1], Rec("R" + std::to_string(s.expect)).substr(0, 6));
         EXPECT_EQ(TextAt(*p, 25, 73, 3), " " + std::to_string(s.expect) + " ");
     }
 }
 
-TEST_F(RecordFileTest, ShowRecordKeepsEditsOfTheShownRecordAndReturnsToABatchPass) {
+TEST_F(RecordFileTest, ShowRecordKeepsEditsOfTheShownRecord) {
     Open(Records(3));
-    ExpectBackToTop([&] { NextRecord(*p); });
+    ExpectBackToTop([&] { return NextRecord(*p); });
     p->fields.value[1] = "EDITED";
-    ExpectBackToTop([&] { ShowRecord(*p); });
+    ShowRecord(*p);
     EXPECT_EQ(p->fields.value[1], "EDITED");
-    p->entry.ReplaceRunning = true;
     p->records.ShownRecord = 0;
-    ShowRecord(*p);  // returns to the pass
+    ShowRecord(*p);
     EXPECT_EQ(p->fields.value[1], "R1    ");
 }
 
@@ -260,7 +255,7 @@ TEST_F(RecordFileTest, DeleteMovesTheLastRecordIntoTheGap) {
         p->entry.LastAnswer = "Y";
         p->records.CurrentRecord = c.current;
         DeleteRecord(*p);
-        ExpectBackToTop([&] { NextRecord(*p); });
+        ExpectBackToTop([&] { return NextRecord(*p); });
         EXPECT_EQ(File(), c.file) << c.what;
         EXPECT_EQ(p->records.NextRecordNumber, 10) << c.what;
         EXPECT_EQ(p->records.CurrentRecord, c.shown) << c.what;

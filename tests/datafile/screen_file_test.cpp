@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "entry/record_screen.h"
 #include "app/control.h"
 #include "app/program.h"
 #include "datafile/screen_file.h"
@@ -157,12 +158,7 @@ TEST_F(LoadTest, MissingOrBrokenFileReturnsToTheOpeningMenu) {
     std::ofstream("bad.scr", std::ios::binary) << "3500,\"H\",1,1,9\r\n";
     for (const char* name : {"NONE", "BAD"}) {
         p.settings.DatafileName = name;
-        try {
-            LoadScreenFile(p);
-            ADD_FAILURE() << name << " loaded";
-        } catch (const NonLocalExit& e) {
-            EXPECT_EQ(e.where, ResumeAt::OpeningMenu);
-        }
+        EXPECT_FALSE(LoadScreenFile(p)) << name << " loaded";
     }
 }
 

@@ -89,11 +89,7 @@ struct KillDuringRestructure : testing::DesignerTest {
     void ExpectWholeDatafile(int run) {
         Start("");
         p->settings.DatafileName = "K";
-        try {
-            LoadScreenFile(*p);
-        } catch (const NonLocalExit&) {
-            FAIL() << "run " << run << ": the datafile does not open";
-        }
+        ASSERT_TRUE(LoadScreenFile(*p)) << "run " << run << ": the datafile does not open";
         const FieldTable& t = p->fields;
         ASSERT_TRUE(t.FieldCount == 3 || t.FieldCount == 4) << "run " << run;
         const bool isNew = t.FieldCount == 4;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "designer/design_switch.h"
+#include "datafile/design_switch.h"
 #include "designer/design_table.h"
 #include "designer/restructure.h"
 #include "designer/save_design.h"

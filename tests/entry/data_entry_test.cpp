@@ -31,11 +31,8 @@ struct DataEntryTest : testing::DatafileTest {
         closed = false;
         Make(fields, &records, script, macros);
         try {
-            OpenDatafile(*p);
+            closed = RunDatafiles(*p) == Next::OpeningMenu;
         } catch (const platform::ScriptEnded&) {
-        } catch (const NonLocalExit& e) {
-            EXPECT_EQ(e.where, ResumeAt::OpeningMenu);
-            closed = true;
         }
     }
     std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
@@ -173,7 +170,7 @@ TEST_F(DataEntryTest, FailedSaveKeepsTheValuesAndTheDatafileOpen) {
     Make(testing::kTwoFields, nullptr, "X{F1}{Enter}{Esc}{Enter}{Enter}");
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
     try {
-        OpenDatafile(*p);
+        RunDatafiles(*p);
     } catch (const platform::ScriptEnded&) {
     }
     EXPECT_EQ(File(), "");

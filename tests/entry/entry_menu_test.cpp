@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "entry/record_screen.h"
 #include "app/control.h"
 #include "datafile/datafile_fixture.h"
 #include "entry/command_help.h"
@@ -137,10 +138,7 @@ TEST_F(HelpDispatchTest, F5InTheHelpWindowAddsARecord) {
     DrawRecordScreen(*p);
     p->records.CurrentRecord = 1;
     p->records.RecordClean = true;
-    try {
-        CommandKeyHelpCommand(*p);
-    } catch (const NonLocalExit&) {
-    }
+    EXPECT_EQ(CommandKeyHelpCommand(*p), Next::TopOfLoop);
     EXPECT_EQ(p->records.CurrentRecord, p->records.NextRecordNumber);
     EXPECT_EQ(p->records.CurrentRecord, 3);
 }

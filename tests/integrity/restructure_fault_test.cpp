@@ -29,11 +29,7 @@ Opened OpenAfterwards(const Datafile& df) {
     InitWindowing(*h.p);
     h.p->settings.DatafileName = "T";
     Opened o;
-    try {
-        LoadScreenFile(*h.p);
-    } catch (const NonLocalExit&) {
-        return o;  // the datafile does not open
-    }
+    if (!LoadScreenFile(*h.p)) return o;  // the datafile does not open
     o.recordLength = h.p->fields.RecordLength;
     std::string bytes = ReadFile(df.dir / "T.QBX");
     for (size_t off = 0; off + o.recordLength <= bytes.size(); off += o.recordLength)
@@ -66,7 +62,6 @@ TEST(FaultInjection, SavingADesignLeavesTheOldLayoutOrTheNew) {
                     platform::ClearFaults();
                     platform::InjectFault(kind, nth, ENOSPC, persistent);
                     SaveDesign(*h.p, "T.SCR");
-                } catch (const NonLocalExit&) {
                 } catch (const platform::ScriptEnded&) {
                 }
                 fired = platform::CountOps(kind) >= nth;

@@ -24,12 +24,7 @@ struct FindReplaceTest : DatafileTest {
     // loop); returns the record shown.
     template <class F>
     int Shows(F&& f) {
-        try {
-            f();
-            ADD_FAILURE() << "no record was shown";
-        } catch (const NonLocalExit& e) {
-            EXPECT_EQ(e.where, ResumeAt::TopOfEntryLoop);
-        }
+        EXPECT_EQ(f(), Next::TopOfLoop) << "no record was shown";
         EXPECT_EQ(p->screen.depth, 0) << "a window was left open";
         return p->records.CurrentRecord;
     }
@@ -39,7 +34,7 @@ TEST_F(FindReplaceTest, FindNextStepsThroughMatchesThenTheNewRecordThenWraps) {
     Open(kFile);
     SetQuery("SMITH");
     std::vector<int> shown;
-    for (int i = 0; i < 5; ++i) shown.push_back(Shows([&] { FindNext(*p); }));
+    for (int i = 0; i < 5; ++i) shown.push_back(Shows([&] { return SearchCommand(*p); }));
     EXPECT_EQ(shown, (std::vector<int>{1, 3, 5, 1, 3}));
     EXPECT_EQ(p->search.SearchPos, 3);
     EXPECT_EQ(p->fields.value[1], "SMITHY");  // the found record is split into the fields
@@ -49,7 +44,7 @@ TEST_F(FindReplaceTest, EmptyQueryVisitsEveryRecord) {
     // After the last record the search wraps straight to record 1.
     Open(kFile);
     std::vector<int> shown;
-    for (int i = 0; i < 6; ++i) shown.push_back(Shows([&] { FindNext(*p); }));
+    for (int i = 0; i < 6; ++i) shown.push_back(Shows([&] { return SearchCommand(*p); }));
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 1, 2}));
 }
 
@@ -101,10 +96,9 @@ TEST_F(FindReplaceTest, ReplaceAllRewritesEveryMatch) {
     p->search.ReplaceParams = {"", "", "X?Y"};
     p->search.ReplaceParams[2].resize(4, ' ');
     p->search.ReplaceState = ReplaceMode::Pending;
-    Shows([&] { RunReplace(*p); });
+    Shows([&] { return RunReplace(*p); });
     EXPECT_EQ(File(), Rec("SMITH", "XOY") + Rec("JONES", "PARI") + Rec("SMITHY", "XOY") + Rec("BROWN", "OSLO"));
     EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
-    EXPECT_FALSE(p->entry.ReplaceRunning);
 }
 
 TEST_F(FindReplaceTest, ReplaceEndsAfterTheLastRecordMatches) {
@@ -112,7 +106,7 @@ TEST_F(FindReplaceTest, ReplaceEndsAfterTheLastRecordMatches) {
     SetQuery("SMITH");
     p->search.ReplaceParams = {"", "", "NEW "};
     p->search.ReplaceState = ReplaceMode::Pending;
-    Shows([&] { RunReplace(*p); });
+    Shows([&] { return RunReplace(*p); });
     EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "NEW") + Rec("BROWN", "OSLO") +
                           Rec("SMITHS", "NEW"));
     EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
@@ -125,11 +119,10 @@ TEST_F(FindReplaceTest, ConfirmEachWithEscInTheMiddle) {
     SetQuery("SMITH");
     p->search.ReplaceParams = {"", "", "NEW "};
     p->search.ReplaceState = ReplaceMode::Pending;
-    EXPECT_EQ(Shows([&] { RunReplace(*p); }), 5);
+    EXPECT_EQ(Shows([&] { return RunReplace(*p); }), 5);
     EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO") +
                           Rec("SMITHS", "LAST") + Rec("SMITH", "END"));
     EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
-    EXPECT_FALSE(p->entry.ReplaceRunning);
 }
 
 TEST_F(FindReplaceTest, ConfirmationAnswers) {
@@ -148,7 +141,7 @@ TEST_F(FindReplaceTest, ConfirmationAnswers) {
         p->search.ReplaceParams = {"", "", "NEW "};
         p->search.ReplaceState = ReplaceMode::Pending;
         if (c.searched) {
-            EXPECT_EQ(Shows([&] { RunReplace(*p); }), 2);
+            EXPECT_EQ(Shows([&] { return RunReplace(*p); }), 2);
         } else {
             RunReplace(*p);
         }
@@ -168,7 +161,6 @@ TEST_F(FindReplaceTest, WriteFailureLeavesEachRecordOldOrReplaced) {
     EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO") +
                           Rec("SMITHS", "LAST"));
     EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
-    EXPECT_FALSE(p->entry.ReplaceRunning);
     EXPECT_EQ(p->screen.depth, 0);
 }
 
@@ -188,7 +180,7 @@ TEST_F(FindReplaceTest, ReplaceAllOverALargeFileStoresEveryMatchAndOnlyThose) {
         p->search.ReplaceParams = {"", "", "NEW "};
         p->search.ReplaceState = ReplaceMode::Pending;
         if (!failing) {
-            EXPECT_EQ(Shows([&] { RunReplace(*p); }), 7);  // the last record matched: the first match again
+            EXPECT_EQ(Shows([&] { return RunReplace(*p); }), 7);  // the last record matched: the first match again
             EXPECT_EQ(File(), want);
             continue;
         }
@@ -204,7 +196,6 @@ TEST_F(FindReplaceTest, ReplaceAllOverALargeFileStoresEveryMatchAndOnlyThose) {
         EXPECT_LT(done, got.size());
         EXPECT_EQ(got.substr(done), file.substr(done));
         EXPECT_EQ(p->screen.depth, 0);
-        EXPECT_FALSE(p->entry.ReplaceRunning);
     }
 }
 

@@ -17,7 +17,7 @@ struct SearchKeysTest : DatafileTest {
     void Run(const std::string& records, const std::string& script) {
         Make(kTwoFields, &records, script);
         try {
-            OpenDatafile(*p);
+            RunDatafiles(*p);
         } catch (const platform::ScriptEnded&) {
         }
     }
@@ -66,7 +66,7 @@ TEST_F(SearchKeysTest, OpeningADatafileStartsWithoutQuery) {
     Run(kFile, "{F3}smith{Enter}{F4}");
     ASSERT_EQ(p->search.QueryParams[1], "smith");
     try {
-        OpenDatafile(*p);
+        RunDatafiles(*p);
     } catch (const platform::ScriptEnded&) {
     }
     SizeQuery(*p);

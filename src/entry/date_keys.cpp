@@ -1,7 +1,6 @@
-#include "dates/date_keys.h"
+#include "entry/date_keys.h"
 
 #include "app/program.h"
-#include "datafile/calc_file.h"
 #include "dates/dates.h"
 #include "entry/data_entry.h"
 

@@ -1,4 +1,4 @@
-#include "designer/design_switch.h"
+#include "datafile/design_switch.h"
 
 #include "platform/files.h"
 

@@ -1,4 +1,4 @@
-#include "calc/calc_keys.h"
+#include "entry/calc_keys.h"
 
 #include <algorithm>
 #include <string>
@@ -8,8 +8,8 @@
 #include "calc/eval_expr.h"
 #include "calc/money.h"
 #include "calc/number_text.h"
-#include "datafile/calc_file.h"
-#include "datafile/screen_file.h"
+#include "dates/dates.h"
+#include "entry/record_screen.h"
 #include "entry/data_entry.h"
 #include "ui/message_box.h"
 

@@ -1,9 +1,8 @@
-#include "app/pull_down.h"
+#include "ui/pull_down.h"
 
 #include <algorithm>
 
 #include "app/program.h"
-#include "app/startup.h"
 #include "ui/menus.h"
 
 namespace vora {
@@ -19,6 +18,16 @@ std::vector<std::string> Padded(const std::vector<std::string>& items) {
 }
 
 }  // namespace
+
+PullDownPlace PlacePullDown(const std::string* items, int count, int centre) {
+    int longest = 0;
+    for (int i = 0; i < count; ++i) longest = std::max(longest, static_cast<int>(items[i].size()));
+    int left = centre - longest / 2;
+    int width = longest + 4;
+    while (left + width > 79) --left;
+    if (left < 2) left = 2;
+    return {left, width};
+}
 
 void OpenPullDown(Program& p, const std::vector<std::string>& items, int row, int height, int centre) {
     const PullDownPlace place = PlacePullDown(items.data(), static_cast<int>(items.size()), centre);

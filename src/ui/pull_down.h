@@ -8,6 +8,13 @@ namespace vora {
 
 struct Program;
 
+// The left column and width of a pull-down for `items` centred on `centre`.
+struct PullDownPlace {
+    int left;
+    int width;
+};
+PullDownPlace PlacePullDown(const std::string* items, int count, int centre);
+
 // Opens the pull-down's window at `row`, `height` rows high, around column `centre`.
 void OpenPullDown(Program& p, const std::vector<std::string>& items, int row, int height, int centre);
 
