@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 
 #include "app/control.h"
@@ -194,6 +196,25 @@ TEST_F(DataEntryTest, OpenNewDatafileFromThePicker) {
     EXPECT_EQ(TextAt(*p, 25, 61, 2), "T ");
     EXPECT_EQ(TextAt(*p, 3, 10, 6), "X1    ");
     EXPECT_EQ(std::filesystem::current_path(), dir);
+}
+
+TEST_F(DataEntryTest, OpeningDatafilesInARowNeverNestsTheLoop) {
+    testing::WriteBytes("U.SCR", testing::ScreenFileText({{"OTHER:", 5, 6, 2, "other"}}));
+    testing::WriteBytes("U.QBX", "HELLO");
+    std::string script;
+    for (int i = 0; i < 50; ++i) script += "{S-F10}{Down}{Enter}";
+    // The frame of the innermost routine waiting for a key: the same depth
+    // after every opening when each data entry loop returns before the next.
+    std::vector<uintptr_t> frames;
+    Make(testing::kTwoFields, nullptr, script);
+    console->OnWait([&](const platform::Frame&) {
+        frames.push_back(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    });
+    EXPECT_THROW(RunDatafiles(*p), platform::ScriptEnded);
+    EXPECT_EQ(TextAt(*p, 25, 61, 2), "U ");
+    ASSERT_GE(frames.size(), 100u);
+    const auto [low, high] = std::minmax_element(frames.begin(), frames.end());
+    EXPECT_LT(*high - *low, 4096u) << "the stack grew with every datafile opened";
 }
 
 TEST_F(DataEntryTest, DatafileWithoutRecordBytesIsRefused) {
