@@ -10,6 +10,7 @@
 #include "datafile/record_state.h"
 #include "designer/designer_state.h"
 #include "entry/entry_state.h"
+#include "interchange/transfer_state.h"
 #include "macros/macro_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -38,6 +39,7 @@ struct Program {
     SearchState search;
     EntryState entry;
     DesignerState designer;
+    TransferState transfer;
 };
 
 }  // namespace vora

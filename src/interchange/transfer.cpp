@@ -1,0 +1,236 @@
+#include "interchange/transfer.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/program.h"
+#include "datafile/record_file.h"
+#include "datafile/record_journal.h"
+#include "datafile/screen_file.h"
+#include "designer/design_switch.h"
+#include "entry/data_entry.h"
+#include "platform/files.h"
+#include "ui/edit_field.h"
+#include "ui/file_picker.h"
+#include "ui/file_services.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+// The widest message that still fits the box on the screen.
+constexpr size_t kMessageRoom = 76;
+
+bool EndsWithSeparator(std::string_view s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
+
+bool EndsWithIgnoringCase(std::string_view s, std::string_view tail) {
+    if (s.size() < tail.size()) return false;
+    return ToCapitals(std::string(s.substr(s.size() - tail.size()))) == tail;
+}
+
+// The target's base path: an extension of its own files, written by habit
+// in a TransferFile, is not part of it.
+std::string TargetBase(std::string name) {
+    if (EndsWithIgnoringCase(name, ".SCR") || EndsWithIgnoringCase(name, ".QBX")) name.resize(name.size() - 4);
+    return name;
+}
+
+// The file picker on "*.SCR", started in the remembered transfer directory.
+// Returns the picked datafile's path without extension, or "" for none.
+std::string PickTarget(Program& p) {
+    const std::string startDir = platform::CurrentDirectory();
+    if (!p.transfer.TransferDir.empty()) platform::ChangeDirectory(p.transfer.TransferDir);
+    const Settings& s = p.settings;
+    std::string picked =
+        FilePicker(p, "*.SCR", 6, 19, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+    if (!platform::ChangeDirectory(startDir)) {
+        std::string path;
+        ChangeDirectory(p, "Data Directory: ", path);
+    }
+    std::erase(picked, ' ');
+    if (picked.empty() || EndsWithSeparator(picked)) return {};
+    p.transfer.TransferDir = picked.substr(0, picked.find_last_of("/\\") + 1);
+    return picked;
+}
+
+std::string TransferringMessage(const std::string& target) {
+    const std::string head = "Transferring data to ", tail = ".QBX file";
+    std::string name = target;
+    const size_t room = kMessageRoom - head.size() - tail.size();
+    if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
+    return head + name + tail;
+}
+
+// Reads the target's ScreenFile into a table of its own and writes the
+// record. False for any file error: a missing, unreadable or malformed
+// ScreenFile, a record length of 0, a full RecordFile or a failed write.
+bool WriteToTarget(Program& p, const std::string& target, const std::vector<TransferPair>& pairs) {
+    std::string none;
+    MessageBox(p, TransferringMessage(target), none, 0, 1);
+    bool written = false;
+    try {
+        // An interrupted design switch of the target is finished first, so
+        // that its ScreenFile and RecordFile belong together.
+        FinishDesignSwitch(target);
+        FieldTable fields;
+        const std::string screenFile = platform::HostPath(target + ".SCR");
+        auto screen = platform::ReadWholeFile(screenFile);
+        if (screen && ParseScreenFile(*screen, fields, LoadPurpose::DataEntry) && fields.RecordLength > 0) {
+            // Spelled as the ScreenFile is, so that a RecordFile created here
+            // is found beside it.
+            const std::string base = screenFile.substr(0, screenFile.size() - 4);
+            written = AppendTransferRecord(base, BuildTransferRecord(p.fields, fields, pairs)) > 0;
+        }
+    } catch (const platform::IoError&) {
+        written = false;
+    }
+    CloseWindow(p);
+    return written;
+}
+
+std::string NoteFor(const TransferMap& map, const std::string& file) {
+    std::string note;
+    if (map.ignoredPairs > 0) note = "only the first " + std::to_string(map.pairs.size()) + " pairs used, one per field";
+    if (map.unmapped > 0) {
+        if (!note.empty()) note += "; ";
+        note += std::to_string(map.unmapped) + " characters not in code page 437 read as \"?\"";
+    }
+    return note.empty() ? note : file + ": " + note;
+}
+
+// The open datafile is counted again, since the target may be the open
+// datafile itself. A new record on screen stays the new record, so that
+// saving it later adds it rather than overwriting the transferred copy.
+void RefreshOpenDatafile(Program& p) {
+    RecordState& r = p.records;
+    if (!r.file.IsOpen()) return;
+    const bool onNewRecord = r.CurrentRecord == r.NextRecordNumber;
+    try {
+        CountRecords(p);
+    } catch (const platform::IoError&) {
+        return;  // the count stays; the next record access meets the error
+    }
+    r.cache.first = r.cache.last = 0;
+    r.cache.bytes.clear();
+    if (onNewRecord) r.CurrentRecord = r.NextRecordNumber;
+    PutText(p, 25, 73, "       ", p.settings.TextAttr);
+    PutText(p, 25, 73, " " + std::to_string(r.CurrentRecord), p.settings.TextAttr);
+}
+
+// A note on the prompt row: it needs no key, and the next field's prompt
+// replaces it.
+void ShowNote(Program& p, std::string note) {
+    if (note.empty()) return;
+    if (note.size() > 79) note.resize(79);
+    PutText(p, 23, 1, p.settings.Blanks79, p.settings.TextAttr);
+    PutText(p, 23, 1, note, p.settings.HighlightAttr);
+}
+
+Next RunTransfer(Program& p, TransferMode mode) {
+    const TransferResult result = TransferRecord(p, mode);
+    RefreshOpenDatafile(p);
+    EnterFirstField(p);
+    ShowNote(p, result.note);
+    return Next::Stay;
+}
+
+}  // namespace
+
+std::vector<TransferPair> PairsByName(const FieldTable& source) {
+    std::vector<TransferPair> pairs;
+    for (int i = 1; i <= source.FieldCount; ++i) pairs.push_back({source.name[i], source.name[i]});
+    return pairs;
+}
+
+std::string BuildTransferRecord(const FieldTable& source, const FieldTable& target,
+                                const std::vector<TransferPair>& pairs) {
+    // Each pair's target field; the last of several of that name.
+    std::vector<int> targetOf(pairs.size(), 0);
+    for (size_t k = 0; k < pairs.size(); ++k)
+        for (int j = 1; j <= target.FieldCount; ++j)
+            if (SameFieldName(target.name[j], pairs[k].target)) targetOf[k] = j;
+
+    std::vector<const std::string*> chosen(static_cast<size_t>(target.FieldCount) + 1, nullptr);
+    for (int s = 1; s <= source.FieldCount; ++s)
+        for (size_t k = 0; k < pairs.size(); ++k)
+            if (targetOf[k] > 0 && SameFieldName(source.name[s], pairs[k].source))
+                chosen[static_cast<size_t>(targetOf[k])] = &source.value[s];
+
+    std::string record;
+    record.reserve(static_cast<size_t>(std::max(target.RecordLength, 0)));
+    for (int j = 1; j <= target.FieldCount; ++j) {
+        const size_t width = static_cast<size_t>(std::max(target.width[j], 0));
+        std::string value = chosen[static_cast<size_t>(j)] ? *chosen[static_cast<size_t>(j)] : std::string{};
+        value.resize(width, ' ');
+        record += value;
+    }
+    return record;
+}
+
+int AppendTransferRecord(const std::string& base, std::string_view record) {
+    const int L = static_cast<int>(record.size());
+    if (L <= 0) return 0;
+    const std::string name = base + ".QBX";
+    if (!platform::IsRegularFile(name)) platform::File(name, platform::File::Mode::Append).Close();
+    platform::File file(name, platform::File::Mode::ReadWrite);
+    ReplayJournal(file, JournalPath(base));
+    // Counting just before the write: the blank tail and a partial record go,
+    // so the new record lands on a whole-record boundary.
+    const int next = CountRecords(file, L);
+    if (next > MaxRecords) return 0;
+    const int64_t offset = static_cast<int64_t>(next - 1) * L;
+    try {
+        file.WriteAt(offset, record.data(), record.size());
+    } catch (const platform::IoError&) {
+        try {
+            if (file.Size() > offset) file.Truncate(offset);
+        } catch (const platform::IoError&) {
+            // A partial tail is cut off by the next count anyway.
+        }
+        throw;
+    }
+    return next;
+}
+
+TransferResult TransferRecord(Program& p, TransferMode mode) {
+    TransferResult result;
+    bool interactive = mode == TransferMode::Interactive;
+    for (;;) {
+        std::string target;
+        std::vector<TransferPair> pairs;
+        std::string note;
+        if (!interactive) {
+            const std::string file = p.settings.DatafileName + ".XFR";
+            if (!platform::IsRegularFile(file)) {
+                interactive = true;
+                continue;
+            }
+            std::optional<TransferMap> map;
+            if (auto bytes = platform::ReadWholeFile(file)) map = ParseTransferFile(*bytes, p.fields.FieldCount);
+            if (map) {
+                note = NoteFor(*map, SplitPath(file).base + ".XFR");
+                target = TargetBase(map->target);
+                pairs = std::move(map->pairs);
+            }
+        } else {
+            target = PickTarget(p);
+            if (target.empty()) return result;
+        }
+        if (!target.empty()) {
+            if (pairs.empty()) pairs = PairsByName(p.fields);
+            if (WriteToTarget(p, target, pairs)) {
+                result.written = true;
+                result.note = std::move(note);
+                return result;
+            }
+        }
+        p.console->Bell();
+        interactive = true;
+    }
+}
+
+Next TransferCommand(Program& p) { return RunTransfer(p, TransferMode::Automatic); }
+
+Next TransferSelectCommand(Program& p) { return RunTransfer(p, TransferMode::Interactive); }
+
+}  // namespace vora
