@@ -62,7 +62,7 @@ bool OpenDatafile(Program& p) {
     if (p.fields.RecordLength <= 0) {
         // Records of no bytes cannot be counted or told apart.
         std::string answer;
-        MessageBox(p, " Every field has width 0 - datafile cannot be opened ", answer, 0, 0);
+        MessageBox(p, " Every field has width 0 - datafile cannot be opened ", answer, 0, BoxMode::Normal);
         return false;
     }
     try {
@@ -107,7 +107,7 @@ bool RunProgram(Program& p, const std::string& argument) {
                 while (p.screen.depth > 1) CloseWindow(p);
                 CloseAllFiles(p);
                 std::string answer;
-                MessageBox(p, " Disk/File Error ", answer, 0, 0);
+                MessageBox(p, " Disk/File Error ", answer, 0, BoxMode::Normal);
                 next = Next::OpeningMenu;
             }
         }

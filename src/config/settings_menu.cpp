@@ -26,7 +26,7 @@ std::string WithoutQuotes(std::string text) {
 }
 
 // A prompt preset with `setting`; a non-empty answer replaces it.
-void AskSetting(Program& p, const char* prompt, std::string& setting, int width, int mode) {
+void AskSetting(Program& p, const char* prompt, std::string& setting, int width, BoxMode mode) {
     std::string answer = setting;
     MessageBox(p, prompt, answer, width, mode);
     if (!answer.empty()) setting = WithoutQuotes(answer);
@@ -51,7 +51,7 @@ void Directories(Program& p) {
         } else {
             // The save directory may be a diskette drive: it is not entered.
             std::string answer;
-            MessageBox(p, "Save Directory: ", answer, 67, -1);
+            MessageBox(p, "Save Directory: ", answer, 67, BoxMode::Capitals);
             if (!answer.empty()) s.SaveDir = WithTrailingSeparator(WithoutQuotes(answer));
         }
         EnterDirectorySetting(p, "Data Directory: ", s.DataDir, false);
@@ -74,7 +74,7 @@ AfterConfigure Colours(Program& p) {
         const int entry[] = {1, 6, 4};
         std::string* forms[] = {&s.TextColours, &s.DataColours, &s.HighlightColours};
         std::string answer = *forms[item - 1];
-        MessageBox(p, "Enter Foreground/Background colors :", answer, 32, -1);
+        MessageBox(p, "Enter Foreground/Background colors :", answer, 32, BoxMode::Capitals);
         // An empty answer reads as BLACK on BLACK, which the repair then replaces.
         ParseColourPair(p, answer, entry[item - 1]);
         NormaliseColours(p);
@@ -86,7 +86,7 @@ void SaveConfiguration(Program& p) {
     Settings& s = p.settings;
     for (;;) {
         std::string name = ConfigFilePath(s);
-        MessageBox(p, "Save configuration file : ", name, 67, -1);
+        MessageBox(p, "Save configuration file : ", name, 67, BoxMode::Capitals);
         if (name.empty()) return;
         s.ConfigFileName = name;
         if (!CheckFileName(p, name)) {
@@ -136,13 +136,13 @@ AfterConfigure RunConfigureEntry(Program& p, int item) {
         case kDirectories: Directories(p); break;
         case kPrinterSetup: break;  // printer definitions come with the printer setup
         case kColours: return Colours(p);
-        case kPhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, 0); break;
-        case kDateForm: AskSetting(p, "Date format: ", s.DateForm, 10, -1); break;
-        case kComPort: AskSetting(p, "Communications line: ", s.ComPort, 67, -1); break;
-        case kModem: AskSetting(p, "Modem dial prefix: ", s.DialPrefix, 67, -1); break;
+        case kPhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, BoxMode::Normal); break;
+        case kDateForm: AskSetting(p, "Date format: ", s.DateForm, 10, BoxMode::Capitals); break;
+        case kComPort: AskSetting(p, "Communications line: ", s.ComPort, 67, BoxMode::Capitals); break;
+        case kModem: AskSetting(p, "Modem dial prefix: ", s.DialPrefix, 67, BoxMode::Capitals); break;
         case kSeparator: {
             std::string answer = s.FieldSeparator;
-            MessageBox(p, "Field seperator character: ", answer, 1, 0);
+            MessageBox(p, "Field seperator character: ", answer, 1, BoxMode::Normal);
             s.FieldSeparator = answer.empty() ? " " : WithoutQuotes(answer);
             break;
         }

@@ -32,13 +32,13 @@ constexpr int kMaxCalcLines = 64;
 // A prompt box for a line of text, preset with `preset`. Empty for Esc.
 std::string AskText(Program& p, const std::string& prompt, const std::string& preset) {
     std::string answer = preset;
-    MessageBox(p, prompt, answer, kTextLength, 0);
+    MessageBox(p, prompt, answer, kTextLength, BoxMode::Normal);
     return answer;
 }
 
 void Notice(Program& p, const std::string& message) {
     std::string none;
-    MessageBox(p, message, none, 0, 0);
+    MessageBox(p, message, none, 0, BoxMode::Normal);
 }
 
 int DataColumn(const Program& p, int k) { return p.fields.column[k] + LabelLength(p, k); }
@@ -248,7 +248,7 @@ bool ForEachChosenField(Program& p, int command) {
 bool AskToLeave(Program& p) {
     for (;;) {
         std::string answer = "Y";
-        MessageBox(p, "Save file ? (Y/n)", answer, 0, -1);
+        MessageBox(p, "Save file ? (Y/n)", answer, 0, BoxMode::Capitals);
         if (answer == "N") return true;
         if (answer == "Y") return SaveDesign(p, p.designer.ScreenFile);
         if (answer.empty() || answer[0] == '\x1B') return false;
@@ -299,7 +299,7 @@ void CreateDatafile(Program& p) {
         if (!ChangeDirectory(p, " Data directory : ", dir)) return;
     }
     std::string answer = "NEWDATA";
-    MessageBox(p, "Filename : ", answer, 8, -1);
+    MessageBox(p, "Filename : ", answer, 8, BoxMode::Capitals);
     answer = ToCapitals(answer.substr(0, answer.find('.')));
     while (!answer.empty() && answer.back() == ' ') answer.pop_back();
     if (answer.empty()) return;

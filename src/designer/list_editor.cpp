@@ -29,7 +29,7 @@ struct Editor {
     std::string Edit(const std::string& line) {
         if (prompt == kChooseFieldMode) return ChooseField(line);
         std::string answer = line;
-        MessageBox(p, prompt, answer, kLineLength, 0);
+        MessageBox(p, prompt, answer, kLineLength, BoxMode::Normal);
         return IsBlank(answer) ? std::string() : answer;
     }
 

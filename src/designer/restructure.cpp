@@ -19,7 +19,7 @@ int SumFrom1(const std::vector<int>& v) {
 struct ProgressBox {
     explicit ProgressBox(Program& p) : p(p) {
         std::string none;
-        MessageBox(p, "Modifying data ...", none, 0, 1);
+        MessageBox(p, "Modifying data ...", none, 0, BoxMode::LeaveOpen);
         FlushScreen(p, false);
     }
     ~ProgressBox() { CloseWindow(p); }

@@ -88,7 +88,7 @@ bool SaveDesign(Program& p, const std::string& screenFile) {
     if (recordLength == 0) {
         // No file could hold such records, and the datafile would not open.
         std::string none;
-        MessageBox(p, "A datafile needs at least one field of width 1 or more.", none, 0, 0);
+        MessageBox(p, "A datafile needs at least one field of width 1 or more.", none, 0, BoxMode::Normal);
         return false;
     }
     for (;;) {
@@ -101,7 +101,7 @@ bool SaveDesign(Program& p, const std::string& screenFile) {
             if (!platform::PathExists(SwitchMarkerPath(base))) DiscardBesideFiles(base);
         }
         std::string answer = "Y";
-        MessageBox(p, " Disk space or Write error - nothing was changed. Try again ? (Y/n)", answer, 1, -1);
+        MessageBox(p, " Disk space or Write error - nothing was changed. Try again ? (Y/n)", answer, 1, BoxMode::Capitals);
         if (answer != "Y") return false;
     }
 }

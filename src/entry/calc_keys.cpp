@@ -20,7 +20,7 @@ constexpr int kMessageWidth = 76;  // the widest message a box shows
 
 void Report(Program& p, const std::string& message) {
     std::string key;
-    MessageBox(p, message.substr(0, kMessageWidth), key, 0, 0);
+    MessageBox(p, message.substr(0, kMessageWidth), key, 0, BoxMode::Normal);
 }
 
 bool AnyCalculationOff(const Program& p) {
@@ -69,7 +69,7 @@ void Calculator(Program& p) {
     std::string expression;  // the prompt's preset: the previous calculation
     for (;;) {
         std::string answer = expression;
-        MessageBox(p, "Enter calculation: ", answer, 60, -1);
+        MessageBox(p, "Enter calculation: ", answer, 60, BoxMode::Capitals);
         if (answer.empty()) return;
         expression = answer;
         std::string result;

@@ -64,7 +64,7 @@ void TopOfLoop(Program& p) {
 std::string AskYesNo(Program& p, const std::string& question, const char* preset) {
     for (;;) {
         std::string answer = preset;
-        MessageBox(p, question, answer, 1, -1);
+        MessageBox(p, question, answer, 1, BoxMode::Capitals);
         if (answer == "Y" || answer == "N" || answer.empty()) {
             p.entry.LastAnswer = answer;
             return answer;

@@ -27,10 +27,10 @@ void DialPhone(Program& p) {
     try {
         platform::SerialLine line(p.settings.ComPort);
         line.Write(p.settings.DialPrefix + PhoneNumber(p) + lineEnd);
-        MessageBox(p, "Press any key after picking up phone", answer, 0, 0);
+        MessageBox(p, "Press any key after picking up phone", answer, 0, BoxMode::Normal);
         line.Write("ATZ" + lineEnd);  // the modem resets and hangs up
     } catch (const platform::IoError&) {
-        MessageBox(p, "Modem access error", answer, 0, 0);
+        MessageBox(p, "Modem access error", answer, 0, BoxMode::Normal);
     }
 }
 

@@ -21,7 +21,7 @@ void DosShell(Program& p) {
     p.console->Resume();
     if (!ran) {
         std::string answer;
-        MessageBox(p, "Not enough memory for DOS SHELL", answer, 0, 0);
+        MessageBox(p, "Not enough memory for DOS SHELL", answer, 0, BoxMode::Normal);
     }
     if (!platform::ChangeDirectory(directory)) {
         std::string dir;

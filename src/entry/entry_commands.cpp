@@ -14,6 +14,7 @@
 #include "entry/memory_report.h"
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
+#include "interchange/transfer.h"
 #include "search/search.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -240,6 +241,8 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::F4, SearchCommand, false},
         {key::F5, AddRecord, true},
         {key::CtrlF5, Delete, false},
+        {key::F7, TransferCommand, false},
+        {key::ShiftF7, TransferSelectCommand, false},
         {key::F8, Dial, false},
         {key::ShiftF8, Staying<ReformatDateKey>, false},
         {key::CtrlF8, NewDriveDirectory, false},

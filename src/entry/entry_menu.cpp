@@ -17,7 +17,7 @@ namespace {
 
 enum BarItem { kRecords = 1, kQueryReport, kCalculate, kFormfill, kMisc };
 
-constexpr int kRecordMacroCode = 102;
+constexpr int kRecordMacroCode = key::CtrlF9;
 
 // A pull-down item's result: a command to hand back, or stay open on an item.
 struct ItemResult {
@@ -28,7 +28,7 @@ struct ItemResult {
 int RecordsPullDown(Program& p, int& last) {
     static const std::vector<std::string> items = {"Add new  F5", "Save     F1", "Delete", "Copy",
                                                    "Restore",     "Import",      "Export", "Transfer F7"};
-    static const int codes[] = {63, 59, 98, 94, 84, 88, 110, 90};
+    static const int codes[] = {key::F5, key::F1, key::CtrlF5, key::CtrlF1, key::ShiftF1, key::ShiftF5, key::AltF7, key::ShiftF7};
     OpenPullDown(p, items, 3, 10, 5);
     const int item = PullDownChoice(p, items, last);
     CloseWindow(p);
@@ -36,7 +36,7 @@ int RecordsPullDown(Program& p, int& last) {
 }
 
 ItemResult QueryItem(Program& p, int item) {
-    static const int codes[] = {87, 107};  // "Get Report  SHIFT F4", "Toggle report ALT F4"
+    static const int codes[] = {key::ShiftF4, key::AltF4};  // "Get Report  SHIFT F4", "Toggle report ALT F4"
     ItemResult r;
     if (item <= 4) {
         r.code = QueryMenuItem(p, item, r.stayOn);
@@ -96,7 +96,7 @@ int MiscPullDown(Program& p, int& last) {
     static const std::vector<std::string> items = {
         "Dial Phone    F8",    "Sort datafile",        "DOS shell     ALT F10", "Choose macro  ALT F9",
         "Record macro CTRL F9", "Actionfile    ALT F5", "New drive/directory",   "Dateform"};
-    static const int codes[] = {66, 111, 113, 112, kRecordMacroCode, 108};
+    static const int codes[] = {key::F8, key::AltF8, key::AltF10, key::AltF9, kRecordMacroCode, key::AltF5};
     OpenPullDown(p, items, 3, 10, 65);
     int code = 0;
     for (;;) {
@@ -111,7 +111,7 @@ int MiscPullDown(Program& p, int& last) {
             EnterDirectorySetting(p, "New Data directory:", s.DataDir, true);
         } else {
             std::string answer = s.DateForm;
-            MessageBox(p, "Date format: ", answer, 10, -1);
+            MessageBox(p, "Date format: ", answer, 10, BoxMode::Capitals);
             if (!answer.empty()) s.DateForm = answer;
         }
     }
@@ -147,7 +147,7 @@ int DataEntryMenu(Program& p) {
     ResetMenuBarState(p);
     if (code == kRecordMacroCode) {
         std::string answer;
-        MessageBox(p, "Press CTRL F9 to start macro recording.", answer, 0, 0);
+        MessageBox(p, "Press CTRL F9 to start macro recording.", answer, 0, BoxMode::Normal);
     }
     return code;
 }

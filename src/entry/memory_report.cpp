@@ -13,7 +13,7 @@ std::string MemoryReportText(const platform::MemoryFigures& m) {
 
 void MemoryReport(Program& p) {
     std::string answer;
-    MessageBox(p, MemoryReportText(platform::MeasureMemory()), answer, 0, 0);
+    MessageBox(p, MemoryReportText(platform::MeasureMemory()), answer, 0, BoxMode::Normal);
 }
 
 }  // namespace vora

@@ -11,7 +11,7 @@ namespace {
 
 void ShowMessage(Program& p, std::string_view text) {
     std::string answer;
-    MessageBox(p, text, answer, 0, 0);
+    MessageBox(p, text, answer, 0, BoxMode::Normal);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ bool SaveRecord(Program& p) {
         return true;
     }
     std::string none;
-    MessageBox(p, "Saving record...", none, 0, 1);
+    MessageBox(p, "Saving record...", none, 0, BoxMode::LeaveOpen);
     const StoreResult result = StoreRecord(p);
     CloseWindow(p);
     switch (result) {
@@ -90,7 +90,7 @@ void DeleteRecord(Program& p) {
     if (p.macros.Playing) {
         answer = p.entry.LastAnswer;
     } else {
-        MessageBox(p, " Delete this Record ? (y/N) ", answer, 1, -1);
+        MessageBox(p, " Delete this Record ? (y/N) ", answer, 1, BoxMode::Capitals);
         p.entry.LastAnswer = answer;
     }
     if (answer == "Y") DeleteStoredRecord(p, r.CurrentRecord);

@@ -7,7 +7,7 @@
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
-#include "designer/design_switch.h"
+#include "datafile/design_switch.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
 #include "ui/edit_field.h"
@@ -66,7 +66,7 @@ std::string TransferringMessage(const std::string& target) {
 // ScreenFile, a record length of 0, a full RecordFile or a failed write.
 bool WriteToTarget(Program& p, const std::string& target, const std::vector<TransferPair>& pairs) {
     std::string none;
-    MessageBox(p, TransferringMessage(target), none, 0, 1);
+    MessageBox(p, TransferringMessage(target), none, 0, BoxMode::LeaveOpen);
     bool written = false;
     try {
         // An interrupted design switch of the target is finished first, so

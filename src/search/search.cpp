@@ -37,14 +37,14 @@ std::string StoredReplacement(std::string text, int width) {
 void AskParameter(Program& p, int f) {
     std::string& param = p.search.QueryParams[static_cast<size_t>(f)];
     std::string answer = param;
-    MessageBox(p, FieldName(p, f) + " search parameters: ", answer, kQueryInputWidth, 0);
+    MessageBox(p, FieldName(p, f) + " search parameters: ", answer, kQueryInputWidth, BoxMode::Normal);
     param = answer;
 }
 
 void AskReplacement(Program& p, int f) {
     std::string& replacement = p.search.ReplaceParams[static_cast<size_t>(f)];
     std::string answer = replacement;
-    MessageBox(p, "Replace " + FieldName(p, f) + " with: ", answer, kQueryInputWidth, 0);
+    MessageBox(p, "Replace " + FieldName(p, f) + " with: ", answer, kQueryInputWidth, BoxMode::Normal);
     if (answer.empty()) {
         replacement.clear();
         return;
@@ -86,7 +86,7 @@ struct SearchingBox {
     SearchingBox(Program& prog, bool show) : p(prog), open(show) {
         if (!open) return;
         std::string answer;
-        MessageBox(p, SearchingMessage(p.search.QueryDescription), answer, 0, 1);
+        MessageBox(p, SearchingMessage(p.search.QueryDescription), answer, 0, BoxMode::LeaveOpen);
         FlushScreen(p, false);
     }
     ~SearchingBox() {
@@ -162,7 +162,7 @@ void ConfirmEachMatch(Program& p) {
     while (s.ReplaceState != ReplaceMode::None) {
         if (s.FoundRecord >= p.records.NextRecordNumber) break;  // no further match
         std::string answer = "Y";
-        MessageBox(p, "Replace ? (Y/n)", answer, 1, -1);
+        MessageBox(p, "Replace ? (Y/n)", answer, 1, BoxMode::Capitals);
         if (answer.empty()) break;
         if (answer == "Y") {
             int n = s.FoundRecord;
@@ -232,7 +232,7 @@ Next RunReplace(Program& p) {
     }
     if (s.ReplaceState == ReplaceMode::Pending) {
         std::string answer = "N";
-        MessageBox(p, "Confirm each record before replacing ? (y/N)", answer, 1, -1);
+        MessageBox(p, "Confirm each record before replacing ? (y/N)", answer, 1, BoxMode::Capitals);
         if (answer == "Y") {
             s.ReplaceState = ReplaceMode::ConfirmEach;
         } else if (answer == "N") {

@@ -109,7 +109,7 @@ std::string FilePicker(Program& p, std::string_view pattern, int row, int col, i
         if (result >= kPickF10) {
             int item = result - kPickF10;
             std::string typed = item >= 1 && item <= count ? WithoutBlanksAndStars(shown[static_cast<size_t>(item - 1)]) : "";
-            MessageBox(p, " Enter filename : ", typed, 60, -1);
+            MessageBox(p, " Enter filename : ", typed, 60, BoxMode::Capitals);
             name = WithoutBlanksAndStars(typed);
             if (!name.empty() && !EndsWithSeparator(name) && !FileExists(name)) {
                 name += pattern.size() >= 4 ? pattern.substr(pattern.size() - 4) : pattern;

@@ -125,7 +125,7 @@ std::string DriveList() {
 
 bool ChangeDirectory(Program& p, std::string_view prompt, std::string& path) {
     for (;;) {
-        if (path.empty()) MessageBox(p, prompt, path, 67, -1);
+        if (path.empty()) MessageBox(p, prompt, path, 67, BoxMode::Capitals);
         if (path.empty()) return false;
         if (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
         if (EnterDirectory(path)) return true;
@@ -147,7 +147,7 @@ bool CheckFileName(Program& p, std::string_view name) {
     }
     if (failed) {
         std::string answer;
-        MessageBox(p, "File Create/Naming Error ! ", answer, 0, 0);
+        MessageBox(p, "File Create/Naming Error ! ", answer, 0, BoxMode::Normal);
     }
     return failed;
 }

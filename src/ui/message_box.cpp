@@ -7,7 +7,7 @@
 
 namespace vora {
 
-int MessageBox(Program& p, std::string_view message, std::string& answer, int width, int mode) {
+int MessageBox(Program& p, std::string_view message, std::string& answer, int width, BoxMode mode) {
     width = std::max(width, 0);
     const int form = std::min(width, 2);  // 0 key wait, 1 one-character answer, 2 text prompt
     const int msgLen = static_cast<int>(message.size());
@@ -30,9 +30,9 @@ int MessageBox(Program& p, std::string_view message, std::string& answer, int wi
     else
         WinPut(p, 1, 1, message);
     ShowCursor(p, false);
-    if (mode == 1) return width;
+    if (mode == BoxMode::LeaveOpen) return width;
 
-    p.ui.AnswerInCapitals = mode < 0;
+    p.ui.AnswerInCapitals = mode == BoxMode::Capitals;
     if (form >= 1) {
         EditField(p, 1, inline_ + 1, answer, width, p.settings.DataAttr, text);
     } else {
@@ -42,7 +42,7 @@ int MessageBox(Program& p, std::string_view message, std::string& answer, int wi
         } else if (k.first != key::Enter) {
             answer = std::string(1, static_cast<char>(k.first));
         }
-        if (mode < 0) answer = ToCapitals(answer);
+        if (mode == BoxMode::Capitals) answer = ToCapitals(answer);
     }
     CloseWindow(p);
     p.ui.AnswerInCapitals = false;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "entry/record_screen.h"
 #include "datafile/datafile_fixture.h"
 #include "interchange/transfer.h"
 #include "platform/files.h"

@@ -43,7 +43,7 @@ TEST_F(MessageBoxTest, KeyWaitBox) {
     Begin("x");
     std::string answer;
     // Mode 1 returns at once with the box open: read it, then take a key in a fresh box.
-    EXPECT_EQ(MessageBox(*p, "MACROS.QBX file not found !", answer, 0, 1), 0);
+    EXPECT_EQ(MessageBox(*p, "MACROS.QBX file not found !", answer, 0, BoxMode::LeaveOpen), 0);
     ExpectFrame(26, 54);
     EXPECT_EQ(TextAt(*p, 11, 27, 27), "MACROS.QBX file not found !");
     for (int c = 27; c <= 53; ++c) EXPECT_EQ(AttrAt(11, c), text);
@@ -51,7 +51,7 @@ TEST_F(MessageBoxTest, KeyWaitBox) {
     EXPECT_FALSE(p->screen.frame.cursorVisible);
     CloseWindow(*p);
 
-    EXPECT_EQ(MessageBox(*p, "MACROS.QBX file not found !", answer, 0, 0), 0);
+    EXPECT_EQ(MessageBox(*p, "MACROS.QBX file not found !", answer, 0, BoxMode::Normal), 0);
     EXPECT_EQ(answer, "x");
     ExpectScreenRestored();
 }
@@ -59,18 +59,18 @@ TEST_F(MessageBoxTest, KeyWaitBox) {
 TEST_F(MessageBoxTest, KeyWaitAnswers) {
     struct Case {
         const char* keys;
-        int mode;
+        BoxMode mode;
         bool macroPrompt;
         std::string answer;
     } cases[] = {
-        {"q", 0, false, "q"},
-        {"q", -1, false, "Q"},
-        {"{Enter}", 0, false, "preset"},  // Enter keeps the answer
-        {"{Esc}", 0, false, "\x1B"},
-        {"{F3}", 0, false, std::string(1, '\0')},
-        {"{F3}", 0, true, std::string("\0=", 2)},  // both codes for the macro recorder
-        {"{Enter}", 0, true, std::string("\r\0", 2)},
-        {"{Esc}", 0, true, "\x1B"},  // Esc is taken as a plain key
+        {"q", BoxMode::Normal, false, "q"},
+        {"q", BoxMode::Capitals, false, "Q"},
+        {"{Enter}", BoxMode::Normal, false, "preset"},  // Enter keeps the answer
+        {"{Esc}", BoxMode::Normal, false, "\x1B"},
+        {"{F3}", BoxMode::Normal, false, std::string(1, '\0')},
+        {"{F3}", BoxMode::Normal, true, std::string("\0=", 2)},  // both codes for the macro recorder
+        {"{Enter}", BoxMode::Normal, true, std::string("\r\0", 2)},
+        {"{Esc}", BoxMode::Normal, true, "\x1B"},  // Esc is taken as a plain key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -93,7 +93,7 @@ TEST_F(MessageBoxTest, YesNoBox) {
         SCOPED_TRACE(c.keys);
         Begin(c.keys);
         std::string answer = "N";
-        EXPECT_EQ(MessageBox(*p, question, answer, 1, -1), 1);
+        EXPECT_EQ(MessageBox(*p, question, answer, 1, BoxMode::Capitals), 1);
         EXPECT_EQ(answer, c.answer);
         ExpectScreenRestored();
     }
@@ -101,7 +101,7 @@ TEST_F(MessageBoxTest, YesNoBox) {
     // The box as it stands while the answer is awaited.
     Begin("");
     std::string answer = "N";
-    EXPECT_THROW(MessageBox(*p, question, answer, 1, -1), platform::ScriptEnded);
+    EXPECT_THROW(MessageBox(*p, question, answer, 1, BoxMode::Capitals), platform::ScriptEnded);
     ExpectFrame(12, 67);
     EXPECT_EQ(TextAt(*p, 11, 13, 53), question);
     EXPECT_EQ(CharAt(11, 66), 'N');
@@ -115,7 +115,7 @@ TEST_F(MessageBoxTest, YesNoBox) {
 TEST_F(MessageBoxTest, InputPrompt) {
     Begin("abc");
     std::string answer = "OLD";
-    EXPECT_THROW(MessageBox(*p, " Enter filename : ", answer, 67, 0), platform::ScriptEnded);
+    EXPECT_THROW(MessageBox(*p, " Enter filename : ", answer, 67, BoxMode::Normal), platform::ScriptEnded);
     ExpectFrame(6, 74);
     EXPECT_EQ(TextAt(*p, 10, 8, 18), " Enter filename : ");
     EXPECT_EQ(TextAt(*p, 10, 7, 1), "\xC4");
@@ -125,18 +125,18 @@ TEST_F(MessageBoxTest, InputPrompt) {
 
     Begin("abc{Enter}");
     answer = "";
-    EXPECT_EQ(MessageBox(*p, " Enter filename : ", answer, 67, -1), 67);
+    EXPECT_EQ(MessageBox(*p, " Enter filename : ", answer, 67, BoxMode::Capitals), 67);
     EXPECT_EQ(answer, "ABC");
     ExpectScreenRestored();
 
     Begin("abc{Esc}");
     answer = "OLD";
-    MessageBox(*p, " Enter filename : ", answer, 67, 0);
+    MessageBox(*p, " Enter filename : ", answer, 67, BoxMode::Normal);
     EXPECT_EQ(answer, "");
 
     Begin("{F2}");  // an extended key ends the prompt like Enter and is not passed on
     answer = "OLD";
-    MessageBox(*p, " Enter filename : ", answer, 67, 0);
+    MessageBox(*p, " Enter filename : ", answer, 67, BoxMode::Normal);
     EXPECT_EQ(answer, "OLD");
     EXPECT_EQ(p->screen.depth, 0);
 }
@@ -144,14 +144,14 @@ TEST_F(MessageBoxTest, InputPrompt) {
 TEST_F(MessageBoxTest, WideInputIsReduced) {
     Begin("");
     std::string answer;
-    EXPECT_EQ(MessageBox(*p, " Name : ", answer, 78, 1), 75);
+    EXPECT_EQ(MessageBox(*p, " Name : ", answer, 78, BoxMode::LeaveOpen), 75);
     ExpectFrame(2, 78);
     CloseWindow(*p);
 
     // A key-wait message too long for the centring rule still stays on the screen.
     Begin("");
     const std::string longText(77, 'm');
-    EXPECT_EQ(MessageBox(*p, longText, answer, 0, 1), 0);
+    EXPECT_EQ(MessageBox(*p, longText, answer, 0, BoxMode::LeaveOpen), 0);
     EXPECT_EQ(TopWindow(*p).col + TopWindow(*p).width - 1, 80);
     EXPECT_EQ(TextAt(*p, 11, 3, 77), longText);
 }
