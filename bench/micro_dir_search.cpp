@@ -42,7 +42,9 @@ void BM_FilePickerOpenAndEsc(benchmark::State& state) {
         vora::platform::HeadlessConsole console(steps, nullptr, nullptr, false);
         vora::Program p(console);
         vora::InitWindowing(p);
-        benchmark::DoNotOptimize(vora::FilePicker(p, "*.SCR", 4, 10, 16, 0x1E, 0x1E, 1, 0x1E, 0, 0, 0x70));
+        vora::FilePickerOptions o = vora::PickerAt(p, 4, 10);
+        o.maxHeight = 16;
+        benchmark::DoNotOptimize(vora::FilePicker(p, "*.SCR", o));
     }
     std::filesystem::current_path(start);
 }

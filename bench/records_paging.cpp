@@ -18,6 +18,7 @@
 #include "datagen.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "support/file_faults.h"
 
 namespace {
 

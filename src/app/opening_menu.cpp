@@ -60,10 +60,8 @@ bool TakePendingDatafile(Program& p) {
 
 // The file picker over "*.SCR": the chosen datafile's base name, its
 // directory made current; "" when nothing was chosen.
-std::string PickDatafile(Program& p) {
-    const Settings& s = p.settings;
-    const std::string path =
-        FilePicker(p, "*.SCR", 6, 19, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+std::string ChooseDatafile(Program& p) {
+    const std::string path = PickDatafile(p);
     const PathParts parts = SplitPath(path);
     if (parts.base.find_first_not_of('\0') == std::string::npos) return "";
     if (!parts.directory.empty()) {
@@ -85,7 +83,7 @@ AfterPullDown DatafilesPullDown(Program& p, int& last) {
             return AfterPullDown::Redraw;
         }
         if (item == kImport) continue;  // comma-delimited import comes with its own issue
-        const std::string base = PickDatafile(p);
+        const std::string base = ChooseDatafile(p);
         if (base.empty()) continue;
         if (item == kOpen) {
             CloseMenuWindows(p);

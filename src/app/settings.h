@@ -8,9 +8,7 @@
 namespace vora {
 
 struct Settings {
-    int DisplayType = 4;
-    int VideoSegment = 0xB800;
-    int VideoMode = 3;
+    int DisplayType = 4;  // 0 monochrome, 4 colour
 
     std::string ProgramDir;  // directories end in the separator
     std::string StartDir;
@@ -46,10 +44,7 @@ struct Settings {
     uint8_t HighlightAttr = 0x4F;  // highlights: Palette 4 on 5
     uint8_t DataAttr = 0x70;       // data values: Palette 6 on 7
 
-    // Fixed texts and limits.
     std::string Blanks79 = std::string(79, ' ');
-    int CalcVariableCount = 64;
-    int CalcDigits = 18;
 };
 
 }  // namespace vora

@@ -33,8 +33,6 @@ std::string Upper(std::string s) {
 void StartUp(Program& p) {
     Settings& s = p.settings;
     s.DisplayType = DetectDisplay(p);
-    s.VideoMode = GetVideoMode(p);
-    s.VideoSegment = s.DisplayType > 0 ? 0xB800 : 0xB000;
     InitWindowing(p);
     CloseAllFiles(p);
     // Host directory names keep their case: upper-casing a Unix path would lose it.

@@ -12,9 +12,7 @@ std::string PickFileInDirectory(Program& p, std::string_view pattern, std::strin
                                 std::string& directory) {
     const std::string cameFrom = platform::CurrentDirectory();
     if (!EnterDirectorySetting(p, prompt, directory, false)) return "";
-    const Settings& s = p.settings;
-    std::string picked =
-        FilePicker(p, pattern, 4, 22, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+    std::string picked = FilePicker(p, pattern, PickerAt(p, 4, 22));
     std::string back = cameFrom;
     if (!platform::ChangeDirectory(back)) {
         back.clear();

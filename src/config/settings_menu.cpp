@@ -104,8 +104,7 @@ void SaveConfiguration(Program& p) {
 AfterConfigure LoadConfiguration(Program& p) {
     Settings& s = p.settings;
     EnterDirectorySetting(p, "VORA Directory: ", s.ProgramDir, false);
-    std::string picked =
-        FilePicker(p, "*.CNF", 4, 22, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+    std::string picked = FilePicker(p, "*.CNF", PickerAt(p, 4, 22));
     while (!picked.empty() && picked.back() == ' ') picked.pop_back();
     const PathParts parts = SplitPath(picked);
     if (parts.base.empty()) {

@@ -185,7 +185,7 @@ Next OpenNewDatafile(Program& p) {
     std::string path = startDir;
     std::string chosen;
     if (ChangeDirectory(p, " Data Directory: ", path)) {
-        chosen = FilePicker(p, "*.SCR", 6, 19, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+        chosen = PickDatafile(p);
     }
     const PathParts parts = SplitPath(chosen);
     const bool none = parts.base.find_first_not_of('\0') == std::string::npos;

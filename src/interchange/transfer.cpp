@@ -40,9 +40,7 @@ std::string TargetBase(std::string name) {
 std::string PickTarget(Program& p) {
     const std::string startDir = platform::CurrentDirectory();
     if (!p.transfer.TransferDir.empty()) platform::ChangeDirectory(p.transfer.TransferDir);
-    const Settings& s = p.settings;
-    std::string picked =
-        FilePicker(p, "*.SCR", 6, 19, 12, s.TextAttr, s.TextAttr, 1, s.TextAttr, 0, 0, s.HighlightAttr);
+    std::string picked = PickDatafile(p);
     if (!platform::ChangeDirectory(startDir)) {
         std::string path;
         ChangeDirectory(p, "Data Directory: ", path);

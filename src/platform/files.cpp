@@ -11,28 +11,14 @@
 #include <cstring>
 #include <cctype>
 
+#include "platform/file_observer.h"
+
 namespace vora::platform {
 namespace {
 
-std::optional<std::optional<std::string>> g_driveSpecOverride;
+FileObserver* g_observer = nullptr;
 
-struct Faults {
-    std::array<int, 5> count{};
-    std::array<int, 5> failAt{};  // 0: none
-    std::array<int, 5> errnum{};
-    std::array<bool, 5> persistent{};
-};
-Faults g_faults;
-
-// Counts an operation and tells whether an injected fault fires for it.
-int FaultFor(FileOp op) {
-    auto i = static_cast<size_t>(op);
-    int n = ++g_faults.count[i];
-    int at = g_faults.failAt[i];
-    if (at == 0) return 0;
-    if (n == at || (g_faults.persistent[i] && n > at)) return g_faults.errnum[i];
-    return 0;
-}
+int FaultFor(FileOp op) { return g_observer ? g_observer->Before(op) : 0; }
 
 [[noreturn]] void Fail(const std::string& what, int err) {
     throw IoError(what + ": " + std::strerror(err), err);
@@ -67,15 +53,10 @@ std::optional<std::string> FindInDirectory(const std::string& dir, std::string_v
 }  // namespace
 
 std::vector<Drive> DriveTable() {
-    std::optional<std::string> spec;
-    if (g_driveSpecOverride) {
-        spec = *g_driveSpecOverride;
-    } else if (const char* env = std::getenv("VORA_DRIVES")) {
-        spec = env;
-    }
     std::vector<Drive> drives;
-    if (!spec) return drives;
-    std::string_view rest = *spec;
+    const char* table = std::getenv("VORA_DRIVES");
+    if (!table) return drives;
+    std::string_view rest = table;
     while (!rest.empty()) {
         size_t semi = rest.find(';');
         std::string_view item = rest.substr(0, semi);
@@ -91,7 +72,7 @@ std::vector<Drive> DriveTable() {
     return drives;
 }
 
-void SetDriveTableForTesting(std::optional<std::string> spec) { g_driveSpecOverride = spec; }
+void InstallFileObserver(FileObserver* observer) { g_observer = observer; }
 
 std::string HostPath(std::string_view path) {
     std::string p(path);
@@ -307,16 +288,5 @@ void File::Truncate(int64_t size) {
 }
 
 void File::Sync() { fsync(fd_); }
-
-void InjectFault(FileOp op, int nth, int errnum, bool persistent) {
-    auto i = static_cast<size_t>(op);
-    g_faults.failAt[i] = g_faults.count[i] + nth;
-    g_faults.errnum[i] = errnum;
-    g_faults.persistent[i] = persistent;
-}
-
-void ClearFaults() { g_faults = Faults{}; }
-
-int CountOps(FileOp op) { return g_faults.count[static_cast<size_t>(op)]; }
 
 }  // namespace vora::platform

@@ -26,7 +26,6 @@ struct Drive {
 
 // The drive table from VORA_DRIVES ("A=/media/floppy;C=/home/me/dos").
 std::vector<Drive> DriveTable();
-void SetDriveTableForTesting(std::optional<std::string> spec);
 
 // The host path for a DOS-style path: drive mapped, separators made "/",
 // each existing component matched without regard to case. A name that does
@@ -82,11 +81,5 @@ private:
     std::string path_;
 };
 
-// Fault injection for tests: the Nth operation of a kind from now on fails
-// with `errnum`, once or from then on.
-enum class FileOp { Open, Read, Write, Truncate, Rename };
-void InjectFault(FileOp op, int nth, int errnum, bool persistent);
-void ClearFaults();
-int CountOps(FileOp op);  // operations of a kind since the last ClearFaults
 
 }  // namespace vora::platform

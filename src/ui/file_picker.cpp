@@ -71,14 +71,14 @@ std::string WithoutBlanksAndStars(std::string text) {
 bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
 
 // Opens the list window; its title is the directory, cut from the left to fit.
-void OpenPickerWindow(Program& p, const std::string& dir, size_t count, int row, int col, int maxHeight,
-                      uint8_t textAttr, uint8_t frameAttr, int style, uint8_t shadowAttr, int shadowType,
-                      int explode) {
+void OpenPickerWindow(Program& p, const std::string& dir, size_t count, const FilePickerOptions& o) {
+    const int row = o.row, col = o.col, maxHeight = o.maxHeight;
+    const uint8_t frameAttr = o.frameAttr;
     int listHeight = static_cast<int>(count) + 2;
     int height = listHeight <= maxHeight ? listHeight : maxHeight;
     int width = std::max(static_cast<int>(dir.size()) + 3, 16);
     width = std::min(width, platform::kScreenCols - col + 1);
-    OpenWindow(p, row, col, height, width, textAttr, frameAttr, style, shadowAttr, shadowType, explode);
+    OpenWindow(p, row, col, height, width, o.textAttr, frameAttr, o.style, o.shadowAttr, o.shadowType, o.explode);
     size_t room = static_cast<size_t>(std::max(width - 3, 0));
     WinTitle(p, 1, frameAttr, dir.size() > room ? dir.substr(dir.size() - room) : dir);
     if (listHeight > height) WinTitle(p, 5, frameAttr, " more ");
@@ -86,9 +86,7 @@ void OpenPickerWindow(Program& p, const std::string& dir, size_t count, int row,
 
 }  // namespace
 
-std::string FilePicker(Program& p, std::string_view pattern, int row, int col, int maxHeight, uint8_t textAttr,
-                       uint8_t frameAttr, int style, uint8_t shadowAttr, int shadowType, int explode,
-                       uint8_t highlightAttr) {
+std::string FilePicker(Program& p, std::string_view pattern, const FilePickerOptions& options) {
     DirectoryKeeper keeper;
     std::string name;
     for (;;) {
@@ -98,9 +96,8 @@ std::string FilePicker(Program& p, std::string_view pattern, int row, int col, i
         std::vector<std::string> shown;
         for (const Entry& e : entries) shown.push_back(e.shown);
 
-        OpenPickerWindow(p, platform::CurrentDirectory(), entries.size(), row, col, maxHeight, textAttr, frameAttr,
-                         style, shadowAttr, shadowType, explode);
-        int result = PickList(p, shown, 1, highlightAttr);
+        OpenPickerWindow(p, platform::CurrentDirectory(), entries.size(), options);
+        int result = PickList(p, shown, 1, options.highlightAttr);
         MoveCursor(p, 21, 1);
         ShowCursor(p, false);
         const int count = static_cast<int>(entries.size());
@@ -139,5 +136,17 @@ std::string FilePicker(Program& p, std::string_view pattern, int row, int col, i
     bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
     return absolute ? name : FullPath(name);
 }
+
+FilePickerOptions PickerAt(const Program& p, int row, int col) {
+    const Settings& s = p.settings;
+    FilePickerOptions o;
+    o.row = row;
+    o.col = col;
+    o.textAttr = o.frameAttr = o.shadowAttr = s.TextAttr;
+    o.highlightAttr = s.HighlightAttr;
+    return o;
+}
+
+std::string PickDatafile(Program& p) { return FilePicker(p, "*.SCR", PickerAt(p, 6, 19)); }
 
 }  // namespace vora

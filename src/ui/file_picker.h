@@ -11,12 +11,27 @@ namespace vora {
 
 struct Program;
 
-// Shows the picker window at (row, col), at most `maxHeight` rows high, and
-// returns the chosen file's full path. For a pattern other than "*.*" the
-// name comes back without its extension. A path ending in "/" means that
-// nothing was chosen. The current directory is the same afterwards.
-std::string FilePicker(Program& p, std::string_view pattern, int row, int col, int maxHeight, uint8_t textAttr,
-                       uint8_t frameAttr, int style, uint8_t shadowAttr, int shadowType, int explode,
-                       uint8_t highlightAttr);
+// Where the picker window stands and how it looks.
+struct FilePickerOptions {
+    int row = 4, col = 22;
+    int maxHeight = 12;  // rows of the window at most
+    uint8_t textAttr = 0, frameAttr = 0;
+    int style = 1;  // single-line frame
+    uint8_t shadowAttr = 0;
+    int shadowType = 0, explode = 0;
+    uint8_t highlightAttr = 0;
+};
+
+// The picker at (row, col) in the program's colours, 12 rows at most.
+FilePickerOptions PickerAt(const Program& p, int row, int col);
+
+// Shows the picker window and returns the chosen file's full path. For a
+// pattern other than "*.*" the name comes back without its extension. A path
+// ending in "/" means that nothing was chosen. The current directory is the
+// same afterwards.
+std::string FilePicker(Program& p, std::string_view pattern, const FilePickerOptions& options);
+
+// The datafile picker: the ScreenFiles ("*.SCR") of the current directory.
+std::string PickDatafile(Program& p);
 
 }  // namespace vora

@@ -7,6 +7,7 @@
 #include "ui/pull_down.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {

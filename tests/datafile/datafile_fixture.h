@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "support/headless_program.h"
+#include "support/file_faults.h"
 
 namespace vora::testing {
 

@@ -5,6 +5,7 @@
 #include "app/control.h"
 #include "entry/record_screen.h"
 #include "datafile/datafile_fixture.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {

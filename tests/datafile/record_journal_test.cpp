@@ -4,6 +4,7 @@
 
 #include "datafile/record_journal.h"
 #include "platform/files.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {

@@ -5,6 +5,7 @@
 #include "designer/restructure.h"
 #include "designer/save_design.h"
 #include "designer_fixture.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {

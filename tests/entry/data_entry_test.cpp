@@ -11,6 +11,7 @@
 #include "dates/dates.h"
 #include "entry/data_entry.h"
 #include "entry/field_editor.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {

@@ -11,6 +11,7 @@
 #include "integrity_fixture.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "support/file_faults.h"
 
 namespace vora::integrity {
 namespace {

@@ -12,6 +12,7 @@
 #include "integrity_fixture.h"
 #include "platform/files.h"
 #include "support/headless_program.h"
+#include "support/file_faults.h"
 
 namespace vora::integrity {
 namespace {

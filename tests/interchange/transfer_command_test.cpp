@@ -6,6 +6,7 @@
 #include "datafile/datafile_fixture.h"
 #include "interchange/transfer.h"
 #include "platform/files.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {

@@ -9,6 +9,7 @@
 #include "search/query.h"
 #include "search/two_field_records.h"
 #include "search/search.h"
+#include "support/file_faults.h"
 
 namespace vora::testing {
 namespace {

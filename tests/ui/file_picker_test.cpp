@@ -4,6 +4,7 @@
 #include "headless_fixture.h"
 #include "temp_tree.h"
 #include "ui/file_services.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {
@@ -27,7 +28,17 @@ struct FilePickerTest : testing::Headless {
     }
     std::string Pick(const std::string& script, const std::string& pattern = "*.SCR", int maxHeight = 12) {
         Start(script);
-        return FilePicker(*p, pattern, 4, 10, maxHeight, kText, kFrame, 1, kText, 0, 0, kHigh);
+        return FilePicker(*p, pattern, Options(maxHeight));
+    }
+    static FilePickerOptions Options(int maxHeight) {
+        FilePickerOptions o;
+        o.row = 4;
+        o.col = 10;
+        o.maxHeight = maxHeight;
+        o.textAttr = o.shadowAttr = kText;
+        o.frameAttr = kFrame;
+        o.highlightAttr = kHigh;
+        return o;
     }
     // The list rows of the open picker window (row 5 onwards, interior column 2).
     std::string ListRow(int r, int width = 8) const { return TextAt(*p, 4 + r, 12, width); }
@@ -108,7 +119,7 @@ TEST_F(FilePickerTest, DirectoryRestoredAfterAnError) {
     // Whatever unwinds the picker while it stands in OLD (here the key script
     // running out) must not leave the user there.
     Start("{Down}{Down}{Down}{Enter}{F1}");
-    EXPECT_THROW(FilePicker(*p, "*.SCR", 4, 10, 12, kText, kFrame, 1, kText, 0, 0, kHigh), platform::ScriptEnded);
+    EXPECT_THROW(FilePicker(*p, "*.SCR", Options(12)), platform::ScriptEnded);
     EXPECT_EQ(platform::CurrentDirectory(), work);
 }
 

@@ -5,6 +5,7 @@
 #include "headless_fixture.h"
 #include "platform/dir_search.h"
 #include "temp_tree.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {

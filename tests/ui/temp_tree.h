@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/file_faults.h"
 
 namespace vora::testing {
 

@@ -293,7 +293,6 @@ void SetCursorShape(Program& p, CursorShape shape) {
 
 int DetectDisplay(Program& p) { return p.console->DisplayType(); }
 
-int GetVideoMode(Program& p) { return p.console->DisplayType() == 0 ? 7 : 3; }
 
 void FlushScreen(Program& p, bool waiting) { p.console->Present(p.screen.frame, waiting); }
 

@@ -73,7 +73,6 @@ void SetCursorShape(Program& p, CursorShape shape);
 
 // Display detection as the host console reports it.
 int DetectDisplay(Program& p);
-int GetVideoMode(Program& p);
 
 // Hands the frame to the console. `waiting`: a key is about to be awaited.
 void FlushScreen(Program& p, bool waiting);

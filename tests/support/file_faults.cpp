@@ -1,0 +1,61 @@
+#include "support/file_faults.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace vora::platform {
+namespace {
+
+class Faults : public FileObserver {
+public:
+    int Before(FileOp op) override {
+        const auto i = static_cast<size_t>(op);
+        const int n = ++count[i];
+        const int at = failAt[i];
+        if (at == 0) return 0;
+        if (n == at || (persistent[i] && n > at)) return errnum[i];
+        return 0;
+    }
+    std::array<int, 5> count{};
+    std::array<int, 5> failAt{};  // 0: none
+    std::array<int, 5> errnum{};
+    std::array<bool, 5> persistent{};
+};
+
+// Installed on first use, so that counting starts with the first test that asks.
+Faults& Installed() {
+    static Faults faults;
+    static const bool installed = (InstallFileObserver(&faults), true);
+    (void)installed;
+    return faults;
+}
+
+}  // namespace
+
+void InjectFault(FileOp op, int nth, int errnum, bool persistent) {
+    Faults& f = Installed();
+    const auto i = static_cast<size_t>(op);
+    f.failAt[i] = f.count[i] + nth;
+    f.errnum[i] = errnum;
+    f.persistent[i] = persistent;
+}
+
+void ClearFaults() {
+    Faults& f = Installed();
+    f.count = {};
+    f.failAt = {};
+    f.errnum = {};
+    f.persistent = {};
+}
+
+int CountOps(FileOp op) { return Installed().count[static_cast<size_t>(op)]; }
+
+void SetDriveTableForTesting(std::optional<std::string> table) {
+    if (table) {
+        setenv("VORA_DRIVES", table->c_str(), 1);
+    } else {
+        unsetenv("VORA_DRIVES");
+    }
+}
+
+}  // namespace vora::platform

@@ -1,0 +1,21 @@
+// Fault injection and operation counts for the file layer, through the
+// observer seam the program leaves empty; and the drive table a test sets.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/file_observer.h"
+
+namespace vora::platform {
+
+// The Nth operation of a kind from now on fails with `errnum`, once or from
+// then on.
+void InjectFault(FileOp op, int nth, int errnum, bool persistent);
+void ClearFaults();
+int CountOps(FileOp op);  // operations of a kind since the last ClearFaults
+
+// Sets VORA_DRIVES for the rest of the test (nullopt: no drive table).
+void SetDriveTableForTesting(std::optional<std::string> table);
+
+}  // namespace vora::platform
