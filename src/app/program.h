@@ -13,6 +13,7 @@
 #include "macros/macro_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "reports/report_state.h"
 #include "search/search_state.h"
 #include "ui/keys.h"
 #include "ui/screen/screen.h"
@@ -38,6 +39,7 @@ struct Program {
     SearchState search;
     EntryState entry;
     DesignerState designer;
+    ReportState report;
 };
 
 }  // namespace vora
