@@ -44,6 +44,11 @@ int SerialPort(std::string_view name) {
     return u.size() == 4 || u[4] == ':' ? u[3] - '0' : 0;
 }
 
+// "LPT2: " or "REPORT.TXT: ", to begin a message.
+std::string Label(const std::string& name) {
+    return !name.empty() && name.back() == ':' ? name + " " : name + ": ";
+}
+
 std::vector<std::string> SplitBlanks(std::string_view text) {
     std::vector<std::string> words;
     size_t i = 0;
@@ -107,7 +112,7 @@ void WriteAll(int fd, std::string_view bytes, const std::string& name) {
         sigtimedwait(&pipeSet, nullptr, &zero);  // the one this write raised
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (err != 0) throw IoError(name + ": write failed: " + std::strerror(err), err);
+    if (err != 0) throw IoError(Label(name) + "write failed: " + std::strerror(err), err);
 }
 
 // The first line the program wrote to its standard error.
@@ -160,7 +165,7 @@ bool ResolvePrintDevice(std::string_view name, DeviceTarget& out, std::string& e
 PrintDevice::PrintDevice(std::string_view name) : name_(name) {
     DeviceTarget target;
     std::string error;
-    if (!ResolvePrintDevice(name, target, error)) throw IoError(name_ + ": " + error, ENODEV);
+    if (!ResolvePrintDevice(name, target, error)) throw IoError(Label(name_) + error, ENODEV);
     switch (target.kind) {
         case DeviceTarget::Kind::File:
             fd_ = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
@@ -219,7 +224,7 @@ void PrintDevice::Write(std::string_view bytes) {
         serial_->Write(bytes);
         return;
     }
-    if (fd_ < 0) throw IoError(name_ + ": not open", EBADF);
+    if (fd_ < 0) throw IoError(Label(name_) + "not open", EBADF);
     WriteAll(fd_, bytes, name_);
 }
 
@@ -242,13 +247,13 @@ void PrintDevice::Close() {
         if (errFd_ >= 0) ::close(errFd_);
         errFd_ = -1;
         if (!ok) {
-            std::string what = name_ + ": the print program failed";
+            std::string what = Label(name_) + "the print program failed";
             if (WIFEXITED(status)) what += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
             if (!why.empty()) what += ": " + why;
             throw IoError(what, EIO);
         }
     }
-    if (err != 0) throw IoError(name_ + ": close failed: " + std::strerror(err), err);
+    if (err != 0) throw IoError(Label(name_) + "close failed: " + std::strerror(err), err);
 }
 
 void PrintDevice::Abandon() noexcept {
