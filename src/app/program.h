@@ -14,6 +14,7 @@
 #include "macros/macro_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "reports/report_state.h"
 #include "search/search_state.h"
 #include "ui/keys.h"
 #include "ui/screen/screen.h"
@@ -40,6 +41,7 @@ struct Program {
     EntryState entry;
     DesignerState designer;
     TransferState transfer;
+    ReportState report;
 };
 
 }  // namespace vora

@@ -7,6 +7,14 @@
 
 namespace vora {
 
+// The six print styles, entries 1 to 6 (0 unused): the built-in table until
+// a PrinterDef replaces it, and whether each style is switched on.
+struct PrintStyles {
+    std::array<std::string, 7> name{"", "Align", "Normal", "Condensed", "Elite", "Italics", "Underline"};
+    std::array<std::string, 7> code{"", "27/64/", "27/80/", "27/15/", "27/77/", "27/52/", "27/45/1/"};
+    std::array<bool, 7> on{};
+};
+
 struct Settings {
     int DisplayType = 4;  // 0 monochrome, 4 colour
 
@@ -35,6 +43,7 @@ struct Settings {
     std::string Printer = "LPT1:";
     std::string PrinterSetup;
     std::string EndPrint;
+    PrintStyles Styles;
 
     std::string DatafileName;
     std::string PendingDatafile;

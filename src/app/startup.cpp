@@ -8,11 +8,13 @@
 #include "config/colours.h"
 #include "config/config_file.h"
 #include "config/directories.h"
+#include "config/printer_def.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "reports/report_def.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -39,6 +41,7 @@ void StartUp(Program& p) {
     s.ProgramDir = WithSeparator(platform::CurrentDirectory());
     LoadConfig(p);
     if (s.PrintDef.empty()) s.PrintDef = "GENERIC.PRN";
+    LoadPrinterDef(p, s.PrintDef);
     ApplyColours(p);
     OpenWindow(p, 1, 1, 25, 80, s.TextAttr, s.TextAttr, 0);
     s.StartDir = s.ProgramDir;
@@ -53,6 +56,7 @@ bool OpenDatafile(Program& p) {
     if (s.DatafileName.empty()) return false;
     p.records = RecordState{};
     p.search = SearchState{};  // the query belongs to the datafile
+    ResetReportDefinition(p.report);
     if (!platform::IsRegularFile(s.DatafileName + ".SCR")) return false;
     if (!LoadScreenFile(p)) return false;
     p.entry.LastAnswer = "\r";

@@ -132,6 +132,12 @@ std::string ConfigText(const Settings& s) {
     return text;
 }
 
+std::string WithoutQuotes(std::string text) {
+    for (char& c : text)
+        if (c == '"') c = '\'';
+    return text;
+}
+
 std::string ConfigFilePath(const Settings& s) {
     return s.ConfigFileName.empty() ? s.ProgramDir + "VORA.CNF" : s.ConfigFileName;
 }

@@ -24,6 +24,10 @@ void ReadConfigText(Settings& s, std::string_view text);
 // The fifteen lines "KEY=value" in double quotes, CR LF, that a save writes.
 std::string ConfigText(const Settings& s);
 
+// A typed setting as the file can keep it: every value stands between double
+// quotes with no escape for one inside, so a double quote becomes an apostrophe.
+std::string WithoutQuotes(std::string text);
+
 // The configuration file in use: the configured name, else the program
 // directory's "VORA.CNF".
 std::string ConfigFilePath(const Settings& s);

@@ -5,6 +5,7 @@
 #include "config/colours.h"
 #include "config/config_file.h"
 #include "config/directories.h"
+#include "config/printer_setup.h"
 #include "platform/files.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -16,14 +17,6 @@ namespace {
 enum Entry {
     kDirectories = 1, kPrinterSetup, kColours, kPhoneField, kDateForm, kComPort, kModem, kSeparator, kSave, kLoad
 };
-
-// The ConfigFile keeps every value between double quotes and has no escape
-// for one inside, so a typed double quote is stored as an apostrophe.
-std::string WithoutQuotes(std::string text) {
-    for (char& c : text)
-        if (c == '"') c = '\'';
-    return text;
-}
 
 // A prompt preset with `setting`; a non-empty answer replaces it.
 void AskSetting(Program& p, const char* prompt, std::string& setting, int width, BoxMode mode) {
@@ -133,7 +126,7 @@ AfterConfigure RunConfigureEntry(Program& p, int item) {
     Settings& s = p.settings;
     switch (item) {
         case kDirectories: Directories(p); break;
-        case kPrinterSetup: break;  // printer definitions come with the printer setup
+        case kPrinterSetup: PrinterSetupMenu(p); break;
         case kColours: return Colours(p);
         case kPhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, BoxMode::Normal); break;
         case kDateForm: AskSetting(p, "Date format: ", s.DateForm, 10, BoxMode::Capitals); break;

@@ -23,6 +23,7 @@ struct Editor {
     Program& p;
     std::string_view prompt;
     int maxLines;
+    int choices;          // field names offered in field-choosing mode
     int fieldChoice = 1;  // the field-choosing list stays on the last choice
 
     // Returns the new text of a line (empty: delete it).
@@ -36,7 +37,7 @@ struct Editor {
     std::string ChooseField(const std::string& line) {
         const FieldTable& t = p.fields;
         std::vector<std::string> names;
-        for (int i = 1; i <= std::min(maxLines, t.FieldCount); ++i) names.push_back(t.name[i]);
+        for (int i = 1; i <= std::min(choices, t.FieldCount); ++i) names.push_back(t.name[i]);
         if (names.empty()) return line;
         const int height = std::min(static_cast<int>(names.size()) + 2, 18);
         const int width = std::max(Longest(names) + 4, 16);
@@ -54,8 +55,8 @@ struct Editor {
 }  // namespace
 
 void ListEditor(Program& p, std::string_view title, std::string_view prompt, std::vector<std::string>& lines,
-                int maxLines) {
-    Editor editor{p, prompt, maxLines};
+                int maxLines, int fieldChoices) {
+    Editor editor{p, prompt, maxLines, fieldChoices > 0 ? fieldChoices : maxLines};
     int current = 1;
     for (;;) {
         const bool wasEmpty = lines.empty();

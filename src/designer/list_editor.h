@@ -16,9 +16,10 @@ inline constexpr std::string_view kChooseFieldMode = "FM";
 
 // Edits `lines` in place under `title`. Each line is edited in a prompt box
 // showing `prompt` (up to 78 characters), or, with the prompt "FM", chosen
-// from the names of fields 1 to `maxLines`. F10 appends and Ins inserts a
-// line while fewer than `maxLines` exist; Del deletes; Esc ends.
+// from the names of fields 1 to `maxLines` (to `fieldChoices` when that is
+// given). F10 appends and Ins inserts a line while fewer than `maxLines`
+// exist; Del deletes; Esc ends.
 void ListEditor(Program& p, std::string_view title, std::string_view prompt, std::vector<std::string>& lines,
-                int maxLines);
+                int maxLines, int fieldChoices = 0);
 
 }  // namespace vora

@@ -12,6 +12,7 @@
 #include "entry/entry_commands.h"
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
+#include "reports/report_def.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -133,7 +134,7 @@ void DrawPromptAndStatus(Program& p) {
     PutText(p, 23, 1, s.Blanks79, s.TextAttr);
     PutText(p, 23, 1, t.prompt[f], s.HighlightAttr);
     if (e.recomputeListMark) {
-        e.listMark = Contains(t.ReportList, f) ? "List" : "    ";
+        e.listMark = RefreshReportIndicators(p, f);
         e.recomputeListMark = false;
     }
     const std::string totalMark = Contains(t.TotalList, f) ? "/Total" : "";

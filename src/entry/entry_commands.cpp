@@ -15,6 +15,7 @@
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
 #include "interchange/transfer.h"
+#include "reports/report_def.h"
 #include "search/search.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -241,6 +242,10 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::F4, SearchCommand, false},
         {key::F5, AddRecord, true},
         {key::CtrlF5, Delete, false},
+        {key::F6, SetListSortKey, false},
+        {key::ShiftF6, UseDefaultListKey, false},
+        {key::AltF6, ClearListTotalKey, false},
+        {key::CtrlF6, SetTotalKey, false},
         {key::F7, TransferCommand, false},
         {key::ShiftF7, TransferSelectCommand, false},
         {key::F8, Dial, false},

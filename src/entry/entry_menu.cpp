@@ -8,6 +8,7 @@
 #include "ui/pull_down.h"
 #include "config/directories.h"
 #include "entry/entry_commands.h"
+#include "reports/report_def.h"
 #include "search/search.h"
 #include "ui/menus.h"
 #include "ui/message_box.h"
@@ -42,8 +43,13 @@ ItemResult QueryItem(Program& p, int item) {
         r.code = QueryMenuItem(p, item, r.stayOn);
     } else if (item <= 6) {
         r.code = codes[item - 5];
+    } else if (item == 7) {
+        DefineReportCommand(p);
+    } else if (item == 8) {
+        SaveSetupCommand(p);
+    } else if (item == 9) {
+        LoadSetupCommand(p);
     }
-    // Report definitions and setups come with the report issue.
     return r;
 }
 

@@ -116,6 +116,15 @@ TEST_F(SettingsMenuTest, SaveAndLoadConfiguration) {
     EXPECT_FALSE(Shows("Load Configuration"));
 }
 
+TEST_F(SettingsMenuTest, PrinterSetupEntry) {
+    testing::WriteBytes("STAR.PRN", "Align=27/64/\r\nBold=27/69/\r\n");
+    Run("cp{Enter}com2:{Enter}d{Enter}{Esc}");
+    EXPECT_EQ(p->settings.Printer, "com2:");
+    EXPECT_EQ(p->settings.PrintDef, (dir / "STAR.PRN").string());
+    EXPECT_EQ(p->settings.Styles.name[2], "Bold");
+    EXPECT_TRUE(Shows("Load Configuration"));  // back in the pull-down
+}
+
 TEST_F(SettingsMenuTest, DirectoriesSubmenu) {
     Run("c{Enter}");
     EXPECT_TRUE(Shows("Data : " + dir.string() + "/"));

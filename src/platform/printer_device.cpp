@@ -1,0 +1,285 @@
+#include "platform/printer_device.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/serial.h"
+
+extern char** environ;
+
+namespace vora::platform {
+namespace {
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// 1 to 3 for a printer name, 0 otherwise.
+int PrinterPort(std::string_view name) {
+    std::string u = Upper(name);
+    if (!u.empty() && u.back() == ':') u.pop_back();
+    if (u == "PRN") return 1;
+    if (u.size() == 4 && u.compare(0, 3, "LPT") == 0 && u[3] >= '1' && u[3] <= '3') return u[3] - '0';
+    return 0;
+}
+
+// 1 to 4 for a serial name ("COM2:" or "COM2:9600,N,8,1"), 0 otherwise.
+int SerialPort(std::string_view name) {
+    const std::string u = Upper(name);
+    if (u.size() < 4 || u.compare(0, 3, "COM") != 0 || u[3] < '1' || u[3] > '4') return 0;
+    return u.size() == 4 || u[4] == ':' ? u[3] - '0' : 0;
+}
+
+// "LPT2: " or "REPORT.TXT: ", to begin a message.
+std::string Label(const std::string& name) {
+    return !name.empty() && name.back() == ':' ? name + " " : name + ": ";
+}
+
+std::vector<std::string> SplitBlanks(std::string_view text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+        if (j > i) words.emplace_back(text.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+// A mapping: "|program args", or a path.
+bool FromMapping(std::string_view mapping, DeviceTarget& out, std::string& error) {
+    if (!mapping.empty() && mapping.front() == '|') {
+        out.kind = DeviceTarget::Kind::Program;
+        out.program = SplitBlanks(mapping.substr(1));
+        if (out.program.empty()) {
+            error = "no program named after \"|\"";
+            return false;
+        }
+        return true;
+    }
+    out.kind = DeviceTarget::Kind::File;
+    out.path = std::string(mapping);
+    return true;
+}
+
+std::string Mapping(const std::string& variable) {
+    const char* v = std::getenv(variable.c_str());
+    return v ? v : "";
+}
+
+bool IsCharacterDevice(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Writes every byte to a file, device or pipe. A pipe whose reader has gone
+// gives EPIPE here rather than a SIGPIPE that would end the program.
+void WriteAll(int fd, std::string_view bytes, const std::string& name) {
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+    int err = 0;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (err == EPIPE) {
+        const timespec zero{};
+        sigtimedwait(&pipeSet, nullptr, &zero);  // the one this write raised
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (err != 0) throw IoError(Label(name) + "write failed: " + std::strerror(err), err);
+}
+
+// The first line the program wrote to its standard error.
+std::string FirstErrorLine(int fd) {
+    if (fd < 0) return "";
+    char buf[256];
+    const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+    if (n <= 0) return "";
+    std::string line(buf, static_cast<size_t>(n));
+    line = line.substr(0, line.find('\n'));
+    return line;
+}
+
+}  // namespace
+
+bool IsPrintDeviceName(std::string_view name) { return PrinterPort(name) != 0 || SerialPort(name) != 0; }
+
+bool ResolvePrintDevice(std::string_view name, DeviceTarget& out, std::string& error) {
+    out = DeviceTarget{};
+    if (const int lpt = PrinterPort(name)) {
+        const std::string variable = "VORA_LPT" + std::to_string(lpt);
+        const std::string mapping = Mapping(variable);
+        if (!mapping.empty()) return FromMapping(mapping, out, error);
+        if (lpt != 1) {
+            error = "LPT" + std::to_string(lpt) + ": is not mapped (set " + variable + ")";
+            return false;
+        }
+        out.kind = DeviceTarget::Kind::Program;
+        out.program = {"lp", "-o", "raw"};
+        return true;
+    }
+    if (const int com = SerialPort(name)) {
+        const std::string mapping = Mapping("VORA_COM" + std::to_string(com));
+        // A mapped path that is not a device is a file; a device gets the line settings.
+        if (!mapping.empty() && (mapping.front() == '|' || !IsCharacterDevice(mapping)))
+            return FromMapping(mapping, out, error);
+        out.kind = DeviceTarget::Kind::SerialLine;
+        out.lineText = std::string(name);
+        return true;
+    }
+    out.kind = DeviceTarget::Kind::File;
+    out.path = HostPath(name);
+    if (out.path.empty()) {
+        error = "no device named";
+        return false;
+    }
+    return true;
+}
+
+PrintDevice::PrintDevice(std::string_view name) : name_(name) {
+    DeviceTarget target;
+    std::string error;
+    if (!ResolvePrintDevice(name, target, error)) throw IoError(Label(name_) + error, ENODEV);
+    switch (target.kind) {
+        case DeviceTarget::Kind::File:
+            fd_ = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd_ < 0) throw IoError("cannot open " + target.path + ": " + std::strerror(errno), errno);
+            return;
+        case DeviceTarget::Kind::SerialLine:
+            serial_ = std::make_unique<SerialLine>(target.lineText);
+            return;
+        case DeviceTarget::Kind::Program: break;
+    }
+
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) throw IoError("cannot make a pipe", errno);
+    errFd_ = ::memfd_create("vora-print-errors", MFD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);  // "request id is ..." stays off the screen
+    if (errFd_ >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errFd_, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    // The program starts with default signal actions and nothing blocked.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<char*> argv;
+    for (std::string& word : target.program) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int rc = ::posix_spawnp(&pid_, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(in[0]);
+    if (rc != 0) {
+        ::close(in[1]);
+        pid_ = -1;
+        if (errFd_ >= 0) ::close(errFd_);
+        errFd_ = -1;
+        throw IoError("cannot start " + target.program[0] + ": " + std::strerror(rc), rc);
+    }
+    fd_ = in[1];
+}
+
+PrintDevice::~PrintDevice() { Abandon(); }
+
+void PrintDevice::Write(std::string_view bytes) {
+    if (serial_) {
+        serial_->Write(bytes);
+        return;
+    }
+    if (fd_ < 0) throw IoError(Label(name_) + "not open", EBADF);
+    WriteAll(fd_, bytes, name_);
+}
+
+void PrintDevice::Close() {
+    if (serial_) {
+        serial_->Close();
+        serial_.reset();
+        return;
+    }
+    int err = 0;
+    if (fd_ >= 0 && ::close(fd_) != 0) err = errno;
+    fd_ = -1;
+    if (pid_ > 0) {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const std::string why = FirstErrorLine(errFd_);
+        if (errFd_ >= 0) ::close(errFd_);
+        errFd_ = -1;
+        if (!ok) {
+            std::string what = Label(name_) + "the print program failed";
+            if (WIFEXITED(status)) what += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+            if (!why.empty()) what += ": " + why;
+            throw IoError(what, EIO);
+        }
+    }
+    if (err != 0) throw IoError(Label(name_) + "close failed: " + std::strerror(err), err);
+}
+
+void PrintDevice::Abandon() noexcept {
+    serial_.reset();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (pid_ > 0) {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+    if (errFd_ >= 0) ::close(errFd_);
+    errFd_ = -1;
+}
+
+bool SendPrintJob(std::string_view device, std::string_view bytes, std::string& error) {
+    try {
+        PrintDevice out(device);
+        out.Write(bytes);
+        out.Close();
+        return true;
+    } catch (const IoError& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+}  // namespace vora::platform

@@ -1,0 +1,60 @@
+// The report definition of the open datafile, beside the field lists that
+// the FieldTable keeps (ReportList, DefaultList, TotalList):
+//
+//  - ReportList: the columns in order. A field taken out with F6 stays in its
+//    place as the marker (field - kListMarkerOffset), a negative number, so
+//    that F6 again puts it back there; markers are dropped when the status
+//    indicators are next refreshed (RefreshReportIndicators). Code that reads
+//    the columns takes the positive entries; an empty list means every field.
+//  - DefaultList: the "@" fields of the ScreenFile (every field without one).
+//  - TotalList: the fields totalled and averaged, each at most once.
+//
+// The sort has two copies: the chosen one (F6, "Define report") and the
+// active one that report production and sorting use. Producing a report and
+// sorting copy the chosen field into the active one; refreshing the status
+// line on the chosen sort field copies field and direction.
+#pragma once
+
+#include <string>
+
+namespace vora {
+
+constexpr int kListMarkerOffset = 251;  // marker of field f: f - 251
+constexpr int kReportTextWidth = 78;    // header and footer text
+
+struct SortSetting {
+    int field = 0;  // 0: unsorted
+    bool ascending = true;
+};
+
+// The page layout of printed reports: it lasts the whole run, is not reset
+// by opening a datafile and is not saved in a ReportSetup.
+struct PageLayout {
+    int PageLength = 60;  // lines; below 1 at printing time means 60
+    int LineWidth = 80;
+    int LeftMargin = 0;
+    bool DoubleSpacing = false;
+    std::string HeaderText = std::string(kReportTextWidth, ' ');  // set to QueryDescription by each report
+    std::string FooterText = std::string(kReportTextWidth, ' ');
+};
+
+struct ReportState {
+    // Per datafile: reset with ResetReportDefinition when one is opened.
+    SortSetting ChosenSort;
+    SortSetting ActiveSort;
+    // Set by every change of the lists or the sort; the next report must
+    // search again. Report production clears it.
+    bool LayoutChanged = true;
+
+    PageLayout Page;
+};
+
+// The per-datafile part back to its start (no sort, layout changed); the
+// page layout stays.
+inline void ResetReportDefinition(ReportState& r) {
+    r.ChosenSort = SortSetting{};
+    r.ActiveSort = SortSetting{};
+    r.LayoutChanged = true;
+}
+
+}  // namespace vora

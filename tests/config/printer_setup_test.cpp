@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "config/printer_def.h"
+#include "config/printer_setup.h"
+#include "datafile/datafile_fixture.h"
+#include "ui/headless_fixture.h"
+
+namespace vora {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
+
+TEST(CodeStrings, NumbersAndSeparatorsOnly) {
+    const struct {
+        const char* codes;
+        bool valid;
+        std::string bytes;
+    } cases[] = {
+        {"27/15/", true, Bytes({27, 15})},
+        {"27/45/1/", true, Bytes({27, 45, 1})},
+        {"", true, ""},
+        {"27,15,", true, Bytes({27, 15})},      // any separator
+        {"27/15", true, Bytes({27, 15})},       // the last one may be missing
+        {" 27 / 15 / ", true, Bytes({27, 15})},  // blanks around values
+        {"27 15", true, Bytes({27, 15})},
+        {"0/255/", true, Bytes({0, 255})},
+        {"027/", true, Bytes({27})},            // leading zeros: one value, no stray 0 byte
+        {"256/", false, ""},
+        {"27//15/", false, ""},                 // a missing value
+        {"/27/", false, ""},
+        {"ESC/15/", false, ""},
+        {"27/1x/", false, ""},
+        {"99999999999999999999/", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "old";
+        EXPECT_EQ(CodeStringBytes(c.codes, bytes), c.valid) << c.codes;
+        EXPECT_EQ(bytes, c.bytes) << c.codes;
+    }
+    EXPECT_EQ(CodeStringOf(Bytes({27, 0, 255})), "27/0/255/");
+}
+
+TEST(PrinterDefText, LinesReplaceStylesInTableOrder) {
+    const PrintStyles builtIn;
+    const struct {
+        const char* what;
+        std::string text;
+        int bad;
+        std::vector<std::pair<int, std::pair<std::string, std::string>>> changed;  // style, name, codes
+    } cases[] = {
+        {"second line replaces Normal", "Align=27/64/\r\nBold=27/69/\r\n", 0, {{2, {"Bold", "27/69/"}}}},
+        {"LF alone, no last line end", "Align=27/64/\nBold=27/69/", 0, {{2, {"Bold", "27/69/"}}}},
+        {"blank line keeps its style", "\r\nBold=27/69/\r\n", 0, {{2, {"Bold", "27/69/"}}}},
+        {"codes rewritten with /", "Wide=27,87,1\r\n", 0, {{1, {"Wide", "27/87/1/"}}}},
+        {"beyond the sixth ignored", "a=1/\nb=2/\nc=3/\nd=4/\ne=5/\nf=6/\ng=7/\n", 0,
+         {{1, {"a", "1/"}}, {2, {"b", "2/"}}, {3, {"c", "3/"}}, {4, {"d", "4/"}}, {5, {"e", "5/"}}, {6, {"f", "6/"}}}},
+        {"bad lines counted and skipped", "Align\r\nBold=ESC E\r\n=27/1/\r\nElite=27/77/\r\n", 3,
+         {{4, {"Elite", "27/77/"}}}},
+        {"end byte ends the text", "A=1/\r\n\x1A" "B=2/\r\n", 0, {{1, {"A", "1/"}}}},
+        {"UTF-8 names in code page 437", "Sch\xC3\xB6n=27/1/\n", 0, {{1, {"Sch\x94n", "27/1/"}}}},
+        {"empty codes allowed", "Plain=\n", 0, {{1, {"Plain", ""}}}},
+    };
+    for (const auto& c : cases) {
+        PrintStyles styles;
+        EXPECT_EQ(ReadPrinterDefText(styles, c.text), c.bad) << c.what;
+        PrintStyles expected;
+        for (const auto& [k, nc] : c.changed) {
+            expected.name[static_cast<size_t>(k)] = nc.first;
+            expected.code[static_cast<size_t>(k)] = nc.second;
+        }
+        EXPECT_EQ(styles.name, expected.name) << c.what;
+        EXPECT_EQ(styles.code, expected.code) << c.what;
+    }
+    PrintStyles longName;
+    ReadPrinterDefText(longName, std::string(60, 'N') + "=1/");
+    EXPECT_EQ(longName.name[1].size(), kMaxStyleName);
+}
+
+TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
+    const struct {
+        const char* what;
+        std::string before;
+        std::vector<int> toggles;
+        std::string after;
+    } cases[] = {
+        {"Condensed then Italics", "", {3, 5}, "27/15/27/52/"},
+        {"Align goes first", "", {3, 1}, "27/64/27/15/"},
+        {"off removes it everywhere", "27/15/27/52/27/15/", {3}, "27/52/"},
+        {"on and off again", "", {6, 6}, ""},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.PrinterSetup = c.before;
+        RecomputeStyleStates(s);
+        for (int k : c.toggles) ToggleStyle(s, k);
+        EXPECT_EQ(s.PrinterSetup, c.after) << c.what;
+    }
+
+    // A style counts as on where its codes occur; inside a longer one too,
+    // but not in the middle of a value ("7/15/" is not in "27/15/").
+    Settings s;
+    s.Styles.code[5] = "27/15/27/52/";
+    s.Styles.code[6] = "7/15/";
+    s.PrinterSetup = "27/15/27/52/";
+    RecomputeStyleStates(s);
+    EXPECT_TRUE(s.Styles.on[3]);
+    EXPECT_TRUE(s.Styles.on[5]);
+    EXPECT_FALSE(s.Styles.on[6]);
+    ToggleStyle(s, 6);
+    ToggleStyle(s, 6);  // on, then off: the other codes keep their values
+    EXPECT_EQ(s.PrinterSetup, "27/15/27/52/");
+
+    // A style without codes is never on and changes nothing.
+    s.Styles.code[2] = "";
+    RecomputeStyleStates(s);
+    EXPECT_FALSE(s.Styles.on[2]);
+    ToggleStyle(s, 2);
+    ToggleStyle(s, 2);
+    EXPECT_EQ(s.PrinterSetup, "27/15/27/52/");
+}
+
+TEST(PrinterCodes, StartSequenceAndEndPrint) {
+    Settings s;
+    s.PrinterSetup = "27/15/27/52/";
+    PrinterCodes codes;
+    std::string error;
+    ASSERT_TRUE(BuildPrinterCodes(s, codes, error));
+    EXPECT_EQ(codes.start, Bytes({27, 15, 27, 52, 13}));
+    EXPECT_EQ(codes.end, Bytes({12, 27, 64}));
+    EXPECT_EQ(s.EndPrint, "12/27/64/");  // an empty ENDPRINT takes its default
+
+    s.PrinterSetup.clear();
+    s.EndPrint = "12/";
+    ASSERT_TRUE(BuildPrinterCodes(s, codes, error));
+    EXPECT_EQ(codes.start, "\r");
+    EXPECT_EQ(codes.end, "\x0c");
+
+    s.PrinterSetup = "27/X/";  // written by hand in the configuration
+    EXPECT_FALSE(BuildPrinterCodes(s, codes, error));
+    EXPECT_NE(error.find("PRINTERSETUP"), std::string::npos);
+}
+
+// Files in a temporary program directory.
+struct PrinterFilesTest : testing::Headless {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vora-prn-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        unsetenv("VORA_LPT2");
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    bool Shows(const std::string& text) const {
+        for (int r = 1; r <= 25; ++r)
+            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+        return false;
+    }
+    void Keys(const std::string& script, void (*dialog)(Program&)) {
+        Start(script);
+        p->settings.ProgramDir = dir.string() + "/";
+        try {
+            dialog(*p);
+        } catch (const platform::ScriptEnded&) {
+        }
+    }
+};
+
+TEST_F(PrinterFilesTest, LoadPrinterDefFromTheProgramDirectory) {
+    testing::WriteBytes("EPSON.PRN", "Align=27/64/\r\nBold=27/69/\r\n");
+    Start("");
+    Settings& s = p->settings;
+    s.ProgramDir = dir.string() + "/";
+    s.PrintDef = "GENERIC.PRN";
+    s.Styles.name[3] = "changed";
+    const PrinterDefLoad missing = LoadPrinterDef(*p, "GENERIC.PRN");
+    EXPECT_FALSE(missing.found);
+    EXPECT_EQ(s.PrintDef, "GENERIC.PRN");  // kept
+    EXPECT_EQ(s.Styles.name, PrintStyles{}.name);
+
+    std::filesystem::current_path("/");
+    const PrinterDefLoad found = LoadPrinterDef(*p, "epson.prn");  // any case
+    EXPECT_TRUE(found.found);
+    EXPECT_EQ(s.PrintDef, "epson.prn");
+    EXPECT_EQ(s.Styles.name[2], "Bold");
+    EXPECT_EQ(s.Styles.code[2], "27/69/");
+    EXPECT_EQ(s.Styles.name[3], "Condensed");
+}
+
+TEST_F(PrinterFilesTest, SetprinterShowsAndSwitchesStyles) {
+    Keys("{Down}{Down}{Enter}", SetPrinterStyles);
+    const Settings& s = p->settings;
+    EXPECT_EQ(s.PrinterSetup, "27/15/");
+    // Row 7, centred on column 31: names in 15 columns, the state in the last three.
+    EXPECT_EQ(TextAt(*p, 7, 24, 1), "\xDA");
+    EXPECT_EQ(TextAt(*p, 8, 26, 15), "Align       OFF");
+    EXPECT_EQ(TextAt(*p, 10, 26, 15), "Condensed   ON ");
+    EXPECT_EQ(TextAt(*p, 14, 26, 10), "Setprinter");
+    EXPECT_EQ(TextAt(*p, 15, 24, 1), "\xC0");
+
+    // A longer name widens every entry.
+    Keys("", [](Program& q) {
+        q.settings.Styles.name[4] = "Double-Width";
+        q.settings.PrinterSetup = "27/77/";
+        SetPrinterStyles(q);
+    });
+    EXPECT_TRUE(Shows("Double-Width  ON "));
+    EXPECT_TRUE(Shows("Align         OFF"));
+
+    // "Setprinter" leads to the Printer Setup dialog and empties the setup.
+    Keys("{End}{Enter}{Esc}{Esc}", [](Program& q) {
+        q.settings.PrinterSetup = "27/15/";
+        SetPrinterStyles(q);
+    });
+    EXPECT_EQ(p->settings.PrinterSetup, "");
+    EXPECT_EQ(p->screen.depth, 0);
+}
+
+TEST_F(PrinterFilesTest, PrinterSetupChangesPortAndPrinterDef) {
+    testing::WriteBytes("EPSON.PRN", "Align=27/64/\nBold=27/69/\nBad line\n");
+    Keys("{Enter}lpt2:{Enter}{Down}{Enter}{Enter}", PrinterSetupMenu);
+    const Settings& s = p->settings;
+    EXPECT_EQ(s.Printer, "lpt2:");
+    EXPECT_EQ(s.PrintDef, dir.string() + "/EPSON.PRN");
+    EXPECT_EQ(s.Styles.name[2], "Bold");
+    // Row 8, centred on column 40, the values shown; the skipped line noted in the frame.
+    EXPECT_TRUE(Shows("Printer port: lpt2:"));
+    EXPECT_TRUE(Shows("Def. File : " + dir.string() + "/EPSON.PRN"));
+    EXPECT_TRUE(Shows(" 1 line not read "));
+    EXPECT_EQ(platform::CurrentDirectory(), dir.string());
+
+    Keys("{Enter}{Esc}{Esc}", PrinterSetupMenu);  // Esc at the prompt keeps the port
+    EXPECT_EQ(p->settings.Printer, "LPT1:");
+    EXPECT_EQ(p->screen.depth, 0);
+}
+
+TEST_F(PrinterFilesTest, PrintOnPrinterSendsStartSequenceThenBody) {
+    setenv("VORA_LPT2", (dir / "out.bin").c_str(), 1);
+    Start("");
+    p->settings.Printer = "LPT2:";
+    p->settings.PrinterSetup = "27/15/27/52/";
+    EXPECT_TRUE(PrintOnPrinter(*p, "ABC\r\n\x0c"));
+    EXPECT_EQ(testing::ReadBytes((dir / "out.bin").string()), Bytes({27, 15, 27, 52, 13}) + "ABC\r\n\x0c");
+
+    // Not printed: the bell and the message, waiting for a key.
+    const struct {
+        const char* printer;
+        const char* setup;
+    } failures[] = {{"LPT3:", ""}, {"LPT2:", "27/E/"}};
+    for (const auto& f : failures) {
+        Start("");
+        p->settings.Printer = f.printer;
+        p->settings.PrinterSetup = f.setup;
+        EXPECT_THROW(PrintOnPrinter(*p, "x"), platform::ScriptEnded) << f.printer;
+        EXPECT_TRUE(Shows("Device Not Ready or Output Error")) << f.printer;
+        EXPECT_EQ(Bells(), 1) << f.printer;
+    }
+    EXPECT_EQ(testing::ReadBytes((dir / "out.bin").string()), Bytes({27, 15, 27, 52, 13}) + "ABC\r\n\x0c");
+}
+
+}  // namespace
+}  // namespace vora

@@ -1,0 +1,165 @@
+#include "platform/printer_device.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vora::platform {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every byte value once, and the ones a text path would touch again.
+std::string AllBytes() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes + "\r\n\n\r\x1A\x0C" + std::string("\0\0", 2);
+}
+
+// A temporary directory; the device variables it sets are removed afterwards.
+struct PrinterDeviceTest : ::testing::Test {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vora-printer-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::filesystem::current_path(dir);
+        Unmap();
+    }
+    void TearDown() override {
+        Unmap();
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    static void Unmap() {
+        for (const char* v : {"VORA_LPT1", "VORA_LPT2", "VORA_LPT3", "VORA_COM1", "VORA_COM2", "VORA_COM3",
+                              "VORA_COM4"})
+            unsetenv(v);
+    }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+};
+
+TEST(PrintDeviceNames, DevicesAndFiles) {
+    const struct {
+        const char* name;
+        bool device;
+    } cases[] = {
+        {"LPT1:", true}, {"lpt3:", true}, {"LPT2", true},  {"PRN", true},      {"prn:", true},
+        {"COM1:", true}, {"com4:", true}, {"COM2:9600,N,8,1", true},           {"LPT4:", false},
+        {"COM5:", false}, {"LPT1.TXT", false}, {"REPORT.TXT", false},         {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPrintDeviceName(c.name), c.device) << c.name;
+}
+
+TEST_F(PrinterDeviceTest, WhereEachNameGoes) {
+    setenv("VORA_LPT2", "|tee  -a out.bin", 1);
+    setenv("VORA_COM2", Path("com.bin").c_str(), 1);
+    DeviceTarget t;
+    std::string error;
+
+    ASSERT_TRUE(ResolvePrintDevice("lpt1:", t, error));  // the spooler, without a shell
+    EXPECT_EQ(t.kind, DeviceTarget::Kind::Program);
+    EXPECT_EQ(t.program, (std::vector<std::string>{"lp", "-o", "raw"}));
+    ASSERT_TRUE(ResolvePrintDevice("PRN", t, error));
+    EXPECT_EQ(t.program, (std::vector<std::string>{"lp", "-o", "raw"}));
+
+    ASSERT_TRUE(ResolvePrintDevice("LPT2:", t, error));
+    EXPECT_EQ(t.program, (std::vector<std::string>{"tee", "-a", "out.bin"}));  // words, no shell
+    ASSERT_TRUE(ResolvePrintDevice("COM2:", t, error));                         // a mapped file
+    EXPECT_EQ(t.kind, DeviceTarget::Kind::File);
+    EXPECT_EQ(t.path, Path("com.bin"));
+    ASSERT_TRUE(ResolvePrintDevice("COM1:", t, error));  // unmapped: the serial line
+    EXPECT_EQ(t.kind, DeviceTarget::Kind::SerialLine);
+
+    EXPECT_FALSE(ResolvePrintDevice("LPT3:", t, error));  // no spooler default beyond LPT1:
+    EXPECT_NE(error.find("VORA_LPT3"), std::string::npos);
+    setenv("VORA_LPT3", "|  ", 1);
+    EXPECT_FALSE(ResolvePrintDevice("LPT3:", t, error));
+}
+
+TEST_F(PrinterDeviceTest, ExactBytesReachFilesAndPrograms) {
+    const std::string job = AllBytes();
+    setenv("VORA_LPT1", Path("lpt1.bin").c_str(), 1);
+    setenv("VORA_LPT2", ("|tee " + Path("lpt2.bin")).c_str(), 1);
+    setenv("VORA_COM3", Path("com3.bin").c_str(), 1);
+    const struct {
+        const char* device;
+        const char* file;
+    } cases[] = {{"LPT1:", "lpt1.bin"}, {"PRN", "lpt1.bin"}, {"lpt2:", "lpt2.bin"},
+                 {"COM3:", "com3.bin"}, {"REPORT.TXT", "REPORT.TXT"}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir / c.file);
+        std::string error;
+        ASSERT_TRUE(SendPrintJob(c.device, job, error)) << c.device << ": " << error;
+        EXPECT_EQ(ReadAll(dir / c.file), job) << c.device;
+    }
+    // Files and mapped files take later jobs after the earlier ones.
+    std::string error;
+    ASSERT_TRUE(SendPrintJob("LPT1:", "second", error));
+    EXPECT_EQ(ReadAll(dir / "lpt1.bin"), job + "second");
+}
+
+TEST_F(PrinterDeviceTest, StreamedJobArrivesWhole) {
+    setenv("VORA_LPT2", ("|tee " + Path("out.bin")).c_str(), 1);
+    const std::string page(100000, 'x');  // more than a pipe holds
+    {
+        PrintDevice out("LPT2:");
+        out.Write("\x1b@");
+        out.Write(page);
+        out.Write("\x0c");
+        out.Close();
+    }
+    EXPECT_EQ(ReadAll(dir / "out.bin"), "\x1b@" + page + "\x0c");
+}
+
+TEST_F(PrinterDeviceTest, FailuresAreNeverTakenAsPrinted) {
+    const std::string big(1 << 20, 'x');  // fills the pipe of a program that reads nothing
+    const struct {
+        const char* what;
+        const char* mapping;
+        std::string job;
+        const char* says;
+    } cases[] = {
+        {"the program fails", "|false", "job", ""},  // before or after taking the job
+        {"the program reads the job and reports why", "|cat - /no/such/file", "job", "cat: /no/such/file"},
+        {"the program is missing", "|/no/such/program -x", "job", "cannot start"},
+        {"the program stops reading", "|true", big, "write failed"},
+        {"the device path cannot be opened", "/no/such/dir/printer", "job", "cannot open"},
+    };
+    for (const auto& c : cases) {
+        setenv("VORA_LPT2", c.mapping, 1);
+        std::string error;
+        EXPECT_FALSE(SendPrintJob("LPT2:", c.job, error)) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(SendPrintJob("LPT3:", "job", error));  // unmapped
+}
+
+TEST_F(PrinterDeviceTest, SerialPrinterGetsTheBytes) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    setenv("VORA_COM2", ttyname(slave), 1);
+    std::string error;
+    // "DS" and "CS" alone: a pseudo-terminal has no modem-status lines to check.
+    ASSERT_TRUE(SendPrintJob("COM2:9600,N,8,1,DS,CS", "AB\r\n\x1b\x0f", error)) << error;
+    char buf[64];
+    const ssize_t n = read(master, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(std::max<ssize_t>(n, 0))), "AB\r\n\x1b\x0f");
+    close(master);
+    close(slave);
+}
+
+}  // namespace
+}  // namespace vora::platform
