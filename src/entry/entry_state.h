@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "interchange/import_state.h"
+
 namespace vora {
 
 struct EntryState {
@@ -34,6 +36,8 @@ struct EntryState {
     bool ImportRunning = false;
     bool ReplaceRunning = false;
     bool ExportAllRunning = false;
+
+    ImportIntoState import;  // Shift-F5: the import the loop runs line by line
 };
 
 }  // namespace vora
