@@ -80,15 +80,30 @@ std::string PromptPickedName(Program& p) {
     return path;
 }
 
-// The record number shown while a long pass runs, only when the terminal would show it.
-std::function<void(int)> ProgressOnScreen(Program& p) {
-    return [&p](int n) {
-        if (!FrameDue(p)) return;
-        PutText(p, 25, 73, "       ", p.settings.TextAttr);
-        PutText(p, 25, 73, " " + std::to_string(n), p.settings.TextAttr);
-        FlushScreen(p, false);
-    };
-}
+// The record number shown while a long pass runs, only when the terminal
+// would show it; blanked again once the pass is over.
+class Progress {
+public:
+    explicit Progress(Program& p) : p_(p) {}
+    ~Progress() {
+        if (shown_) PutText(p_, 25, 73, "       ", p_.settings.TextAttr);
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    std::function<void(int)> Callback() {
+        return [this](int n) {
+            if (!FrameDue(p_)) return;
+            PutText(p_, 25, 73, "       ", p_.settings.TextAttr);
+            PutText(p_, 25, 73, " " + std::to_string(n), p_.settings.TextAttr);
+            FlushScreen(p_, false);
+            shown_ = true;
+        };
+    }
+
+private:
+    Program& p_;
+    bool shown_ = false;
+};
 
 }  // namespace
 
@@ -220,7 +235,10 @@ Next ImportNewDatafile(Program& p) {
     }
     std::string none;
     MessageBox(p, "Analyzing data...", none, 0, 1);
-    MeasureDelimitedText(text, layout, changes, ProgressOnScreen(p));
+    {
+        Progress progress(p);
+        MeasureDelimitedText(text, layout, changes, progress.Callback());
+    }
     CloseWindow(p);
     if (layout.records > MaxRecords) {
         Notice(p, kTooManyRecords);
@@ -234,7 +252,11 @@ Next ImportNewDatafile(Program& p) {
         if (!ChangeDirectory(p, " Data Directory: ", dir)) return Next::Stay;
     }
     MessageBox(p, "Importing records ...", none, 0, 1);
-    const BuildResult built = BuildDatafile("NONAME", text, layout, ProgressOnScreen(p));
+    BuildResult built;
+    {
+        Progress progress(p);
+        built = BuildDatafile("NONAME", text, layout, progress.Callback());
+    }
     CloseWindow(p);
     if (built != BuildResult::Built) {
         Notice(p, built == BuildResult::NoRoom ? kNotEnoughSpace : kWriteError);
