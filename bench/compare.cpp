@@ -1,5 +1,5 @@
 // Runs the program's own operations on a large datafile, each as a whole
-// process through the key-script mode, beside sqlite3 doing the same work on
+// process (the key-script mode, or the batch import and export), beside sqlite3 doing the same work on
 // the same data and a raw sequential read of the record file. Each is run
 // several times; the table shows the median time and the largest peak memory,
 // with the ratios. A second table times the record test alone, in process.
@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
     WriteText(dir + "/import.sql", "CREATE TABLE t(" + columns + ");\n.mode csv\n.import BENCH.CSV t\n");
     WriteText(dir + "/last.sql", "SELECT * FROM t ORDER BY rowid DESC LIMIT 1;\n");
     WriteText(dir + "/all.sql", "SELECT * FROM t;\n");
+    WriteText(dir + "/csv.sql", ".mode csv\nSELECT * FROM t;\n");
     WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 LIKE 'ZZLASTONE%';\n");
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
@@ -223,13 +224,24 @@ int main(int argc, char** argv) {
                               [&] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records); }),
                     "UPDATE every row", RunMedian(runs, restoreDb, sqlite("update.sql"), nullptr)});
     restoreRecords();
-    rows.push_back({"-", {}, "import the text", import});
+    // The same text as a new datafile, and every record back out as lines.
+    auto removeImported = [&] {
+        for (const char* ext : {".SCR", ".QBX", ".cal"}) fs::remove(dir + "/IMPORTED" + ext);
+    };
+    rows.push_back({"--import the text as a new datafile",
+                    RunMedian(runs, removeImported,
+                              [&] { return RunOnce(dir, vora + " --import BENCH.CSV IMPORTED", "/dev/null"); },
+                              [&] { return fs::exists(dir + "/IMPORTED.SCR") && fs::file_size(dir + "/IMPORTED.QBX") > 0; }),
+                    "import the text", import});
+    rows.push_back({"--export every record",
+                    RunMedian(runs, nullptr, [&] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr),
+                    ".mode csv, every row", RunMedian(runs, nullptr, sqlite("csv.sql"), nullptr)});
     rows.push_back({"-", {}, "index, indexed query", RunMedian(runs, restoreDb, sqlite("index.sql"), nullptr)});
     const Measure raw = RunMedian(runs, nullptr, [&] { return RunOnce(dir, "cat BENCH.QBX", "/dev/null"); }, nullptr);
 
     std::printf("%d records of 200 bytes, median of %d runs, each a whole process\n", records, runs);
     std::printf("raw sequential read of the record file (cat): %.4f s, %ld KB\n\n", raw.seconds, raw.peakKb);
-    std::printf("%-36s %8s %8s | %-22s %8s %8s | %9s %7s\n", "vora --keys", "seconds", "peak KB", "sqlite3",
+    std::printf("%-36s %8s %8s | %-22s %8s %8s | %9s %7s\n", "vora", "seconds", "peak KB", "sqlite3",
                 "seconds", "peak KB", "vs sqlite", "vs raw");
     for (const Row& r : rows) {
         const bool hasVora = r.name != "-";

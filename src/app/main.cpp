@@ -11,6 +11,7 @@
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "interchange/batch.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: vora [DATAFILE]\n"
     "       vora --keys SCRIPT [--screen OUT] [--attrs] [DATAFILE]\n"
+    "       vora --export DATAFILE [FILE]\n"
+    "       vora --import FILE DATAFILE\n"
     "       vora --keytest\n"
     "       vora --help | --version\n"
     "\n"
@@ -30,6 +33,10 @@ constexpr const char* kUsage =
     "  --keys SCRIPT     run headless, reading keys from SCRIPT (\"-\" for standard input)\n"
     "  --screen OUT      write the screens of --keys to OUT (default standard output)\n"
     "  --attrs           follow each screen with its attribute bytes in hexadecimal\n"
+    "  --export          write every record of DATAFILE as comma-delimited lines,\n"
+    "                    appended to FILE (default standard output)\n"
+    "  --import          add the lines of FILE (\"-\" for standard input) to DATAFILE\n"
+    "                    as new records, or create DATAFILE from FILE\n"
     "  --keytest         show the key pair of every key pressed (Esc twice ends)\n"
     "  --help            show this help\n"
     "  --version         show the version\n"
@@ -130,6 +137,17 @@ int RunTerminal(const std::string& datafile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && (std::string(argv[1]) == "--export" || std::string(argv[1]) == "--import")) {
+        const std::string command = argv[1];
+        const bool exporting = command == "--export";
+        if (exporting ? (argc < 3 || argc > 4) : argc != 4) {
+            std::fprintf(stderr, "vora: %s needs %s\n%s", command.c_str(),
+                         exporting ? "DATAFILE [FILE]" : "FILE DATAFILE", kUsage);
+            return 2;
+        }
+        if (exporting) return vora::ExportCommandLine(argv[2], argc == 4 ? argv[3] : "");
+        return vora::ImportCommandLine(argv[2], argv[3]);
+    }
     std::string scriptPath, screenPath, datafile;
     bool keys = false, attrs = false, keytest = false;
     for (int i = 1; i < argc; ++i) {

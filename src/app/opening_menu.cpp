@@ -7,6 +7,7 @@
 #include "config/pick_file.h"
 #include "config/settings_menu.h"
 #include "designer/designer.h"
+#include "interchange/import_new.h"
 #include "platform/files.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -82,7 +83,11 @@ AfterPullDown DatafilesPullDown(Program& p, int& last) {
             p.settings.DatafileName.clear();
             return AfterPullDown::Redraw;
         }
-        if (item == kImport) continue;  // comma-delimited import comes with its own issue
+        if (item == kImport) {
+            if (ImportNewDatafile(p) != Next::OpenOther) continue;
+            CloseMenuWindows(p);
+            return AfterPullDown::Open;
+        }
         const std::string base = ChooseDatafile(p);
         if (base.empty()) continue;
         if (item == kOpen) {

@@ -12,6 +12,7 @@
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
+#include "interchange/import_into.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "reports/report_def.h"
@@ -57,6 +58,7 @@ bool OpenDatafile(Program& p) {
     p.records = RecordState{};
     p.search = SearchState{};  // the query belongs to the datafile
     ResetReportDefinition(p.report);
+    CancelImport(p);
     if (!platform::IsRegularFile(s.DatafileName + ".SCR")) return false;
     if (!LoadScreenFile(p)) return false;
     p.entry.LastAnswer = "\r";

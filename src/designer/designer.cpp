@@ -322,7 +322,7 @@ void ModifyDatafile(Program& p, const std::string& screenFile) {
     if (LoadDesign(p, screenFile)) RunDesigner(p);
 }
 
-void RenameDatafile(Program& p, const std::string& baseName) {
+std::string RenameDatafile(Program& p, const std::string& baseName) {
     const uint8_t attr = p.settings.TextAttr;
     OpenWindow(p, 9, 24, 3, 30, attr, attr, 1);
     const std::string label = "Rename " + baseName + " as: ";
@@ -334,16 +334,16 @@ void RenameDatafile(Program& p, const std::string& baseName) {
     CloseWindow(p);
     typed = ToCapitals(typed);
     while (!typed.empty() && typed.back() == ' ') typed.pop_back();
-    if (end == 0 || typed.empty()) return;
+    if (end == 0 || typed.empty()) return baseName;
     if (!PlainName(typed.substr(0, typed.find('.'))) || typed.find('.') != std::string::npos) {
         p.console->Bell();
-        return;
+        return baseName;
     }
     try {
         FinishDesignSwitch(baseName);
     } catch (const platform::IoError&) {
         p.console->Bell();
-        return;
+        return baseName;
     }
     // Each file keeps its extension's spelling; no existing file is replaced.
     auto renameOne = [&](const std::string& ext) {
@@ -360,9 +360,10 @@ void RenameDatafile(Program& p, const std::string& baseName) {
     };
     if (!renameOne(".scr")) {
         p.console->Bell();
-        return;
+        return baseName;
     }
     for (const char* ext : {".QBX", ".cal", ".xfr"}) renameOne(ext);
+    return typed;
 }
 
 }  // namespace vora

@@ -17,6 +17,7 @@ void CreateDatafile(Program& p);
 void ModifyDatafile(Program& p, const std::string& screenFile);
 
 // "Rename": renames the files of the datafile with base name `baseName`.
-void RenameDatafile(Program& p, const std::string& baseName);
+// Returns the base name the datafile has afterwards.
+std::string RenameDatafile(Program& p, const std::string& baseName);
 
 }  // namespace vora

@@ -12,6 +12,7 @@
 #include "entry/entry_commands.h"
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
+#include "interchange/import_into.h"
 #include "reports/report_def.h"
 #include "ui/message_box.h"
 
@@ -213,6 +214,11 @@ Next DataEntryScreen(Program& p) {
     for (;;) {
         TopOfLoop(p);
         Next next = Next::Stay;
+        if (ImportActive(p)) {
+            // A running import takes one line each time round.
+            next = ImportStep(p);
+            if (next == Next::TopOfLoop) continue;
+        }
         while (next == Next::Stay) next = HandleKey(p, WaitForKey(p));
         if (next != Next::TopOfLoop) return next;
     }

@@ -14,6 +14,8 @@
 #include "entry/memory_report.h"
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
+#include "interchange/export.h"
+#include "interchange/import_into.h"
 #include "interchange/transfer.h"
 #include "reports/report_def.h"
 #include "search/search.h"
@@ -241,6 +243,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::AltF3, ClearSearchCommand, false},
         {key::F4, SearchCommand, false},
         {key::F5, AddRecord, true},
+        {key::ShiftF5, ImportIntoDatafile, false},
         {key::CtrlF5, Delete, false},
         {key::F6, SetListSortKey, false},
         {key::ShiftF6, UseDefaultListKey, false},
@@ -248,6 +251,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::CtrlF6, SetTotalKey, false},
         {key::F7, TransferCommand, false},
         {key::ShiftF7, TransferSelectCommand, false},
+        {key::AltF7, ExportCommand, false},
         {key::F8, Dial, false},
         {key::ShiftF8, Staying<ReformatDateKey>, false},
         {key::CtrlF8, NewDriveDirectory, false},

@@ -1,6 +1,9 @@
 #include "ui/keys.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "app/program.h"
 
@@ -55,7 +58,33 @@ void HandKeyToMacros(Program& p, KeyPair key) {
     if (p.keys.macros.handKey) p.keys.macros.handKey(p, key);
 }
 
+// The note's box above the prompt rows: its text broken after commas to fit.
+bool OpenNote(Program& p) {
+    if (p.keys.note.empty() || p.screen.depth >= kMaxWindows) return false;
+    constexpr size_t kWidth = 76;
+    std::vector<std::string> lines(1);
+    std::string_view rest = p.keys.note;
+    while (!rest.empty()) {
+        size_t cut = rest.find(", ");
+        std::string_view piece = rest.substr(0, cut == std::string_view::npos ? rest.size() : cut + 1);
+        if (!lines.back().empty() && lines.back().size() + 1 + piece.size() > kWidth) lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += piece.substr(0, kWidth);
+        rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 2);
+    }
+    size_t width = 0;
+    for (const std::string& l : lines) width = std::max(width, l.size());
+    const int w = static_cast<int>(width) + 2, h = static_cast<int>(lines.size()) + 2;
+    const uint8_t attr = p.settings.TextAttr;
+    OpenWindow(p, 22 - h, std::max(40 - w / 2, 2), h, w, attr, attr, 1);
+    for (size_t i = 0; i < lines.size(); ++i) WinPut(p, static_cast<int>(i) + 1, 1, lines[i]);
+    p.keys.note.clear();
+    return true;
+}
+
 }  // namespace
+
+void NoteForNextKey(Program& p, std::string text) { p.keys.note = std::move(text); }
 
 std::string ClockText(int hour, int minute, int month, int day, int year) {
     char t[16];
@@ -92,6 +121,7 @@ KeyPair GetKey(Program& p) {
         }
         return *played;
     } else {
+        const bool note = OpenNote(p);
         long due = p.clock.Timer() + 1;
         if (p.keys.MouseOn) p.console->PlaceMouse(kMouseRefRow, kMouseRefCol);
         for (;;) {
@@ -115,6 +145,7 @@ KeyPair GetKey(Program& p) {
                 break;
             }
         }
+        if (note) CloseWindow(p);
     }
     if (!p.keys.MacroKeyPrompt) {
         HandKeyToMacros(p, key);

@@ -44,10 +44,15 @@ struct KeyState {
     bool PendingKey = false;
     KeyPair pending;           // the key handed on when PendingKey is set
     bool MacroKeyPrompt = false;
+    std::string note;          // shown while the next key is awaited, cleared by that key
 };
 
 // Waits for one key and returns its pair (character and 0, or 0 and scan code).
 KeyPair GetKey(Program& p);
+
+// Shows `text` in a box while the program next waits for a key; that key
+// removes it and then does what it always does, so a note needs no key.
+void NoteForNextKey(Program& p, std::string text);
 
 // The clock text of the bottom line, such as " 09:05 AM  03-14-1991 ".
 std::string ClockText(int hour, int minute, int month, int day, int year);

@@ -1,0 +1,211 @@
+#include "interchange/export.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "datafile/record_file.h"
+#include "entry/record_screen.h"
+#include "entry/data_entry.h"
+#include "interchange/ask_file_name.h"
+#include "interchange/delimited_text.h"
+#include "platform/files.h"
+#include "search/query.h"
+#include "search/search.h"
+#include "ui/edit_field.h"
+#include "ui/file_services.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+constexpr size_t kWriteBytes = 64 * 1024;  // lines gathered before they are written
+
+void Notice(Program& p, std::string_view text) {
+    std::string none;
+    MessageBox(p, text, none, 0, BoxMode::Normal);
+}
+
+// The one-character prompt box at row 23, column 1, in capitals.
+std::string AskAtRow23(Program& p, const std::string& question, const char* preset) {
+    const uint8_t attr = p.settings.TextAttr;
+    const int length = static_cast<int>(question.size());
+    OpenWindow(p, 23, 1, 3, length + 3, attr, attr, 1);
+    WinPut(p, 1, 1, question);
+    std::string answer = preset;
+    p.ui.AnswerInCapitals = true;
+    EditField(p, 1, length + 1, answer, 1, p.settings.DataAttr, attr);
+    p.ui.AnswerInCapitals = false;
+    CloseWindow(p);
+    return ToCapitals(answer);
+}
+
+// The export file: opened for appending, lines written in pieces; a failing
+// write is told and the next piece tried. The last piece is written by Flush.
+class ExportFile {
+public:
+    ExportFile(Program& p, const std::string& name) : p_(p) {
+        try {
+            file_.Open(name, platform::File::Mode::Append);
+        } catch (const platform::IoError&) {
+            Notice(p_, "Disk space or Write error");
+        }
+    }
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    std::string& buffer() { return buffer_; }
+    bool open() const { return file_.IsOpen(); }
+    void WriteIfFull() {
+        if (buffer_.size() >= kWriteBytes) Flush();
+    }
+    void Flush() {
+        if (buffer_.empty() || !file_.IsOpen()) return;
+        try {
+            file_.Append(buffer_);
+        } catch (const platform::IoError&) {
+            Notice(p_, "Disk space or Write error");
+        }
+        buffer_.clear();
+    }
+
+private:
+    Program& p_;
+    platform::File file_;
+    std::string buffer_;
+};
+
+std::string AskExportName(Program& p) {
+    std::string name = p.settings.SaveDir;
+    AskFileName(p, name);
+    return name;
+}
+
+int FirstMatch(Program& p, int from) {
+    for (int n = std::max(from, 1); n < p.records.NextRecordNumber; ++n) {
+        const std::string_view record = PeekRecord(p, n);
+        if (record.empty()) break;
+        if (MatchRecord(p, record)) return n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<int> AllFields(const FieldTable& t) {
+    std::vector<int> fields;
+    for (int f = 1; f <= t.FieldCount; ++f) fields.push_back(f);
+    return fields;
+}
+
+void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields) {
+    std::vector<size_t> start(static_cast<size_t>(t.FieldCount) + 2, 0);
+    for (int f = 1; f <= t.FieldCount; ++f)
+        start[static_cast<size_t>(f) + 1] = start[static_cast<size_t>(f)] + static_cast<size_t>(std::max(t.width[f], 0));
+    std::vector<std::string_view> values;
+    values.reserve(fields.size());
+    for (int f : fields) {
+        if (f < 1 || f > t.FieldCount) continue;
+        const size_t at = start[static_cast<size_t>(f)];
+        values.push_back(at < record.size() ? record.substr(at, static_cast<size_t>(std::max(t.width[f], 0)))
+                                            : std::string_view{});
+    }
+    AppendExportLine(out, values);
+}
+
+Next ExportCommand(Program& p) {
+    const std::string answer = AskAtRow23(p, " Export (C)urrent or (A)ll matching records : ", "C");
+    if (answer == "C") return ExportCurrentRecord(p);
+    if (answer == "A") return ExportAllMatching(p);
+    return Next::Stay;
+}
+
+Next ExportCurrentRecord(Program& p) {
+    const std::string name = AskExportName(p);
+    if (!name.empty()) {
+        ExportFile file(p, name);
+        if (file.open()) AppendRecordLine(file.buffer(), p.fields, JoinValues(p.fields), AllFields(p.fields));
+        file.Flush();
+    }
+    DrawPromptAndStatus(p);
+    PlaceFieldCursor(p);
+    return Next::Stay;
+}
+
+Next ExportAllMatching(Program& p) {
+    // The pass moves off the record on screen.
+    if (!AskSaveBeforeLeaving(p)) return Next::Stay;
+    SearchState& s = p.search;
+    RecordState& r = p.records;
+    if (!s.ClausesBuilt) EditQuery(p, kQueryBuildOnly);
+    const int first = FirstMatch(p, 1);
+    if (first == 0) {
+        s.SearchPos = 0;
+        r.CurrentRecord = r.NextRecordNumber;
+        ReadCurrentRecord(p);
+        return Next::TopOfLoop;
+    }
+    r.CurrentRecord = first;
+    ReadCurrentRecord(p);
+    const std::string name = AskExportName(p);
+    if (name.empty()) {
+        s.SearchPos = s.FoundRecord = first;
+        return Next::TopOfLoop;
+    }
+    {
+        ExportFile file(p, name);
+        for (int n = first; file.open() && n > 0; n = FirstMatch(p, n + 1)) {
+            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, n), AllFields(p.fields));
+            file.WriteIfFull();
+            if (FrameDue(p)) {
+                PutText(p, 25, 73, "       ", p.settings.TextAttr);
+                PutText(p, 25, 73, " " + std::to_string(n), p.settings.TextAttr);
+                FlushScreen(p, false);
+            }
+        }
+        file.Flush();
+    }
+    // Past the last match: the search starts from the beginning again.
+    s.SearchPos = 0;
+    s.FoundRecord = r.NextRecordNumber;
+    p.records.CurrentRecord = r.NextRecordNumber;
+    ReadCurrentRecord(p);
+    return Next::TopOfLoop;
+}
+
+bool AskAppendOverwrite(Program& p, const std::string& name, bool& overwrite) {
+    overwrite = false;
+    if (!platform::IsRegularFile(name)) return true;
+    std::string answer = "A";
+    MessageBox(p, " File Exists ! (A)ppend, (O)verwrite, or (ESC)ape ? ", answer, 1, BoxMode::Capitals);
+    if (answer == "O") overwrite = true;
+    return answer == "A" || answer == "O";
+}
+
+void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vector<int>& fields) {
+    const std::string name = AskExportName(p);
+    if (name.empty()) return;
+    bool overwrite = false;
+    if (!AskAppendOverwrite(p, name, overwrite)) return;
+    std::string none;
+    MessageBox(p, " Exporting Records... ", none, 0, BoxMode::LeaveOpen);
+    if (overwrite) {
+        // The old contents are replaced whole, never left half written.
+        std::string text;
+        for (int n : records) AppendRecordLine(text, p.fields, PeekRecord(p, n), fields);
+        try {
+            platform::WriteFileAtomic(name, text);
+        } catch (const platform::IoError&) {
+            Notice(p, "Disk space or Write error");
+        }
+    } else {
+        ExportFile file(p, name);
+        for (size_t i = 0; file.open() && i < records.size(); ++i) {
+            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, records[i]), fields);
+            file.WriteIfFull();
+        }
+        file.Flush();
+    }
+    CloseWindow(p);
+}
+
+}  // namespace vora

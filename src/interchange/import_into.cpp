@@ -1,0 +1,112 @@
+#include "interchange/import_into.h"
+
+#include "app/program.h"
+#include "datafile/record_file.h"
+#include "entry/record_screen.h"
+#include "datafile/screen_file.h"
+#include "entry/data_entry.h"
+#include "interchange/ask_file_name.h"
+#include "interchange/delimited_text.h"
+#include "platform/files.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+void Notice(Program& p, const std::string& text) {
+    std::string none;
+    MessageBox(p, text, none, 0, BoxMode::Normal);
+}
+
+std::string Ask(Program& p, const std::string& question, const char* preset) {
+    std::string answer = preset;
+    MessageBox(p, question, answer, 1, BoxMode::Capitals);
+    return answer;
+}
+
+void DrawRecordNumber(Program& p, int n) {
+    PutText(p, 25, 73, "       ", p.settings.TextAttr);
+    PutText(p, 25, 73, " " + std::to_string(n), p.settings.TextAttr);
+}
+
+Next EndImport(Program& p) {
+    const std::string note = ImportChangesNote(p.import.changes);
+    CancelImport(p);
+    if (!note.empty()) NoteForNextKey(p, note);
+    p.records.CurrentRecord = p.records.NextRecordNumber;
+    ReadCurrentRecord(p);
+    return Next::TopOfLoop;
+}
+
+}  // namespace
+
+bool ImportActive(const Program& p) { return p.import.active; }
+
+void CancelImport(Program& p) { p.import = ImportIntoState{}; }
+
+Next ImportIntoDatafile(Program& p) {
+    std::string name;
+    for (;;) {
+        MessageBox(p, " Filename to Import : ", name, kFileNameWidth, BoxMode::Capitals);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (name.empty()) return Next::Stay;
+        if (platform::IsRegularFile(name)) break;
+        Notice(p, "Can't find " + name);
+    }
+    const bool confirm = Ask(p, "Confirm each new record ? (Y/n)", "Y") != "N";
+    if (Ask(p, "Begin Import ? (Y/n)", "Y") != "Y") return Next::Stay;
+    // The import moves to the new record: the record on screen is saved first or left as it is.
+    if (!AskSaveBeforeLeaving(p)) return Next::Stay;
+    const auto bytes = platform::ReadWholeFile(name);
+    if (!bytes) {
+        Notice(p, "Can't find " + name);
+        return Next::Stay;
+    }
+    ImportIntoState& s = p.import;
+    s = ImportIntoState{};
+    s.text = DelimitedTextFromFile(*bytes, s.changes);
+    s.confirm = confirm;
+    s.active = true;
+    CountRecords(p);
+    p.records.CurrentRecord = p.records.NextRecordNumber;
+    ReadCurrentRecord(p);
+    return Next::TopOfLoop;
+}
+
+Next ImportStep(Program& p) {
+    ImportIntoState& s = p.import;
+    if (!s.active) return Next::TopOfLoop;
+    if (p.console->KeyWaiting() && GetKey(p).first == key::Esc) s.escPressed = true;
+    if (s.escPressed) {
+        s.escPressed = false;
+        if (Ask(p, "Abort Import ? (y/N)", "N") == "Y") return EndImport(p);
+    }
+    std::string line;
+    if (!NextDelimitedLine(s.text, s.pos, line, &s.changes.joinedLines)) return EndImport(p);
+    FieldTable& t = p.fields;
+    std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, t.width, &s.changes);
+    for (int f = 1; f <= t.FieldCount; ++f) t.value[f] = std::move(values[static_cast<size_t>(f)]);
+    RecordState& r = p.records;
+    r.CurrentRecord = r.NextRecordNumber;
+    r.StoredRecord.clear();
+    r.ShownRecord = 0;
+    if (s.confirm) {
+        DrawRecordScreen(p);
+        const std::string answer = Ask(p, "Import this record ? (y/N)", "N");
+        if (answer.empty()) s.escPressed = true;
+        if (answer != "Y") {
+            r.RecordClean = true;
+            return Next::TopOfLoop;
+        }
+    } else if (FrameDue(p)) {
+        DrawRecordNumber(p, r.CurrentRecord);
+        FlushScreen(p, false);
+    }
+    r.RecordClean = false;
+    // A record that cannot be stored (the file full, a write error) ends the
+    // import after its message, rather than ask again for every line left.
+    if (!SaveRecord(p)) return EndImport(p);
+    return Next::TopOfLoop;
+}
+
+}  // namespace vora

@@ -1,0 +1,271 @@
+#include "interchange/import_new.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/program.h"
+#include "datafile/field_table.h"
+#include "datafile/record_file.h"
+#include "datafile/record_journal.h"
+#include "datafile/record_state.h"
+#include "designer/design_files.h"
+#include "datafile/design_switch.h"
+#include "designer/designer.h"
+#include "interchange/ask_file_name.h"
+#include "platform/disk.h"
+#include "platform/files.h"
+#include "ui/file_picker.h"
+#include "ui/file_services.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+constexpr int kProgressLines = 256;            // lines between two progress calls
+constexpr size_t kWriteBytes = 1024 * 1024;   // records gathered before they are written
+constexpr int kFewFields = 21;                 // below this, one field a row
+constexpr int kLastPlacedRow = 22;
+
+void Notice(Program& p, std::string_view text) {
+    std::string none;
+    MessageBox(p, text, none, 0, BoxMode::Normal);
+}
+
+std::string FieldLabel(int k) { return "F" + std::to_string(k) + ":"; }
+
+std::string DirectoryOf(const std::string& base) {
+    const size_t slash = base.find_last_of("/\\");
+    return slash == std::string::npos ? "." : base.substr(0, slash + 1);
+}
+
+void WriteBeside(const std::string& path, std::string_view bytes) {
+    platform::File f(path, platform::File::Mode::CreateReadWrite);
+    f.WriteAt(0, bytes.data(), bytes.size());
+    f.Sync();
+}
+
+// The RecordFile beside the datafile, written in large pieces; a blank tail
+// is cut as the record layer would cut it when opening.
+void WriteRecords(const std::string& path, std::string_view text, const DelimitedLayout& layout,
+                  const std::function<void(int)>& progress) {
+    platform::File f(path, platform::File::Mode::CreateReadWrite);
+    std::string buffer;
+    buffer.reserve(kWriteBytes + static_cast<size_t>(layout.recordLength));
+    int64_t offset = 0;
+    auto write = [&] {
+        f.WriteAt(offset, buffer.data(), buffer.size());
+        offset += static_cast<int64_t>(buffer.size());
+        buffer.clear();
+    };
+    size_t pos = 0;
+    std::string line;
+    int n = 0;
+    while (NextDelimitedLine(text, pos, line)) {
+        const std::vector<std::string> values = ParseDelimitedLine(line, layout.fields, layout.width);
+        for (int k = 1; k <= layout.fields; ++k) buffer += values[static_cast<size_t>(k)];
+        if (buffer.size() >= kWriteBytes) write();
+        if (++n % kProgressLines == 0 && progress) progress(n);
+    }
+    write();
+    CountRecords(f, layout.recordLength);
+    f.Sync();
+}
+
+std::string PromptPickedName(Program& p) {
+    std::string path = FilePicker(p, "*.*", PickerAt(p, 6, 19));
+    if (path.empty() || path.back() == '/' || path.back() == '\\') return "";
+    path.erase(std::remove(path.begin(), path.end(), ' '), path.end());
+    return path;
+}
+
+// The record number shown while a long pass runs, only when the terminal
+// would show it; blanked again once the pass is over.
+class Progress {
+public:
+    explicit Progress(Program& p) : p_(p) {}
+    ~Progress() {
+        if (shown_) PutText(p_, 25, 73, "       ", p_.settings.TextAttr);
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    std::function<void(int)> Callback() {
+        return [this](int n) {
+            if (!FrameDue(p_)) return;
+            PutText(p_, 25, 73, "       ", p_.settings.TextAttr);
+            PutText(p_, 25, 73, " " + std::to_string(n), p_.settings.TextAttr);
+            FlushScreen(p_, false);
+            shown_ = true;
+        };
+    }
+
+private:
+    Program& p_;
+    bool shown_ = false;
+};
+
+}  // namespace
+
+FieldCount CountDelimitedFields(std::string_view text, int& fields) {
+    size_t pos = 0;
+    std::string first;
+    fields = 0;
+    if (!NextDelimitedLine(text, pos, first)) return FieldCount::NoLines;
+    bool quoted = false;
+    const size_t items = SplitDelimitedLine(first, &quoted).size();
+    if (items > 1 || quoted) {
+        if (items > static_cast<size_t>(MaxFields)) return FieldCount::TooMany;
+        fields = static_cast<int>(items);
+        return FieldCount::Found;
+    }
+    if (first.size() > static_cast<size_t>(kMaxGuessedLine)) return FieldCount::Undetermined;
+    fields = 1;
+    return FieldCount::OneField;
+}
+
+void MeasureDelimitedText(std::string_view text, DelimitedLayout& layout, ImportChanges& changes,
+                          const std::function<void(int)>& progress) {
+    const int n = layout.fields;
+    layout.width.assign(static_cast<size_t>(n) + 1, 1);
+    layout.width[0] = 0;
+    layout.records = 0;
+    size_t pos = 0;
+    std::string line, value;
+    while (NextDelimitedLine(text, pos, line, &changes.joinedLines)) {
+        DelimitedItems items(line);
+        bool extra = false;
+        for (int k = 1; items.Next(value); ++k) {
+            if (k > n) {
+                extra = extra || value.find_first_not_of(' ') != std::string::npos;
+                continue;
+            }
+            int& w = layout.width[static_cast<size_t>(k)];
+            if (value.size() > static_cast<size_t>(kMaxImportWidth)) ++changes.cut;
+            w = std::max(w, static_cast<int>(std::min(value.size(), static_cast<size_t>(kMaxImportWidth))));
+        }
+        if (extra) ++changes.extraItems;
+        if (++layout.records % kProgressLines == 0 && progress) progress(layout.records);
+    }
+    layout.recordLength = 0;
+    for (int k = 1; k <= n; ++k) layout.recordLength += layout.width[static_cast<size_t>(k)];
+}
+
+std::string NewScreenFileText(const DelimitedLayout& layout) {
+    FieldTable t;
+    const int n = layout.fields;
+    const size_t size = static_cast<size_t>(n) + 1;
+    t.FieldCount = n;
+    t.name.assign(size, "");
+    t.width = layout.width;
+    t.row.assign(size, 1);
+    t.column.assign(size, 1);
+    t.prompt.assign(size, "");
+    int row = 1, col = 1;
+    for (int k = 1; k <= n; ++k) {
+        const std::string label = FieldLabel(k);
+        const int length = static_cast<int>(label.size()), width = layout.width[static_cast<size_t>(k)];
+        t.name[static_cast<size_t>(k)] = label;
+        if (n < kFewFields) {
+            t.row[static_cast<size_t>(k)] = k + 1;
+            continue;
+        }
+        if (col + length + width > 80) {
+            col = 1;
+            ++row;
+        }
+        if (row > kLastPlacedRow) {
+            row = kLastPlacedRow;
+            col = 1;
+        }
+        t.row[static_cast<size_t>(k)] = row;
+        t.column[static_cast<size_t>(k)] = col;
+        col += length + width + 1;
+    }
+    std::string text = ScreenFileText(t);
+    if (!text.empty() && text.back() == '\x1A') text.pop_back();
+    return text;
+}
+
+BuildResult BuildDatafile(const std::string& base, std::string_view text, const DelimitedLayout& layout,
+                          const std::function<void(int)>& progress) {
+    const std::string screen = NewScreenFileText(layout);
+    try {
+        FinishDesignSwitch(base);
+        const int64_t needed =
+            static_cast<int64_t>(layout.recordLength) * layout.records + static_cast<int64_t>(screen.size());
+        const int64_t free = platform::DiskFiguresFor(DirectoryOf(base)).free;
+        if (free >= 0 && free < needed) return BuildResult::NoRoom;
+        WriteRecords(BesidePath(base, DatafilePart::Records), text, layout, progress);
+        WriteBeside(BesidePath(base, DatafilePart::Screen), screen);
+        // An old CalcFile of that name would give the new fields its calculations.
+        WriteBeside(BesidePath(base, DatafilePart::Calc), "");
+        // So would an unfinished rewrite of the old records.
+        if (platform::IsRegularFile(JournalPath(base))) platform::RemoveFile(JournalPath(base));
+        CommitDesignSwitch(base);
+        return BuildResult::Built;
+    } catch (const platform::IoError& e) {
+        // Before the marker nothing has changed; after it, opening finishes the switch.
+        if (!platform::PathExists(SwitchMarkerPath(base))) DiscardBesideFiles(base);
+        return e.errnum == ENOSPC ? BuildResult::NoRoom : BuildResult::WriteError;
+    }
+}
+
+Next ImportNewDatafile(Program& p) {
+    std::string name;
+    AskFileName(p, name, true);
+    if (name.empty()) {
+        name = PromptPickedName(p);
+        if (name.empty()) return Next::Stay;
+        AskFileName(p, name, true);
+    }
+    if (name.empty() || !platform::IsRegularFile(name)) return Next::Stay;
+    const auto bytes = platform::ReadWholeFile(name);
+    if (!bytes) return Next::Stay;
+    ImportChanges changes;
+    const std::string text = DelimitedTextFromFile(*bytes, changes);
+
+    DelimitedLayout layout;
+    switch (CountDelimitedFields(text, layout.fields)) {
+        case FieldCount::Found: break;
+        case FieldCount::OneField: Notice(p, kCannotDetermineFields); break;
+        case FieldCount::TooMany: Notice(p, kTooManyFields); return Next::Stay;
+        case FieldCount::Undetermined:
+        case FieldCount::NoLines: Notice(p, kCannotDetermineFields); return Next::Stay;
+    }
+    std::string none;
+    MessageBox(p, "Analyzing data...", none, 0, BoxMode::LeaveOpen);
+    {
+        Progress progress(p);
+        MeasureDelimitedText(text, layout, changes, progress.Callback());
+    }
+    CloseWindow(p);
+    if (layout.records > MaxRecords) {
+        Notice(p, kTooManyRecords);
+        return Next::Stay;
+    }
+
+    // Written in the data directory, where the rename and the opening look for it.
+    std::string dir = p.settings.DataDir;
+    if (dir.empty() || !platform::ChangeDirectory(dir)) {
+        dir.clear();
+        if (!ChangeDirectory(p, " Data Directory: ", dir)) return Next::Stay;
+    }
+    MessageBox(p, "Importing records ...", none, 0, BoxMode::LeaveOpen);
+    BuildResult built;
+    {
+        Progress progress(p);
+        built = BuildDatafile("NONAME", text, layout, progress.Callback());
+    }
+    CloseWindow(p);
+    if (built != BuildResult::Built) {
+        Notice(p, built == BuildResult::NoRoom ? kNotEnoughSpace : kWriteError);
+        return Next::Stay;
+    }
+    const std::string base = RenameDatafile(p, "NONAME");
+    if (!platform::IsRegularFile(base + ".SCR")) return Next::OpeningMenu;
+    const std::string note = ImportChangesNote(changes);
+    if (!note.empty()) NoteForNextKey(p, note);
+    p.settings.DatafileName = base;
+    return Next::OpenOther;
+}
+
+}  // namespace vora

@@ -1,0 +1,71 @@
+// A new datafile built from a delimited file: the number of fields from the
+// first line, each field as wide as its longest value, the records in the
+// order of the lines. The Datafiles menu's "Import" builds NONAME this way
+// and offers to rename it; `vora --import` builds a datafile of any name.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/control.h"
+#include "interchange/delimited_text.h"
+
+namespace vora {
+
+struct Program;
+
+constexpr int kMaxImportWidth = 79;
+constexpr int kMaxGuessedLine = 78;  // a first line without items this long or less is one field
+
+// The messages of a refused import; after each, nothing has been written.
+inline constexpr const char* kCannotDetermineFields = "Cannot determine fields - File must be Ascii comma delimited.";
+inline constexpr const char* kTooManyRecords = "Too many records to import - Maximum is 32,767";
+inline constexpr const char* kTooManyFields = "Too many fields to import - Maximum is 250";
+inline constexpr const char* kNotEnoughSpace = "Not enough free disk space";
+inline constexpr const char* kWriteError = "Disk space or Write error";
+
+struct DelimitedLayout {
+    int fields = 0;
+    std::vector<int> width;  // index 1..fields
+    int records = 0;         // lines that hold a record
+    int recordLength = 0;
+};
+
+enum class FieldCount {
+    Found,         // the first line has commas or quoted items
+    OneField,      // it has neither: one field, after the message
+    Undetermined,  // neither, and too long for one field: refused after the message
+    TooMany,       // more fields than a datafile can have
+    NoLines,
+};
+
+// The number of fields the first line of `text` gives.
+FieldCount CountDelimitedFields(std::string_view text, int& fields);
+
+// The analysis pass: every line counted and every item measured as it will
+// be placed (at most kMaxImportWidth). `progress` is called now and then with
+// the lines read so far.
+void MeasureDelimitedText(std::string_view text, DelimitedLayout& layout, ImportChanges& changes,
+                          const std::function<void(int)>& progress = {});
+
+// The ScreenFile of the new datafile: fields "F1:", "F2:", ... one a row from
+// row 2 with fewer than 21 fields, else left to right from row 1, column 1.
+std::string NewScreenFileText(const DelimitedLayout& layout);
+
+enum class BuildResult { Built, NoRoom, WriteError };
+
+// Writes datafile `base` (a path without extension) from `text`: the
+// RecordFile, the ScreenFile and an empty CalcFile are written beside and
+// put in place together, replacing a datafile of that name whole. On failure
+// nothing of it has changed.
+BuildResult BuildDatafile(const std::string& base, std::string_view text, const DelimitedLayout& layout,
+                          const std::function<void(int)>& progress = {});
+
+// The Datafiles menu's "Import": asks for the file, builds NONAME in the data
+// directory, offers to rename it and opens it (Next::OpenOther with
+// DatafileName set). Next::Stay when nothing was built: the pull-down again.
+Next ImportNewDatafile(Program& p);
+
+}  // namespace vora

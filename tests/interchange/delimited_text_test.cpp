@@ -1,0 +1,143 @@
+#include "interchange/delimited_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vora {
+namespace {
+
+using Items = std::vector<std::string>;
+
+TEST(DelimitedTextTest, LinesSplitIntoTheirItems) {
+    const std::string longValue(100000, 'x');
+    struct Case {
+        std::string line;
+        Items items;
+    } cases[] = {
+        {"\"Smith, John\",\"Boston\"", {"Smith, John", "Boston"}},  // a comma inside quotes
+        {"\"abc\"def\",12", {"abc\"def", "12"}},                    // a quote not followed by a comma
+        {"a,b,c", {"a", "b", "c"}},
+        {"", {""}},
+        {",,", {"", "", ""}},                      // empty items
+        {"a,", {"a", ""}},                         // a trailing comma gives one more item
+        {"\"a,\"", {"a,"}},
+        {"\"unclosed", {"unclosed"}},              // runs to the end, nothing added
+        {"\"unclosed, still", {"unclosed, still"}},
+        {"\"closed, then\",", {"closed, then", ""}},
+        {"\"a\"b,c", {"a\"b,c"}},                  // never closed: the rest of the line
+        {"ab\"c,d\"e", {"abc", "de"}},             // quotes removed from unquoted items
+        {" \"x\"", {" x"}},                        // a blank first: not a quoted item
+        {"\"  padded  \",x", {"  padded  ", "x"}}, // blanks kept
+        {"\"He said \"\"hi\"\"\",2", {"He said \"hi\"", "2"}},  // doubled quotes read as one
+        {"\"\"\"\"", {"\""}},
+        {"\"a\"\",b", {"a\"", "b"}},               // the second quote closes
+        {"\"a\"\"", {"a\""}},
+        {"\"\",\"\"", {"", ""}},
+        {std::string("a\0b,\"c\0\"", 8), {"a b", "c "}},  // NULs read as blanks
+        {"\"" + longValue + "\",y", {longValue, "y"}},
+        {"\"x\",\"", {"x", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitDelimitedLine(c.line), c.items) << c.line.substr(0, 40);
+}
+
+TEST(DelimitedTextTest, ItemsArePlacedIntoFieldsAtTheirWidths) {
+    const std::vector<int> widths = {0, 3, 2};
+    struct Case {
+        const char* line;
+        Items values;  // fields 1 and 2
+        int cut, extra;
+    } cases[] = {
+        {"ab,c", {"ab ", "c "}, 0, 0},
+        {"abcd,efg", {"abc", "ef"}, 2, 0},
+        {"x", {"x  ", "  "}, 0, 0},             // a field without an item is blank
+        {"a,b,c,d", {"a  ", "b "}, 0, 1},       // items beyond the fields are left out
+        {"a,b,, ", {"a  ", "b "}, 0, 0},        // blank extra items lose nothing
+        {"\"a,b\",\"c\"", {"a,b", "c "}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ImportChanges changes;
+        const auto values = ParseDelimitedLine(c.line, 2, widths, &changes);
+        ASSERT_EQ(values.size(), 3u);
+        EXPECT_EQ(Items(values.begin() + 1, values.end()), c.values) << c.line;
+        EXPECT_EQ(changes.cut, c.cut) << c.line;
+        EXPECT_EQ(changes.extraItems, c.extra) << c.line;
+    }
+}
+
+TEST(DelimitedTextTest, TextIsReadLineByLine) {
+    struct Case {
+        std::string text;
+        Items lines;
+        int joined;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}, 0},
+        {"a\nb", {"a", "b"}, 0},                   // LF alone; a last line without a line end
+        {"a\r\n\r\n\n b\r\n\r\n", {"a", " b"}, 0}, // empty lines carry no record
+        {"a\r\n\x1A", {"a"}, 0},                   // the DOS end byte
+        {"a\rb\r\n", {"ab"}, 0},                   // a CR inside a line is dropped
+        {"\"x\r\ny\",2\r\n3", {"\"x y\",2", "3"}, 1},      // a line break inside quotes
+        {"\"x\n\ny\"\n", {"\"x  y\""}, 2},
+        {"\"unclosed\n4,5\n", {"\"unclosed", "4,5"}, 0},  // never closed: the next line stays a line
+        {"\"a\"\"\n\"b\"\n", {"\"a\"\"", "\"b\""}, 0},    // closed by its second quote
+        {"1,\"x\ny\",\"z\ny\"\n", {"1,\"x y\",\"z y\""}, 2},
+        {"", {}, 0},
+    };
+    for (const Case& c : cases) {
+        Items lines;
+        size_t pos = 0;
+        int joined = 0;
+        std::string line;
+        while (NextDelimitedLine(c.text, pos, line, &joined)) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        EXPECT_EQ(joined, c.joined) << c.text;
+    }
+}
+
+TEST(DelimitedTextTest, AStrayQuoteNeverTakesMoreThanItsBoundOfLines) {
+    std::string text = "\"open\n";
+    for (int i = 0; i < kMaxJoinedLines + 5; ++i) text += "line\n";
+    text += "end\"\n";
+    size_t pos = 0;
+    std::string line;
+    ASSERT_TRUE(NextDelimitedLine(text, pos, line));
+    EXPECT_EQ(line, "\"open");
+    ASSERT_TRUE(NextDelimitedLine(text, pos, line));
+    EXPECT_EQ(line, "line");
+}
+
+TEST(DelimitedTextTest, ExportLinesQuoteEveryValueAndReadBackTheSame) {
+    struct Case {
+        std::vector<std::string_view> values;
+        const char* line;
+    } cases[] = {
+        {{"Smith     ", "Boston", "   "}, "\"Smith\",\"Boston\",\"\"\r\n"},
+        {{"  lead"}, "\"  lead\"\r\n"},
+        {{"say \"hi\""}, "\"say 'hi'\"\r\n"},
+        {{"a\",\"b", "c,d"}, "\"a','b\",\"c,d\"\r\n"},  // never a closing-quote sequence inside
+        {{std::string_view("x\0y\r\n\0\0", 7)}, "\"x y\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = ExportLine(c.values);
+        EXPECT_EQ(line, c.line);
+        // Read back: one item per value, as written.
+        size_t pos = 0;
+        std::string read;
+        ASSERT_TRUE(NextDelimitedLine(line, pos, read));
+        const Items items = SplitDelimitedLine(read);
+        ASSERT_EQ(items.size(), c.values.size()) << c.line;
+        EXPECT_EQ(ExportLine(std::vector<std::string_view>(items.begin(), items.end())), line);
+    }
+}
+
+TEST(DelimitedTextTest, TheNoteSaysWhatWasChanged) {
+    EXPECT_EQ(ImportChangesNote({}), "");
+    EXPECT_EQ(ImportChangesNote({1, 0, 0, 0}), "1 character became \"?\"");
+    EXPECT_EQ(ImportChangesNote({3, 2, 1, 4}),
+              "3 characters became \"?\", 2 values cut to fit, 1 line had items beyond the last field, 4 line "
+              "breaks inside quotes read as blanks");
+}
+
+}  // namespace
+}  // namespace vora

@@ -1,0 +1,133 @@
+#include "interchange/import_into.h"
+
+#include <gtest/gtest.h>
+
+#include "datafile/datafile_fixture.h"
+#include "search/two_field_records.h"
+#include "ui/keys.h"
+
+namespace vora {
+namespace {
+
+using testing::Rec;  // NAME: (6) and CITY: (4)
+
+// Keys typed ahead: each stands waiting before the program asks for it.
+class TypedAheadConsole : public platform::HeadlessConsole {
+public:
+    using HeadlessConsole::HeadlessConsole;
+    bool KeyWaiting() override { return !Finished(); }
+};
+
+struct ImportIntoTest : testing::DatafileTest {
+    bool ended = false;  // the keys ran out while the program still asked
+    std::string stored = Rec("OLD", "ONE");
+
+    // Opens T with one record and runs the import as the data entry loop does.
+    void Run(const std::string& source, const std::string& script, bool typedAhead = false) {
+        testing::WriteBytes("IN.TXT", source);
+        Open(stored, script);
+        if (typedAhead) {
+            std::vector<platform::ScriptStep> steps;
+            platform::ScriptError err;
+            ASSERT_TRUE(platform::ParseKeyScript(script, steps, err));
+            ahead = std::make_unique<TypedAheadConsole>(steps, &p->clock, nullptr, false);
+            p->console = ahead.get();
+        }
+        p->records.CurrentRecord = 1;
+        ended = false;
+        try {
+            ImportIntoDatafile(*p);
+            while (ImportActive(*p)) ImportStep(*p);
+            GetKey(*p);  // the next key the loop would wait for
+        } catch (const platform::ScriptEnded&) {
+            ended = true;
+        }
+    }
+    std::string Screen() const {
+        std::string s;
+        for (int row = 1; row <= 25; ++row) s += TextAt(*p, row, 1, 80) + "\n";
+        return s;
+    }
+    bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
+    std::unique_ptr<TypedAheadConsole> ahead;
+};
+
+const std::string kSource = "\"Ann\",\"Rome\"\r\nBob,Oslo,Extra\r\n\r\n\"Carolina\",\"x\"\n";
+
+TEST_F(ImportIntoTest, WithoutConfirmationEveryLineIsANewRecord) {
+    Run(kSource, " IN.TXT{Enter}n{Enter}{Enter}");
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(ImportActive(*p));
+    EXPECT_EQ(File(), stored + Rec("Ann", "Rome") + Rec("Bob", "Oslo") + Rec("Caroli", "x"));
+    // It ends on the blank new record, and a note says what did not fit.
+    EXPECT_EQ(p->records.CurrentRecord, 5);
+    EXPECT_EQ(p->fields.value[1], "      ");
+    EXPECT_TRUE(Shows("1 value cut to fit, 1 line had items beyond the last field"));
+    EXPECT_EQ(TextAt(*p, 25, 73, 3), " 5 ");
+}
+
+TEST_F(ImportIntoTest, WithConfirmationOnlyYesStoresAndEscAsksToAbort) {
+    // Yes to Ann, Enter (no) to Bob, Esc at Carolina, then yes to abort.
+    const std::string lines = kSource + "Dan,Bonn\r\n";
+    Run(lines, "IN.TXT{Enter}{Enter}{Enter}y{Enter}{Enter}{Esc}y{Enter}");
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(ImportActive(*p));
+    EXPECT_EQ(File(), stored + Rec("Ann", "Rome"));
+    // Esc at the question, then no to aborting: the import goes on with the next line.
+    Run(lines, "IN.TXT{Enter}{Enter}{Enter}{Esc}{Enter}{Enter}y{Enter}y{Enter}");
+    EXPECT_EQ(File(), stored + Rec("Caroli", "x") + Rec("Dan", "Bonn"));
+}
+
+TEST_F(ImportIntoTest, TheRecordAskedAboutIsShownOnTheScreen) {
+    Run(kSource, "IN.TXT{Enter}{Enter}{Enter}");
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(ImportActive(*p));
+    EXPECT_TRUE(Shows("Import this record ? (y/N)"));
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "Ann   ");
+    EXPECT_EQ(TextAt(*p, 4, 10, 4), "Rome");
+    EXPECT_EQ(TextAt(*p, 25, 73, 3), " 2 ");
+}
+
+TEST_F(ImportIntoTest, EscTypedAheadAsksToAbort) {
+    Run(kSource, "IN.TXT{Enter}n{Enter}{Enter}{Esc}y{Enter}", true);
+    EXPECT_FALSE(ImportActive(*p));
+    EXPECT_EQ(File(), stored);
+}
+
+TEST_F(ImportIntoTest, NoImportWithoutAFileOrAYes) {
+    struct Case {
+        const char* keys;
+        const char* shown;  // the last thing asked
+    } cases[] = {
+        {"IN.TXT{Enter}{Enter}n{Enter}", ""},
+        {"IN.TXT{Enter}{Enter}{Esc}", ""},
+        {"{Enter}", ""},
+        {"NOPE.TXT{Enter}", "Can't find NOPE.TXT"},
+        {"NOPE.TXT{Enter}{Enter}{Esc}", ""},
+    };
+    for (const Case& c : cases) {
+        Run(kSource, c.keys);
+        EXPECT_FALSE(ImportActive(*p)) << c.keys;
+        EXPECT_EQ(File(), stored) << c.keys;
+        if (*c.shown) {
+            EXPECT_TRUE(Shows(c.shown)) << c.keys;
+        }
+    }
+}
+
+TEST_F(ImportIntoTest, AFullDatafileEndsTheImport) {
+    stored = testing::Records(MaxRecords - 1);
+    // The last free record is stored and told; the next line cannot be and ends the import.
+    Run("a,b\r\nc,d\r\ne,f\r\n", "IN.TXT{Enter}n{Enter}{Enter}{Enter}{Enter}");
+    EXPECT_FALSE(ImportActive(*p));
+    EXPECT_EQ(File(), stored + Rec("a", "b"));
+}
+
+TEST_F(ImportIntoTest, TextFromOtherProgramsIsReadAsCodePage437WithANote) {
+    Run("\xEF\xBB\xBF\"caf\xC3\xA9\",\"\xE2\x82\xAC" "5\"\r\n", "IN.TXT{Enter}n{Enter}{Enter}");
+    EXPECT_EQ(File(), stored + Rec("caf\x82", "?5"));
+    EXPECT_TRUE(Shows("1 character became \"?\""));
+}
+
+}  // namespace
+}  // namespace vora

@@ -1,0 +1,246 @@
+#include "interchange/import_new.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include "datafile/datafile_fixture.h"
+#include "datafile/screen_file.h"
+#include "interchange/export.h"
+#include "support/file_faults.h"
+
+namespace vora {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+std::string Pad(std::string v, int w) {
+    v.resize(static_cast<size_t>(w), ' ');
+    return v;
+}
+
+// The layout and records a delimited text gives, through the same steps as the menu.
+struct Built {
+    FieldCount count;
+    DelimitedLayout layout;
+    ImportChanges changes;
+    BuildResult result = BuildResult::WriteError;
+};
+
+Built BuildFrom(const std::string& base, const std::string& bytes) {
+    Built b;
+    const std::string text = DelimitedTextFromFile(bytes, b.changes);
+    b.count = CountDelimitedFields(text, b.layout.fields);
+    if (b.count != FieldCount::Found && b.count != FieldCount::OneField) return b;
+    MeasureDelimitedText(text, b.layout, b.changes);
+    b.result = BuildDatafile(base, text, b.layout);
+    return b;
+}
+
+struct ImportNewTest : testing::DatafileTest {
+    bool ended = false;
+    Next next = Next::Stay;
+
+    void Run(const std::string& script, const std::function<void()>& before = {}) {
+        if (!StartProgram(script)) return;
+        InitWindowing(*p);
+        p->settings.DataDir = (dir / "DATA").string() + "/";
+        std::filesystem::create_directory(dir / "DATA");
+        ended = false;
+        if (before) before();
+        try {
+            next = ImportNewDatafile(*p);
+        } catch (const platform::ScriptEnded&) {
+            ended = true;
+        }
+        platform::ClearFaults();
+    }
+    std::string Screen() const {
+        std::string s;
+        for (int row = 1; row <= 25; ++row) s += TextAt(*p, row, 1, 80) + "\n";
+        return s;
+    }
+    bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
+    // Every file of the directory.
+    std::vector<std::string> Files(const std::filesystem::path& where) const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(where)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+const char* const kPeople = "\"Smith\",\"Boston\",\"\"\r\n\"  Jones\",\"Paris\",\"1\"\r\n\"Brown\",\"\",\"12345\"\r\n";
+
+TEST_F(ImportNewTest, BuildsNonameInTheDataDirectoryRenamesAndOpensIt) {
+    WriteBytes("PEOPLE.CSV", kPeople);
+    Run("PEOPLE.CSV{Enter}CONTACTS{Enter}");
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(next, Next::OpenOther);
+    EXPECT_EQ(p->settings.DatafileName, "CONTACTS");
+    EXPECT_EQ(std::filesystem::current_path(), dir / "DATA");
+    EXPECT_EQ(Files(dir / "DATA"), (std::vector<std::string>{"CONTACTS.QBX", "CONTACTS.SCR", "CONTACTS.cal"}));
+    EXPECT_EQ(ReadBytes("CONTACTS.SCR"),
+              "3500,\"\",1,1,3\r\n\"F1:\",7,2,1,\"\"\r\n\"F2:\",6,3,1,\"\"\r\n\"F3:\",5,4,1,\"\"\r\n");
+    EXPECT_EQ(ReadBytes("CONTACTS.QBX"), "Smith  Boston     " "  JonesParis 1    " "Brown        12345");
+
+    // It opens as any datafile does, and its export gives back the same lines.
+    LoadScreenFile(*p);
+    OpenRecordFile(*p);
+    std::string out;
+    for (int n = 1; n < p->records.NextRecordNumber; ++n)
+        AppendRecordLine(out, p->fields, PeekRecord(*p, n), AllFields(p->fields));
+    EXPECT_EQ(out, kPeople);
+}
+
+TEST_F(ImportNewTest, WithoutARenameTheDatafileIsNoname) {
+    WriteBytes("PEOPLE.CSV", kPeople);
+    Run("PEOPLE.CSV{Enter}{Esc}");
+    EXPECT_EQ(next, Next::OpenOther);
+    EXPECT_EQ(p->settings.DatafileName, "NONAME");
+    EXPECT_TRUE(std::filesystem::exists(dir / "DATA" / "NONAME.QBX"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "NONAME.SCR"));
+}
+
+TEST_F(ImportNewTest, NoFileMeansBackToTheMenuWithoutAMessage) {
+    for (const char* keys : {"{Esc}{Esc}", "NOPE.CSV{Enter}"}) {
+        Run(keys);
+        EXPECT_FALSE(ended) << keys;
+        EXPECT_EQ(next, Next::Stay) << keys;
+        EXPECT_TRUE(Files(dir / "DATA").empty()) << keys;
+    }
+}
+
+TEST_F(ImportNewTest, RefusedFilesLeaveNothingWritten) {
+    std::string many;
+    for (int i = 0; i <= MaxRecords; ++i) many += "a,b\r\n";
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {many, kTooManyRecords},
+        {std::string(251, ',') + "\r\n", kTooManyFields},  // 252 items
+        {std::string(250, ',') + "\r\n", kTooManyFields},
+        {std::string(79, 'x') + "\r\na,b\r\n", kCannotDetermineFields},
+        {"\r\n\r\n", kCannotDetermineFields},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("IN.CSV", c.text);
+        Run("IN.CSV{Enter}");
+        EXPECT_TRUE(ended);  // the message waits for its key
+        EXPECT_TRUE(Shows(c.message)) << c.message;
+        EXPECT_TRUE(Files(dir / "DATA").empty()) << c.message;
+    }
+}
+
+TEST_F(ImportNewTest, ExactlyTheMaximumOfLinesIsAccepted) {
+    std::string lines;
+    for (int i = 1; i <= MaxRecords; ++i) lines += std::to_string(i) + ",x\r\n";
+    const Built b = BuildFrom("BIG", lines);
+    EXPECT_EQ(b.layout.records, MaxRecords);
+    EXPECT_EQ(b.result, BuildResult::Built);
+    EXPECT_EQ(std::filesystem::file_size("BIG.QBX"), static_cast<uintmax_t>(MaxRecords) * 6);
+}
+
+TEST_F(ImportNewTest, ALineWithoutCommaOrQuoteGivesOneFieldAfterTheMessage) {
+    WriteBytes("IN.CSV", std::string(78, 'x') + "\r\nshort\r\n" + std::string(90, 'y') + "\r\n");
+    Run("IN.CSV{Enter}{Enter}{Esc}");
+    EXPECT_EQ(next, Next::OpenOther);
+    EXPECT_EQ(ReadBytes("NONAME.SCR"), "3500,\"\",1,1,1\r\n\"F1:\",79,2,1,\"\"\r\n");
+    EXPECT_EQ(ReadBytes("NONAME.QBX"), Pad(std::string(78, 'x'), 79) + Pad("short", 79) + std::string(79, 'y'));
+}
+
+TEST_F(ImportNewTest, AFieldIsAsWideAsItsLongestValueAsPlaced) {
+    // The value keeps its inner quote, so it needs 7 characters, not 6.
+    const Built b = BuildFrom("Q", "\"abc\"def\",1\r\nx,22\r\n");
+    EXPECT_EQ(b.layout.width, (std::vector<int>{0, 7, 2}));
+    EXPECT_EQ(ReadBytes("Q.QBX"), "abc\"def1 x      22");
+    // Longer than 79: cut, and told.
+    const Built c = BuildFrom("L", "\"" + std::string(100, 'v') + "\",1\r\n");
+    EXPECT_EQ(c.layout.width[1], 79);
+    EXPECT_EQ(c.changes.cut, 1);
+}
+
+TEST_F(ImportNewTest, ManyFieldsAreLaidOutLeftToRightUpToRow22) {
+    DelimitedLayout layout;
+    layout.fields = 30;
+    layout.width.assign(31, 10);
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(NewScreenFileText(layout), t, LoadPurpose::DataEntry));
+    struct Place {
+        int field, row, labelCol;
+    } places[] = {{1, 1, 1}, {2, 1, 15}, {5, 1, 57}, {6, 2, 1}, {10, 2, 57}, {11, 3, 1}, {12, 3, 16}};
+    for (const Place& pl : places) {
+        EXPECT_EQ(t.row[pl.field], pl.row) << pl.field;
+        EXPECT_EQ(t.column[pl.field] - static_cast<int>(t.name[pl.field].size()), pl.labelCol) << pl.field;
+    }
+    layout.fields = MaxFields;
+    layout.width.assign(MaxFields + 1, 79);
+    ASSERT_TRUE(ParseScreenFile(NewScreenFileText(layout), t, LoadPurpose::DataEntry));
+    EXPECT_EQ(t.row[22], 22);
+    EXPECT_EQ(t.row[MaxFields], 22);
+    EXPECT_EQ(t.column[MaxFields], 1 + 5);
+}
+
+TEST_F(ImportNewTest, AFullDiskWritesNothingAndKeepsTheOldNoname) {
+    WriteBytes("PEOPLE.CSV", kPeople);
+    std::filesystem::create_directory("DATA");
+    WriteBytes("DATA/NONAME.SCR", "3500,\"\",1,1,1\r\n\"F1:\",3,2,1,\"\"\r\n");
+    WriteBytes("DATA/NONAME.QBX", "abcdef");
+    WriteBytes("DATA/NONAME.cal", "F1:\r\n1+1\r\nEOB\r\n");
+    Run("PEOPLE.CSV{Enter}", [] { platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true); });
+    EXPECT_TRUE(Shows(kNotEnoughSpace));
+    EXPECT_EQ(Files(dir / "DATA"), (std::vector<std::string>{"NONAME.QBX", "NONAME.SCR", "NONAME.cal"}));
+    EXPECT_EQ(ReadBytes("NONAME.QBX"), "abcdef");
+    // Without the fault the new NONAME replaces the old one whole, its calculations too.
+    std::filesystem::current_path(dir);
+    Run("PEOPLE.CSV{Enter}{Esc}");
+    EXPECT_EQ(next, Next::OpenOther);
+    EXPECT_EQ(ReadBytes("NONAME.QBX").size(), 54u);
+    EXPECT_EQ(ReadBytes("NONAME.cal"), "");
+}
+
+std::string Fixture(const std::string& name) {
+    return ReadBytes(std::string(VORA_SOURCE_DIR) + "/tests/interchange/files/" + name);
+}
+
+TEST_F(ImportNewTest, FilesWrittenByOtherProgramsImportAsExpected) {
+    struct Case {
+        const char* file;
+        std::vector<std::vector<std::string>> records;
+        const char* note;
+    } cases[] = {
+        {"sqlite.csv",  // written by sqlite3 -csv with headers
+         {{"name", "town", "note"},
+          {"Smith, John", "Boston", "said \"hi\""},
+          {"Ann", "Z\x81rich", "two lines"},
+          {"  Lead", "", ""},
+          {"Bob", "42", "x"}},
+         "1 line break inside quotes read as blanks"},
+        {"rfc4180.csv",
+         {{"Year", "Make", "Model", "Description", "Price"},
+          {"1997", "Ford", "E350", "ac, abs, moon", "3000.00"},
+          {"1999", "Chevy", "Venture \"Extended Edition\"", "", "4900.00"},
+          {"1999", "Chevy", "Venture \"Extended Edition, Very Large\"", "", "5000.00"},
+          {"1996", "Jeep", "Grand Cherokee", "MUST SELL! air, moon roof, loaded", "4799.00"}},
+         "1 line break inside quotes read as blanks"},
+        {"utf8_bom_crlf.csv", {{"Name", "City"}, {"Jos\x82", "K\x94ln"}, {"?uro", "??"}}, "3 characters became \"?\""},
+        {"lf_only.csv", {{"a", "b"}, {"c", "d, e"}, {"f", "g"}}, ""},
+    };
+    for (const Case& c : cases) {
+        const Built b = BuildFrom("REAL", Fixture(c.file));
+        ASSERT_EQ(b.result, BuildResult::Built) << c.file;
+        ASSERT_EQ(b.layout.fields, static_cast<int>(c.records[0].size())) << c.file;
+        std::string want;
+        for (const auto& record : c.records)
+            for (size_t k = 0; k < record.size(); ++k) want += Pad(record[k], b.layout.width[k + 1]);
+        EXPECT_EQ(ReadBytes("REAL.QBX"), want) << c.file;
+        EXPECT_EQ(ImportChangesNote(b.changes), c.note) << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace vora
