@@ -137,7 +137,7 @@ AfterConfigure RunConfigureEntry(Program& p, int item) {
         case kPrinterSetup: break;  // printer definitions come with the printer setup
         case kColours: return Colours(p);
         case kPhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, 0); break;
-        case kDateForm: AskSetting(p, "Date format: ", s.DateForm, 10, -1); break;
+        case kDateForm: AskSetting(p, "Date format: ", s.DateForm, static_cast<int>(kDateFormLength), -1); break;
         case kComPort: AskSetting(p, "Communications line: ", s.ComPort, 67, -1); break;
         case kModem: AskSetting(p, "Modem dial prefix: ", s.DialPrefix, 67, -1); break;
         case kSeparator: {

@@ -3,6 +3,7 @@
 // are found without regard to case when the exact name is missing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -40,8 +41,8 @@ std::string CurrentDirectory();  // host path, no trailing "/"
 bool ChangeDirectory(std::string_view path);
 
 // Whole-file helpers. ReadWholeFile returns nullopt when the file is missing
-// or unreadable.
-std::optional<std::string> ReadWholeFile(std::string_view path);
+// or unreadable, or longer than `maxBytes`.
+std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes = SIZE_MAX);
 // Writes `data` beside the target and renames it into place, so that an
 // interruption leaves the old file or the new one. Throws IoError.
 void WriteFileAtomic(std::string_view path, std::string_view data);
