@@ -79,11 +79,25 @@ int CountRecords(platform::File& file, int L) {
     if (L <= 0) return 1;
     const int64_t stored = file.Size();
     int64_t size = stored / L * L;
-    std::string record(static_cast<size_t>(L), '\0');
+    // The blank tail is looked through from the end in reads of about 64 KB,
+    // so that a long one costs few reads.
+    const int64_t perRead = std::max<int64_t>(1, 65536 / L);
+    std::string block;
     while (size >= L) {
-        size_t got = file.ReadAt(size - L, record.data(), record.size());
-        if (got == record.size() && !IsBlankRecord(record)) break;
-        size -= L;
+        const int64_t records = std::min(perRead, size / L);
+        const int64_t from = size - records * L;
+        block.resize(static_cast<size_t>(records * L));
+        // A record cut short by the end of the file counts as blank.
+        const int64_t whole = static_cast<int64_t>(file.ReadAt(from, block.data(), block.size())) / L;
+        int64_t k = whole;
+        while (k > 0 && IsBlankRecord(std::string_view(block).substr(static_cast<size_t>((k - 1) * L),
+                                                                      static_cast<size_t>(L))))
+            --k;
+        if (k > 0) {
+            size = from + k * L;
+            break;
+        }
+        size = from;
     }
     if (stored != size) file.Truncate(size);
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
