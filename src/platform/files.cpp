@@ -303,6 +303,12 @@ int64_t File::Size() {
     return st.st_size;
 }
 
+FileIdentity File::Identity() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) Fail("stat " + path_, errno);
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 void File::Truncate(int64_t size) {
     if (int err = FaultFor(FileOp::Truncate)) Fail("truncate " + path_, err);
     if (ftruncate(fd_, size) != 0) Fail("truncate " + path_, errno);

@@ -51,6 +51,13 @@ void RemoveFile(std::string_view path);                         // throws IoErro
 void RenameFile(std::string_view from, std::string_view to);    // throws IoError
 void SyncFile(std::string_view path);
 
+// Which file an open file is, whatever name it has now.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // A file opened for positioned reads and writes. Throws IoError on failure.
 class File {
 public:
@@ -75,6 +82,7 @@ public:
     void WriteAt(int64_t offset, const void* data, size_t size);
     void Append(std::string_view data);
     int64_t Size();
+    FileIdentity Identity();
     void Truncate(int64_t size);
     void Sync();
 
