@@ -5,7 +5,12 @@
 //
 // Whatever else a terminal sends as a control sequence (CSI, SS3) or a
 // control string (OSC, DCS, SOS, PM, APC, ended by BEL or ST = Esc \) is
-// swallowed up to its end, however long, and never becomes typed keys.
+// swallowed up to its end, however long, and never becomes typed keys. One
+// left unended lasts until the terminal falls quiet for the lone-Esc wait;
+// an Esc inside breaks it off and starts afresh; a control code inside a
+// sequence is a key of its own. Esc [, Esc O or a string's Esc and letter
+// with nothing after them, or before a control code, stay Alt with that
+// character.
 //
 // Besides the terminals' own sequences it knows two prefix chords for keys
 // that desktops keep for themselves (see docs/KEYS.md):
