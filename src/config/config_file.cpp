@@ -69,6 +69,12 @@ void ApplyItem(Settings& s, std::string_view item) {
     for (char c : keyFirst ? item.substr(0, eq) : item)
         if (!IsBlank(c)) key += ToCapital(c);
     if (hasValue) value = Trim(item.substr(eq + 1));
+    // Entering a date field works through the whole date form, so a hand-made
+    // giant one would stall it; and no prompt could show control codes.
+    if (key == "DATEFORM" && (value.size() > kDateFormLength || std::any_of(value.begin(), value.end(), [](char c) {
+                                  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                              })))
+        return;
     for (const ConfigKey& k : kKeys)
         if (key == k.key) s.*k.setting = value;
     if (key == "DATEFORM") s.DateForm = ToCapitals(s.DateForm);
@@ -144,7 +150,9 @@ std::string ConfigFilePath(const Settings& s) {
 
 void LoadConfig(Program& p) {
     Settings& s = p.settings;
-    if (auto text = platform::ReadWholeFile(ConfigFilePath(s))) ReadConfigText(s, *text);
+    const std::string path = ConfigFilePath(s);
+    if (platform::IsRegularFile(path))
+        if (auto text = platform::ReadWholeFile(path, kMaxConfigBytes)) ReadConfigText(s, *text);
     ApplyDefaults(s);
     for (auto [form, k] : {std::pair{&s.TextColours, 1}, {&s.HighlightColours, 4}, {&s.DataColours, 6}})
         if (!form->empty()) ParseColourPair(p, *form, k);

@@ -2,6 +2,7 @@
 // written by "Save Configuration".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,11 @@ namespace vora {
 struct Program;
 struct Settings;
 
+// The longest date form: what the date form prompts take.
+constexpr size_t kDateFormLength = 10;
+// A configuration file is a few hundred bytes; a longer one is not read.
+constexpr size_t kMaxConfigBytes = 64 * 1024;
+
 // The items of one line: a quoted item runs to its closing quote, an
 // unquoted one to the next comma (its double quotes dropped); blanks around
 // an item are ignored.
@@ -18,7 +24,8 @@ std::vector<std::string> SplitConfigItems(std::string_view line);
 
 // Applies every item of a configuration text to the settings (colour pairs
 // only as text forms). Unknown keys are ignored; an item that is a key alone
-// empties that setting.
+// empties that setting. A DATEFORM longer than kDateFormLength or holding
+// control codes is ignored, so the date form stays as it was.
 void ReadConfigText(Settings& s, std::string_view text);
 
 // The fifteen lines "KEY=value" in double quotes, CR LF, that a save writes.
@@ -32,8 +39,10 @@ std::string WithoutQuotes(std::string text);
 // directory's "VORA.CNF".
 std::string ConfigFilePath(const Settings& s);
 
-// Reads the configuration file if it exists, fills empty settings with their
-// defaults and normalises the colours.
+// Reads the configuration file if it is a regular file of at most
+// kMaxConfigBytes (anything else counts as missing: a FIFO would hang, a
+// link to a device never end), fills empty settings with their defaults
+// and normalises the colours.
 void LoadConfig(Program& p);
 
 // Writes the configuration file anew (old or new contents, never a mix).

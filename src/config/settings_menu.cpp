@@ -129,7 +129,7 @@ AfterConfigure RunConfigureEntry(Program& p, int item) {
         case kPrinterSetup: PrinterSetupMenu(p); break;
         case kColours: return Colours(p);
         case kPhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, BoxMode::Normal); break;
-        case kDateForm: AskSetting(p, "Date format: ", s.DateForm, 10, BoxMode::Capitals); break;
+        case kDateForm: AskSetting(p, "Date format: ", s.DateForm, static_cast<int>(kDateFormLength), BoxMode::Capitals); break;
         case kComPort: AskSetting(p, "Communications line: ", s.ComPort, 67, BoxMode::Capitals); break;
         case kModem: AskSetting(p, "Modem dial prefix: ", s.DialPrefix, 67, BoxMode::Capitals); break;
         case kSeparator: {

@@ -56,7 +56,7 @@ void OpenRecordFile(Program& p) {
     std::string name = p.settings.DatafileName + ".QBX";
     if (!platform::IsRegularFile(name)) platform::File(name, platform::File::Mode::Append).Close();
     r.file.Open(name, platform::File::Mode::ReadWrite);
-    ReplayJournal(r.file, JournalPath(p.settings.DatafileName));
+    ReplayJournal(r.file, JournalPath(p.settings.DatafileName), p.fields.RecordLength);
     r.NextRecordNumber = CountRecords(p);
     InitOrder(p, r.NextRecordNumber - 1);
     EmptyCache(p);
@@ -72,11 +72,25 @@ int CountRecords(platform::File& file, int L) {
     if (L <= 0) return 1;
     const int64_t stored = file.Size();
     int64_t size = stored / L * L;
-    std::string record(static_cast<size_t>(L), '\0');
+    // The blank tail is looked through from the end in reads of about 64 KB,
+    // so that a long one costs few reads.
+    const int64_t perRead = std::max<int64_t>(1, 65536 / L);
+    std::string block;
     while (size >= L) {
-        size_t got = file.ReadAt(size - L, record.data(), record.size());
-        if (got == record.size() && !IsBlankRecord(record)) break;
-        size -= L;
+        const int64_t records = std::min(perRead, size / L);
+        const int64_t from = size - records * L;
+        block.resize(static_cast<size_t>(records * L));
+        // A record cut short by the end of the file counts as blank.
+        const int64_t whole = static_cast<int64_t>(file.ReadAt(from, block.data(), block.size())) / L;
+        int64_t k = whole;
+        while (k > 0 && IsBlankRecord(std::string_view(block).substr(static_cast<size_t>((k - 1) * L),
+                                                                      static_cast<size_t>(L))))
+            --k;
+        if (k > 0) {
+            size = from + k * L;
+            break;
+        }
+        size = from;
     }
     if (stored != size) file.Truncate(size);
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
@@ -128,7 +142,7 @@ bool PutRecord(Program& p, std::string record, int& n) {
     const int64_t offset = static_cast<int64_t>(n - 1) * L;
     try {
         if (n < next) {
-            RewriteStored(r.file, JournalPath(p.settings.DatafileName), offset, record);
+            RewriteStored(r.file, JournalPath(p.settings.DatafileName), offset, record, L);
         } else {
             r.file.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
         }
@@ -164,7 +178,7 @@ void PutRecordRun(Program& p, int first, std::string_view records) {
         const int64_t start = static_cast<int64_t>(first - 1 + done) * L;
         const std::string_view bytes = records.substr(static_cast<size_t>(done) * L, static_cast<size_t>(piece) * L);
         r.NextRecordNumber = CountRecords(r.file, L);  // every write recounts
-        RewriteStored(r.file, JournalPath(p.settings.DatafileName), start, bytes);
+        RewriteStored(r.file, JournalPath(p.settings.DatafileName), start, bytes, L);
         // The records of the piece that the cache holds are brought up to date.
         RecordCache& c = r.cache;
         const int n0 = first + done;

@@ -3,6 +3,11 @@
 // rewrite that crosses such a boundary is first put in a journal file beside
 // the RecordFile; the next opening replays a journal whose rewrite did not
 // finish.
+//
+// A journal names the file it was written for (device, inode and size
+// before the rewrite) and the record length, and is replayed only into that
+// same file in that same layout: a journal left behind when the datafile was
+// then restructured, renamed or replaced is discarded, never replayed.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +30,23 @@ std::string JournalPath(const std::string& base);
 // Writes `bytes` over stored bytes of `file` at `offset`. Throws
 // platform::IoError when a write fails; the stored bytes are then as they
 // were, or (when only removing the journal failed) as intended.
-void RewriteStored(platform::File& file, const std::string& journal, int64_t offset, std::string_view bytes);
+// `recordLength` is the layout the bytes are in (0: not known, and then not
+// checked when the journal is replayed).
+void RewriteStored(platform::File& file, const std::string& journal, int64_t offset, std::string_view bytes,
+                   int recordLength = 0);
 
 // Finishes the rewrite a complete journal holds and removes the journal.
-// A torn or foreign journal is removed without touching the file.
-void ReplayJournal(platform::File& file, const std::string& journal);
+// A torn or foreign journal is removed without touching the file: one of
+// another file, of another size, of another record length (when both are
+// known), one whose rewrite does not lie within the file, and one in the
+// older form that named none of these.
+void ReplayJournal(platform::File& file, const std::string& journal, int recordLength = 0);
+
+// Replays or discards the journal of datafile `datafileName` (as
+// ReplayJournal does) for records of `recordLength` bytes, so that no
+// journal is left over when the RecordFile is about to be restructured,
+// renamed or replaced. A journal without its RecordFile is removed. Throws
+// platform::IoError.
+void SettleJournal(const std::string& datafileName, int recordLength);
 
 }  // namespace vora

@@ -1,17 +1,23 @@
 #include "datafile/screen_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 
 #include "app/program.h"
 #include "datafile/calc_file.h"
 #include "datafile/design_switch.h"
+#include "platform/console.h"
 #include "platform/files.h"
 
 namespace vora {
 namespace {
 
 constexpr char kEndMarker = '\x1A';
+// Fields and the header lie above the bottom row, which is the status line.
+constexpr int kLastFieldRow = platform::kScreenRows - 1;
+constexpr int kScreenColumns = platform::kScreenCols;
 
 // Reads the comma-separated items of a file written for the program itself:
 // quoted strings, and numbers in decimal.
@@ -128,6 +134,8 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     t.DefaultList.clear();
     t.TotalList.clear();
     if (headerRow == 0 || headerCol == 0) headerRow = headerCol = 1;
+    headerRow = std::clamp(headerRow, 1, kLastFieldRow);
+    headerCol = std::clamp(headerCol, 1, kScreenColumns);
     t.name[0] = headerText;
     t.row[0] = headerRow;
     t.column[0] = headerCol;
@@ -152,14 +160,17 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
         t.width[i] = width;
         t.value[i].assign(static_cast<size_t>(width), ' ');
         t.RecordLength += width;
-        col += static_cast<int>(label.size());
-        while (col > 80) {
-            ++row;
-            col -= 80;
-        }
-        if (row > 24) row = 24;
+        // A hand-edited position is first brought onto the screen, where the
+        // designer puts fields: so the sums below cannot overflow and the
+        // field can be seen where it takes typing.
+        row = std::clamp(row, 1, kLastFieldRow);
+        col = std::clamp(col, 1, kScreenColumns);
+        // The data column follows the label; past column 80 it goes on in the
+        // next row.
+        const int64_t dataCol = col + static_cast<int64_t>(label.size());
+        row = static_cast<int>(std::min<int64_t>(row + (dataCol - 1) / kScreenColumns, kLastFieldRow));
         t.row[i] = row;
-        t.column[i] = col;
+        t.column[i] = static_cast<int>((dataCol - 1) % kScreenColumns) + 1;
     }
     if (t.DefaultList.empty()) {
         for (int i = 1; i <= n; ++i) {

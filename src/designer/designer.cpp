@@ -8,6 +8,7 @@
 #include "designer/design_files.h"
 #include "designer/design_screen.h"
 #include "datafile/design_switch.h"
+#include "datafile/record_journal.h"
 #include "designer/design_table.h"
 #include "designer/list_editor.h"
 #include "designer/save_design.h"
@@ -341,6 +342,7 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
     }
     try {
         FinishDesignSwitch(baseName);
+        SettleJournal(baseName, 0);  // no journal may follow the records to their new name
     } catch (const platform::IoError&) {
         p.console->Bell();
         return baseName;

@@ -7,6 +7,7 @@
 #include "datafile/screen_file.h"
 #include "designer/design_files.h"
 #include "datafile/design_switch.h"
+#include "datafile/record_journal.h"
 #include "designer/restructure.h"
 #include "platform/files.h"
 #include "ui/file_services.h"
@@ -37,6 +38,8 @@ void CheckRoom(Program& p, const std::string& base, const std::string& screen, c
 // One attempt: everything is written beside the old files, then switched.
 void WriteDesign(Program& p, const std::string& base) {
     FinishDesignSwitch(base);
+    // A save cut off earlier is finished in the old layout before it changes.
+    SettleJournal(base, CurrentRecordMap(p).OldLength());
     const std::string screenText = ScreenFileText(p.fields), calcText = CalcFileText(p.fields);
     CheckRoom(p, base, screenText, calcText);
     WriteBeside(BesidePath(base, DatafilePart::Screen), screenText);

@@ -144,7 +144,7 @@ bool ChangeDirectory(std::string_view path) {
     return chdir(host.c_str()) == 0;
 }
 
-std::optional<std::string> ReadWholeFile(std::string_view path) {
+std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes) {
     try {
         File f(path, File::Mode::Read);
         std::string data;
@@ -153,6 +153,8 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
         for (;;) {
             size_t n = f.ReadAt(off, buf, sizeof buf);
             if (n == 0) break;
+            // Counted as read, so a file that grows (or a device) stops too.
+            if (n > maxBytes - data.size()) return std::nullopt;
             data.append(buf, n);
             off += static_cast<int64_t>(n);
         }
@@ -280,6 +282,12 @@ int64_t File::Size() {
     struct stat st;
     if (fstat(fd_, &st) != 0) Fail("stat " + path_, errno);
     return st.st_size;
+}
+
+FileIdentity File::Identity() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) Fail("stat " + path_, errno);
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 void File::Truncate(int64_t size) {

@@ -3,6 +3,7 @@
 // are found without regard to case when the exact name is missing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -39,8 +40,8 @@ std::string CurrentDirectory();  // host path, no trailing "/"
 bool ChangeDirectory(std::string_view path);
 
 // Whole-file helpers. ReadWholeFile returns nullopt when the file is missing
-// or unreadable.
-std::optional<std::string> ReadWholeFile(std::string_view path);
+// or unreadable, or longer than `maxBytes`.
+std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes = SIZE_MAX);
 // Writes `data` beside the target and renames it into place, so that an
 // interruption leaves the old file or the new one. Throws IoError.
 void WriteFileAtomic(std::string_view path, std::string_view data);
@@ -48,6 +49,13 @@ void WriteFileAtomic(std::string_view path, std::string_view data);
 void RemoveFile(std::string_view path);                         // throws IoError
 void RenameFile(std::string_view from, std::string_view to);    // throws IoError
 void SyncFile(std::string_view path);
+
+// Which file an open file is, whatever name it has now.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // A file opened for positioned reads and writes. Throws IoError on failure.
 class File {
@@ -73,6 +81,7 @@ public:
     void WriteAt(int64_t offset, const void* data, size_t size);
     void Append(std::string_view data);
     int64_t Size();
+    FileIdentity Identity();
     void Truncate(int64_t size);
     void Sync();
 

@@ -10,6 +10,7 @@ namespace vora::platform {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBel = 0x07;
 constexpr uint8_t kModifierPrefix = 31;  // Ctrl-_
 constexpr uint8_t kFunctionPrefix = 30;  // Ctrl-^
 
@@ -36,6 +37,30 @@ constexpr NavCodes kNav[] = {
     {BaseKey::Down, 80, 145, 154}, {BaseKey::PgDn, 81, 118, 161},  {BaseKey::Ins, 82, 146, 162},
     {BaseKey::Del, 83, 147, 163},
 };
+
+// The parts of a control sequence: parameter bytes, then intermediate
+// bytes, then one final byte.
+bool IsParamByte(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+bool IsFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+// What can follow Esc [ or Esc O as the start of a sequence.
+bool BeginsSequence(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+// A control code inside a sequence is a key of its own and the sequence
+// goes on around it; Esc is not one of them (it breaks the sequence off).
+bool IsControlCode(uint8_t b) { return (b < 0x20 && b != kEsc) || b == 0x7F; }
+// The second byte of Esc ] (OSC), Esc P (DCS), Esc X (SOS), Esc ^ (PM) and
+// Esc _ (APC): control strings, ended by BEL or ST (Esc \).
+bool IntroducesString(uint8_t b) { return b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_'; }
+
+// The key a single byte stands for, with modifiers `m`.
+KeyEvent ByteKey(uint8_t b, int m) {
+    switch (b) {
+        case 0: return {BaseKey::Char, ' ', mods::Ctrl | m};  // Ctrl-Space / Ctrl-@
+        case 8: case 127: return {BaseKey::Backspace, 0, m};
+        case 9: return {BaseKey::Tab, 0, m};
+        case 13: return {BaseKey::Enter, 0, m};
+        default: return {BaseKey::Char, b, m};
+    }
+}
 
 bool IsFunctionKey(BaseKey k) { return k >= BaseKey::F1 && k <= BaseKey::F12; }
 bool IsNavKey(BaseKey k) { return k >= BaseKey::Home && k <= BaseKey::Del; }
@@ -159,11 +184,11 @@ void KeyDecoder::Feed(std::string_view bytes, int64_t nowMs, int heldMods) {
 }
 
 void KeyDecoder::Tick(int64_t nowMs) {
-    if (!buf_.empty() && nowMs - lastByteMs_ >= kEscWaitMs) Decode(true);
+    if ((!buf_.empty() || skip_ != Skip::None) && nowMs - lastByteMs_ >= kEscWaitMs) Decode(true);
 }
 
 int64_t KeyDecoder::WaitMs(int64_t nowMs) const {
-    if (buf_.empty()) return -1;
+    if (buf_.empty() && skip_ == Skip::None) return -1;
     return std::max<int64_t>(0, lastByteMs_ + kEscWaitMs - nowMs);
 }
 
@@ -174,11 +199,47 @@ DecodedInput KeyDecoder::Take() {
 }
 
 void KeyDecoder::Decode(bool settle) {
-    while (!buf_.empty()) {
+    for (;;) {
+        if (skip_ != Skip::None) {
+            if (SkipRest(settle) == Parse::NeedMore) return;
+            continue;
+        }
+        if (buf_.empty()) return;
         size_t used = 0;
         if (DecodeOne(settle, used) == Parse::NeedMore) return;
         buf_.erase(0, std::max<size_t>(used, 1));
     }
+}
+
+KeyDecoder::Parse KeyDecoder::SkipRest(bool settle) {
+    size_t i = 0;
+    for (; i < buf_.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(buf_[i]);
+        if (skip_ == Skip::Sequence) {
+            if (IsFinalByte(b) || b == kEsc) {
+                buf_.erase(0, b == kEsc ? i : i + 1);  // an Esc starts afresh
+                skip_ = Skip::None;
+                return Parse::Done;
+            }
+            if (IsControlCode(b)) EmitKey(ByteKey(b, 0), std::string_view(buf_).substr(i, 1), false);
+        } else if (b == kBel) {
+            buf_.erase(0, i + 1);
+            skip_ = Skip::None;
+            return Parse::Done;
+        } else if (b == kEsc) {
+            if (i + 1 == buf_.size()) break;  // ST may be split between reads
+            // ST ends the string; any other Esc breaks it off and starts afresh.
+            buf_.erase(0, buf_[i + 1] == '\\' ? i + 2 : i);
+            skip_ = Skip::None;
+            return Parse::Done;
+        }
+    }
+    buf_.erase(0, i);
+    if (!settle) return Parse::NeedMore;
+    // Quiet time ends it: what came so far was the whole of it.
+    buf_.clear();
+    skip_ = Skip::None;
+    return Parse::Done;
 }
 
 KeyDecoder::Parse KeyDecoder::DecodeOne(bool settle, size_t& used) {
@@ -186,22 +247,14 @@ KeyDecoder::Parse KeyDecoder::DecodeOne(bool settle, size_t& used) {
     used = 1;
     if (b == kEsc) return DecodeEscape(settle, used);
     if (b >= 0x80) return DecodeUtf8Char(0, 0, settle, used);
-    KeyEvent key;
-    switch (b) {
-        case 0: key = {BaseKey::Char, ' ', mods::Ctrl}; break;  // Ctrl-Space / Ctrl-@
-        case 8: case 127: key = {BaseKey::Backspace}; break;
-        case 9: key = {BaseKey::Tab}; break;
-        case 13: key = {BaseKey::Enter}; break;
-        default: key = {BaseKey::Char, b, 0}; break;
-    }
-    EmitKey(key, used, false);
+    EmitKey(ByteKey(b, 0), Front(used), false);
     return Parse::Done;
 }
 
 KeyDecoder::Parse KeyDecoder::DecodeEscape(bool settle, size_t& used) {
     if (buf_.size() < 2) {
         if (!settle) return Parse::NeedMore;
-        EmitKey({BaseKey::Esc}, 1, false);
+        EmitKey({BaseKey::Esc}, Front(1), false);
         return Parse::Done;
     }
     const uint8_t next = static_cast<uint8_t>(buf_[1]);
@@ -213,32 +266,62 @@ KeyDecoder::Parse KeyDecoder::DecodeEscape(bool settle, size_t& used) {
         if (buf_.size() < 3 && !settle) return Parse::NeedMore;
         if (buf_.size() >= 3 && buf_[2] == '[') return DecodeCsi(1, mods::Alt, settle, used);
         if (buf_.size() >= 3 && buf_[2] == 'O') return DecodeSs3(1, mods::Alt, settle, used);
-        EmitKey({BaseKey::Esc}, 1, false);
+        EmitKey({BaseKey::Esc}, Front(1), false);
         return Parse::Done;
+    }
+    if (IntroducesString(next)) {
+        if (buf_.size() < 3 && !settle) return Parse::NeedMore;
+        // With something after it (an Esc may begin its ST), a string begins;
+        // alone or before a control code it is Alt with its character.
+        const uint8_t first = buf_.size() < 3 ? 0 : static_cast<uint8_t>(buf_[2]);
+        if (buf_.size() >= 3 && (!IsControlCode(first) || first == kBel)) {
+            used = 2;
+            skip_ = Skip::String;
+            return Parse::Done;
+        }
     }
     // Alt with a key: Esc followed by the key's own byte.
     if (next >= 0x80) return DecodeUtf8Char(1, mods::Alt, settle, used);
-    KeyEvent key;
-    switch (next) {
-        case 0: key = {BaseKey::Char, ' ', mods::Ctrl | mods::Alt}; break;
-        case 8: case 127: key = {BaseKey::Backspace, 0, mods::Alt}; break;
-        case 9: key = {BaseKey::Tab, 0, mods::Alt}; break;
-        case 13: key = {BaseKey::Enter, 0, mods::Alt}; break;
-        default: key = {BaseKey::Char, next, mods::Alt}; break;
-    }
     used = 2;
-    EmitKey(key, used, false);
+    EmitKey(ByteKey(next, mods::Alt), Front(used), false);
     return Parse::Done;
+}
+
+KeyDecoder::Scan KeyDecoder::ScanSequence(size_t at, bool settle, size_t& i, size_t& used) {
+    while (i < buf_.size()) {
+        const uint8_t b = static_cast<uint8_t>(buf_[i]);
+        if (IsFinalByte(b)) return Scan::Final;
+        if (b == kEsc) {
+            // Breaks the sequence off: what came before is dropped, the Esc starts afresh.
+            used = i;
+            return Scan::Done;
+        }
+        if (IsControlCode(b)) {
+            EmitKey(ByteKey(b, 0), std::string_view(buf_).substr(i, 1), false);
+            buf_.erase(i, 1);
+            continue;
+        }
+        // The limit counts the sequence's bytes, not what one read delivered,
+        // so a sequence decodes the same however the terminal's writes were cut.
+        if (++i - at >= kMaxSequence) {
+            skip_ = Skip::Sequence;  // too long for any key: the rest goes unheld
+            used = i;
+            return Scan::Done;
+        }
+    }
+    if (!settle) return Scan::NeedMore;
+    used = buf_.size();  // unfinished: swallowed whole
+    return Scan::Done;
 }
 
 KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t& used) {
     const size_t start = at + 2;  // first byte after Esc [
     auto need = [&](size_t n) { return buf_.size() < start + n; };
-    if (need(1)) {
-        if (!settle) return Parse::NeedMore;
-        // Esc [ alone: Alt with "[".
+    if (need(1) || !BeginsSequence(static_cast<uint8_t>(buf_[start]))) {
+        if (need(1) && !settle) return Parse::NeedMore;
+        // Esc [ alone, or before a byte no sequence begins with: Alt with "[".
         used = start;
-        EmitKey({BaseKey::Char, '[', mods::Alt}, used, false);
+        EmitKey({BaseKey::Char, '[', mods::Alt}, Front(used), false);
         return Parse::Done;
     }
     const uint8_t first = static_cast<uint8_t>(buf_[start]);
@@ -251,7 +334,7 @@ KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t&
         }
         used = start + 2;
         const uint8_t f = static_cast<uint8_t>(buf_[start + 1]);
-        if (f >= 'A' && f <= 'E') EmitKey({FunctionKey(f - 'A' + 1), 0, alt}, used, true);
+        if (f >= 'A' && f <= 'E') EmitKey({FunctionKey(f - 'A' + 1), 0, alt}, Front(used), true);
         return Parse::Done;
     }
     if (first == 'M') {
@@ -279,36 +362,19 @@ KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t&
             m.kind = MouseEvent::Kind::Press;
             m.button = b & 3;
         }
-        EmitMouse(m, used);
+        EmitMouse(m, Front(used));
         return Parse::Done;
     }
-    // Parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E.
-    // The limit counts bytes, not what one read delivered, so a sequence
-    // decodes the same however the terminal's writes were cut.
-    const size_t limit = std::min(buf_.size(), at + kMaxSequence);
     size_t i = start;
-    while (i < limit && static_cast<uint8_t>(buf_[i]) >= 0x30 && static_cast<uint8_t>(buf_[i]) <= 0x3F) ++i;
-    const size_t paramEnd = i;
-    while (i < limit && static_cast<uint8_t>(buf_[i]) >= 0x20 && static_cast<uint8_t>(buf_[i]) <= 0x2F) ++i;
-    if (i >= limit) {
-        if (i >= at + kMaxSequence) {
-            used = i;  // too long: the first kMaxSequence bytes are swallowed
-            return Parse::Done;
-        }
-        if (!settle) return Parse::NeedMore;
-        used = buf_.size();  // unfinished: swallowed whole
-        return Parse::Done;
+    if (Scan s = ScanSequence(at, settle, i, used); s != Scan::Final) {
+        return s == Scan::NeedMore ? Parse::NeedMore : Parse::Done;
     }
     const uint8_t final = static_cast<uint8_t>(buf_[i]);
-    if (final < 0x40 || final > 0x7E) {
-        // A byte that cannot be in a sequence breaks it off: drop what came
-        // before and decode that byte afresh.
-        used = i;
-        return Parse::Done;
-    }
     used = i + 1;
+    size_t paramEnd = start;
+    while (paramEnd < i && IsParamByte(static_cast<uint8_t>(buf_[paramEnd]))) ++paramEnd;
+    if (paramEnd != i) return Parse::Done;  // intermediates or stray bytes: no key of ours
     std::string_view params(buf_.data() + start, paramEnd - start);
-    if (paramEnd != i) return Parse::Done;  // intermediates: no key of ours
     if (!params.empty() && params[0] == '<') {
         if (final != 'M' && final != 'm') return Parse::Done;
         std::vector<int> p = Params(params.substr(1));
@@ -321,13 +387,13 @@ KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t&
         m.kind = final == 'm'    ? MouseEvent::Kind::Release
                  : (b & 32) != 0 ? MouseEvent::Kind::Motion
                                  : MouseEvent::Kind::Press;
-        EmitMouse(m, used);
+        EmitMouse(m, Front(used));
         return Parse::Done;
     }
     KeyEvent key;
     if (CsiKey(static_cast<char>(final), params, key)) {
         key.mods |= alt;
-        EmitKey(key, used, true);
+        EmitKey(key, Front(used), true);
     }
     return Parse::Done;
 }
@@ -382,28 +448,29 @@ bool KeyDecoder::CsiKey(char final, std::string_view params, KeyEvent& key) cons
 
 KeyDecoder::Parse KeyDecoder::DecodeSs3(size_t at, int alt, bool settle, size_t& used) {
     const size_t start = at + 2;
-    // Some terminals put a modifier digit between Esc O and the final byte.
+    if (buf_.size() <= start || !BeginsSequence(static_cast<uint8_t>(buf_[start]))) {
+        if (buf_.size() <= start && !settle) return Parse::NeedMore;
+        // Esc O alone, or before a byte no sequence begins with: Alt with "O".
+        used = start;
+        EmitKey({BaseKey::Char, 'O', mods::Alt}, Front(used), false);
+        return Parse::Done;
+    }
     size_t i = start;
-    while (i < buf_.size() && buf_[i] >= '0' && buf_[i] <= '9' && i - start < 3) ++i;
-    if (i >= buf_.size()) {
-        if (!settle) return Parse::NeedMore;
-        if (i == start) {
-            // Esc O alone: Alt with "O".
-            used = start;
-            EmitKey({BaseKey::Char, 'O', mods::Alt}, used, false);
-        } else {
-            used = buf_.size();
-        }
-        return Parse::Done;
+    if (Scan s = ScanSequence(at, settle, i, used); s != Scan::Final) {
+        return s == Scan::NeedMore ? Parse::NeedMore : Parse::Done;
     }
-    int m = 0;
-    if (i > start) m = ModsFromParam(std::stoi(buf_.substr(start, i - start)));
     const uint8_t final = static_cast<uint8_t>(buf_[i]);
-    if (final < 0x40 || final > 0x7E) {
-        used = i;
-        return Parse::Done;
-    }
     used = i + 1;
+    // Some terminals put a modifier number between Esc O and the final byte.
+    int m = 0;
+    if (i > start) {
+        int v = 0;
+        const char* b = buf_.data() + start;
+        const char* e = buf_.data() + i;
+        auto [ptr, ec] = std::from_chars(b, e, v);
+        if (ec != std::errc() || ptr != e || v < 0) return Parse::Done;  // no key of ours
+        m = ModsFromParam(v);
+    }
     KeyEvent key{BaseKey::None, 0, m | alt};
     switch (final) {
         case 'P': key.base = BaseKey::F1; break;
@@ -425,7 +492,8 @@ KeyDecoder::Parse KeyDecoder::DecodeSs3(size_t at, int alt, bool settle, size_t&
             }
             break;
     }
-    if (key.base != BaseKey::None) EmitKey(key, used, key.base != BaseKey::Char && key.base != BaseKey::Enter);
+    if (key.base != BaseKey::None)
+        EmitKey(key, Front(used), key.base != BaseKey::Char && key.base != BaseKey::Enter);
     return Parse::Done;
 }
 
@@ -439,45 +507,45 @@ KeyDecoder::Parse KeyDecoder::DecodeUtf8Char(size_t at, int alt, bool settle, si
     if (wellFormed && buf_.size() < at + len) {
         if (!settle) return Parse::NeedMore;
         used = buf_.size();
-        EmitBeep(used);
+        EmitBeep(Front(used));
         return Parse::Done;
     }
     char32_t cp = 0;
     size_t n = DecodeUtf8(std::string_view(buf_).substr(at), cp);
     if (n == 0) {
         used = at + 1;  // not UTF-8: one stray byte
-        EmitBeep(used);
+        EmitBeep(Front(used));
         return Parse::Done;
     }
     used = at + n;
     auto code = UnicodeToCp437(cp);
     if (!code) {
-        EmitBeep(used);
+        EmitBeep(Front(used));
         return Parse::Done;
     }
-    EmitKey({BaseKey::Char, *code, alt}, used, false);
+    EmitKey({BaseKey::Char, *code, alt}, Front(used), false);
     return Parse::Done;
 }
 
-void KeyDecoder::Push(DecodedInput::Kind kind, KeyPair key, size_t used) {
+void KeyDecoder::Push(DecodedInput::Kind kind, KeyPair key, std::string_view raw) {
     DecodedInput in;
     in.kind = kind;
     in.key = key;
-    in.raw = buf_.substr(0, std::min(used, buf_.size()));
+    in.raw = std::string(raw);
     out_.push_back(std::move(in));
 }
 
-void KeyDecoder::EmitBeep(size_t used) {
+void KeyDecoder::EmitBeep(std::string_view raw) {
     chord_ = Chord::None;
-    Push(DecodedInput::Kind::Beep, {}, used);
+    Push(DecodedInput::Kind::Beep, {}, raw);
 }
 
-void KeyDecoder::EmitMouse(const MouseEvent& m, size_t used) {
-    Push(DecodedInput::Kind::Mouse, {}, used);
+void KeyDecoder::EmitMouse(const MouseEvent& m, std::string_view raw) {
+    Push(DecodedInput::Kind::Mouse, {}, raw);
     out_.back().mouse = m;
 }
 
-void KeyDecoder::EmitKey(KeyEvent key, size_t used, bool fromSequence) {
+void KeyDecoder::EmitKey(KeyEvent key, std::string_view raw, bool fromSequence) {
     // The Linux console sends plain bytes for modified function and cursor
     // keys; the modifiers held on the keyboard stand in for them.
     if (fromSequence && key.mods == 0 && (IsFunctionKey(key.base) || IsNavKey(key.base))) key.mods = heldMods_;
@@ -504,7 +572,7 @@ void KeyDecoder::EmitKey(KeyEvent key, size_t used, bool fromSequence) {
             const uint8_t letter = key.base == BaseKey::Char ? static_cast<uint8_t>(key.ch | 0x20) : 0;
             const int add = letter == 's' ? mods::Shift : letter == 'c' ? mods::Ctrl : letter == 'a' ? mods::Alt : 0;
             if (add == 0 || key.mods != 0) {
-                EmitBeep(used);
+                EmitBeep(raw);
                 return;
             }
             chordMods_ = add;
@@ -528,14 +596,14 @@ void KeyDecoder::EmitKey(KeyEvent key, size_t used, bool fromSequence) {
                 break;  // typed twice: the code itself
             }
             if (!plainChar || key.ch < '0' || key.ch > '9') {
-                EmitBeep(used);
+                EmitBeep(raw);
                 return;
             }
             key = {FunctionKey(key.ch == '0' ? 10 : key.ch - '0'), 0, chordMods_};
             break;
         }
     }
-    Push(DecodedInput::Kind::Key, ToPcPair(key), used);
+    Push(DecodedInput::Kind::Key, ToPcPair(key), raw);
 }
 
 }  // namespace vora::platform

@@ -3,6 +3,15 @@
 // never reads the terminal or the clock itself, so every terminal's byte
 // sequences and the lone-Esc timing can be tested as data.
 //
+// Whatever else a terminal sends as a control sequence (CSI, SS3) or a
+// control string (OSC, DCS, SOS, PM, APC, ended by BEL or ST = Esc \) is
+// swallowed up to its end, however long, and never becomes typed keys. One
+// left unended lasts until the terminal falls quiet for the lone-Esc wait;
+// an Esc inside breaks it off and starts afresh; a control code inside a
+// sequence is a key of its own. Esc [, Esc O or a string's Esc and letter
+// with nothing after them, or before a control code, stay Alt with that
+// character.
+//
 // Besides the terminals' own sequences it knows two prefix chords for keys
 // that desktops keep for themselves (see docs/KEYS.md):
 //   Ctrl-_ then s, c or a   adds Shift, Ctrl or Alt to the key after it;
@@ -69,7 +78,8 @@ class KeyDecoder {
 public:
     // A lone Esc is Esc once no further byte has come within this time.
     static constexpr int64_t kEscWaitMs = 20;
-    // Longest sequence accepted; anything longer is swallowed as unknown.
+    // Longest sequence kept for decoding; a longer one is no key of ours and
+    // is skipped up to its final byte without being held.
     static constexpr size_t kMaxSequence = 64;
 
     explicit KeyDecoder(TerminalKind kind = TerminalKind::Xterm) : kind_(kind) {}
@@ -95,6 +105,10 @@ private:
     // after its letter (the key to modify is due), after Ctrl-^ (a digit is due).
     enum class Chord { None, ModifierLetter, ModifiedKey, FunctionDigit };
     enum class Parse { Done, NeedMore };
+    // What is being skipped without being held: the rest of an overlong
+    // control sequence, or a control string.
+    enum class Skip { None, Sequence, String };
+    enum class Scan { Final, Done, NeedMore };
 
     void Decode(bool settle);
     Parse DecodeOne(bool settle, size_t& used);
@@ -104,11 +118,16 @@ private:
     Parse DecodeCsi(size_t at, int alt, bool settle, size_t& used);
     Parse DecodeSs3(size_t at, int alt, bool settle, size_t& used);
     Parse DecodeUtf8Char(size_t at, int alt, bool settle, size_t& used);
+    // Moves `i` over the bytes of a sequence begun at buf_[at] to its final
+    // byte (Final), or settles what it found (Done, with `used`).
+    Scan ScanSequence(size_t at, bool settle, size_t& i, size_t& used);
+    Parse SkipRest(bool settle);
     bool CsiKey(char final, std::string_view params, KeyEvent& key) const;
-    void EmitKey(KeyEvent key, size_t used, bool fromSequence);
-    void EmitMouse(const MouseEvent& m, size_t used);
-    void EmitBeep(size_t used);
-    void Push(DecodedInput::Kind kind, KeyPair key, size_t used);
+    std::string_view Front(size_t used) const { return std::string_view(buf_).substr(0, used); }
+    void EmitKey(KeyEvent key, std::string_view raw, bool fromSequence);
+    void EmitMouse(const MouseEvent& m, std::string_view raw);
+    void EmitBeep(std::string_view raw);
+    void Push(DecodedInput::Kind kind, KeyPair key, std::string_view raw);
 
     TerminalKind kind_;
     std::string buf_;
@@ -116,6 +135,7 @@ private:
     int heldMods_ = 0;
     Chord chord_ = Chord::None;
     int chordMods_ = 0;
+    Skip skip_ = Skip::None;
     std::deque<DecodedInput> out_;
 };
 

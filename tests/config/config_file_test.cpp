@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "app/program.h"
 #include "config/colours.h"
@@ -113,6 +116,58 @@ TEST_F(ConfigTest, MissingFileKeepsDefaults) {
     EXPECT_EQ(s.DataColours, "BLACK/WHITE");
     EXPECT_EQ(s.TextAttr, MakeAttr(14, 1));
     EXPECT_EQ(p->screen.depth, 0);  // no message
+}
+
+// What is not a configuration file counts as none: start-up goes on with
+// the defaults instead of waiting on a FIFO or reading a device for ever.
+TEST_F(ConfigTest, OnlyARegularFileOfSaneSizeIsRead) {
+    const std::string cnf = (dir / "VORA.CNF").string();
+    const std::string oversized = "PHONEFIELD=Fon:\r\n" + std::string(kMaxConfigBytes, ' ');
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(cnf.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", cnf); }},
+        {"directory", [&] { std::filesystem::create_directory(cnf); }},
+        {"oversized", [&] { WriteConfig(oversized); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(cnf);
+        c.make();
+        Fresh(4);
+        LoadConfig(*p);
+        EXPECT_EQ(p->settings.PhoneField, "TELEPHONE:") << c.what;
+        EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY") << c.what;
+    }
+    std::filesystem::remove_all(cnf);
+    WriteConfig("PHONEFIELD=Fon:\r\n" + std::string(kMaxConfigBytes - 17, ' '));  // just fits
+    Fresh(4);
+    LoadConfig(*p);
+    EXPECT_EQ(p->settings.PhoneField, "Fon:");
+}
+
+TEST_F(ConfigTest, ADateFormNoPromptCouldHoldKeepsTheDefault) {
+    struct Case {
+        std::string value;
+        const char* expected;
+    } cases[] = {
+        {"yyyy-mm-dd", "YYYY-MM-DD"},              // ten characters: taken
+        {"YYYY-MM-DD/", "MM/DD/YYYY"},             // eleven: ignored
+        {std::string(1 << 20, 'Y'), "MM/DD/YYYY"},  // a megabyte
+        {"MM\x01/DD", "MM/DD/YYYY"},               // a control code
+    };
+    for (const Case& c : cases) {
+        Fresh(4);
+        WriteConfig("\"DATEFORM=" + c.value + "\"\r\n");
+        LoadConfig(*p);
+        EXPECT_EQ(p->settings.DateForm.substr(0, 20), c.expected) << c.value.substr(0, 20);
+    }
+    // An earlier good one stays when a bad one follows.
+    Fresh(4);
+    WriteConfig("DATEFORM=DD-MM-YY\r\nDATEFORM=" + std::string(200, 'D') + "\r\n");
+    LoadConfig(*p);
+    EXPECT_EQ(p->settings.DateForm, "DD-MM-YY");
 }
 
 TEST_F(ConfigTest, ColourPairsFromTheFile) {

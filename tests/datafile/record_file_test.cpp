@@ -50,6 +50,23 @@ TEST_F(RecordFileTest, CountingTrimsBlankTailAndPartialRecord) {
     }
 }
 
+// The blank tail is looked through in reads of about 64 KB from the end, so
+// a long one is cut in few reads, wherever the last stored record lies.
+TEST_F(RecordFileTest, ALongBlankTailIsCutInFewReads) {
+    const int L = 7;
+    const int perRead = 65536 / L;
+    for (int blanks : {0, 1, perRead - 1, perRead, perRead + 1, 3 * perRead + 5}) {
+        std::string tail;
+        for (int i = 0; i < blanks * L; ++i) tail += i % 3 ? '\0' : ' ';
+        testing::WriteBytes("C.QBX", std::string(L, 'a') + std::string(L, 'b') + tail + "xyz");
+        platform::File f("C.QBX", platform::File::Mode::ReadWrite);
+        platform::ClearFaults();
+        EXPECT_EQ(CountRecords(f, L), 3) << blanks;
+        EXPECT_EQ(f.Size(), 2 * L) << blanks;
+        EXPECT_LE(platform::CountOps(platform::FileOp::Read), blanks / perRead + 1) << blanks;
+    }
+}
+
 TEST_F(RecordFileTest, MissingRecordFileIsCreatedEmpty) {
     Make(testing::kTwoFields, nullptr);
     LoadScreenFile(*p);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
+#include "datafile/datafile_fixture.h"
 #include "datafile/record_journal.h"
 #include "platform/files.h"
 #include "support/file_faults.h"
@@ -60,6 +64,119 @@ TEST_F(JournalTest, TornOrForeignJournalsAreDroppedWithoutTouchingTheRecords) {
     }
     ReplayJournal(f, journal);  // no journal: nothing happens
     EXPECT_EQ(Stored(), before);
+}
+
+unsigned long long Fnv(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// A journal as a hand (or another file's rewrite) might have made it.
+std::string HandMade(int64_t offset, const std::string& bytes, int recordLength, platform::FileIdentity id,
+                     int64_t size) {
+    char header[256];
+    std::snprintf(header, sizeof header, "QBJ2 %lld %zu %016llx %d %llu %llu %lld\r\n", static_cast<long long>(offset),
+                  bytes.size(), Fnv(bytes), recordLength, static_cast<unsigned long long>(id.device),
+                  static_cast<unsigned long long>(id.inode), static_cast<long long>(size));
+    return header + bytes;
+}
+
+// The older form, which named only the rewrite.
+std::string OldForm(int64_t offset, const std::string& bytes) {
+    char header[96];
+    std::snprintf(header, sizeof header, "QBJ1 %lld %zu %016llx\r\n", static_cast<long long>(offset), bytes.size(),
+                  Fnv(bytes));
+    return header + bytes;
+}
+
+// Only a journal written for this very file, at its size and in its record
+// length, is replayed; anything else is removed and the file left alone.
+TEST_F(JournalTest, AJournalIsReplayedOnlyIntoTheFileAndLayoutItNames) {
+    const int64_t size = 3 * kWriteBlockBytes;
+    const int L = 256;  // records 16 and 17 lie across the first block boundary
+    const std::string rec(2 * L, 'N');
+    struct Case {
+        const char* what;
+        std::function<std::string(platform::FileIdentity)> journal;
+        int replayLength;
+        bool replayed;
+    } cases[] = {
+        {"its own", [&](auto id) { return HandMade(15 * L, rec, L, id, size); }, L, true},
+        {"record length not known when written", [&](auto id) { return HandMade(15 * L, rec, 0, id, size); }, L, true},
+        {"record length not known at opening", [&](auto id) { return HandMade(15 * L, rec, L, id, size); }, 0, true},
+        {"another record length", [&](auto id) { return HandMade(15 * L, rec, L, id, size); }, L + 10, false},
+        {"another file", [&](auto id) { return HandMade(15 * L, rec, L, {id.device, id.inode + 1}, size); }, L, false},
+        {"another size", [&](auto id) { return HandMade(15 * L, rec, L, id, size - L); }, L, false},
+        {"off a record start", [&](auto id) { return HandMade(15 * L + 3, rec, L, id, size); }, L, false},
+        {"not whole records", [&](auto id) { return HandMade(15 * L, rec + "x", L, id, size); }, L, false},
+        {"past the file", [&](auto id) { return HandMade(int64_t{2} << 30, rec, L, id, size); }, L, false},
+        {"running past the end", [&](auto id) { return HandMade(size - L, rec, L, id, size); }, L, false},
+        {"the older form", [&](auto) { return OldForm(15 * L, rec); }, L, false},
+    };
+    for (const Case& c : cases) {
+        platform::WriteFileAtomic(qbx, std::string(size, 'o'));
+        platform::File f(qbx, platform::File::Mode::ReadWrite);
+        platform::WriteFileAtomic(journal, c.journal(f.Identity()));
+        ReplayJournal(f, journal, c.replayLength);
+        EXPECT_FALSE(platform::PathExists(journal)) << c.what;
+        const std::string s = Stored();
+        EXPECT_EQ(s.size(), static_cast<size_t>(size)) << c.what;
+        EXPECT_EQ(s.substr(15 * L, rec.size()) == rec, c.replayed) << c.what;
+        if (!c.replayed) {
+            EXPECT_TRUE(s == std::string(size, 'o')) << c.what;
+        }
+    }
+}
+
+TEST_F(JournalTest, SettlingReplaysOrDiscardsTheJournalOfADatafile) {
+    const std::string base = (dir / "T").string();
+    {
+        platform::File f(qbx, platform::File::Mode::ReadWrite);
+        platform::InjectFault(platform::FileOp::Write, 2, EIO, false);  // killed after the journal
+        EXPECT_THROW(RewriteStored(f, journal, 15 * 256, std::string(512, 'N'), 256), platform::IoError);
+        platform::ClearFaults();
+    }
+    SettleJournal(base, 256);
+    EXPECT_FALSE(platform::PathExists(journal));
+    EXPECT_EQ(Stored().substr(15 * 256, 512), std::string(512, 'N'));
+
+    // A journal without its RecordFile goes; none at all is no error.
+    platform::WriteFileAtomic(journal, "QBJ2 0 1 0 1 0 0 1\r\nx");
+    std::filesystem::remove(qbx);
+    SettleJournal(base, 256);
+    EXPECT_FALSE(platform::PathExists(journal));
+    EXPECT_NO_THROW(SettleJournal(base, 256));
+}
+
+// A save killed after its journal, then the datafile restructured to longer
+// records before it is opened again: the old layout's bytes must not go in.
+struct KilledSaveTest : testing::DatafileTest {};
+
+TEST_F(KilledSaveTest, AJournalOfTheOldLayoutIsNotReplayedIntoARestructuredFile) {
+    const std::vector<testing::FieldSpec> before = {{"NAME:", 200, 3, 5, ""}, {"CITY:", 65, 4, 5, ""}};
+    const std::vector<testing::FieldSpec> after = {{"NAME:", 200, 3, 5, ""}, {"CITY:", 75, 4, 5, ""}};
+    const std::string records = testing::Records(20, 265);
+    Open(records, "", before);
+    int n = 16;  // lies across the first block boundary, so the save is journalled
+    platform::InjectFault(platform::FileOp::Write, 2, EIO, false);
+    EXPECT_THROW(PutRecord(*p, std::string(265, 'N'), n), platform::IoError);
+    platform::ClearFaults();
+    CloseRecordFile(*p);
+    ASSERT_TRUE(platform::PathExists("T.QBJ"));
+
+    // The restructure writes the new RecordFile beside the old and puts it in place.
+    std::string converted;
+    for (int i = 0; i < 20; ++i) converted += records.substr(static_cast<size_t>(i) * 265, 265) + std::string(10, ' ');
+    platform::WriteFileAtomic("T.QBX", converted);
+    testing::WriteBytes("T.SCR", testing::ScreenFileText(after));
+    LoadScreenFile(*p);
+    OpenRecordFile(*p);
+    const std::string stored = File();
+    ASSERT_EQ(stored.size(), converted.size());
+    for (int i = 1; i <= 20; ++i) EXPECT_EQ(GetRecord(*p, i), converted.substr(static_cast<size_t>(i - 1) * 275, 275)) << i;
+    EXPECT_FALSE(platform::PathExists("T.QBJ"));
+    EXPECT_EQ(p->records.NextRecordNumber, 21);
 }
 
 }  // namespace

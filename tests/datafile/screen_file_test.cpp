@@ -69,6 +69,35 @@ TEST(ScreenFile, ColumnsWrapAndRowsStopAt24) {
     EXPECT_EQ(t.row[2], 24);
 }
 
+// Positions a hand-edited file may hold: each is brought onto the screen
+// (label column 1 to 80, row 1 to 24) before the label is placed, then the
+// data column wraps as usual.
+TEST(ScreenFile, PositionsOffTheScreenAreBroughtOntoIt) {
+    struct Case {
+        const char* row;
+        const char* col;
+        int wantRow, wantCol;  // of the data area, after the 5-character label
+    } cases[] = {
+        {"3", "2147483647", 4, 5},      // column 80: the data starts the next row
+        {"3", "-2147483648", 3, 6},     // column 1
+        {"2147483647", "5", 24, 10},
+        {"-7", "5", 1, 10},
+        {"0", "0", 1, 6},
+        {"24", "2147483647", 24, 5},    // no row below 24
+    };
+    for (const Case& c : cases) {
+        FieldTable t;
+        ASSERT_TRUE(ParseScreenFile(Scr({"3500,\"H\",2147483647,-2147483647,1",
+                                         std::string("\"NAME:\",6,") + c.row + "," + c.col + ",\"\""}),
+                                    t, LoadPurpose::DataEntry))
+            << c.row << "," << c.col;
+        EXPECT_EQ(t.row[1], c.wantRow) << c.row << "," << c.col;
+        EXPECT_EQ(t.column[1], c.wantCol) << c.row << "," << c.col;
+        EXPECT_EQ(t.row[0], 24);
+        EXPECT_EQ(t.column[0], 1);
+    }
+}
+
 TEST(ScreenFile, MacroLines) {
     FieldTable t;
     std::string macros;
@@ -152,6 +181,20 @@ TEST_F(LoadTest, FindsTheFileWithoutRegardToCaseAndDrawsTheScreen) {
     EXPECT_EQ(TextAt(p, 25, 1, 28), " F10 - Menu  ESC - Exit file");
     EXPECT_EQ(TextAt(p, 25, 61, 4), "CUST");
     EXPECT_EQ(TextAt(p, 25, 73, 7), " 7     ");
+}
+
+TEST_F(LoadTest, AFieldAtAHugeColumnIsDrawnOnTheScreen) {
+    std::ofstream("far.scr", std::ios::binary)
+        << Scr({"3500,\"FAR\",1,2147483647,2", "\"NAME:\",6,3,2147483647,\"\"", "\"CITY:\",4,5,5,\"\""});
+    p.settings.DatafileName = "FAR";
+    LoadScreenFile(p);
+    p.fields.value[1] = "Smith ";
+    DrawRecordScreen(p);
+    EXPECT_EQ(TextAt(p, 1, 80, 1), "F");        // the header from column 80 on
+    EXPECT_EQ(TextAt(p, 3, 80, 1), "N");        // the label from column 80 ...
+    EXPECT_EQ(TextAt(p, 4, 1, 10), "AME:Smith ");  // ... goes on in the next row
+    EXPECT_EQ(CellAt(p, 4, 5).attr, p.settings.DataAttr);
+    EXPECT_EQ(TextAt(p, 5, 5, 5), "CITY:");
 }
 
 TEST_F(LoadTest, MissingOrBrokenFileReturnsToTheOpeningMenu) {

@@ -153,6 +153,60 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     for (KeyPair k : keys) EXPECT_TRUE(k == Chr('1') || k == Chr('~') || k == Chr('z'));  // never Esc or a crash
 }
 
+// Replies and reports no key is made of, well formed or not: swallowed to
+// their end, so the "z" after them is the only key.
+TEST(KeyDecoder, ControlSequencesNeverBecomeTypedKeys) {
+    std::string params34 = "\x1b[";
+    for (int i = 0; i < 34; ++i) params34 += "1;";
+    struct Hostile {
+        std::string bytes;
+        std::vector<KeyPair> keys;
+    } cases[] = {
+        {"\x1b[<35;-5;-5Mz", {Chr('z')}},                       // mouse report with negative cells
+        {"\x1b]11;rgb:0000/0000/0000\x1b\\z", {Chr('z')}},       // colour reply ended by ST
+        {"\x1b]11;rgb:0000/0000/0000\az", {Chr('z')}},           // ... and by BEL
+        {"\x1bP1$r0m\x1b\\z", {Chr('z')}},                       // DCS
+        {"\x1b_Gi=1;OK\x1b\\z", {Chr('z')}},                     // APC
+        {"\x1b]\az", {Chr('z')}},                                // empty OSC
+        {"\x1b]2;a\r\x01" "b\az", {Chr('z')}},                    // control codes inside a string
+        {"\x1b[<0;" + std::string(10000, '7') + ";5Mz", {Chr('z')}},
+        {params34 + "1Mz", {Chr('z')}},
+        {"\x1b[12\xc3\xa9~z", {Chr('z')}},                       // non-ASCII inside
+        {"\x1bO1;5Pz", {Chr('z')}},                              // SS3 with CSI parameters
+        {"\x1b[12\x1b[Az", {Ext(72), Chr('z')}},                 // Esc breaks a sequence off
+        {"\x1b]11;rgb\x1bOPz", {Ext(59), Chr('z')}},             // ... and a string
+        {"\x1b[<35;\x01-5Mz", {Chr(1), Chr('z')}},               // a control code inside still counts
+        {"\x1bP", {Ext(25)}},                                    // alone: Alt with the letter
+        {"\x1b]", {Ext(27)}},
+        {"\x1bP\r", {Ext(25), Chr(13)}},                         // before a control code too
+        {"\x1b[\r", {Ext(26), Chr(13)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes.substr(0, 40));
+}
+
+TEST(KeyDecoder, LongStringsAreSwallowedInAnyPiecesAndEndWithQuietTime) {
+    // A megabyte of OSC in reads of 100 bytes within the wait: nothing typed.
+    KeyDecoder d;
+    const std::string osc = "\x1b]52;c;" + std::string(1 << 20, 'Q') + "\x1b\\z";
+    int64_t now = 0;
+    for (size_t at = 0; at < osc.size(); at += 100) d.Feed(osc.substr(at, 100), now += 1);
+    d.Tick(now + 100);
+    std::vector<KeyPair> keys;
+    while (d.HasInput()) keys.push_back(d.Take().key);
+    EXPECT_EQ(keys, std::vector<KeyPair>{Chr('z')});
+    EXPECT_EQ(d.WaitMs(now + 100), -1);
+
+    // A string that never ends is over once the terminal falls quiet.
+    d.Feed("\x1b]11;rgb:00", 1000);
+    EXPECT_FALSE(d.HasInput());
+    EXPECT_EQ(d.WaitMs(1000), KeyDecoder::kEscWaitMs);
+    d.Tick(1000 + KeyDecoder::kEscWaitMs);
+    d.Feed("ab", 1100);
+    ASSERT_TRUE(d.HasInput());
+    EXPECT_EQ(d.Take().key, Chr('a'));
+    EXPECT_EQ(d.Take().key, Chr('b'));
+}
+
 TEST(KeyDecoder, LongSequenceDecodesTheSameInAnyPieces) {
     // Longer than the sequence limit, with a final byte: the bytes past the
     // limit are keys whether they came in the same read or later ones.
