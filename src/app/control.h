@@ -4,10 +4,12 @@
 // (RunDatafiles) owns OpenOther, and the run of the program (RunProgram) owns
 // OpeningMenu and EndProgram.
 //
-// Exceptions carry no control, with two exceptions of their own kind:
+// Exceptions carry no control. Three kinds are thrown, each caught close by:
 // - platform::IoError, a file or device failure: the guarded operations catch
 //   it and say so; one that escapes them reaches RunProgram, which shows
 //   " Disk/File Error " and returns to the opening menu;
+// - CalcError, a calculation that cannot be carried out: the calculation
+//   keys and the calculator catch it and show its text;
 // - platform::ScriptEnded, thrown by the headless console when its key
 //   script is used up and a key is asked for: every screen is abandoned at
 //   once, and RunProgram ends the program with its normal exit steps. Handing
