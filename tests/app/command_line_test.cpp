@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_command.h"
+#include "support/temp_tree.h"
 #include <sys/wait.h>
 
 #include <array>
@@ -38,14 +39,12 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 struct CommandLine : ::testing::Test {
-    std::filesystem::path dir;
+    vora::testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-cli-XXXXXX";
-        dir = mkdtemp(tmpl);
         std::ofstream(dir / "people.scr", std::ios::binary)
             << kPeopleScreenFile;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Script(const std::string& keys) {
         auto path = dir / "keys.txt";
         std::ofstream(path, std::ios::binary) << keys;

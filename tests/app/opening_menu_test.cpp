@@ -9,26 +9,21 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "support/headless_program.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
 
 // The whole program from start-up, in a temporary directory holding the datafile T.
 struct OpeningMenuTest : ::testing::Test, testing::HeadlessProgram {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir;
+    testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-opening-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields, "TEST"));
         testing::WriteBytes("T.QBX", testing::Records(2));
         std::filesystem::create_directory(dir / "sub");
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
     // Runs the program on `script`; true when it ended (rather than waiting for more keys).
     bool Run(const std::string& script, const std::string& argument = "") {

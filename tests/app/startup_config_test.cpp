@@ -8,23 +8,18 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "support/headless_program.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
 
 // Start-up with a configuration file in the program directory.
 struct StartUpConfigTest : ::testing::Test, testing::HeadlessProgram {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir;
+    testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-startcfg-XXXXXX";
-        dir = mkdtemp(tmpl);
         std::filesystem::create_directory(dir / "Data");
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
     // Runs start-up on `script`; false when it stopped waiting for keys.
     bool Start(const std::string& config, const std::string& script) {

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "support/file_faults.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
@@ -30,10 +31,9 @@ TEST(PlacePullDown, CentresAndKeepsOnScreen) {
 }
 
 TEST(StartUp, DefaultsWithoutConfiguration) {
-    auto old = std::filesystem::current_path();
-    char tmpl[] = "/tmp/vora-start-XXXXXX";
-    std::filesystem::path dir = mkdtemp(tmpl);
-    std::filesystem::current_path(dir);
+    testing::TempTree tree;
+    const std::filesystem::path dir = tree.Root();
+    tree.Enter("");
     for (const char* drives : {"", "A=/tmp"}) {
         platform::SetDriveTableForTesting(std::string(drives));
         platform::HeadlessConsole console{{}, nullptr, nullptr, false};
@@ -48,8 +48,6 @@ TEST(StartUp, DefaultsWithoutConfiguration) {
         EXPECT_EQ(p.screen.depth, 1);  // the base window
     }
     platform::SetDriveTableForTesting(std::nullopt);
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,26 +10,21 @@
 #include "config/config_file.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
 
 // A fresh Program on a colour or monochrome display, in a temporary directory.
 struct ConfigTest : ::testing::Test {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir;
+    testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
     platform::HeadlessConsole console{{}, nullptr, nullptr, false};
     std::unique_ptr<Program> p;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-config-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         Fresh(4);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
     void Fresh(int displayType) {
         p = std::make_unique<Program>(console);

@@ -9,6 +9,7 @@
 #include "config/printer_setup.h"
 #include "datafile/datafile_fixture.h"
 #include "ui/headless_fixture.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
@@ -151,18 +152,14 @@ TEST(PrinterCodes, StartSequenceAndEndPrint) {
 
 // Files in a temporary program directory.
 struct PrinterFilesTest : testing::Headless {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir;
+    vora::testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-prn-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
+        tree.Enter("");
     }
     void TearDown() override {
         unsetenv("VORA_LPT2");
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)

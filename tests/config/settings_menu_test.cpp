@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "support/headless_program.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
@@ -16,18 +17,12 @@ namespace {
 // The whole program from start-up in a temporary directory, walked to the
 // "Configure" pull-down by the key scripts.
 struct SettingsMenuTest : ::testing::Test, testing::HeadlessProgram {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir;
+    testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-settings-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         std::filesystem::create_directory(dir / "data");
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
     void Run(const std::string& script) {
         std::filesystem::current_path(dir);

@@ -19,6 +19,7 @@
 #include "platform/headless_console.h"
 #include "support/headless_program.h"
 #include "support/file_faults.h"
+#include "support/temp_tree.h"
 
 namespace vora::testing {
 
@@ -64,21 +65,16 @@ inline std::string Records(int count, int length = 10) {
 }
 
 struct DatafileTest : ::testing::Test, HeadlessProgram {
-    std::filesystem::path oldDir, dir;
+    TempTree tree;
+    std::filesystem::path dir = tree.Root();
 
     void SetUp() override {
-        oldDir = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vora-records-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         platform::ClearFaults();
     }
     void TearDown() override {
         platform::ClearFaults();
         p.reset();
-        std::filesystem::current_path(oldDir);
-        std::filesystem::remove_all(dir);
     }
 
     // Writes T.SCR (and T.QBX unless `records` is null) and builds the Program.

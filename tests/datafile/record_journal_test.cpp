@@ -9,21 +9,20 @@
 #include "datafile/record_journal.h"
 #include "platform/files.h"
 #include "support/file_faults.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
 
 struct JournalTest : ::testing::Test {
-    std::filesystem::path dir;
+    testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
     std::string qbx, journal;
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-journal-XXXXXX";
-        dir = mkdtemp(tmpl);
         qbx = (dir / "T.QBX").string();
         journal = JournalPath((dir / "T").string());
         platform::WriteFileAtomic(qbx, std::string(3 * kWriteBlockBytes, 'o'));
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Stored() { return platform::ReadWholeFile(qbx).value(); }
 };
 

@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "datafile/screen_file.h"
 #include "platform/headless_console.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
@@ -149,20 +150,12 @@ TEST(ScreenFile, MacroSectionOffsetLiesInTheLastFieldRecord) {
 }
 
 struct LoadTest : ::testing::Test {
-    std::filesystem::path dir;
-    std::filesystem::path old;
+    testing::TempTree tree;
     platform::HeadlessConsole console{{}, nullptr, nullptr, false};
     Program p{console};
     void SetUp() override {
-        old = std::filesystem::current_path();
-        char tmpl[] = "/tmp/vora-scr-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         InitWindowing(p);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
 };
 

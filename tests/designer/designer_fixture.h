@@ -15,23 +15,17 @@
 #include "platform/key_script.h"
 #include "ui/screen/screen.h"
 #include "support/headless_program.h"
+#include "support/temp_tree.h"
 
 namespace vora::testing {
 
 struct DesignerTest : ::testing::Test, HeadlessProgram {
-    std::filesystem::path oldDir, dir;
+    TempTree tree;
+    std::filesystem::path dir = tree.Root();
 
     void SetUp() override {
-        oldDir = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vora-designer-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         Start("");
-    }
-    void TearDown() override {
-        std::filesystem::current_path(oldDir);
-        std::filesystem::remove_all(dir);
     }
 
     // A fresh Program whose keys come from `script`.

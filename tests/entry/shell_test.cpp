@@ -9,24 +9,21 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "ui/headless_fixture.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
 
 struct ShellTest : testing::Headless {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir;
+    vora::testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
     std::string oldShell = std::getenv("SHELL") ? std::getenv("SHELL") : "";
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-shell-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
+        tree.Enter("");
     }
     void TearDown() override {
         setenv("SHELL", oldShell.c_str(), 1);
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
     // A shell that notes it ran, in the directory it was started in.
     void UseScriptShell() {

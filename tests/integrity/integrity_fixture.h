@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_tree.h"
+
 namespace vora::integrity {
 
 constexpr int kRecordLength = 20;
@@ -42,18 +44,16 @@ inline std::vector<std::string> StoredRecords(const std::filesystem::path& qbx) 
 }
 
 struct Datafile {
-    std::filesystem::path dir;
+    testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
     int count;
 
     explicit Datafile(int records) : count(records) {
-        char tmpl[] = "/tmp/vora-integrity-XXXXXX";
-        dir = mkdtemp(tmpl);
         std::ofstream(dir / "T.SCR", std::ios::binary)
             << "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A";
         std::ofstream qbx(dir / "T.QBX", std::ios::binary);
         for (int i = 1; i <= records; ++i) qbx << Record(i);
     }
-    ~Datafile() { std::filesystem::remove_all(dir); }
     std::vector<std::string> Records() const { return StoredRecords(dir / "T.QBX"); }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/printer_device.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -28,19 +29,15 @@ std::string AllBytes() {
 
 // A temporary directory; the device variables it sets are removed afterwards.
 struct PrinterDeviceTest : ::testing::Test {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir;
+    vora::testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-printer-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         Unmap();
     }
     void TearDown() override {
         Unmap();
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
     static void Unmap() {
         for (const char* v : {"VORA_LPT1", "VORA_LPT2", "VORA_LPT3", "VORA_COM1", "VORA_COM2", "VORA_COM3",

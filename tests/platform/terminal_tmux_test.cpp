@@ -2,7 +2,7 @@
 // of a fixed size, sends it keys and shows what it drew.
 #include <gtest/gtest.h>
 
-#include "support/run_command.h"
+#include "support/tmux_session.h"
 #include <unistd.h>
 
 #include <array>
@@ -24,35 +24,12 @@ using vora::testing::RunCommand;
 
 const std::string kVora = VORA_BINARY;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using vora::testing::ShellQuote;
 
-class Tmux : public ::testing::Test {
+class Tmux : public vora::testing::TmuxTest {
 protected:
-    void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        char tmpl[] = "/tmp/vora-tmux-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        std::ofstream(dir_ / "PEOPLE.SCR", std::ios::binary)
-            << kPeopleScreenFile;
-        socket_ = "vora-test-" + std::to_string(getpid());
-    }
-
-    void TearDown() override {
-        if (!socket_.empty()) Tmux::Cmd("kill-server");
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-
-    std::string Cmd(const std::string& args) { return RunCommand("tmux -L " + socket_ + " " + args); }
-
-    // Starts `command` (run by sh in the data directory) in a session of the given size.
     void Start(const std::string& command, int cols = 80, int rows = 25) {
-        std::string script = "cd " + Quote(dir_.string()) + " && export VORA_NOW=2026-12-22T14:30:00 && " + command;
-        RunCommand("env LC_ALL=C.UTF-8 TERM=xterm-256color tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
-            std::to_string(cols) + " -y " + std::to_string(rows) + " " + Quote(script));
+        TmuxTest::Start("export VORA_NOW=2026-12-22T14:30:00 && " + command, cols, rows);
     }
 
     // Starts the program with `args`; the shell stays to show how it ended.
@@ -67,41 +44,12 @@ protected:
         return pid;
     }
 
-    std::vector<std::string> Screen() {
-        std::vector<std::string> lines;
-        std::istringstream in(Cmd("capture-pane -p"));
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
-        lines.resize(25);
-        return lines;
-    }
-
     std::string Format(const std::string& fmt) {
-        std::string out = Cmd("display-message -p " + Quote(fmt));
+        std::string out = Cmd("display-message -p " + ShellQuote(fmt));
         while (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     }
 
-    // Polls until the condition holds or a generous deadline passes (the
-    // program needs a moment to start and to answer a key).
-    bool WaitFor(const std::function<bool()>& condition) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return condition();
-    }
-
-    bool ScreenHas(const std::string& text) {
-        for (const auto& l : Screen())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-    void Keys(const std::string& keys) { Cmd("send-keys " + keys); }
-
-    std::filesystem::path dir_;
-    std::string socket_;
 };
 
 TEST_F(Tmux, DrawsTheDatafileAndAnswersKeys) {

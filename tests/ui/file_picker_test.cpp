@@ -2,7 +2,7 @@
 
 #include "app/control.h"
 #include "headless_fixture.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 #include "ui/file_services.h"
 #include "support/file_faults.h"
 

@@ -4,7 +4,7 @@
 
 #include "headless_fixture.h"
 #include "platform/dir_search.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 #include "support/file_faults.h"
 
 namespace vora {

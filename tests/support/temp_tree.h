@@ -1,10 +1,13 @@
-// A temporary directory tree for file tests. The current directory and the
-// drive table are put back when the test ends.
+// A temporary directory tree for file tests, removed when the test ends; the
+// current directory and the drive table are put back then too.
 #pragma once
+
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/files.h"
@@ -15,7 +18,7 @@ namespace vora::testing {
 class TempTree {
 public:
     TempTree() : startDir_(std::filesystem::current_path()) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vora-ui-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vora-test-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         root_ = std::filesystem::canonical(tmpl);
     }
@@ -28,6 +31,7 @@ public:
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
+    const std::filesystem::path& Root() const { return root_; }
     // Absolute host path of a name inside the tree (no trailing "/").
     std::string Path(const std::string& rel) const { return (root_ / rel).string(); }
     void Dir(const std::string& rel) const { std::filesystem::create_directories(root_ / rel); }
