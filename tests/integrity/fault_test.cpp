@@ -68,8 +68,11 @@ Outcome RunWithFault(const Datafile& df, const Operation& op, platform::FileOp k
     platform::InjectFault(kind, nth, ENOSPC, persistent);
     Outcome run;
     console.OnWait([&run](const platform::Frame& f) {
-        std::string text = platform::HeadlessConsole::ScreenText(f, false);
-        if (text.find("rror") != std::string::npos || text.find("VORA Ver.4") != std::string::npos) run.told = true;
+        // The messages a failed write shows, or the opening box a failure returns to.
+        static const char* const kTold[] = {"Disk space or Write error", " Disk/File Error ", "VORA Ver.4"};
+        const std::string text = platform::HeadlessConsole::ScreenText(f, false);
+        for (const char* message : kTold)
+            if (text.find(message) != std::string::npos) run.told = true;
     });
     try {
         RunProgram(*p, "T");

@@ -54,7 +54,8 @@ TEST(FaultInjection, SavingADesignLeavesTheOldLayoutOrTheNew) {
                 InitWindowing(*h.p);
                 bool told = false;  // an error message was shown
                 h.console->OnWait([&told](const platform::Frame& f) {
-                    told = told || platform::HeadlessConsole::ScreenText(f, false).find("rror") != std::string::npos;
+                    told = told || platform::HeadlessConsole::ScreenText(f, false).find(
+                                               " Disk space or Write error - nothing was changed.") != std::string::npos;
                 });
                 bool fired = false;
                 try {
