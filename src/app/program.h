@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "search/search_state.h"
+#include "sort/sort_state.h"
 #include "ui/keys.h"
 #include "ui/screen/screen.h"
 #include "ui/ui_state.h"
@@ -40,6 +41,7 @@ struct Program {
     EntryState entry;
     DesignerState designer;
     TransferState transfer;
+    SortState sort;
 };
 
 }  // namespace vora
