@@ -16,6 +16,7 @@
 #include "entry/record_screen.h"
 #include "interchange/transfer.h"
 #include "search/search.h"
+#include "sort/sort.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 
@@ -245,6 +246,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::ShiftF7, TransferSelectCommand, false},
         {key::F8, Dial, false},
         {key::ShiftF8, Staying<ReformatDateKey>, false},
+        {key::AltF8, SortDatafileCommand, false},  // asks the save question after its warning
         {key::CtrlF8, NewDriveDirectory, false},
         {key::F10, EntryMenuCommand, false},
         {key::ShiftF10, OpenNewDatafile, false},  // asks the save question after its picker
