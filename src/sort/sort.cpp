@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <numeric>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "app/program.h"
@@ -55,52 +56,85 @@ struct Passes {
     }
 };
 
-// The keys of one window and the record numbers they belong to.
+// One key of a window: its value, its first eight bytes (big-endian, so
+// that comparing them compares the text's start), where its text is, and
+// the record number it belongs to.
+struct KeyEntry {
+    double value;
+    uint64_t prefix;
+    uint32_t key;
+    int32_t number;
+};
+
+// The keys of one window, their text side by side at one width.
 struct KeyWindow {
-    std::vector<std::string> keys;
-    std::vector<long double> values;
-    std::vector<int> numbers;
-    std::vector<int> index;  // the window's sorted order, into the arrays above
+    size_t width = 0;
+    std::string text;
+    std::vector<KeyEntry> entries;
+    std::vector<std::string> dates;  // date keys are rearranged as strings first
 };
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-void ReadWindow(Program& p, const std::vector<int>& order, int offset, int size, size_t start, size_t width,
-                bool dateKeys, KeyWindow& w) {
-    w.keys.resize(static_cast<size_t>(size));
-    w.values.resize(static_cast<size_t>(size));
-    w.numbers.resize(static_cast<size_t>(size));
-    for (int i = 0; i < size; ++i) {
-        const int n = order[static_cast<size_t>(offset + 1 + i)];
-        const std::string_view record = PeekRecord(p, n);
-        std::string& key = w.keys[static_cast<size_t>(i)];
-        // A record that is gone (another copy of the program shortened the
-        // file) sorts as blank.
-        key.assign(start < record.size() ? record.substr(start, width) : std::string_view{});
-        key.resize(width, ' ');
-        for (char& c : key) c = Upper(c);
-        w.numbers[static_cast<size_t>(i)] = n;
-    }
-    if (dateKeys) DateSortKey(p, w.keys);
-    for (int i = 0; i < size; ++i) w.values[static_cast<size_t>(i)] = NumericValue(w.keys[static_cast<size_t>(i)]);
+uint64_t Prefix(std::string_view key) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0);
+    return v;
 }
 
-// Shell sort with the gaps 2^k - 1, on the window's index.
+void ReadWindow(Program& p, const std::vector<int>& order, int offset, int size, size_t start, size_t width,
+                bool dateKeys, KeyWindow& w) {
+    const auto count = static_cast<size_t>(size);
+    w.width = width;
+    w.text.assign(count * width, ' ');
+    w.entries.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int n = order[static_cast<size_t>(offset) + 1 + i];
+        const std::string_view record = PeekRecord(p, n);
+        // A record that is gone (another copy of the program shortened the
+        // file) sorts as blank.
+        const std::string_view slice = start < record.size() ? record.substr(start, width) : std::string_view{};
+        char* key = w.text.data() + i * width;
+        for (size_t k = 0; k < slice.size(); ++k) key[k] = Upper(slice[k]);
+        w.entries[i].key = static_cast<uint32_t>(i);
+        w.entries[i].number = n;
+    }
+    if (dateKeys) {
+        w.dates.resize(count);
+        for (size_t i = 0; i < count; ++i) w.dates[i].assign(w.text, i * width, width);
+        DateSortKey(p, w.dates);
+        w.width = 0;
+        for (const std::string& d : w.dates) w.width = std::max(w.width, d.size());
+        w.text.assign(count * w.width, ' ');
+        for (size_t i = 0; i < count; ++i) w.text.replace(i * w.width, w.dates[i].size(), w.dates[i]);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view key(w.text.data() + i * w.width, w.width);
+        w.entries[i].value = static_cast<double>(NumericValue(key));
+        w.entries[i].prefix = Prefix(key);
+    }
+}
+
+// MustMoveBehind on two entries of the window.
+bool Behind(const KeyEntry& a, const KeyEntry& b, const KeyWindow& w, bool ascending) {
+    if (a.value != b.value) return ascending ? a.value > b.value : a.value < b.value;
+    int c = a.prefix == b.prefix ? 0 : (a.prefix < b.prefix ? -1 : 1);
+    if (c == 0 && w.width > 8)
+        c = std::memcmp(w.text.data() + a.key * w.width + 8, w.text.data() + b.key * w.width + 8, w.width - 8);
+    return ascending ? c > 0 : c < 0;
+}
+
+// Shell sort with the gaps 2^k - 1.
 void SortWindowKeys(KeyWindow& w, bool ascending) {
-    const int size = static_cast<int>(w.keys.size());
-    w.index.resize(static_cast<size_t>(size));
-    std::iota(w.index.begin(), w.index.end(), 0);
-    auto behind = [&](int a, int b) {
-        const auto ia = static_cast<size_t>(w.index[static_cast<size_t>(a)]);
-        const auto ib = static_cast<size_t>(w.index[static_cast<size_t>(b)]);
-        return MustMoveBehind(w.values[ia], w.keys[ia], w.values[ib], w.keys[ib], ascending);
-    };
+    std::vector<KeyEntry>& e = w.entries;
+    const int size = static_cast<int>(e.size());
     int p = 1;
     while (p <= size) p *= 2;
     for (int gap = (p - 1) / 2; gap > 0; gap = (gap - 1) / 2) {
         for (int i = 0; i + gap < size; ++i) {
-            for (int j = i; j >= 0 && behind(j, j + gap); j -= gap)
-                std::swap(w.index[static_cast<size_t>(j)], w.index[static_cast<size_t>(j + gap)]);
+            for (int j = i; j >= 0 && Behind(e[static_cast<size_t>(j)], e[static_cast<size_t>(j + gap)], w, ascending);
+                 j -= gap)
+                std::swap(e[static_cast<size_t>(j)], e[static_cast<size_t>(j + gap)]);
         }
     }
 }
@@ -142,7 +176,7 @@ constexpr size_t kWriteBytes = 64 * 1024;
 
 }  // namespace
 
-bool MustMoveBehind(long double aValue, std::string_view a, long double bValue, std::string_view b, bool ascending) {
+bool MustMoveBehind(double aValue, std::string_view a, double bValue, std::string_view b, bool ascending) {
     if (ascending) return aValue > bValue || (aValue == bValue && a > b);
     return aValue < bValue || (aValue == bValue && a < b);
 }
@@ -174,9 +208,9 @@ SortResult SortOrder(Program& p, std::vector<int>& order, int field, int directi
     if (count < 2 || field < 1 || field > t.FieldCount) return SortResult::Unchanged;
     const size_t start = static_cast<size_t>(FieldStart(t, field));
     const size_t width = static_cast<size_t>(std::max(t.width[static_cast<size_t>(field)], 0));
-    // Each key also costs its number and its value.
-    const int keyCost = static_cast<int>(width + sizeof(long double) + 2 * sizeof(int));
-    const int windowSize = SortWindow(count, keyCost, p.sort.KeyBudget);
+    // Each key also costs its entry.
+    const int keyCost = static_cast<int>(width + sizeof(KeyEntry));
+    const int windowSize = SortWindow(count, keyCost, p.sort.MemoryBudget);
     const int steps = SortSteps(count, windowSize);
     const bool ascending = direction != 0;
 
@@ -188,7 +222,7 @@ SortResult SortOrder(Program& p, std::vector<int>& order, int field, int directi
         ReadWindow(p, order, passes.offset, windowSize, start, width, dateKeys, w);
         SortWindowKeys(w, ascending);
         for (int i = 0; i < windowSize; ++i)
-            order[static_cast<size_t>(passes.offset + 1 + i)] = w.numbers[static_cast<size_t>(w.index[static_cast<size_t>(i)])];
+            order[static_cast<size_t>(passes.offset + 1 + i)] = w.entries[static_cast<size_t>(i)].number;
         const bool single = passes.Single();
         passes.Advance();
         if (!single && EscTyped(p)) return SortResult::Stopped;
@@ -233,11 +267,22 @@ bool ApplyOrder(Program& p, const std::vector<int>& order) {
             written += static_cast<int64_t>(buffer.size());
             buffer.clear();
         };
+        // Records that fit the budget are read in one go; others one by one.
+        std::string whole;
+        if (static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.sort.MemoryBudget) {
+            whole.resize(static_cast<size_t>(stored) * static_cast<size_t>(L));
+            if (r.file.ReadAt(0, whole.data(), whole.size()) != whole.size()) throw platform::IoError("short read", EIO);
+        }
         auto copy = [&](int n) {
             const size_t at = buffer.size();
-            buffer.resize(at + static_cast<size_t>(L));
-            if (r.file.ReadAt((n - 1) * L, buffer.data() + at, static_cast<size_t>(L)) != static_cast<size_t>(L))
-                throw platform::IoError("short read", EIO);
+            const int64_t from = (n - 1) * L;
+            if (!whole.empty()) {
+                buffer.append(whole, static_cast<size_t>(from), static_cast<size_t>(L));
+            } else {
+                buffer.resize(at + static_cast<size_t>(L));
+                if (r.file.ReadAt(from, buffer.data() + at, static_cast<size_t>(L)) != static_cast<size_t>(L))
+                    throw platform::IoError("short read", EIO);
+            }
             if (buffer.size() >= kWriteBytes) flush();
         };
         for (int i = 1; i <= count; ++i) copy(order[static_cast<size_t>(i)]);

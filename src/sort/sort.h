@@ -13,7 +13,7 @@ struct Program;
 
 // Whether key a must stand behind key b: by NumericValue first, then byte
 // by byte as text. Descending turns both comparisons round.
-bool MustMoveBehind(long double aValue, std::string_view a, long double bValue, std::string_view b, bool ascending);
+bool MustMoveBehind(double aValue, std::string_view a, double bValue, std::string_view b, bool ascending);
 
 // The keys a window holds when `count` keys of `keyLength` bytes are sorted
 // within `budget` bytes: all of them when they fit, otherwise the file in
@@ -30,7 +30,7 @@ enum class SortResult {
 
 // Sorts order[1..N] (index 0 unused) by field `field` of the records they
 // name, direction 1 ascending or 0 descending; `dateKeys` sorts the values
-// as dates of the date format. Windows of keys within p.sort.KeyBudget, with
+// as dates of the date format. Windows of keys within p.sort.MemoryBudget, with
 // the progress box. Throws platform::IoError when a record cannot be read
 // (the order is then partly sorted; records are never changed).
 SortResult SortOrder(Program& p, std::vector<int>& order, int field, int direction, bool dateKeys);

@@ -132,15 +132,19 @@ TEST_F(SortTest, ApplyOrderKeepsEveryRecordOrRefuses) {
         {"one beyond the file", {0, 5, 1, 2, 3}, false, keys},
         {"a number below 1", {0, 0, 1, 2, 3}, false, keys},
     };
-    for (const Case& c : cases) {
-        Open(KeyedRecords(keys));
-        if (c.accepted) {
-            EXPECT_TRUE(ApplyOrder(*p, c.order)) << c.what;
-        } else {
-            EXPECT_THROW(ApplyOrder(*p, c.order), platform::IoError) << c.what;
+    // Read whole within the budget, or record by record beyond it.
+    for (size_t budget : {kSortMemoryBudget, size_t{1}}) {
+        for (const Case& c : cases) {
+            Open(KeyedRecords(keys));
+            p->sort.MemoryBudget = budget;
+            if (c.accepted) {
+                EXPECT_TRUE(ApplyOrder(*p, c.order)) << c.what << ", budget " << budget;
+            } else {
+                EXPECT_THROW(ApplyOrder(*p, c.order), platform::IoError) << c.what << ", budget " << budget;
+            }
+            EXPECT_EQ(StoredKeys(), c.file) << c.what << ", budget " << budget;
+            EXPECT_FALSE(platform::PathExists("T.QB$")) << c.what;
         }
-        EXPECT_EQ(StoredKeys(), c.file) << c.what;
-        EXPECT_FALSE(platform::PathExists("T.QB$")) << c.what;
     }
     Open(KeyedRecords(keys));
     EXPECT_FALSE(ApplyOrder(*p, {0, 1, 2, 3, 4})) << "the order as it stands needs no rewrite";

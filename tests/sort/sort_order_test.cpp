@@ -117,7 +117,7 @@ TEST_F(SortTest, ManyWindowsGiveTheOrderOfOne) {
     const int n = 300;
     const std::vector<std::string> keys = MixedKeys(n);
     // The cost of a key in the budget: its 8 bytes, its value and its numbers.
-    const size_t keyCost = 8 + sizeof(long double) + 2 * sizeof(int);
+    const size_t keyCost = 8 + 24;
     const size_t budgets[] = {1, keyCost * 10, keyCost * 100, keyCost * (n - 1)};
     for (int direction : {1, 0}) {
         Open(KeyedRecords(keys));
@@ -131,12 +131,13 @@ TEST_F(SortTest, ManyWindowsGiveTheOrderOfOne) {
                 s->resize(8, ' ');
                 std::transform(s->begin(), s->end(), s->begin(), ::toupper);
             }
-            ASSERT_FALSE(MustMoveBehind(NumericValue(a), a, NumericValue(b), b, direction == 1))
+            ASSERT_FALSE(MustMoveBehind(static_cast<double>(NumericValue(a)), a, static_cast<double>(NumericValue(b)), b,
+                                        direction == 1))
                 << expected[i - 1] << " before " << expected[i];
         }
         for (size_t budget : budgets) {
             Open(KeyedRecords(keys));
-            p->sort.KeyBudget = budget;
+            p->sort.MemoryBudget = budget;
             std::vector<int> order = Identity(n);
             EXPECT_EQ(SortOrder(*p, order, 1, direction, false), SortResult::Sorted) << budget;
             EXPECT_TRUE(IsPermutation(order)) << budget;
@@ -150,10 +151,10 @@ TEST_F(SortTest, ProgressBoxCountsToOneHundred) {
     struct Case {
         const char* what;
         size_t budget;
-    } cases[] = {{"one window", kSortKeyBudget}, {"many windows", 200}};
+    } cases[] = {{"one window", kSortMemoryBudget}, {"many windows", 200}};
     for (const Case& c : cases) {
         Open(KeyedRecords(MixedKeys(150)));
-        p->sort.KeyBudget = c.budget;
+        p->sort.MemoryBudget = c.budget;
         std::vector<int> order = Identity(150);
         SortOrder(*p, order, 1, 1, false);
         std::vector<int> percents;
@@ -168,7 +169,7 @@ TEST_F(SortTest, ProgressBoxCountsToOneHundred) {
         EXPECT_EQ(percents.front(), 0) << c.what;
         EXPECT_EQ(percents.back(), 100) << c.what;
         EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << c.what;
-        if (c.budget != kSortKeyBudget) {
+        if (c.budget != kSortMemoryBudget) {
             EXPECT_GT(percents.size(), 3u) << c.what;
         }
         EXPECT_EQ(p->screen.depth, 0) << c.what;
@@ -199,11 +200,11 @@ TEST_F(SortTest, EscStopsAManyWindowSort) {
         {"Esc", 200, {Char(key::Esc)}, SortResult::Stopped},
         {"Esc not the last key", 200, {Char(key::Esc), Char('a')}, SortResult::Sorted},
         {"other keys", 200, {Char('x')}, SortResult::Sorted},
-        {"one window reads no keys", kSortKeyBudget, {Char(key::Esc)}, SortResult::Sorted},
+        {"one window reads no keys", kSortMemoryBudget, {Char(key::Esc)}, SortResult::Sorted},
     };
     for (const Case& c : cases) {
         Open(KeyedRecords(MixedKeys(150)));
-        p->sort.KeyBudget = c.budget;
+        p->sort.MemoryBudget = c.budget;
         console->typed.assign(c.typed.begin(), c.typed.end());
         std::vector<int> order = Identity(150);
         EXPECT_EQ(SortOrder(*p, order, 1, 1, false), c.result) << c.what;
