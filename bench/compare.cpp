@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/startup.h"
 #include "datafile/screen_file.h"
 #include "datagen.h"
 #include "platform/headless_console.h"
+#include "platform/key_script.h"
 #include "search/query.h"
 
 namespace {
@@ -58,6 +60,28 @@ Measure RunOnce(const std::string& dir, const std::string& command, const std::s
     m.peakKb = ru.ru_maxrss;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
+}
+
+// The whole program on `datafile` with `keys` after `setup` has changed its
+// state: for settings that no key can make yet. It does what vora --keys
+// does; compare runs it as a process of its own (--program-child).
+int RunProgramWith(const std::string& datafile, const std::string& keys,
+                   const std::function<void(vora::Program&)>& setup) {
+    std::vector<vora::platform::ScriptStep> steps;
+    vora::platform::ScriptError err;
+    if (!vora::platform::ParseKeyScript(keys, steps, err)) return 2;
+    vora::platform::Clock clock(true, "2026-01-01T09:00:00");
+    vora::platform::HeadlessConsole console(steps, &clock, nullptr, false);
+    vora::Program p(console, clock);
+    console.SetClock(&p.clock);
+    setup(p);
+    vora::RunProgram(p, datafile);
+    return 0;
+}
+
+// Alt-F8 with the first field (LAST NAME) as the sort field.
+int SortChild(const std::string& datafile) {
+    return RunProgramWith(datafile, "{F6}{A-F8}y{Enter}", [](vora::Program&) {});
 }
 
 // Runs `runs` times, `prepare` before each run and `check` after it: the
@@ -110,6 +134,24 @@ bool EveryCityIs(const std::string& path, const std::string& city, int records) 
     return true;
 }
 
+// How often each byte value occurs in a file: the same counts before and
+// after a sort show that no record was lost or damaged in bulk.
+std::vector<long> ByteCounts(const std::string& path) {
+    std::vector<long> counts(256, 0);
+    for (unsigned char c : ReadText(path)) ++counts[c];
+    return counts;
+}
+
+// The file holds `records` of 200 bytes in order of field 1 (LAST NAME,
+// 20 wide at offset 0), with the byte counts `counts`.
+bool SortedByLastName(const std::string& path, const std::vector<long>& counts, int records) {
+    std::string q = ReadText(path);
+    if (q.size() != static_cast<size_t>(records) * 200) return false;
+    for (int i = 1; i < records; ++i)
+        if (q.compare(static_cast<size_t>(i - 1) * 200, 20, q, static_cast<size_t>(i) * 200, 20) > 0) return false;
+    return ByteCounts(path) == counts;
+}
+
 // The record test alone over the records in memory: seconds for one pass and the matches.
 double MatchPass(const std::string& dir, const std::vector<std::string>& params, int& matches) {
     fs::path old = fs::current_path();
@@ -148,6 +190,7 @@ std::string Ratio(const Measure& a, const Measure& b, const char* form) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--sort-child") return SortChild(argv[2]);
     int records = 32767, runs = 5;
     std::string vora = VORA_BENCH_BINARY;
     std::string keep;
@@ -183,6 +226,7 @@ int main(int argc, char** argv) {
     WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 LIKE 'ZZLASTONE%';\n");
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
+    WriteText(dir + "/order.sql", "CREATE TABLE s AS SELECT * FROM t ORDER BY c0;\n");
     auto sqlite = [&](const std::string& script) {
         return [&dir, script] { return RunOnce(dir, "sqlite3 bench.db", script); };
     };
@@ -236,6 +280,16 @@ int main(int argc, char** argv) {
     rows.push_back({"--export every record",
                     RunMedian(runs, nullptr, [&] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr),
                     ".mode csv, every row", RunMedian(runs, nullptr, sqlite("csv.sql"), nullptr)});
+    // Alt-F8 on LAST NAME. The sort field is set in the program's state, as
+    // choosing it on the data entry screen would; this program runs it.
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
+    rows.push_back({"Alt-F8 sort on LAST NAME",
+                    RunMedian(runs, restoreRecords,
+                              [&] { return RunOnce(dir, self + " --sort-child BENCH", "/dev/null"); },
+                              [&] { return SortedByLastName(dir + "/BENCH.QBX", counts, records); }),
+                    "ORDER BY into a table", RunMedian(runs, restoreDb, sqlite("order.sql"), nullptr)});
+    restoreRecords();
     rows.push_back({"-", {}, "index, indexed query", RunMedian(runs, restoreDb, sqlite("index.sql"), nullptr)});
     const Measure raw = RunMedian(runs, nullptr, [&] { return RunOnce(dir, "cat BENCH.QBX", "/dev/null"); }, nullptr);
 

@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "reports/report_state.h"
 #include "search/search_state.h"
+#include "sort/sort_state.h"
 #include "ui/keys.h"
 #include "ui/screen/screen.h"
 #include "ui/ui_state.h"
@@ -44,6 +45,7 @@ struct Program {
     ImportIntoState import;  // Shift-F5: the import the loop runs line by line
     TransferState transfer;
     ReportState report;
+    SortState sort;
 };
 
 }  // namespace vora

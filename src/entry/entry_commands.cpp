@@ -19,6 +19,7 @@
 #include "interchange/transfer.h"
 #include "reports/report_def.h"
 #include "search/search.h"
+#include "sort/sort.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 
@@ -254,6 +255,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::AltF7, ExportCommand, false},
         {key::F8, Dial, false},
         {key::ShiftF8, Staying<ReformatDateKey>, false},
+        {key::AltF8, SortDatafileCommand, false},  // asks the save question after its warning
         {key::CtrlF8, NewDriveDirectory, false},
         {key::F10, EntryMenuCommand, false},
         {key::ShiftF10, OpenNewDatafile, false},  // asks the save question after its picker

@@ -1,0 +1,330 @@
+#include "sort/sort.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/program.h"
+#include "calc/number_text.h"
+#include "datafile/design_switch.h"
+#include "datafile/record_file.h"
+#include "datafile/record_journal.h"
+#include "dates/dates.h"
+#include "entry/data_entry.h"
+#include "platform/files.h"
+#include "ui/message_box.h"
+
+namespace vora {
+namespace {
+
+// A number as it is written in messages: a leading blank when not negative.
+std::string AsNumber(long long n) { return (n < 0 ? "" : " ") + std::to_string(n); }
+
+// Where the windowed passes stand: the next window starts at offset + 1.
+struct Passes {
+    int count;   // N
+    int window;  // W
+    int offset = 0;
+    int remaining;
+    bool lastOfPass = false;
+
+    Passes(int n, int w) : count(n), window(w), remaining(n) {}
+    bool Single() const { return window >= count; }
+
+    // After a window is sorted: the next one half a window on, or the
+    // start again once a pass has reached the end of the unfinished range
+    // (whose last half window is then final).
+    void Advance() {
+        if (Single()) {
+            remaining = 0;
+            return;
+        }
+        const int half = window / 2;
+        offset += half;
+        if (lastOfPass) {
+            lastOfPass = false;
+            offset = 0;
+        }
+        if (offset + window >= remaining) {
+            offset = remaining - window;
+            remaining -= half;
+            lastOfPass = true;
+        }
+        offset = std::max(offset, 0);
+    }
+};
+
+// One key of a window: its value, its first eight bytes (big-endian, so
+// that comparing them compares the text's start), where its text is, and
+// the record number it belongs to.
+struct KeyEntry {
+    double value;
+    uint64_t prefix;
+    uint32_t key;
+    int32_t number;
+};
+
+// The keys of one window, their text side by side at one width.
+struct KeyWindow {
+    size_t width = 0;
+    std::string text;
+    std::vector<KeyEntry> entries;
+    std::vector<std::string> dates;  // date keys are rearranged as strings first
+};
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+uint64_t Prefix(std::string_view key) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0);
+    return v;
+}
+
+void ReadWindow(Program& p, const std::vector<int>& order, int offset, int size, size_t start, size_t width,
+                bool dateKeys, KeyWindow& w) {
+    const auto count = static_cast<size_t>(size);
+    w.width = width;
+    w.text.assign(count * width, ' ');
+    w.entries.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int n = order[static_cast<size_t>(offset) + 1 + i];
+        const std::string_view record = PeekRecord(p, n);
+        // A record that is gone (another copy of the program shortened the
+        // file) sorts as blank.
+        const std::string_view slice = start < record.size() ? record.substr(start, width) : std::string_view{};
+        char* key = w.text.data() + i * width;
+        for (size_t k = 0; k < slice.size(); ++k) key[k] = Upper(slice[k]);
+        w.entries[i].key = static_cast<uint32_t>(i);
+        w.entries[i].number = n;
+    }
+    if (dateKeys) {
+        w.dates.resize(count);
+        for (size_t i = 0; i < count; ++i) w.dates[i].assign(w.text, i * width, width);
+        DateSortKey(p, w.dates);
+        w.width = 0;
+        for (const std::string& d : w.dates) w.width = std::max(w.width, d.size());
+        w.text.assign(count * w.width, ' ');
+        for (size_t i = 0; i < count; ++i) w.text.replace(i * w.width, w.dates[i].size(), w.dates[i]);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view key(w.text.data() + i * w.width, w.width);
+        w.entries[i].value = static_cast<double>(NumericValue(key));
+        w.entries[i].prefix = Prefix(key);
+    }
+}
+
+// MustMoveBehind on two entries of the window.
+bool Behind(const KeyEntry& a, const KeyEntry& b, const KeyWindow& w, bool ascending) {
+    if (a.value != b.value) return ascending ? a.value > b.value : a.value < b.value;
+    int c = a.prefix == b.prefix ? 0 : (a.prefix < b.prefix ? -1 : 1);
+    if (c == 0 && w.width > 8)
+        c = std::memcmp(w.text.data() + a.key * w.width + 8, w.text.data() + b.key * w.width + 8, w.width - 8);
+    return ascending ? c > 0 : c < 0;
+}
+
+// Shell sort with the gaps 2^k - 1.
+void SortWindowKeys(KeyWindow& w, bool ascending) {
+    std::vector<KeyEntry>& e = w.entries;
+    const int size = static_cast<int>(e.size());
+    int p = 1;
+    while (p <= size) p *= 2;
+    for (int gap = (p - 1) / 2; gap > 0; gap = (gap - 1) / 2) {
+        for (int i = 0; i + gap < size; ++i) {
+            for (int j = i; j >= 0 && Behind(e[static_cast<size_t>(j)], e[static_cast<size_t>(j + gap)], w, ascending);
+                 j -= gap)
+                std::swap(e[static_cast<size_t>(j)], e[static_cast<size_t>(j + gap)]);
+        }
+    }
+}
+
+// Keys typed while the sort works; true when the last of them was Esc.
+bool EscTyped(Program& p) {
+    bool esc = false;
+    while (p.console->KeyWaiting()) {
+        auto k = p.console->ReadKey(0);
+        if (!k) break;
+        esc = k->first == key::Esc;
+    }
+    return esc;
+}
+
+// The progress box, closed on every way out.
+struct ProgressBox {
+    ProgressBox(Program& p, int count) : p(p), head("Sorting" + AsNumber(count) + " records...") {
+        std::string none;
+        MessageBox(p, head + " 0   percent done.  ", none, 0, BoxMode::LeaveOpen);
+        FlushScreen(p, false);
+    }
+    ~ProgressBox() { CloseWindow(p); }
+    void Show(int percent) {
+        WinPut(p, 1, 1, head + AsNumber(percent));
+        if (FrameDue(p)) FlushScreen(p, false);
+    }
+    Program& p;
+    std::string head;
+};
+
+int FieldStart(const FieldTable& t, int field) {
+    int start = 0;
+    for (int i = 1; i < field; ++i) start += t.width[static_cast<size_t>(i)];
+    return start;
+}
+
+constexpr size_t kWriteBytes = 64 * 1024;
+
+}  // namespace
+
+bool MustMoveBehind(double aValue, std::string_view a, double bValue, std::string_view b, bool ascending) {
+    if (ascending) return aValue > bValue || (aValue == bValue && a > b);
+    return aValue < bValue || (aValue == bValue && a < b);
+}
+
+int SortWindow(int count, int keyLength, size_t budget) {
+    const size_t length = static_cast<size_t>(std::max(keyLength, 1));
+    if (count < 1) return 0;
+    if (budget / length >= static_cast<size_t>(count)) return count;
+    const int fit = std::max(static_cast<int>(budget / length) - 1, kMinSortWindow);
+    const int chunks = (count + fit - 1) / fit;
+    const int window = (count + chunks - 1) / chunks;
+    return std::max(window, std::min(kMinSortWindow, count));
+}
+
+int SortSteps(int count, int window) {
+    if (count < 2 || window < 1) return 0;
+    Passes passes(count, window);
+    int steps = 0;
+    while (passes.remaining > 0) {
+        ++steps;
+        passes.Advance();
+    }
+    return steps;
+}
+
+SortResult SortOrder(Program& p, std::vector<int>& order, int field, int direction, bool dateKeys) {
+    const FieldTable& t = p.fields;
+    const int count = static_cast<int>(order.size()) - 1;
+    if (count < 2 || field < 1 || field > t.FieldCount) return SortResult::Unchanged;
+    const size_t start = static_cast<size_t>(FieldStart(t, field));
+    const size_t width = static_cast<size_t>(std::max(t.width[static_cast<size_t>(field)], 0));
+    // Each key also costs its entry.
+    const int keyCost = static_cast<int>(width + sizeof(KeyEntry));
+    const int windowSize = SortWindow(count, keyCost, p.sort.MemoryBudget);
+    const int steps = SortSteps(count, windowSize);
+    const bool ascending = direction != 0;
+
+    ProgressBox box(p, count);
+    Passes passes(count, windowSize);
+    KeyWindow w;
+    int done = 0;
+    while (passes.remaining > 0) {
+        ReadWindow(p, order, passes.offset, windowSize, start, width, dateKeys, w);
+        SortWindowKeys(w, ascending);
+        for (int i = 0; i < windowSize; ++i)
+            order[static_cast<size_t>(passes.offset + 1 + i)] = w.entries[static_cast<size_t>(i)].number;
+        const bool single = passes.Single();
+        passes.Advance();
+        if (!single && EscTyped(p)) return SortResult::Stopped;
+        ++done;
+        box.Show(static_cast<int>(100LL * done / std::max(steps, 1)));
+    }
+    return SortResult::Sorted;
+}
+
+bool ApplyOrder(Program& p, const std::vector<int>& order) {
+    RecordState& r = p.records;
+    const std::string base = p.settings.DatafileName;
+    const int64_t L = p.fields.RecordLength;
+    if (L <= 0) return false;
+    // A rewrite left in the journal belongs to the old file: it is finished
+    // there first, so that it is never replayed over the new one.
+    ReplayJournal(r.file, JournalPath(base));
+    const int stored = CountRecords(p) - 1;
+    const int count = static_cast<int>(order.size()) - 1;
+
+    // Every stored record must be named at most once, or one would be lost.
+    std::vector<char> named(static_cast<size_t>(stored) + 1, 0);
+    bool moved = false;
+    for (int i = 1; i <= count; ++i) {
+        const int n = order[static_cast<size_t>(i)];
+        if (n < 1 || n > stored || named[static_cast<size_t>(n)])
+            throw platform::IoError("the records changed while they were sorted");
+        named[static_cast<size_t>(n)] = 1;
+        moved = moved || n != i;
+    }
+    if (!moved) return false;
+
+    FinishDesignSwitch(base);
+    const std::string beside = BesidePath(base, DatafilePart::Records);
+    try {
+        platform::File out(beside, platform::File::Mode::CreateReadWrite);
+        std::string buffer;
+        buffer.reserve(kWriteBytes + static_cast<size_t>(L));
+        int64_t written = 0;
+        auto flush = [&] {
+            out.WriteAt(written, buffer.data(), buffer.size());
+            written += static_cast<int64_t>(buffer.size());
+            buffer.clear();
+        };
+        // Records that fit the budget are read in one go; others one by one.
+        std::string whole;
+        if (static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.sort.MemoryBudget) {
+            whole.resize(static_cast<size_t>(stored) * static_cast<size_t>(L));
+            if (r.file.ReadAt(0, whole.data(), whole.size()) != whole.size()) throw platform::IoError("short read", EIO);
+        }
+        auto copy = [&](int n) {
+            const size_t at = buffer.size();
+            const int64_t from = (n - 1) * L;
+            if (!whole.empty()) {
+                buffer.append(whole, static_cast<size_t>(from), static_cast<size_t>(L));
+            } else {
+                buffer.resize(at + static_cast<size_t>(L));
+                if (r.file.ReadAt(from, buffer.data() + at, static_cast<size_t>(L)) != static_cast<size_t>(L))
+                    throw platform::IoError("short read", EIO);
+            }
+            if (buffer.size() >= kWriteBytes) flush();
+        };
+        for (int i = 1; i <= count; ++i) copy(order[static_cast<size_t>(i)]);
+        for (int n = 1; n <= stored; ++n)
+            if (!named[static_cast<size_t>(n)]) copy(n);
+        flush();
+        out.Sync();
+        out.Close();
+        CommitDesignSwitch(base);
+    } catch (const platform::IoError&) {
+        // Before the marker the old file stands; after it the next opening
+        // finishes the switch.
+        if (!platform::PathExists(SwitchMarkerPath(base))) DiscardBesideFiles(base);
+        throw;
+    }
+    return true;
+}
+
+Next SortDatafileCommand(Program& p) {
+    RecomputeListMarks(p);
+    std::string answer = "N";
+    MessageBox(p, "Warning ! File will be permanently sorted, Continue ? (y/N)", answer, 1, BoxMode::Capitals);
+    // The record on screen is not carried over the reopening unless saved.
+    if (answer != "Y" || !AskSaveBeforeLeaving(p)) {
+        PlaceFieldCursor(p);
+        return Next::Stay;
+    }
+    try {
+        InitOrder(p, CountRecords(p) - 1);
+        // Sorting takes the sort field chosen for reports (F6, "Define report").
+        p.report.ActiveSort = p.report.ChosenSort;
+        const SortSetting& sort = p.report.ActiveSort;
+        SortOrder(p, p.records.order, sort.field, sort.ascending ? 1 : 0, IsDateField(p.fields, sort.field));
+        ApplyOrder(p, p.records.order);
+    } catch (const platform::IoError&) {
+        // The RecordFile is as it was (or, past the switch marker, wholly
+        // sorted once it is opened again).
+        ClearScreen(p, p.settings.TextAttr);
+        return Next::OpeningMenu;
+    }
+    ClearScreen(p, p.settings.TextAttr);
+    return Next::OpenOther;
+}
+
+}  // namespace vora

@@ -1,0 +1,117 @@
+// Alt-F8 killed at any moment leaves a datafile that opens with every
+// record, in the old order or the new.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "app/startup.h"
+#include "datafile/design_switch.h"
+#include "sort_fixture.h"
+#include "support/headless_program.h"
+
+namespace vora {
+namespace {
+
+using testing::KeyedRecord;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+constexpr int kRecords = 32767;
+
+// Distinct keys in a scattered order: record i has the key i * 7919 mod 32768.
+int KeyOf(int i) { return static_cast<int>((static_cast<long>(i) * 7919) % 32768); }
+
+struct KillDuringSort : ::testing::Test, testing::HeadlessProgram {
+    std::filesystem::path oldDir, dir;
+    std::string oldQbx, newQbx;
+
+    void SetUp() override {
+        oldDir = std::filesystem::current_path();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vora-sortkill-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        std::filesystem::current_path(dir);
+        std::vector<int> byKey(32768, 0);
+        for (int i = 1; i <= kRecords; ++i) {
+            oldQbx += KeyedRecord(std::to_string(KeyOf(i)), i);
+            byKey[static_cast<size_t>(KeyOf(i))] = i;
+        }
+        for (int k = 0; k < 32768; ++k)
+            if (byKey[static_cast<size_t>(k)] != 0) newQbx += KeyedRecord(std::to_string(k), byKey[static_cast<size_t>(k)]);
+    }
+    void TearDown() override {
+        p.reset();
+        std::filesystem::current_path(oldDir);
+        std::filesystem::remove_all(dir);
+    }
+    void Reset() {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+        WriteBytes("T.SCR", testing::ScreenFileText(testing::kKeyedFields));
+        WriteBytes("T.QBX", oldQbx);
+    }
+    // The child: the program opens T, and Alt-F8 sorts it on its first field.
+    [[noreturn]] void SortInChild() {
+        StartProgram("{F6}{A-F8}y{Enter}");  // F6: field 1 sorted ascending
+        RunProgram(*p, "T");
+        _exit(ReadBytes("T.QBX") == newQbx ? 0 : 1);
+    }
+    // Runs the child, killed after `delay` unless it has ended (no delay: it
+    // runs to its end). True when it ended by itself with the file sorted.
+    bool RunChild(std::optional<std::chrono::microseconds> delay) {
+        pid_t pid = fork();
+        if (pid == 0) SortInChild();
+        int status = 0;
+        if (delay) {
+            auto deadline = std::chrono::steady_clock::now() + *delay;
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            kill(pid, SIGKILL);
+        }
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    // Opens the datafile as data entry does; true when it is in the new order.
+    bool ExpectWholeDatafile(int run) {
+        StartProgram("");
+        InitWindowing(*p);
+        p->settings.DatafileName = "T";
+        EXPECT_TRUE(OpenDatafile(*p)) << "run " << run << ": the datafile does not open";
+        EXPECT_EQ(p->records.NextRecordNumber, kRecords + 1) << "run " << run;
+        const std::string qbx = ReadBytes("T.QBX");
+        EXPECT_TRUE(qbx == oldQbx || qbx == newQbx) << "run " << run << ": records damaged or mixed";
+        EXPECT_FALSE(platform::PathExists("T.QB$")) << "run " << run;
+        EXPECT_FALSE(platform::PathExists(SwitchMarkerPath("T"))) << "run " << run;
+        CloseAllFiles(*p);
+        return qbx == newQbx;
+    }
+};
+
+TEST_F(KillDuringSort, DatafileAlwaysOpensWithEveryRecord) {
+    Reset();
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunChild(std::nullopt)) << "an uninterrupted Alt-F8 sorts the file";
+    auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_TRUE(ExpectWholeDatafile(0));
+
+    std::mt19937 random(1991);
+    std::uniform_int_distribution<long> moment(0, full.count());
+    int sorted = 0;
+    for (int run = 1; run <= 24; ++run) {
+        Reset();
+        RunChild(std::chrono::microseconds(moment(random)));
+        sorted += ExpectWholeDatafile(run);
+        if (HasFailure()) return;
+    }
+    RecordProperty("runs_found_sorted", sorted);
+}
+
+}  // namespace
+}  // namespace vora

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <numeric>
+
+#include "app/startup.h"
+#include "datafile/design_switch.h"
+#include "entry/entry_commands.h"
+#include "sort/sort.h"
+#include "sort_fixture.h"
+
+namespace vora {
+namespace {
+
+using testing::KeyedRecord;
+using testing::KeyedRecords;
+using testing::ReadBytes;
+using testing::SortTest;
+
+const std::vector<std::string> kKeys = {"10", "9", "ABC", "100", "abc"};
+
+// The records of kKeys in the order of their positions (1-based).
+std::string InOrder(const std::vector<int>& positions) {
+    std::string s;
+    for (int n : positions) s += KeyedRecord(kKeys[static_cast<size_t>(n - 1)], n);
+    return s;
+}
+
+// Reads the datafile as opening it does: an interrupted switch finished first.
+std::string Reopened(Program& p) {
+    CloseRecordFile(p);
+    EXPECT_TRUE(LoadScreenFile(p));
+    OpenRecordFile(p);
+    return ReadBytes("T.QBX");
+}
+
+struct SortDatafileTest : SortTest {
+    Next AltF8(const std::string& script, int field, int direction) {
+        Open(KeyedRecords(kKeys), script);
+        p->report.ChosenSort = {field, direction == 1};
+        try {
+            return DispatchCommand(*p, key::AltF8);
+        } catch (const platform::ScriptEnded&) {
+            ADD_FAILURE() << "the command asked for more keys than " << script;
+            return Next::Stay;
+        }
+    }
+    static bool NoBesideFiles() {
+        return !platform::PathExists("T.QB$") && !platform::PathExists(SwitchMarkerPath("T"));
+    }
+};
+
+TEST_F(SortDatafileTest, AnsweredYesTheFileIsRewrittenInOrder) {
+    struct Case {
+        const char* what;
+        int field, direction;
+        std::string file;
+    } cases[] = {
+        // ABC and abc compare equal: either may come first.
+        {"ascending", 1, 1, InOrder({3, 5, 2, 1, 4})},
+        {"descending", 1, 0, InOrder({4, 1, 2, 3, 5})},
+        {"by the second field, descending", 2, 0, InOrder({5, 4, 3, 2, 1})},
+        {"no sort field: unchanged", 0, 1, InOrder({1, 2, 3, 4, 5})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AltF8("y{Enter}", c.field, c.direction), Next::OpenOther) << c.what;
+        std::string file = ReadBytes("T.QBX");
+        if (c.field == 1 && c.direction == 1 && file != c.file) {
+            EXPECT_EQ(file, InOrder({5, 3, 2, 1, 4})) << c.what;
+        } else {
+            EXPECT_EQ(file, c.file) << c.what;
+        }
+        EXPECT_TRUE(NoBesideFiles()) << c.what;
+        EXPECT_TRUE(console->Finished()) << c.what;
+        EXPECT_TRUE(console->Showed("Warning ! File will be permanently sorted, Continue ? (y/N)")) << c.what;
+    }
+}
+
+TEST_F(SortDatafileTest, AnyOtherAnswerChangesNothing) {
+    for (const char* script : {"{Enter}", "n{Enter}", "{Esc}", "x{Enter}"}) {
+        const std::string before = KeyedRecords(kKeys);
+        EXPECT_EQ(AltF8(script, 1, 1), Next::Stay) << script;
+        EXPECT_EQ(ReadBytes("T.QBX"), before) << script;
+        EXPECT_FALSE(console->Showed("Sorting")) << script;
+        EXPECT_EQ(p->screen.depth, 0) << script;
+    }
+}
+
+TEST_F(SortDatafileTest, AFailureLeavesTheFileWholeInOneOrder) {
+    const std::string sorted = InOrder({3, 5, 2, 1, 4}), old = KeyedRecords(kKeys);
+    struct Case {
+        const char* what;
+        platform::FileOp op;
+        int nth;
+        std::string afterOpening;  // the file the next opening finds
+    } cases[] = {
+        {"reading the records", platform::FileOp::Read, 3, old},
+        {"writing the sorted copy", platform::FileOp::Write, 1, old},
+        {"writing the switch marker", platform::FileOp::Rename, 1, old},
+        {"putting the copy in place", platform::FileOp::Rename, 2, sorted},
+    };
+    for (const Case& c : cases) {
+        Open(KeyedRecords(kKeys), "y{Enter}");
+        p->report.ChosenSort = {1, true};
+        platform::InjectFault(c.op, c.nth, EIO, true);
+        EXPECT_EQ(DispatchCommand(*p, key::AltF8), Next::OpeningMenu) << c.what;
+        platform::ClearFaults();
+        EXPECT_EQ(p->screen.depth, 0) << c.what;
+        const std::string file = Reopened(*p);
+        if (c.afterOpening == sorted && file != sorted) {
+            EXPECT_EQ(file, InOrder({5, 3, 2, 1, 4})) << c.what;
+        } else {
+            EXPECT_EQ(file, c.afterOpening) << c.what;
+        }
+        EXPECT_TRUE(NoBesideFiles()) << c.what;
+    }
+}
+
+TEST_F(SortTest, ApplyOrderKeepsEveryRecordOrRefuses) {
+    const std::vector<std::string> keys = {"A", "B", "C", "D"};
+    struct Case {
+        const char* what;
+        std::vector<int> order;  // index 0 unused
+        bool accepted;
+        std::vector<std::string> file;
+    } cases[] = {
+        {"reversed", {0, 4, 3, 2, 1}, true, {"D", "C", "B", "A"}},
+        // Records stored after those named (appended meanwhile) stay after them.
+        {"fewer named than stored", {0, 2, 1}, true, {"B", "A", "C", "D"}},
+        {"one named twice", {0, 1, 1, 2, 3}, false, keys},
+        {"one beyond the file", {0, 5, 1, 2, 3}, false, keys},
+        {"a number below 1", {0, 0, 1, 2, 3}, false, keys},
+    };
+    // Read whole within the budget, or record by record beyond it.
+    for (size_t budget : {kSortMemoryBudget, size_t{1}}) {
+        for (const Case& c : cases) {
+            Open(KeyedRecords(keys));
+            p->sort.MemoryBudget = budget;
+            if (c.accepted) {
+                EXPECT_TRUE(ApplyOrder(*p, c.order)) << c.what << ", budget " << budget;
+            } else {
+                EXPECT_THROW(ApplyOrder(*p, c.order), platform::IoError) << c.what << ", budget " << budget;
+            }
+            EXPECT_EQ(StoredKeys(), c.file) << c.what << ", budget " << budget;
+            EXPECT_FALSE(platform::PathExists("T.QB$")) << c.what;
+        }
+    }
+    Open(KeyedRecords(keys));
+    EXPECT_FALSE(ApplyOrder(*p, {0, 1, 2, 3, 4})) << "the order as it stands needs no rewrite";
+}
+
+// The whole program: Alt-F8 and the Misc menu's item, the save question for
+// an unsaved record, and the datafile opened again on the new record.
+TEST_F(SortTest, FromTheDataEntryScreen) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> file;
+    } cases[] = {
+        // F6 on field 1 (listed) chooses it as the ascending sort field.
+        {"Alt-F8", "{F6}{A-F8}y{Enter}", {"1", "2", "3"}},
+        {"the Misc menu", "{F6}{F10}m{Down}{Enter}y{Enter}", {"1", "2", "3"}},
+        {"an unsaved new record saved first", "{F6}{F5}0{A-F8}y{Enter}y{Enter}", {"0", "1", "2", "3"}},
+        {"an unsaved new record dropped", "{F6}{F5}0{A-F8}y{Enter}n{Enter}", {"1", "2", "3"}},
+        {"Esc at the save question", "{F6}{F5}0{A-F8}y{Enter}{Esc}", {"3", "1", "2"}},
+    };
+    for (const Case& c : cases) {
+        Open(KeyedRecords({"3", "1", "2"}), c.script);
+        CloseRecordFile(*p);
+        EXPECT_FALSE(RunProgram(*p, "T")) << c.what;  // stopped by the end of the keys
+        EXPECT_EQ(StoredKeys(), c.file) << c.what;
+        const bool sorted = c.file.front() != "3";
+        if (sorted) {
+            // Opened again: the empty new record, the cursor in field 1.
+            EXPECT_EQ(p->records.CurrentRecord, static_cast<int>(c.file.size()) + 1) << c.what;
+            EXPECT_EQ(p->entry.CurrentField, 1) << c.what;
+            EXPECT_TRUE(console->Showed("Sorting")) << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vora
