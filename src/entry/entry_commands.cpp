@@ -15,6 +15,7 @@
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
 #include "interchange/transfer.h"
+#include "macros/choose_macro.h"
 #include "search/search.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -201,6 +202,13 @@ Next OpenNewDatafile(Program& p) {
     return Next::OpenOther;
 }
 
+// Alt-F9: the chosen macro's hot key is left pending and read at once.
+Next ChooseMacroCommand(Program& p) {
+    ChooseMacro(p, MacroScope::OpenDatafile);
+    PlaceFieldCursor(p);
+    return Next::Stay;
+}
+
 Next Dial(Program& p) {
     DialPhone(p);
     PlaceFieldCursor(p);
@@ -246,6 +254,8 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::F8, Dial, false},
         {key::ShiftF8, Staying<ReformatDateKey>, false},
         {key::CtrlF8, NewDriveDirectory, false},
+        {key::AltF9, ChooseMacroCommand, false},
+        // Ctrl-F9 starts and ends a recording inside GetKey; it has no command here.
         {key::F10, EntryMenuCommand, false},
         {key::ShiftF10, OpenNewDatafile, false},  // asks the save question after its picker
         {key::AltF10, Staying<DosShellCommand>, false},
