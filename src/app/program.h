@@ -9,6 +9,7 @@
 #include "datafile/field_table.h"
 #include "datafile/record_state.h"
 #include "designer/designer_state.h"
+#include "entry/actionfile_state.h"
 #include "entry/entry_state.h"
 #include "interchange/transfer_state.h"
 #include "macros/macro_state.h"
@@ -40,6 +41,7 @@ struct Program {
     EntryState entry;
     DesignerState designer;
     TransferState transfer;
+    ActionState action;
 };
 
 }  // namespace vora

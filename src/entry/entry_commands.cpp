@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "entry/actionfile.h"
 #include "entry/calc_keys.h"
 #include "datafile/record_file.h"
 #include "entry/date_keys.h"
@@ -248,9 +249,11 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::AltF3, ClearSearchCommand, false},
         {key::F4, SearchCommand, false},
         {key::F5, AddRecord, true},
+        {key::AltF5, InvokeActionCommand, false},
         {key::CtrlF5, Delete, false},
         {key::F7, TransferCommand, false},
         {key::ShiftF7, TransferSelectCommand, false},
+        {key::CtrlF7, Staying<PauseResume>, false},
         {key::F8, Dial, false},
         {key::ShiftF8, Staying<ReformatDateKey>, false},
         {key::CtrlF8, NewDriveDirectory, false},
