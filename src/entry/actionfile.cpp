@@ -90,6 +90,7 @@ void ActionfileStep(Program& p) {
         }
     }
     const ActionStep& step = a.steps[static_cast<size_t>(a.ActionPos - 1)];
+    a.openingStep = !step.isKey;
     if (step.isKey) {
         p.keys.pending = Ext(step.code);
         p.keys.PendingKey = true;
@@ -112,10 +113,10 @@ std::optional<Next> FollowActionfile(Program& p) {
         if (next.empty()) return std::nullopt;  // a key step, read by GetKey
         if (SameDatafile(next, p.settings.DatafileName)) {
             next.clear();  // already open: the next step at once
+            a.openingStep = false;
             continue;
         }
         // No save question: the run switches datafiles unattended.
-        a.openingStep = true;
         ClearScreen(p, p.settings.TextAttr);
         return Next::OpeningMenu;
     }
