@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_run.h"
 #include "app/program.h"
 #include "app/startup.h"
 #include "interchange/batch.h"
@@ -24,6 +25,7 @@ constexpr const char* kUsage =
     "       vora --keys SCRIPT [--screen OUT] [--attrs] [DATAFILE]\n"
     "       vora --export DATAFILE [FILE]\n"
     "       vora --import FILE DATAFILE\n"
+    "       vora --run ACTIONFILE\n"
     "       vora --keytest\n"
     "       vora --help | --version\n"
     "\n"
@@ -37,6 +39,8 @@ constexpr const char* kUsage =
     "                    appended to FILE (default standard output)\n"
     "  --import          add the lines of FILE (\"-\" for standard input) to DATAFILE\n"
     "                    as new records, or create DATAFILE from FILE\n"
+    "  --run ACTIONFILE  run the actionfile (NAME.ACT) without a terminal, then end;\n"
+    "                    status 1 when a step failed, with the reason on standard error\n"
     "  --keytest         show the key pair of every key pressed (Esc twice ends)\n"
     "  --help            show this help\n"
     "  --version         show the version\n"
@@ -103,6 +107,23 @@ int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bo
     return 0;
 }
 
+// Nothing is drawn and no key is read: a step that waits for one fails.
+int RunActionfile(const std::string& actionfile) {
+    bool ok = true;
+    vora::platform::Clock clock(false, NowSetting(), &ok);
+    if (!ok) {
+        std::fprintf(stderr, "vora: VORA_NOW must look like 2024-01-31T09:30:00\n");
+        return 2;
+    }
+    vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
+    auto program = std::make_unique<vora::Program>(console, clock);
+    console.SetClock(&program->clock);
+    std::string reason;
+    const int status = vora::RunActionfileBatch(*program, actionfile, reason);
+    if (status != 0) std::fprintf(stderr, "vora: %s\n", reason.c_str());
+    return status;
+}
+
 int RunTerminal(const std::string& datafile) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "vora: standard input and output must be a terminal (or use --keys SCRIPT)\n");
@@ -148,7 +169,7 @@ int main(int argc, char** argv) {
         if (exporting) return vora::ExportCommandLine(argv[2], argc == 4 ? argv[3] : "");
         return vora::ImportCommandLine(argv[2], argv[3]);
     }
-    std::string scriptPath, screenPath, datafile;
+    std::string scriptPath, screenPath, datafile, actionfile;
     bool keys = false, attrs = false, keytest = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -163,6 +184,8 @@ int main(int argc, char** argv) {
         } else if (a == "--keys" && i + 1 < argc) {
             keys = true;
             scriptPath = argv[++i];
+        } else if (a == "--run" && i + 1 < argc) {
+            actionfile = argv[++i];
         } else if (a == "--screen" && i + 1 < argc) {
             screenPath = argv[++i];
         } else if (a == "--attrs") {
@@ -178,6 +201,7 @@ int main(int argc, char** argv) {
         }
     }
     if (keytest) return vora::platform::RunKeyTest();
+    if (!actionfile.empty()) return RunActionfile(actionfile);
     if (keys) return RunHeadless(scriptPath, screenPath, attrs, datafile);
     return RunTerminal(datafile);
 }

@@ -8,6 +8,7 @@
 #include "config/settings_menu.h"
 #include "designer/designer.h"
 #include "interchange/import_new.h"
+#include "entry/actionfile.h"
 #include "platform/files.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -112,14 +113,18 @@ AfterPullDown ActionfilesPullDown(Program& p, int& last) {
     for (;;) {
         const int item = PullDownChoice(p, items, last);
         if (item == 0) break;
-        if (item != kExecute) continue;  // creating actionfiles comes with their own issue
+        if (item == kCreateAction) {
+            CreateActionfile(p);
+            continue;
+        }
         const std::string name = PickFileInDirectory(p, "*.ACT", "Action directory:", p.settings.ActionDir);
         if (name.empty()) continue;
-        if (!platform::IsRegularFile(name)) {
+        if (!platform::IsRegularFile(name) || !LoadActionfile(p, name, "")) {
             p.console->Bell();
             continue;
         }
         // The actionfile's first step may name a datafile, opened at the top of the loop.
+        ActionfileStep(p);
         CloseMenuWindows(p);
         return AfterPullDown::TopOfLoop;
     }
@@ -167,6 +172,11 @@ AfterPullDown RunOpeningBox(Program& p) {
     ShowCursor(p, false);
     OpenWindow(p, 2, 8, 20, 64, s.TextAttr, s.TextAttr, 1);
     WinPutCentred(p, 3, "VORA Ver.4");
+    if (!p.action.note.empty()) {
+        // Why the last actionfile stopped: below the box, needing no key.
+        PutText(p, 23, 8, p.action.note.substr(0, 72), s.HighlightAttr);
+        p.action.note.clear();
+    }
 
     static const std::vector<std::string> bar = {"Datafiles", "Actionfiles", "Configure", "Exit"};
     MenuPositions positions;
@@ -199,6 +209,13 @@ Next OpeningMenu(Program& p) {
         CloseAllFiles(p);
         CloseMenuWindows(p);
         if (TakePendingDatafile(p)) return Next::OpenOther;
+        if (ActionfileRunning(p)) {
+            // A run that reaches the opening menu with no datafile to open
+            // ends here: its key steps never reach a datafile opened by hand.
+            EndActionfile(p, p.action.openingStep ? "datafile " + p.settings.DatafileName + " cannot be opened"
+                                                  : "no datafile is open for its keys");
+        }
+        if (p.action.batch) return Next::EndProgram;
         AfterPullDown after;
         do {
             after = RunOpeningBox(p);

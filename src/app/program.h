@@ -9,6 +9,7 @@
 #include "datafile/field_table.h"
 #include "datafile/record_state.h"
 #include "designer/designer_state.h"
+#include "entry/actionfile_state.h"
 #include "entry/entry_state.h"
 #include "interchange/import_state.h"
 #include "interchange/transfer_state.h"
@@ -46,6 +47,7 @@ struct Program {
     TransferState transfer;
     ReportState report;
     SortState sort;
+    ActionState action;
 };
 
 }  // namespace vora

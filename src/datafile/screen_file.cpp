@@ -218,17 +218,14 @@ bool LoadScreenFile(Program& p, LoadPurpose purpose) {
 }
 
 long MacroSectionOffset(std::string_view bytes, int fieldCount) {
-    long sum = 0;
+    // The lines as they stand: a line ended by LF alone is one byte shorter
+    // than its CR LF form, and counting it as CR LF would pass macro lines.
     size_t pos = 0;
     for (int i = 0; i < fieldCount && pos < bytes.size(); ++i) {
         size_t eol = bytes.find('\n', pos);
-        size_t end = eol == std::string_view::npos ? bytes.size() : eol;
-        size_t len = end - pos;
-        if (len > 0 && bytes[end - 1] == '\r') --len;
-        sum += static_cast<long>(len) + 2;
         pos = eol == std::string_view::npos ? bytes.size() : eol + 1;
     }
-    return sum - 1;
+    return static_cast<long>(pos) - 1;
 }
 
 long MacroSectionOffset(Program& p) {

@@ -53,6 +53,7 @@ std::string ScreenFileText(const FieldTable& t) {
                "," + std::to_string(t.column[i]) + "," + Quoted(SafeText(t.prompt[i])) + kLineEnd;
     }
     for (int m = 1; m <= t.MacroCount; ++m) {
+        if (t.macroKey[m] == 254) continue;  // a deleted macro keeps its table slot only until reopening
         out += '\0';
         out += static_cast<char>(t.macroKey[m]);
         out += t.macroText[m];

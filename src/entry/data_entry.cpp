@@ -8,7 +8,7 @@
 #include "dates/dates.h"
 #include "entry/calc_keys.h"
 #include "entry/date_keys.h"
-#include "entry/date_keys.h"
+#include "entry/actionfile.h"
 #include "entry/entry_commands.h"
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
@@ -219,7 +219,13 @@ Next DataEntryScreen(Program& p) {
             next = ImportStep(p);
             if (next == Next::TopOfLoop) continue;
         }
-        while (next == Next::Stay) next = HandleKey(p, WaitForKey(p));
+        while (next == Next::Stay) {
+            if (const auto leave = FollowActionfile(p)) {
+                next = *leave;
+                break;
+            }
+            next = HandleKey(p, WaitForKey(p));
+        }
         if (next != Next::TopOfLoop) return next;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "entry/actionfile.h"
 #include "entry/calc_keys.h"
 #include "datafile/record_file.h"
 #include "entry/date_keys.h"
@@ -18,6 +19,7 @@
 #include "interchange/import_into.h"
 #include "interchange/transfer.h"
 #include "reports/report_def.h"
+#include "macros/choose_macro.h"
 #include "search/search.h"
 #include "sort/sort.h"
 #include "ui/file_picker.h"
@@ -205,6 +207,13 @@ Next OpenNewDatafile(Program& p) {
     return Next::OpenOther;
 }
 
+// Alt-F9: the chosen macro's hot key is left pending and read at once.
+Next ChooseMacroCommand(Program& p) {
+    ChooseMacro(p, MacroScope::OpenDatafile);
+    PlaceFieldCursor(p);
+    return Next::Stay;
+}
+
 Next Dial(Program& p) {
     DialPhone(p);
     PlaceFieldCursor(p);
@@ -245,6 +254,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::F4, SearchCommand, false},
         {key::F5, AddRecord, true},
         {key::ShiftF5, ImportIntoDatafile, false},
+        {key::AltF5, InvokeActionCommand, false},
         {key::CtrlF5, Delete, false},
         {key::F6, SetListSortKey, false},
         {key::ShiftF6, UseDefaultListKey, false},
@@ -253,10 +263,13 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::F7, TransferCommand, false},
         {key::ShiftF7, TransferSelectCommand, false},
         {key::AltF7, ExportCommand, false},
+        {key::CtrlF7, Staying<PauseResume>, false},
         {key::F8, Dial, false},
         {key::ShiftF8, Staying<ReformatDateKey>, false},
         {key::AltF8, SortDatafileCommand, false},  // asks the save question after its warning
         {key::CtrlF8, NewDriveDirectory, false},
+        {key::AltF9, ChooseMacroCommand, false},
+        // Ctrl-F9 starts and ends a recording inside GetKey; it has no command here.
         {key::F10, EntryMenuCommand, false},
         {key::ShiftF10, OpenNewDatafile, false},  // asks the save question after its picker
         {key::AltF10, Staying<DosShellCommand>, false},

@@ -1,27 +1,152 @@
 #include "macros/macro_hooks.h"
 
 #include "app/program.h"
+#include "macros/macro_store.h"
+#include "ui/message_box.h"
 
 namespace vora {
+namespace {
+
+constexpr KeyPair kRecordKey = Ext(key::CtrlF9);
+
+void StartPlaying(MacroState& m, const std::string& keys) {
+    m.playText = keys;
+    m.playPos = 0;
+    m.Playing = !keys.empty();
+    m.StoppedByEsc = false;
+}
+
+// Why a key cannot be a hot key, or nullptr. A hot key's codes stand in the
+// macro's line; Ctrl-F9 as a hot key would keep the recorder from ever
+// starting again, and 254 marks a deleted entry.
+bool UsableHotKey(std::string_view hotKey) {
+    if (!SafeMacroBytes(hotKey.substr(0, 1)) || !SafeMacroBytes(hotKey.substr(1))) return false;
+    if (hotKey[0] != '\0') return true;
+    const auto code = static_cast<uint8_t>(hotKey[1]);
+    return code != key::CtrlF9 && code != kDeletedMacroKey;
+}
+
+void Cancel(Program& p) {
+    p.macros.Recording = false;
+    p.macros.MacroBuffer.clear();
+    p.keys.MacroKeyPrompt = false;
+}
+
+// Ctrl-F9 with no recording running: the hot key, the overwrite question
+// for a key in use, and the description; then the recording is on.
+void StartRecording(Program& p) {
+    MacroState& m = p.macros;
+    m.Recording = true;
+    m.MacroBuffer.clear();
+    p.keys.MacroKeyPrompt = true;
+    std::string hotKey;
+    MessageBox(p, " Hold the ALT key and Press a Macro key ", hotKey, 0, BoxMode::Normal);
+    if (hotKey.empty() || hotKey == "\x1B") return Cancel(p);
+    if (hotKey.size() < 2 || !UsableHotKey(hotKey)) {
+        // No safe line can hold this key: refused, as with Esc, with a beep.
+        p.console->Bell();
+        return Cancel(p);
+    }
+    m.MacroBuffer = hotKey;
+    if (hotKey[0] == '\0') {
+        const auto code = static_cast<uint8_t>(hotKey[1]);
+        if (FindMacro(p.fields, code) != 0) {
+            std::string answer = "N";
+            MessageBox(p, " A macro is assigned to this key - Write over ? (y/N)", answer, 1, BoxMode::Capitals);
+            if (answer != "Y" || !DeleteMacro(p, code)) return Cancel(p);
+        }
+    }
+    p.keys.MacroKeyPrompt = false;
+    CatalogueMacro(p, hotKey);
+}
+
+}  // namespace
 
 std::optional<platform::KeyPair> TakeMacroKey(Program& p) {
     MacroState& m = p.macros;
     if (!m.Playing) return std::nullopt;
-    if (m.playPos >= m.playText.size()) {
-        m.Playing = false;
-        return std::nullopt;
-    }
-    auto c = static_cast<uint8_t>(m.playText[m.playPos++]);
-    platform::KeyPair key{c, 0};
-    if (c == 250) {
-        key = {13, 0};
-    } else if (c == 0 && m.playPos < m.playText.size()) {
-        key = {0, static_cast<uint8_t>(m.playText[m.playPos++])};
+    KeyPair key{};
+    // A chain of macros that each begin with another's hot key yields no
+    // key; past one jump for every entry it is a loop, and playback ends.
+    for (int jumps = 0;; ++jumps) {
+        if (m.playPos >= m.playText.size()) {
+            m.Playing = false;
+            return std::nullopt;
+        }
+        const auto c = static_cast<uint8_t>(m.playText[m.playPos++]);
+        if (c == key::EnterInLoop) {
+            key = Char(key::Enter);
+        } else if (c == 0 && m.playPos < m.playText.size()) {
+            key = Ext(static_cast<uint8_t>(m.playText[m.playPos++]));
+            if (const int k = FindMacro(p.fields, key.second); k != 0) {
+                if (jumps > MaxDatafileMacros) {
+                    m.Playing = false;
+                    return std::nullopt;
+                }
+                m.playText = p.fields.macroText[k];
+                m.playPos = 0;
+                continue;
+            }
+        } else {
+            key = Char(c);
+        }
+        break;
     }
     if (m.playPos >= m.playText.size()) m.Playing = false;
+    // Keys typed while a macro plays are thrown away; Esc stops it.
+    if (p.console->KeyWaiting()) {
+        if (auto typed = p.console->ReadKey(0); typed && typed->first == key::Esc) {
+            m.Playing = false;
+            m.StoppedByEsc = true;
+        }
+    }
     return key;
 }
 
-void HandKeyToMacros(Program&, platform::KeyPair) {}
+bool HandKeyToMacros(Program& p, platform::KeyPair key) {
+    MacroState& m = p.macros;
+    if (key.first == 0) {
+        if (const int k = FindMacro(p.fields, key.second); k != 0) {
+            StartPlaying(m, p.fields.macroText[k]);
+            return true;
+        }
+    }
+    if (m.Recording && key == kRecordKey) {
+        if (m.MacroBuffer.size() >= 3) StoreMacro(p);
+        m.Recording = false;
+        m.MacroBuffer.clear();
+        return true;
+    }
+    if (m.Recording) {
+        const std::string form = MacroForm(key);
+        if (!SafeMacroBytes(form) || key == Char(key::EnterInLoop)) {
+            // Its stored form would break the macro's line (or, for a typed
+            // character 250, play back as Enter): not recorded and not acted
+            // on, so that playback does what the recording did.
+            p.console->Bell();
+            return false;
+        }
+        m.MacroBuffer += form;
+        return true;
+    }
+    if (key == kRecordKey) StartRecording(p);
+    return true;
+}
+
+void PauseOrResumeMacro(Program& p) {
+    MacroState& m = p.macros;
+    if (m.Playing) {
+        m.pausedText = m.playText;
+        m.pausedPos = m.playPos;
+        m.Paused = true;
+        m.Playing = false;
+    } else if (m.Paused) {
+        m.playText = std::move(m.pausedText);
+        m.playPos = m.pausedPos;
+        m.Playing = m.playPos < m.playText.size();
+        m.Paused = false;
+        m.pausedText.clear();
+    }
+}
 
 }  // namespace vora

@@ -6,10 +6,24 @@
 namespace vora {
 
 struct MacroState {
+    // Recording: the hot key (both codes) followed by the keys recorded so far.
     bool Recording = false;
+    std::string MacroBuffer;
+
+    // Playback: the keys of the macro being played, in macro form. A copy,
+    // so that a macro that opens another datafile plays on to its end.
     bool Playing = false;
-    std::string playText;   // keys of the macro being played, in stored form
+    std::string playText;
     size_t playPos = 0;
+
+    // Playback stopped by Ctrl-F7, resumed by the next.
+    bool Paused = false;
+    std::string pausedText;
+    size_t pausedPos = 0;
+
+    // Set when Esc typed during playback stopped it, so that a running
+    // actionfile stops too; cleared when the next macro starts.
+    bool StoppedByEsc = false;
 };
 
 }  // namespace vora

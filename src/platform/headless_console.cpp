@@ -29,6 +29,7 @@ std::optional<KeyPair> HeadlessConsole::ReadKey(int /*timeoutMs*/) {
         const ScriptStep& s = steps_[next_++];
         switch (s.kind) {
             case ScriptStep::Kind::Key: return s.key;
+            case ScriptStep::Kind::Ahead: break;  // the key after it is read like any other
             case ScriptStep::Kind::Snap: WriteScreen(); break;
             case ScriptStep::Kind::Wait:
                 if (clock_) clock_->Advance(s.a);
@@ -39,6 +40,16 @@ std::optional<KeyPair> HeadlessConsole::ReadKey(int /*timeoutMs*/) {
         }
     }
     throw ScriptEnded{};
+}
+
+bool HeadlessConsole::KeyWaiting() {
+    // A typed-ahead key stands waiting once every step before it has been
+    // read; a screen written on the way is written when the key is read.
+    for (size_t i = next_; i < steps_.size(); ++i) {
+        if (steps_[i].kind == ScriptStep::Kind::Ahead) return true;
+        if (steps_[i].kind != ScriptStep::Kind::Snap) return false;
+    }
+    return false;
 }
 
 MouseReport HeadlessConsole::ReadMouse() {

@@ -23,7 +23,9 @@ public:
 
     void Present(const Frame& frame, bool waiting) override;
     bool FrameDue() override { return false; }  // only the frames awaiting a key are kept
-    bool KeyWaiting() override { return false; }  // the script types each key when it is asked for
+    // The script types each key when it is asked for, except a key marked
+    // {Ahead}, which stands waiting before that.
+    bool KeyWaiting() override;
     std::optional<KeyPair> ReadKey(int timeoutMs) override;
     void Bell() override { ++bells_; }
     int DisplayType() const override { return displayType_; }

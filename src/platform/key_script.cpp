@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <optional>
 
 #include "platform/cp437.h"
 
@@ -58,6 +59,7 @@ bool ParseInts(std::string_view text, int* out, int count) {
 
 bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, ScriptError& error) {
     steps.clear();
+    std::optional<ScriptError> ahead;  // where an {Ahead} still waits for its key
     size_t i = 0;
     int line = 1, column = 1;
     auto fail = [&](size_t pos, int ln, int col, std::string msg) {
@@ -79,6 +81,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
         if (c == '{') {
             if (i + 1 < script.size() && script[i + 1] == '{') {
                 steps.push_back({ScriptStep::Kind::Key, {'{', 0}});
+                ahead.reset();
                 i += 2;
                 column += 2;
                 continue;
@@ -94,6 +97,10 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
                 step.key = it->second;
             } else if (name == "Snap") {
                 step.kind = ScriptStep::Kind::Snap;
+            } else if (name == "Ahead") {
+                if (ahead) return fail(i, line, column, "{Ahead} must be followed by a key");
+                step.kind = ScriptStep::Kind::Ahead;
+                ahead = ScriptError{i, line, column, {}};
             } else if (name.substr(0, 5) == "Wait ") {
                 int v[1];
                 if (!ParseInts(name.substr(5), v, 1) || v[0] < 0) return fail(i, line, column, "bad {Wait N}");
@@ -110,6 +117,11 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
                 step.c = v[2];
             } else {
                 return fail(i, line, column, "unknown key name {" + std::string(name) + "}");
+            }
+            if (ahead && step.kind != ScriptStep::Kind::Ahead) {
+                if (step.kind != ScriptStep::Kind::Key)
+                    return fail(ahead->position, ahead->line, ahead->column, "{Ahead} must be followed by a key");
+                ahead.reset();
             }
             steps.push_back(step);
             column += static_cast<int>(close - i + 1);
@@ -128,9 +140,11 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
             code = *mapped;
         }
         steps.push_back({ScriptStep::Kind::Key, {code, 0}});
+        ahead.reset();
         i += used;
         ++column;
     }
+    if (ahead) return fail(ahead->position, ahead->line, ahead->column, "{Ahead} must be followed by a key");
     return true;
 }
 

@@ -11,10 +11,12 @@
 namespace vora::platform {
 
 struct ScriptStep {
-    enum class Kind { Key, Snap, Wait, Mouse };
+    enum class Kind { Key, Snap, Wait, Mouse, Ahead };
     Kind kind = Kind::Key;
     KeyPair key;
     int a = 0, b = 0, c = 0;  // Wait: seconds; Mouse: row, col, buttons
+    // Ahead: the key step after it stands waiting (typed ahead) once the
+    // steps before it have been read.
 };
 
 struct ScriptError {

@@ -54,8 +54,34 @@ std::optional<KeyPair> TakeMacroKey(Program& p) {
     return p.keys.macros.takeKey ? p.keys.macros.takeKey(p) : std::nullopt;
 }
 
-void HandKeyToMacros(Program& p, KeyPair key) {
-    if (p.keys.macros.handKey) p.keys.macros.handKey(p, key);
+bool HandKeyToMacros(Program& p, KeyPair key) { return !p.keys.macros.handKey || p.keys.macros.handKey(p, key); }
+
+// Waits for a key from the keyboard or the mouse, showing the status line.
+KeyPair ReadKeyboard(Program& p) {
+    KeyPair key{};
+    long due = p.clock.Timer() + 1;
+    if (p.keys.MouseOn) p.console->PlaceMouse(kMouseRefRow, kMouseRefCol);
+    for (;;) {
+        if (p.keys.MouseOn) {
+            if (auto m = MouseKey(p, p.console->ReadMouse())) {
+                key = *m;
+                if (key.first == key::Enter || key.first == key::Esc) p.clock.Sleep(300);
+                return key;
+            }
+        }
+        if (p.clock.Timer() >= due) {
+            ShowStatus(p);
+            due = p.clock.Timer() + 1;
+        }
+        FlushScreen(p, true);
+        if (auto k = p.console->ReadKey(p.keys.MouseOn ? 50 : 250)) {
+            key = *k;
+            if (key.first == 7 && key.second == 0) {
+                p.keys.MouseOn = p.keys.MouseOn ? false : p.console->MousePresent();
+            }
+            return key;
+        }
+    }
 }
 
 // The note's box above the prompt rows: its text broken after commas to fit.
@@ -110,48 +136,23 @@ std::string ClockText(Program& p) {
 }
 
 KeyPair GetKey(Program& p) {
-    KeyPair key{};
-    if (p.keys.PendingKey) {
-        p.keys.PendingKey = false;
-        key = p.keys.pending;
-    } else if (auto played = TakeMacroKey(p)) {
-        // Keys typed while a macro plays are thrown away; Esc stops it.
-        if (p.console->KeyWaiting()) {
-            if (auto typed = p.console->ReadKey(0); typed && typed->first == key::Esc) p.macros.Playing = false;
+    for (;;) {
+        KeyPair key{};
+        if (p.keys.PendingKey) {
+            p.keys.PendingKey = false;
+            key = p.keys.pending;
+        } else if (auto played = TakeMacroKey(p)) {
+            return *played;
+        } else {
+            const bool note = OpenNote(p);
+            key = ReadKeyboard(p);
+            if (note) CloseWindow(p);
         }
-        return *played;
-    } else {
-        const bool note = OpenNote(p);
-        long due = p.clock.Timer() + 1;
-        if (p.keys.MouseOn) p.console->PlaceMouse(kMouseRefRow, kMouseRefCol);
-        for (;;) {
-            if (p.keys.MouseOn) {
-                if (auto m = MouseKey(p, p.console->ReadMouse())) {
-                    key = *m;
-                    if (key.first == key::Enter || key.first == key::Esc) p.clock.Sleep(300);
-                    break;
-                }
-            }
-            if (p.clock.Timer() >= due) {
-                ShowStatus(p);
-                due = p.clock.Timer() + 1;
-            }
-            FlushScreen(p, true);
-            if (auto k = p.console->ReadKey(p.keys.MouseOn ? 50 : 250)) {
-                key = *k;
-                if (key.first == 7 && key.second == 0) {
-                    p.keys.MouseOn = p.keys.MouseOn ? false : p.console->MousePresent();
-                }
-                break;
-            }
-        }
-        if (note) CloseWindow(p);
-    }
-    if (!p.keys.MacroKeyPrompt) {
-        HandKeyToMacros(p, key);
+        if (p.keys.MacroKeyPrompt) return key;
+        if (!HandKeyToMacros(p, key)) continue;
         if (auto played = TakeMacroKey(p)) return *played;
+        return key;
     }
-    return key;
 }
 
 }  // namespace vora

@@ -31,10 +31,12 @@ constexpr uint8_t F11 = 133, F12 = 134;
 
 // How key input reaches the macro recorder and player, which sit above it.
 struct MacroHooks {
-    // The next key of the macro being played, if one is being played.
+    // The next key of the macro being played, if one is being played (keys
+    // typed meanwhile are the player's to drop).
     std::optional<KeyPair> (*takeKey)(Program& p) = nullptr;
-    // A key just read: it may start playback, append to a recording, or start or end one.
-    void (*handKey)(Program& p, KeyPair key) = nullptr;
+    // A key just read: it may start playback, append to a recording, or start
+    // or end one. False when the recorder refused it: another key is read.
+    bool (*handKey)(Program& p, KeyPair key) = nullptr;
 };
 
 struct KeyState {

@@ -147,6 +147,9 @@ TEST(ScreenFile, MacroSectionOffsetLiesInTheLastFieldRecord) {
     // Two lines counted (the header and the first field), minus one.
     EXPECT_EQ(off, 16 + 15 - 1);
     EXPECT_LT(off, static_cast<long>(bytes.find('\x1A')));
+    // Lines ended by LF alone count as they stand, so no macro line is passed.
+    std::string lf = "3500,\"H\",1,1,2\n\"A:\",5,3,5,\"\"\n\"B:\",5,4,5,\"\"\n\x1A";
+    EXPECT_EQ(MacroSectionOffset(lf, 2), 15 + 14 - 1);
 }
 
 struct LoadTest : ::testing::Test {

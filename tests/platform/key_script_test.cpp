@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/headless_console.h"
 #include "platform/key_script.h"
 
 namespace vora::platform {
@@ -59,7 +60,7 @@ TEST(KeyScript, ErrorsGiveTheirPosition) {
         int line, column;
     } cases[] = {
         {"ab{Foo}", 1, 3}, {"x\n  {F11}", 2, 3}, {"{Wait}", 1, 1}, {"{Mouse 30 1 0}", 1, 1}, {"{Enter", 1, 1},
-        {"{enter}", 1, 1},
+        {"{enter}", 1, 1}, {"a{Ahead}", 1, 2}, {"x\n{Ahead}{Snap}y", 2, 1}, {"{Ahead}{Ahead}q", 1, 8},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
@@ -68,6 +69,25 @@ TEST(KeyScript, ErrorsGiveTheirPosition) {
         EXPECT_EQ(err.line, c.line) << c.script;
         EXPECT_EQ(err.column, c.column) << c.script;
     }
+}
+
+// A key marked {Ahead} stands waiting as soon as the keys before it are read,
+// and is then read like any other; unmarked keys are never waiting.
+TEST(KeyScript, AheadKeysStandWaitingBeforeTheyAreAskedFor) {
+    std::vector<ScriptStep> steps;
+    ScriptError err;
+    ASSERT_TRUE(ParseKeyScript("a{Ahead}{Esc}b{Snap}{Ahead}c", steps, err)) << err.message;
+    HeadlessConsole console(steps, nullptr, nullptr, false);
+    struct Expect {
+        bool waitingBefore;
+        KeyPair key;
+    } expected[] = {{false, {'a', 0}}, {true, {27, 0}}, {false, {'b', 0}}, {true, {'c', 0}}};
+    for (const Expect& e : expected) {
+        EXPECT_EQ(console.KeyWaiting(), e.waitingBefore) << int(e.key.first);
+        EXPECT_EQ(console.ReadKey(0), std::optional<KeyPair>(e.key));
+    }
+    EXPECT_FALSE(console.KeyWaiting());
+    EXPECT_TRUE(console.Finished());
 }
 
 TEST(KeyScript, KeyNameRoundTrips) {

@@ -8,6 +8,7 @@
 #include "entry/entry_commands.h"
 #include "sort/sort.h"
 #include "sort_fixture.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
 #include "ui/screen/screen.h"
+#include "support/file_faults.h"
 
 namespace vora::testing {
 

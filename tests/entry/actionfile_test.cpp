@@ -1,0 +1,260 @@
+// Actionfiles run over the whole program: the opening menu's "Execute" and
+// "Create", Alt-F5 and Ctrl-F7 on the data entry screen, and vora --run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "app/startup.h"
+#include "datafile/datafile_fixture.h"
+#include "entry/actionfile.h"
+#include "macros/macro_store.h"
+#include "support/headless_program.h"
+#include "support/run_command.h"
+
+namespace vora {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+std::string Pad(std::string s, size_t width) {
+    s.resize(width, ' ');
+    return s;
+}
+std::string Line(uint8_t code, const std::string& keys) { return std::string(1, static_cast<char>(code)) + keys; }
+const std::string kF1("\0\x3B", 2);  // the macro form of F1: save the record
+const std::string kCtrlF7("\0\x64", 2);
+
+// CLIENTS and ORDERS, each with NAME: (6) and CITY: (4), in a temporary
+// directory; the program runs from start-up.
+struct ActionfileTest : ::testing::Test, testing::HeadlessProgram {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vora-action-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::filesystem::current_path(dir);
+        Datafiles("ab" + kF1, "xy" + kF1);
+        WriteBytes("MACROS.QBX", CatalogueRecord("CLIENTS", 30, "add ab") + CatalogueRecord("ORDERS", 48, "add xy"));
+    }
+    void TearDown() override {
+        p.reset();
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    // CLIENTS's macro on Alt-A and ORDERS's on Alt-B, and no records.
+    static void Datafiles(const std::string& clients, const std::string& orders) {
+        WriteBytes("CLIENTS.SCR", testing::ScreenFileText(testing::kTwoFields, "CLIENTS", {Line(30, clients)}));
+        WriteBytes("ORDERS.SCR", testing::ScreenFileText(testing::kTwoFields, "ORDERS", {Line(48, orders)}));
+        WriteBytes("CLIENTS.QBX", "");
+        WriteBytes("ORDERS.QBX", "");
+    }
+    static void Actionfile(const std::string& bytes) { WriteBytes("RUN.ACT", bytes); }
+    // Runs the program on `script`; true when it ended rather than waiting for more keys.
+    bool Run(const std::string& script, const std::string& argument = "") {
+        StartProgram(script);
+        return RunProgram(*p, argument);
+    }
+    bool Shows(const std::string& text) const {
+        for (int r = 1; r <= 25; ++r)
+            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+const std::string kBoth = "CLIENTS\r\n" + std::string("\0\x1E\r\n", 4) + "ORDERS\r\n" + std::string("\0\x30\r\n", 4);
+const std::string kExecute = "ae{Enter}";  // "Actionfiles", "Execute", the first actionfile
+
+TEST_F(ActionfileTest, RunAcrossTwoDatafilesLeavesTheRecordsItsMacrosMake) {
+    struct Case {
+        const char* what;
+        std::string actionfile, script, argument;
+    } cases[] = {
+        {"Execute", kBoth, kExecute, ""},
+        // Alt-F5 in CLIENTS: the first line names it and is dropped.
+        {"Alt-F5", kBoth, "{A-F5}{Enter}", "CLIENTS"},
+        // Written by hand: LF alone, no line end at the last line, blank lines.
+        {"hand-written", "\nCLIENTS\n" + std::string("\0\x1E\n\n", 4) + "ORDERS \n" + std::string("\0\x30", 2),
+         kExecute, ""},
+    };
+    for (const Case& c : cases) {
+        Datafiles("ab" + kF1, "xy" + kF1);
+        Actionfile(c.actionfile);
+        EXPECT_FALSE(Run(c.script, c.argument)) << c.what;
+        EXPECT_EQ(ReadBytes("CLIENTS.QBX"), Pad("ab", 10)) << c.what;
+        EXPECT_EQ(ReadBytes("ORDERS.QBX"), Pad("xy", 10)) << c.what;
+        EXPECT_EQ(p->settings.DatafileName, "ORDERS") << c.what;
+        EXPECT_FALSE(ActionfileRunning(*p)) << c.what;
+        EXPECT_TRUE(console->Finished()) << c.what;
+    }
+}
+
+// A key step bound to no macro acts as that key: F1 here saves what Alt-A typed.
+TEST_F(ActionfileTest, KeyStepWithoutAMacroActsAsTheKey) {
+    Datafiles("ab", "");
+    Actionfile("CLIENTS\r\n" + std::string("\0\x1E\r\n\0\x3B\r\n", 8));
+    EXPECT_FALSE(Run(kExecute));
+    EXPECT_EQ(ReadBytes("CLIENTS.QBX"), Pad("ab", 10));
+}
+
+TEST_F(ActionfileTest, EscAndCtrlF7) {
+    struct Case {
+        const char* what;
+        std::string script, clients, orders;
+        bool paused;
+    } cases[] = {
+        // Esc typed ahead of the first step: nothing runs.
+        {"Esc before a step", "{A-F5}{Enter}{Ahead}{Esc}", "", "", false},
+        // The macro pauses the run; z is typed; Ctrl-F7 resumes both.
+        {"paused and resumed", "{A-F5}{Enter}z{C-F7}", Pad("azb", 10), Pad("xy", 10), false},
+        // Esc while the run's macro plays stops the macro and the whole run.
+        {"Esc while a macro plays", "{A-F5}{Enter}{C-F7}{Ahead}{Esc}", "", "", false},
+        {"left paused", "{A-F5}{Enter}", "", "", true},
+    };
+    for (const Case& c : cases) {
+        Datafiles("a" + kCtrlF7 + "b" + kF1, "xy" + kF1);
+        Actionfile(kBoth);
+        EXPECT_FALSE(Run(c.script, "CLIENTS")) << c.what;
+        EXPECT_EQ(ReadBytes("CLIENTS.QBX"), c.clients) << c.what;
+        EXPECT_EQ(ReadBytes("ORDERS.QBX"), c.orders) << c.what;
+        EXPECT_FALSE(ActionfileRunning(*p)) << c.what;
+        EXPECT_EQ(p->action.pausedCount > 0, c.paused) << c.what;
+        EXPECT_FALSE(Shows("Close CLIENTS file")) << c.what;  // Esc never reached the screen
+        EXPECT_TRUE(console->Finished()) << c.what;
+    }
+}
+
+// A run that cannot go on ends with a note on the opening menu, and its
+// remaining key steps never reach a datafile opened by hand afterwards.
+TEST_F(ActionfileTest, RunThatCannotGoOnEndsAtTheOpeningMenu) {
+    struct Case {
+        const char* what;
+        std::string actionfile;
+        const char* note;
+    } cases[] = {
+        {"missing datafile", "NOPE\r\n" + std::string("\0\x1E\r\n", 4), "datafile NOPE cannot be opened"},
+        {"broken datafile", "BROKEN\r\n" + std::string("\0\x1E\r\n", 4), "datafile BROKEN cannot be opened"},
+        {"no datafile for a key", std::string("\0\x1E\r\n", 4), "no datafile is open for its keys"},
+    };
+    WriteBytes("BROKEN.SCR", "3500,\"B\",1,1,0\r\n\x1A");
+    for (const Case& c : cases) {
+        Actionfile(c.actionfile);
+        // After the run, CLIENTS opened by hand: Datafiles, Open, the second in the picker.
+        EXPECT_FALSE(Run(kExecute + "{Snap}")) << c.what;
+        EXPECT_TRUE(Shows(std::string("Actionfile stopped: ") + c.note)) << c.what;
+        EXPECT_FALSE(ActionfileRunning(*p)) << c.what;
+        EXPECT_FALSE(p->keys.PendingKey) << c.what;
+        EXPECT_TRUE(Shows("VORA Ver.4")) << c.what;
+        EXPECT_FALSE(Run(kExecute + "{Enter}{Enter}{Down}{Enter}")) << c.what;
+        EXPECT_EQ(p->settings.DatafileName, "CLIENTS") << c.what;
+        EXPECT_EQ(p->fields.value[1], Pad("", 6)) << c.what;
+    }
+}
+
+TEST_F(ActionfileTest, EmptyActionfileRunsNothing) {
+    Actionfile("");
+    EXPECT_FALSE(Run(kExecute));
+    EXPECT_TRUE(Shows("VORA Ver.4"));
+    EXPECT_FALSE(ActionfileRunning(*p));
+    EXPECT_FALSE(Shows("Actionfile stopped"));
+}
+
+// NAME.ACT on the command line opens datafile NAME and runs nothing.
+TEST_F(ActionfileTest, CommandLineActionfileOpensItsDatafileOnly) {
+    WriteBytes("CLIENTS.ACT", kBoth);
+    EXPECT_FALSE(Run("", "clients.act"));
+    EXPECT_EQ(p->settings.DatafileName, "CLIENTS");
+    EXPECT_FALSE(ActionfileRunning(*p));
+    EXPECT_EQ(ReadBytes("CLIENTS.QBX"), "");
+}
+
+TEST_F(ActionfileTest, CreateWritesAStepPairForEachMacroChosen) {
+    const std::string pairs = "CLIENTS\r\n" + std::string("\0\x1E\r\n", 4) + "ORDERS\r\n" + std::string("\0\x30\r\n", 4);
+    struct Case {
+        const char* what;
+        std::string script, act;
+        bool created;
+    } cases[] = {
+        // "Actionfiles", "Create", the name, two choices, Esc, the message.
+        {"two macros", "ac" "new{Enter}" "{Enter}" "{Down}{Enter}" "{Esc}" "{Enter}", pairs, true},
+        {"Esc at the first list", "ac" "NEW{Enter}" "{Esc}" "{Enter}", "", true},
+        {"the same macro twice", "acNEW{Enter}{Enter}{Enter}{Esc}{Enter}",
+         "CLIENTS\r\n" + std::string("\0\x1E\r\n", 4) + "CLIENTS\r\n" + std::string("\0\x1E\r\n", 4), true},
+        // An existing file: N keeps it and asks for a name again; an empty one ends.
+        {"overwrite declined", "acOLD{Enter}n{Enter}{Enter}", "old", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("NEW.ACT");
+        WriteBytes("OLD.ACT", "old");
+        bool message = false;
+        StartProgram(c.script);
+        console->OnWait([&](const platform::Frame&) { message |= Shows("Actionfile has been created."); });
+        RunProgram(*p, "");
+        EXPECT_EQ(ReadBytes(c.created ? "NEW.ACT" : "OLD.ACT"), c.act) << c.what;
+        EXPECT_EQ(message, c.created) << c.what;
+        EXPECT_FALSE(p->keys.PendingKey) << c.what;
+        EXPECT_TRUE(console->Finished()) << c.what;
+        EXPECT_TRUE(Shows("Execute")) << c.what;  // back at the pull-down
+    }
+    // No catalogue: its message, and the actionfile created empty.
+    std::filesystem::remove("MACROS.QBX");
+    std::filesystem::remove("NEW.ACT");
+    StartProgram("acNEW{Enter}{Enter}{Enter}");
+    RunProgram(*p, "");
+    EXPECT_EQ(ReadBytes("NEW.ACT"), "");
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+Outcome Vora(const std::string& args) {
+    FILE* f = popen((std::string("VORA_NOW=2026-01-01T09:00:00 ") + VORA_BINARY + " " + args + " 2>&1").c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const int st = pclose(f);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+// From a shell: vora --run, and a key-script run that goes on unattended.
+TEST_F(ActionfileTest, BatchRuns) {
+    Actionfile(kBoth);
+    Outcome run = Vora("--run RUN.ACT");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes("CLIENTS.QBX"), Pad("ab", 10));
+    EXPECT_EQ(ReadBytes("ORDERS.QBX"), Pad("xy", 10));
+
+    Datafiles("ab" + kF1, "xy" + kF1);
+    WriteBytes("keys.txt", kExecute);
+    Outcome keys = Vora("--keys keys.txt --screen /dev/null");
+    EXPECT_EQ(keys.status, 0) << keys.out;
+    EXPECT_EQ(ReadBytes("CLIENTS.QBX"), Pad("ab", 10));
+    EXPECT_EQ(ReadBytes("ORDERS.QBX"), Pad("xy", 10));
+
+    struct Case {
+        const char* what;
+        std::string actionfile, args, reason;
+    } failures[] = {
+        {"missing datafile", "NOPE\r\n" + std::string("\0\x1E\r\n", 4), "--run RUN", "datafile NOPE cannot be opened"},
+        {"a step waits for a key", "CLIENTS\r\n" + std::string("\0\x44\r\n", 4), "--run RUN.ACT",
+         "step 2 waited for a key"},
+        {"no such actionfile", kBoth, "--run NONE.ACT", "NONE.ACT: actionfile cannot be read"},
+    };
+    for (const Case& c : failures) {
+        Datafiles("ab" + kF1, "xy" + kF1);
+        Actionfile(c.actionfile);
+        Outcome o = Vora(c.args);
+        EXPECT_EQ(o.status, 1) << c.what;
+        EXPECT_EQ(o.out, "vora: " + c.reason + "\n") << c.what;
+        EXPECT_EQ(ReadBytes("CLIENTS.QBX"), "") << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace vora

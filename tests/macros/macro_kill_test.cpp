@@ -1,0 +1,116 @@
+// Recording macros over and over, killed with SIGKILL at random moments:
+// the datafile always opens with all its fields and every macro stored
+// before, and the catalogue keeps whole records.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "macro_fixture.h"
+
+namespace vora {
+namespace {
+
+using testing::FieldSpec;
+using testing::MacroLine;
+
+constexpr int kKept = 20;        // macros on Alt-Q ... Alt-P and Alt-A ... that stay
+constexpr uint8_t kRedone = 50;  // Alt-M, recorded again and again
+
+struct MacroKillTest : testing::MacroTest {
+    std::vector<FieldSpec> fields;
+    std::vector<std::string> kept;
+    std::string catalogue;
+
+    void SetUp() override {
+        MacroTest::SetUp();
+        for (int i = 1; i <= 200; ++i)
+            fields.push_back({"F" + std::to_string(i) + ":", 10, 2 + i % 20, 1 + (i / 20) * 8, "prompt"});
+        for (int k = 0; k < kKept; ++k) {
+            const int code = k < 10 ? 16 + k : 20 + k;  // not 26, the end mark
+            kept.push_back(MacroLine(static_cast<uint8_t>(code), "keep " + std::to_string(k) + "\xFF\xFA"));
+            catalogue += CatalogueRecord("T", code, "kept");
+        }
+    }
+    void Reset() {
+        std::vector<std::string> macros = kept;
+        macros.push_back(MacroLine(kRedone, "first"));
+        testing::WriteBytes("T.SCR", testing::ScreenFileText(fields, "TEST", macros));
+        testing::WriteBytes("T.QBX", "");
+        testing::WriteBytes("MACROS.QBX", catalogue);
+    }
+    // The child: Alt-M recorded again, with a new description, many times.
+    [[noreturn]] void RecordAgainAndAgain() {
+        std::string script;
+        for (int i = 0; i < 60; ++i) script += "{C-F9}{A-M}y{Enter}d" + std::to_string(i) + "{Enter}k{C-F9}";
+        StartProgram(script);
+        InitWindowing(*p);
+        p->settings.DatafileName = "T";
+        if (!LoadScreenFile(*p)) _exit(1);
+        OpenRecordFile(*p);
+        RunEntry();
+        _exit(0);
+    }
+    bool RunChild(std::optional<std::chrono::microseconds> delay) {
+        pid_t pid = fork();
+        if (pid == 0) RecordAgainAndAgain();
+        if (delay) {
+            std::this_thread::sleep_for(*delay);
+            kill(pid, SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    void ExpectWhole(int run) {
+        FieldTable t;
+        const std::string scr = Scr();
+        ASSERT_TRUE(ParseScreenFile(scr, t, LoadPurpose::DataEntry)) << "run " << run << ": T does not open";
+        ASSERT_EQ(t.FieldCount, static_cast<int>(fields.size())) << "run " << run;
+        for (size_t i = 0; i < fields.size(); ++i) ASSERT_EQ(t.name[i + 1], fields[i].label) << "run " << run;
+        int redone = 0;
+        for (int k = 1; k <= t.MacroCount; ++k) {
+            if (k <= kKept) {
+                EXPECT_EQ(MacroLine(t.macroKey[k], t.macroText[k]), kept[static_cast<size_t>(k - 1)]) << "run " << run;
+            } else {
+                EXPECT_EQ(t.macroKey[k], kRedone) << "run " << run;
+                ++redone;
+            }
+        }
+        EXPECT_GE(t.MacroCount, kKept) << "run " << run;
+        EXPECT_LE(redone, 1) << "run " << run;
+        const std::string qbx = testing::ReadBytes("MACROS.QBX");
+        EXPECT_EQ(qbx.size() % 79, 0u) << "run " << run;
+        EXPECT_EQ(qbx.substr(0, catalogue.size()), catalogue) << "run " << run;
+        EXPECT_LE(qbx.size(), catalogue.size() + 79) << "run " << run;
+    }
+};
+
+TEST_F(MacroKillTest, DatafileAlwaysOpensWithItsFieldsAndMacros) {
+    Reset();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunChild(std::nullopt));
+    const auto full =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ExpectWhole(0);
+    EXPECT_EQ(LoadedMacros().back(), (std::pair<int, std::string>{kRedone, "k"}));
+    EXPECT_NE(testing::ReadBytes("MACROS.QBX").find("d59"), std::string::npos);
+
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<long> moment(0, full.count());
+    for (int run = 1; run <= 20; ++run) {
+        Reset();
+        RunChild(std::chrono::microseconds(moment(random)));
+        ExpectWhole(run);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace vora

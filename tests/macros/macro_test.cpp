@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "macro_fixture.h"
+#include "macros/macro_hooks.h"
+
+namespace vora {
+namespace {
+
+using testing::MacroLine;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+std::string Pad(std::string s, size_t width) {
+    s.resize(width, ' ');
+    return s;
+}
+
+// T.SCR as the fixture writes it, without macros and its end mark.
+std::string FieldPart() {
+    std::string s = testing::ScreenFileText(testing::kTwoFields);
+    s.pop_back();
+    return s;
+}
+
+using MacroRecording = testing::MacroTest;
+
+TEST_F(MacroRecording, AltAWithXAndEnterIsStoredAndCatalogued) {
+    OpenWith({}, "{C-F9}{A-A}Names{Enter}x{Wait 1}{Enter}{C-F9}");
+    bool recordingShown = false;
+    console->OnWait([&](const platform::Frame& f) {
+        std::string row;
+        for (int c = 30; c < 51; ++c) row += static_cast<char>(f.at(25, c).ch);
+        recordingShown |= row == "  Recording macro    ";
+    });
+    RunEntry();
+    EXPECT_EQ(Scr(), FieldPart() + std::string("\0\x1Ex\xFA\r\n\x1A", 7));
+    EXPECT_EQ(ReadBytes("MACROS.QBX"), Pad("T", 8) + Pad("ALT-A", 10) + " 30 " + Pad("Names", 57));
+    EXPECT_TRUE(recordingShown);
+    EXPECT_FALSE(p->macros.Recording);
+    // The table has it at once, and so has the file when it is opened again.
+    ASSERT_EQ(p->fields.MacroCount, 1);
+    EXPECT_EQ(p->fields.macroText[1], "x\xFA");
+    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{30, "x\xFA"}}));
+    EXPECT_EQ(Value(1), Pad("x", 6));  // the keys recorded also did their work
+}
+
+TEST_F(MacroRecording, HotKeyPlaysBackThroughGetKey) {
+    struct Case {
+        const char* what;
+        uint8_t code;
+        std::string keys, script, name, city;
+    } cases[] = {
+        {"Alt-A plays x and Enter", 30, "x\xFA", "{A-A}{A-A}", "x", "x"},
+        // The hot key is taken by the macro: F1 saves nothing.
+        {"a command key as hot key", key::F1, "y", "{F1}", "y", ""},
+        // Typed keys are dropped while it plays; Esc stops it.
+        {"typed keys dropped, Esc stops", 30, "abcdef", "{A-A}{Ahead}q{Ahead}{Esc}", "ab", ""},
+        // Played keys are not looked up as hot keys unless extended.
+        {"Ctrl-F4's code as a letter", 97, "zz", "a", "a", ""},
+    };
+    for (const Case& c : cases) {
+        OpenWith({MacroLine(c.code, c.keys)}, c.script);
+        RunEntry();
+        EXPECT_EQ(Value(1), Pad(c.name, 6)) << c.what;
+        EXPECT_EQ(Value(2), Pad(c.city, 4)) << c.what;
+        EXPECT_EQ(File(), "") << c.what;
+        EXPECT_FALSE(Shows("Close T file")) << c.what;
+        EXPECT_TRUE(console->Finished()) << c.what;
+    }
+}
+
+TEST_F(MacroRecording, MacroCallingItsOwnHotKeyRestarts) {
+    OpenWith({MacroLine(30, std::string("x\0\x1E", 3)), MacroLine(48, std::string("\0\x30", 2))}, "{A-A}{A-B}");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(GetKey(*p), Char('x')) << i;
+    EXPECT_TRUE(p->macros.Playing);
+    // A macro that is nothing but its own hot key yields no key and ends:
+    // the hot key itself comes back rather than the program hanging.
+    p->macros.Playing = false;
+    EXPECT_EQ(GetKey(*p), Ext(48));
+    EXPECT_FALSE(p->macros.Playing);
+}
+
+TEST_F(MacroRecording, RecordingsThatStoreNothing) {
+    const std::string scr = testing::ScreenFileText(testing::kTwoFields, "TEST", {MacroLine(30, "old")});
+    struct Case {
+        const char* what;
+        std::string script;
+        bool catalogued;
+        int bells;
+    } cases[] = {
+        {"no keystrokes", "{C-F9}{A-B}desc{Enter}{C-F9}", true, 0},
+        {"Esc at the hot key", "{C-F9}{Esc}", false, 0},
+        {"overwrite declined", "{C-F9}{A-A}{Enter}", false, 0},
+        {"Ctrl-Z as hot key", "{C-F9}{C-Z}", false, 1},
+        {"Ctrl-J as hot key", "{C-F9}{C-J}", false, 1},
+        {"Ctrl-F9 as hot key", "{C-F9}{C-F9}", false, 1},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("MACROS.QBX");
+        OpenWith({MacroLine(30, "old")}, c.script + "q");
+        RunEntry();
+        EXPECT_EQ(Scr(), scr) << c.what;
+        EXPECT_EQ(std::filesystem::exists("MACROS.QBX"), c.catalogued) << c.what;
+        EXPECT_EQ(console->bells(), c.bells) << c.what;
+        EXPECT_FALSE(p->macros.Recording) << c.what;
+        EXPECT_EQ(Value(1), Pad("q", 6)) << c.what;  // the next key is an ordinary one
+    }
+}
+
+// Ctrl-J, Ctrl-Z (and a typed character 250, which would play as Enter) are
+// refused while recording: a beep, and the key neither recorded nor acted on.
+TEST_F(MacroRecording, KeysWithoutASafeLineAreRefused) {
+    OpenWith({MacroLine(30, "a"), MacroLine(32, "d")}, "{C-F9}{A-S}{Enter}a{C-J}b{C-Z}c\xC2\xB7{C-F9}");
+    RunEntry();
+    EXPECT_EQ(console->bells(), 3);
+    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{30, "a"}, {32, "d"}, {31, "abc"}}));
+    EXPECT_EQ(Value(1), Pad("abc", 6));
+    for (std::string form : {std::string("\r"), std::string("\n"), std::string("\x1A"), std::string("\0\x1A", 2),
+                             std::string("\0\x0D", 2), std::string("\0\x0A", 2)})
+        EXPECT_FALSE(SafeMacroBytes(form)) << int(form.back());
+    for (std::string form : {std::string("\xFF"), std::string("\xFA"), std::string("\0\x1E", 2), std::string("\0\0", 2)})
+        EXPECT_TRUE(SafeMacroBytes(form)) << int(form.back());
+}
+
+// A macro holding byte 255 stands before the one re-recorded: the old line is
+// still found, so one line remains for the key, and the others are kept.
+TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {
+    const std::vector<std::string> macros = {MacroLine(30, "a"), MacroLine(48, "\xFF" "b"), MacroLine(46, "c")};
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::pair<int, std::string>> loaded;
+    } cases[] = {
+        {"recorded again", "{C-F9}{A-C}y{Enter}{Enter}z{C-F9}", {{30, "a"}, {48, "\xFF" "b"}, {46, "z"}}},
+        // Deleted: the file keeps its length, its tail end marks, and loads without it.
+        {"deleted", "{C-F9}{A-C}y{Enter}{Enter}{C-F9}", {{30, "a"}, {48, "\xFF" "b"}}},
+    };
+    for (const Case& c : cases) {
+        OpenWith(macros, c.script);
+        const size_t before = Scr().size();
+        RunEntry();
+        EXPECT_EQ(LoadedMacros(), c.loaded) << c.what;
+        const std::string scr = Scr();
+        EXPECT_EQ(scr.find(std::string("\n\0\x2E", 3)), scr.rfind(std::string("\n\0\x2E", 3))) << c.what;
+        FieldTable t;
+        ASSERT_TRUE(ParseScreenFile(scr, t, LoadPurpose::DataEntry));
+        EXPECT_EQ(t.name, p->fields.name) << c.what;
+        EXPECT_EQ(t.width, p->fields.width) << c.what;
+        if (c.loaded.size() == 2) {
+            EXPECT_EQ(scr.size(), before) << c.what;
+            EXPECT_EQ(scr.substr(scr.size() - 5), std::string(5, '\x1A')) << c.what;
+        }
+        // The table in memory plays what the file holds.
+        EXPECT_EQ(FindMacro(p->fields, 46) != 0, c.loaded.size() == 3) << c.what;
+    }
+}
+
+TEST_F(MacroRecording, TwentySixthMacroReplacesTheTwentyFifth) {
+    std::vector<std::string> macros;
+    std::vector<std::pair<int, std::string>> loaded;
+    for (int code : {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48,
+                     49}) {
+        macros.push_back(MacroLine(static_cast<uint8_t>(code), "k" + std::to_string(code)));
+        loaded.emplace_back(code, "k" + std::to_string(code));
+    }
+    OpenWith(macros, "{C-F9}{A-M}{Enter}new{C-F9}");
+    RunEntry();
+    loaded.back() = {50, "new"};
+    EXPECT_EQ(LoadedMacros(), loaded);
+    EXPECT_EQ(p->fields.MacroCount, 25);
+    EXPECT_EQ(p->fields.macroKey[25], 50);
+    EXPECT_NE(Scr().find(std::string("\0\x31k49\r\n\0\x32new\r\n\x1A", 14)), std::string::npos);
+}
+
+TEST(MacroKeyName, NamesByCode) {
+    struct Case {
+        int code;
+        const char* name;
+    } cases[] = {
+        {16, "ALT-Q"},  {30, "ALT-A"},    {26, "ALT-/"},      {44, "ALT-Z"},     {50, "ALT-M"},
+        {59, "F1"},     {68, "F10"},      {84, "SHIFT-F1"},   {93, "SHIFT-F10"}, {94, "CTRL-F1"},
+        {103, "CTRL-F10"}, {104, "ALT-F1"}, {113, "ALT-F10"}, {120, "ALT-1"},    {128, "ALT-9"},
+        {129, "ALT-0"}, {131, "ALT-2"},   {15, ""},           {51, ""},          {119, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MacroKeyName(c.code), c.name) << c.code;
+}
+
+TEST(MacroCatalogue, RecordsAreWrittenOverTheirOwnOrAfterTheLastInUse) {
+    const std::string a = CatalogueRecord("T", 30, "first");
+    const std::string b = CatalogueRecord("T", 48, "second");
+    const std::string a2 = CatalogueRecord("T", 30, "changed");
+    const std::string other = CatalogueRecord("TT", 30, "other");
+    const std::string blank(79, ' '), nul(79, '\0');
+    struct Case {
+        const char* what;
+        std::string before, record, after;
+    } cases[] = {
+        {"new file", "", a, a},
+        {"short file", "junk", a, a},
+        {"same key: the description changes", a + b, a2, a2 + b},
+        {"same key of another datafile is another record", a, other, a + other},
+        {"free records at the end are reused", a + blank + nul, b, a + b + nul},
+        {"a free record between is left", blank + a, b, blank + a + b},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithCatalogueRecord(c.before, c.record), c.after) << c.what;
+    EXPECT_EQ(a.size(), 79u);
+    EXPECT_EQ(CatalogueRecord("T", 120, "").substr(8, 14), "ALT-1      120");
+}
+
+using ChooseMacroTest = testing::MacroTest;
+
+TEST_F(ChooseMacroTest, ListsTheOpenDatafilesMacrosAndPlaysTheChosenOne) {
+    WriteBytes("MACROS.QBX", CatalogueRecord("TT", 30, "of TT") + CatalogueRecord("T", 48, "not in the table") +
+                                 CatalogueRecord("T", 30, "mine") + std::string(79, ' '));
+    OpenWith({MacroLine(30, "m")}, "{A-F9}{Enter}");
+    std::vector<std::string> screens;
+    console->OnWait([&](const platform::Frame& f) { screens.push_back(platform::HeadlessConsole::ScreenText(f, false)); });
+    RunEntry();
+    EXPECT_EQ(Value(1), Pad("m", 6));
+    std::string list;
+    for (const std::string& s : screens)
+        if (s.find("ESCape") != std::string::npos) list = s;
+    EXPECT_NE(list.find("Choose a Macro to run or press ESCape:"), std::string::npos);
+    EXPECT_NE(list.find("T        ALT-A      mine"), std::string::npos);
+    EXPECT_EQ(list.find("of TT"), std::string::npos);
+    EXPECT_EQ(list.find("not in the table"), std::string::npos);
+    EXPECT_FALSE(p->keys.PendingKey);
+}
+
+TEST_F(ChooseMacroTest, NothingChosen) {
+    struct Case {
+        const char* what;
+        bool catalogue;
+        std::string script;
+        const char* shown;
+    } cases[] = {
+        {"no catalogue", false, "{A-F9}", "MACROS.QBX file not found !"},
+        {"Esc at the list", true, "{A-F9}{Esc}", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("MACROS.QBX");
+        if (c.catalogue) WriteBytes("MACROS.QBX", CatalogueRecord("T", 30, "mine"));
+        OpenWith({MacroLine(30, "m")}, c.script);
+        RunEntry();
+        if (c.shown) {
+            EXPECT_TRUE(Shows(c.shown)) << c.what;
+        }
+        EXPECT_FALSE(p->keys.PendingKey) << c.what;
+        EXPECT_EQ(Value(1), Pad("", 6)) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace vora
