@@ -80,7 +80,7 @@ TEST_F(OpeningMenuTest, LeavingTheProgram) {
 
 TEST_F(OpeningMenuTest, EscOnTheBarAsksFirst) {
     EXPECT_FALSE(Run("{Esc}"));
-    EXPECT_EQ(TextAt(*p, 4, 66, 11), "\xDA\xC4" "EXIT VORA");
+    EXPECT_EQ(TextAt(*p, 4, 66, 11), "\xDA" "EXIT VORA" "\xBF");  // centred, the corners kept
     EXPECT_EQ(TextAt(*p, 5, 70, 3), "Yes");
     EXPECT_EQ(TextAt(*p, 6, 70, 3), "No ");
     EXPECT_EQ(CellAt(*p, 5, 70).attr, p->settings.HighlightAttr);
