@@ -141,9 +141,12 @@ TEST_F(OpeningMenuTest, PendingDatafileOpensBeforeTheBox) {
     // Closing it lands on the opening box.
     EXPECT_FALSE(Run("{Esc}{Enter}", "T.ACT"));
     EXPECT_TRUE(Shows("VORA Ver.4"));
-    // A missing datafile lands there without a message.
+    // A missing datafile lands there, with a note that needs no key.
     EXPECT_FALSE(Run("", "NONE.ACT"));
     EXPECT_TRUE(Shows("VORA Ver.4"));
+    EXPECT_TRUE(Shows("Cannot open NONE.SCR: not found"));
+    EXPECT_FALSE(Run("{Right}", "NONE.ACT"));
+    EXPECT_FALSE(Shows("Cannot open"));
     EXPECT_EQ(p->screen.depth, 2);
 }
 
