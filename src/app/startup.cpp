@@ -127,8 +127,7 @@ bool OpenDatafile(Program& p) {
         return false;
     }
     if (const std::string note = RecordFileNote(how, recordFile); !note.empty()) NoteForNextKey(p, note);
-    return how == RecordFileOpen::ReadWrite || how == RecordFileOpen::ReadOnly ||
-           how == RecordFileOpen::DirectoryReadOnly;
+    return Opened(how);
 }
 
 Next RunDatafiles(Program& p) {

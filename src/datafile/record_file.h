@@ -23,6 +23,11 @@ enum class RecordFileOpen {
     NoPermission,       // not opened: the file cannot be read
     CannotCreate,       // not opened: missing, and its directory cannot be written
 };
+// True when the RecordFile was opened, for writing or for viewing.
+constexpr bool Opened(RecordFileOpen how) {
+    return how == RecordFileOpen::ReadWrite || how == RecordFileOpen::ReadOnly ||
+           how == RecordFileOpen::DirectoryReadOnly;
+}
 
 // Opens DatafileName + ".QBX" (created when missing), counts it, fills the
 // record order and empties the cache. A file opened for reading sets
