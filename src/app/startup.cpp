@@ -117,13 +117,13 @@ bool OpenDatafile(Program& p) {
         return false;
     }
     const std::string recordFile = s.DatafileName + ".QBX";
-    RecordFileOpen how;
+    RecordFileOpen how = RecordFileOpen::ReadWrite;
     try {
         how = OpenRecordFile(p);
     } catch (const platform::IoError&) {
         // A RecordFile that cannot be opened or counted leaves the datafile closed.
         CloseRecordFile(p);
-        NoteForNextKey(p, "Cannot open " + recordFile + ": read error");
+        NoteForNextKey(p, "Cannot open " + recordFile + ": disk or file error");
         return false;
     }
     if (const std::string note = RecordFileNote(how, recordFile); !note.empty()) NoteForNextKey(p, note);
