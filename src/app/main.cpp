@@ -170,10 +170,26 @@ int main(int argc, char** argv) {
         return vora::ImportCommandLine(argv[2], argv[3]);
     }
     std::string scriptPath, screenPath, datafile, actionfile;
-    bool keys = false, attrs = false, keytest = false;
+    bool keys = false, attrs = false, keytest = false, options = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
+        const bool option = options && a.size() > 1 && a[0] == '-';
+        if (!option) {
+            // After "--" every argument is a datafile name, even one that begins with "-".
+            if (!datafile.empty()) {
+                std::fprintf(stderr, "vora: only one datafile may be named\n");
+                return 2;
+            }
+            datafile = a;
+        } else if (a == "--") {
+            options = false;
+        } else if ((a == "--keys" || a == "--screen" || a == "--run") && i + 1 == argc) {
+            const char* what = a == "--keys"     ? "a key script (SCRIPT, or - for standard input)"
+                               : a == "--screen" ? "an output file (OUT)"
+                                                 : "an actionfile (NAME.ACT)";
+            std::fprintf(stderr, "vora: %s needs %s\n%s", a.c_str(), what, kUsage);
+            return 2;
+        } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (a == "--version") {
@@ -190,13 +206,8 @@ int main(int argc, char** argv) {
             screenPath = argv[++i];
         } else if (a == "--attrs") {
             attrs = true;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            std::fprintf(stderr, "vora: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
-        } else if (datafile.empty()) {
-            datafile = a;
         } else {
-            std::fprintf(stderr, "vora: only one datafile may be named\n");
+            std::fprintf(stderr, "vora: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
         }
     }

@@ -148,7 +148,7 @@ AfterPullDown ConfigurePullDown(Program& p, int& last) {
 bool ConfirmExit(Program& p) {
     const Settings& s = p.settings;
     OpenWindow(p, 4, 66, 4, 11, s.TextAttr, s.TextAttr, 1);
-    WinTitle(p, 1, s.TextAttr, "EXIT VORA");
+    WinTitle(p, 2, s.TextAttr, "EXIT VORA");
     static const std::vector<std::string> items = {"Yes", "No "};
     int selected = 1, last = 1;
     const int item =

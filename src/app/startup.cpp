@@ -16,6 +16,8 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "reports/report_def.h"
+#include "ui/file_services.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -29,6 +31,39 @@ std::string WithSeparator(std::string dir) {
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// Why `file` cannot be read, or "" when it can.
+std::string WhyUnreadable(const std::string& file) {
+    switch (platform::CheckFileAccess(file)) {
+        case platform::FileAccess::NotFound: return "not found";
+        case platform::FileAccess::NotRegular: return "not a regular file";
+        case platform::FileAccess::NoPermission: return "permission denied";
+        default: return "";
+    }
+}
+
+// The note that says why the datafile was not opened (or opened for viewing
+// only); "" when it opened for writing.
+std::string RecordFileNote(RecordFileOpen how, const std::string& file) {
+    switch (how) {
+        case RecordFileOpen::ReadWrite: return "";
+        case RecordFileOpen::ReadOnly: return file + " is read-only: changes cannot be saved";
+        case RecordFileOpen::DirectoryReadOnly:
+            return "The directory of " + file + " cannot be written: changes cannot be saved";
+        case RecordFileOpen::NotRegular: return "Cannot open " + file + ": not a regular file";
+        case RecordFileOpen::NoPermission: return "Cannot open " + file + ": permission denied";
+        case RecordFileOpen::CannotCreate: return "Cannot create " + file + ": permission denied";
+    }
+    return "";
+}
+
+// A command-line argument as a datafile name: the directory as typed, the
+// name in capitals, without the extension of one of the datafile's files.
+std::string DatafileArgument(const PathParts& parts) {
+    const std::string extension = Upper(parts.extension);
+    const bool ownFile = extension.empty() || extension == ".SCR" || extension == ".QBX" || extension == ".CAL";
+    return parts.directory + Upper(parts.base) + (ownFile ? "" : extension);
 }
 
 }  // namespace
@@ -59,8 +94,20 @@ bool OpenDatafile(Program& p) {
     p.search = SearchState{};  // the query belongs to the datafile
     ResetReportDefinition(p.report);
     CancelImport(p);
-    if (!platform::IsRegularFile(s.DatafileName + ".SCR")) return false;
-    if (!LoadScreenFile(p)) return false;
+    // A datafile that cannot be opened says why, on the screen it returns to.
+    const std::string screenFile = s.DatafileName + ".SCR";
+    if (const std::string why = WhyUnreadable(screenFile); !why.empty()) {
+        NoteForNextKey(p, "Cannot open " + screenFile + ": " + why);
+        return false;
+    }
+    if (!LoadScreenFile(p)) {
+        const std::string calcFile = s.DatafileName + ".CAL";
+        if (platform::CheckFileAccess(calcFile) == platform::FileAccess::NoPermission)
+            NoteForNextKey(p, "Cannot open " + calcFile + ": permission denied");
+        else
+            NoteForNextKey(p, "Cannot open " + screenFile + ": not a valid screen file");
+        return false;
+    }
     p.entry.LastAnswer = "\r";
     p.calc.Autocalc = false;
     if (p.fields.RecordLength <= 0) {
@@ -69,13 +116,18 @@ bool OpenDatafile(Program& p) {
         MessageBox(p, " Every field has width 0 - datafile cannot be opened ", answer, 0, BoxMode::Normal);
         return false;
     }
+    const std::string recordFile = s.DatafileName + ".QBX";
+    RecordFileOpen how = RecordFileOpen::ReadWrite;
     try {
-        OpenRecordFile(p);
+        how = OpenRecordFile(p);
     } catch (const platform::IoError&) {
         // A RecordFile that cannot be opened or counted leaves the datafile closed.
+        CloseRecordFile(p);
+        NoteForNextKey(p, "Cannot open " + recordFile + ": disk or file error");
         return false;
     }
-    return true;
+    if (const std::string note = RecordFileNote(how, recordFile); !note.empty()) NoteForNextKey(p, note);
+    return Opened(how);
 }
 
 Next RunDatafiles(Program& p) {
@@ -91,13 +143,14 @@ bool RunProgram(Program& p, const std::string& argument) {
     StartUp(p);
     std::string arg = argument;
     while (!arg.empty() && arg.front() == ' ') arg.erase(0, 1);
-    arg = Upper(arg);
     Next next = Next::OpeningMenu;
     if (!arg.empty() && !p.console->KeyWaiting()) {
-        if (arg.find(".ACT") != std::string::npos) {
-            p.settings.PendingDatafile = arg.substr(0, arg.find('.'));
+        // Host directory names keep their case; the datafile's name is in capitals.
+        const PathParts parts = SplitPath(arg);
+        if (Upper(parts.extension).find(".ACT") != std::string::npos) {
+            p.settings.PendingDatafile = parts.directory + Upper(parts.base);
         } else {
-            p.settings.DatafileName = arg;
+            p.settings.DatafileName = DatafileArgument(parts);
             next = Next::OpenOther;
         }
     }

@@ -18,7 +18,8 @@ bool RunProgram(Program& p, const std::string& argument);
 void StartUp(Program& p);
 
 // Reads DatafileName's ScreenFile and CalcFile and opens its RecordFile.
-// False when it cannot be opened.
+// False when it cannot be opened; a note for the next key says why, and
+// says so too when the RecordFile opened for viewing only.
 bool OpenDatafile(Program& p);
 
 // Opens DatafileName and runs its data entry screen, then each further

@@ -7,6 +7,7 @@
 #include "config/directories.h"
 #include "config/printer_setup.h"
 #include "platform/files.h"
+#include "ui/edit_field.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
@@ -42,9 +43,11 @@ void Directories(Program& p) {
         if (item <= 3) {
             EnterDirectorySetting(p, prompts[item - 1], *settings[item - 1], true);
         } else {
-            // The save directory may be a diskette drive: it is not entered.
+            // The save directory may be a diskette drive: it is not entered. A
+            // host path keeps the case it is typed in; a drive letter is a capital.
             std::string answer;
-            MessageBox(p, "Save Directory: ", answer, 67, BoxMode::Capitals);
+            MessageBox(p, "Save Directory: ", answer, 67, BoxMode::Normal);
+            if (answer.size() >= 2 && answer[1] == ':') answer[0] = ToCapital(answer[0]);
             if (!answer.empty()) s.SaveDir = WithTrailingSeparator(WithoutQuotes(answer));
         }
         EnterDirectorySetting(p, "Data Directory: ", s.DataDir, false);
@@ -80,7 +83,10 @@ void SaveConfiguration(Program& p) {
     for (;;) {
         std::string name = ConfigFilePath(s);
         MessageBox(p, "Save configuration file : ", name, 67, BoxMode::Capitals);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
         if (name.empty()) return;
+        // Load Configuration lists *.CNF: a name without an extension gets it.
+        if (SplitPath(name).extension.empty()) name += ".CNF";
         s.ConfigFileName = name;
         if (!CheckFileName(p, name)) {
             try {

@@ -51,16 +51,33 @@ constexpr size_t kRunBytes = 64 * 1024;
 
 }  // namespace
 
-void OpenRecordFile(Program& p) {
+RecordFileOpen OpenRecordFile(Program& p) {
     RecordState& r = p.records;
     std::string name = p.settings.DatafileName + ".QBX";
-    if (!platform::IsRegularFile(name)) platform::File(name, platform::File::Mode::Append).Close();
-    r.file.Open(name, platform::File::Mode::ReadWrite);
-    ReplayJournal(r.file, JournalPath(p.settings.DatafileName), p.fields.RecordLength);
+    r.ReadOnly = false;
+    RecordFileOpen how = RecordFileOpen::ReadWrite;
+    switch (platform::CheckFileAccess(name)) {
+        case platform::FileAccess::NotFound:
+            if (!platform::DirectoryWritable(name)) return RecordFileOpen::CannotCreate;
+            platform::File(name, platform::File::Mode::Append).Close();
+            break;
+        case platform::FileAccess::NotRegular: return RecordFileOpen::NotRegular;
+        case platform::FileAccess::NoPermission: return RecordFileOpen::NoPermission;
+        case platform::FileAccess::ReadOnly: how = RecordFileOpen::ReadOnly; break;
+        case platform::FileAccess::ReadWrite:
+            // A rewrite needs its journal beside the file.
+            if (!platform::DirectoryWritable(name)) how = RecordFileOpen::DirectoryReadOnly;
+            break;
+    }
+    r.ReadOnly = how != RecordFileOpen::ReadWrite;
+    r.file.Open(name, r.ReadOnly ? platform::File::Mode::Read : platform::File::Mode::ReadWrite);
+    // A journal left behind can only be replayed by a copy that may write.
+    if (!r.ReadOnly) ReplayJournal(r.file, JournalPath(p.settings.DatafileName), p.fields.RecordLength);
     r.NextRecordNumber = CountRecords(p);
     InitOrder(p, r.NextRecordNumber - 1);
     EmptyCache(p);
     r.cache.time = p.clock.Seconds();
+    return how;
 }
 
 void CloseRecordFile(Program& p) {
@@ -92,7 +109,7 @@ int CountRecords(platform::File& file, int L) {
         }
         size = from;
     }
-    if (stored != size) file.Truncate(size);
+    if (stored != size && file.Writable()) file.Truncate(size);
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
 }
 

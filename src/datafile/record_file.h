@@ -14,9 +14,25 @@ namespace platform {
 class File;
 }
 
+// How the RecordFile was opened, or why it was not.
+enum class RecordFileOpen {
+    ReadWrite,
+    ReadOnly,           // opened for reading: the file cannot be written
+    DirectoryReadOnly,  // opened for reading: its directory cannot be written
+    NotRegular,         // not opened: the name is a directory or a device
+    NoPermission,       // not opened: the file cannot be read
+    CannotCreate,       // not opened: missing, and its directory cannot be written
+};
+// True when the RecordFile was opened, for writing or for viewing.
+constexpr bool Opened(RecordFileOpen how) {
+    return how == RecordFileOpen::ReadWrite || how == RecordFileOpen::ReadOnly ||
+           how == RecordFileOpen::DirectoryReadOnly;
+}
+
 // Opens DatafileName + ".QBX" (created when missing), counts it, fills the
-// record order and empties the cache. Throws platform::IoError.
-void OpenRecordFile(Program& p);
+// record order and empties the cache. A file opened for reading sets
+// RecordState::ReadOnly. Throws platform::IoError when reading fails.
+RecordFileOpen OpenRecordFile(Program& p);
 void CloseRecordFile(Program& p);
 
 // Cuts blank records (blanks and NULs only) and a partial record off the end

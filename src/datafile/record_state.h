@@ -28,6 +28,7 @@ struct RecordState {
     int ShownRecord = 0;       // record last split into the fields (0 = none)
     std::string StoredRecord;  // current record as last read (empty for a new one)
     bool RecordClean = true;   // the values on screen need not be saved
+    bool ReadOnly = false;     // the file is open for reading only: nothing may be stored
     RecordCache cache;
     std::vector<int> order;    // record order table, index 1..count (index 0 unused)
 };

@@ -4,6 +4,8 @@
 
 #include "app/program.h"
 #include "datafile/record_file.h"
+#include "ui/file_services.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -12,6 +14,13 @@ namespace {
 void ShowMessage(Program& p, std::string_view text) {
     std::string answer;
     MessageBox(p, text, answer, 0, BoxMode::Normal);
+}
+
+// The datafile's RecordFile is open for reading only: say so instead of writing.
+bool RefuseReadOnly(Program& p, const char* what) {
+    if (!p.records.ReadOnly) return false;
+    NoteForNextKey(p, p.settings.DatafileName + ".QBX cannot be written: " + what);
+    return true;
 }
 
 }  // namespace
@@ -27,7 +36,10 @@ void DrawRecordScreen(Program& p) {
         PutText(p, t.row[i], t.column[i], t.value[i], s.DataAttr);
     }
     PutText(p, 25, 1, " F10 - Menu  ESC - Exit file", s.TextAttr);
-    PutText(p, 25, 61, s.DatafileName, s.TextAttr);
+    // The name alone, in its twelve columns before the record number.
+    std::string name = SplitPath(s.DatafileName).base;
+    name.resize(12, ' ');
+    PutText(p, 25, 61, name, s.TextAttr);
     PutText(p, 25, 73, "       ", s.TextAttr);
     PutText(p, 25, 73, " " + std::to_string(p.records.CurrentRecord), s.TextAttr);
     ShowCursor(p, true);
@@ -68,6 +80,11 @@ bool SaveRecord(Program& p) {
         ShowCursor(p, true);
         return true;
     }
+    if (RefuseReadOnly(p, "the record was not saved")) {
+        r.RecordClean = false;
+        ShowCursor(p, true);
+        return false;
+    }
     std::string none;
     MessageBox(p, "Saving record...", none, 0, BoxMode::LeaveOpen);
     const StoreResult result = StoreRecord(p);
@@ -87,6 +104,10 @@ bool SaveRecord(Program& p) {
 void DeleteRecord(Program& p) {
     RecordState& r = p.records;
     std::string answer = "N";
+    if (RefuseReadOnly(p, "the record was not deleted")) {
+        --r.CurrentRecord;
+        return;
+    }
     if (p.macros.Playing) {
         answer = p.entry.LastAnswer;
     } else {

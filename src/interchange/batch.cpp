@@ -67,7 +67,10 @@ bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
             Fail(err, kNoWidth);
             return false;
         }
-        OpenRecordFile(p);
+        if (!Opened(OpenRecordFile(p))) {
+            Fail(err, std::string(kFileError) + ": " + base + ".QBX");
+            return false;
+        }
         return true;
     } catch (const platform::IoError& e) {
         Fail(err, std::string(kFileError) + ": " + e.what());

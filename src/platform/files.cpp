@@ -131,6 +131,23 @@ bool IsRegularFile(std::string_view path) {
     return stat(HostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+FileAccess CheckFileAccess(std::string_view path) {
+    const std::string host = HostPath(path);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return errno == EACCES ? FileAccess::NoPermission : FileAccess::NotFound;
+    if (!S_ISREG(st.st_mode)) return FileAccess::NotRegular;
+    if (faccessat(AT_FDCWD, host.c_str(), R_OK, AT_EACCESS) != 0) return FileAccess::NoPermission;
+    if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) return FileAccess::ReadOnly;
+    return FileAccess::ReadWrite;
+}
+
+bool DirectoryWritable(std::string_view path) {
+    const std::string host = HostPath(path);
+    const size_t slash = host.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 std::string CurrentDirectory() {
     std::string buf(4096, '\0');
     if (!getcwd(buf.data(), buf.size())) return ".";
@@ -205,12 +222,15 @@ void SyncFile(std::string_view path) {
     }
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        writable_ = other.writable_;
         path_ = std::move(other.path_);
         other.fd_ = -1;
     }
@@ -230,11 +250,13 @@ void File::Open(std::string_view path, Mode mode) {
     }
     fd_ = open(path_.c_str(), flags, 0666);
     if (fd_ < 0) Fail("open " + path_, errno);
+    writable_ = mode != Mode::Read;
 }
 
 void File::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    writable_ = false;
 }
 
 size_t File::ReadAt(int64_t offset, void* buffer, size_t size) {

@@ -36,6 +36,19 @@ std::string HostPath(std::string_view path);
 bool PathExists(std::string_view path);
 bool IsRegularFile(std::string_view path);
 
+// What this process may do with the file `path`, judged with its effective
+// user and groups.
+enum class FileAccess {
+    NotFound,
+    NotRegular,    // a directory, a device or the like
+    NoPermission,  // it, or a directory on the way to it, cannot be read
+    ReadOnly,      // readable, not writable (its mode or a read-only file system)
+    ReadWrite,
+};
+FileAccess CheckFileAccess(std::string_view path);
+// True when files can be made and renamed in the directory that holds `path`.
+bool DirectoryWritable(std::string_view path);
+
 std::string CurrentDirectory();  // host path, no trailing "/"
 bool ChangeDirectory(std::string_view path);
 
@@ -73,6 +86,8 @@ public:
     void Open(std::string_view path, Mode mode);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // False for a file opened with Mode::Read.
+    bool Writable() const { return writable_; }
     const std::string& path() const { return path_; }
 
     // Reads up to `size` bytes at `offset`; returns the number read (short at end of file).
@@ -87,6 +102,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool writable_ = false;
     std::string path_;
 };
 

@@ -57,8 +57,8 @@ std::vector<Entry> CollectEntries(std::string_view pattern) {
     list.insert(list.end(), dirs.begin(), dirs.end());
     std::string drives = DriveList(), current = CurrentDriveSpec();
     for (size_t i = 0; i + 1 < drives.size(); i += 2) {
-        std::string spec = drives.substr(i, 2);
-        if (spec != current) list.push_back({spec, spec});
+        std::string drive = drives.substr(i, 2);
+        if (drive != current) list.push_back({drive, drive});
     }
     return list;
 }

@@ -20,8 +20,9 @@ struct Outcome {
     std::string out;
 };
 
-Outcome Vora(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " + VORA_BINARY + " " + args + " </dev/null 2>&1";
+// What `command` (run by /bin/sh) writes, its errors among it, and its exit status.
+Outcome Shell(const std::string& command) {
+    std::string cmd = command + " </dev/null 2>&1";
     FILE* f = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
@@ -29,6 +30,10 @@ Outcome Vora(const std::string& args, const std::string& env = "") {
     while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
     int st = pclose(f);
     return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+Outcome Vora(const std::string& args, const std::string& env = "") {
+    return Shell(env + " " + VORA_BINARY + " " + args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -77,6 +82,74 @@ TEST_F(CommandLine, KeyScriptDrawsTheDatafileScreen) {
     EXPECT_EQ(lines[24].substr(0, 28), " F10 - Menu  ESC - Exit file");
     EXPECT_EQ(lines[24].substr(29, 22), "  2:30 PM  12-22-2026 ");
     EXPECT_EQ(lines[24].substr(60, 6), "PEOPLE");
+}
+
+TEST_F(CommandLine, DatafileArguments) {
+    std::ofstream(dir / "-people.scr", std::ios::binary) << kPeopleScreenFile;
+    struct Case {
+        std::string args;
+        bool opens;
+    } cases[] = {
+        {"people.scr", true},  // as completion in the shell gives it
+        {"PEOPLE.QBX", true},
+        {"-- -people", true},  // a name that begins with "-"
+        {"nobody", false},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Vora("--keys " + Script("") + " " + c.args, In());
+        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.out;
+        auto lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 25u) << c.args;
+        EXPECT_EQ(lines[2].substr(4, 5) == "NAME:", c.opens) << c.args;
+        EXPECT_EQ(r.out.find("VORA Ver.4") != std::string::npos, !c.opens) << c.args;
+    }
+    EXPECT_NE(Vora("--keys " + Script("") + " nobody", In()).out.find("Cannot open NOBODY.SCR: not found"),
+              std::string::npos);
+}
+
+TEST_F(CommandLine, OptionsWithoutTheirValueSaySo) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--keys", "--keys needs a key script"},
+        {"people --screen", "--screen needs an output file"},
+        {"--keys - people extra", "only one datafile"},
+        {"--bogus", "unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Vora(c.args, In());
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+// scripts/run works on a copy of the sample under build/, so the checkout stays as it was.
+TEST_F(CommandLine, RunScriptUsesACopyOfTheSample) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "scripts");
+    fs::copy_file(fs::path(VORA_SOURCE_DIR) / "scripts" / "run", dir / "scripts" / "run");
+    fs::copy(fs::path(VORA_SOURCE_DIR) / "examples", dir / "examples");
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::string records = bytes(dir / "examples" / "CONTACTS.QBX");
+    const std::string run = "cd " + dir.string() + " && VORA_BIN=" + VORA_BINARY + " scripts/run --keys ";
+    Outcome r = Shell(run + Script("{F5}Zed{F1}") + " CONTACTS");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(bytes(dir / "examples" / "CONTACTS.QBX"), records);
+    const fs::path copy = dir / "build" / "sample" / "CONTACTS.QBX";
+    const std::string stored = bytes(copy);
+    EXPECT_GT(stored.size(), records.size());
+    // Kept from run to run; made afresh once it is gone.
+    ASSERT_EQ(Shell(run + Script("") + " CONTACTS").status, 0);
+    EXPECT_EQ(bytes(copy), stored);
+    fs::remove_all(dir / "build");
+    ASSERT_EQ(Shell(run + Script("") + " CONTACTS").status, 0);
+    EXPECT_EQ(bytes(copy), records);
 }
 
 TEST_F(CommandLine, SnapsAttributesAndOutputFile) {

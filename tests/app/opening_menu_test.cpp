@@ -75,7 +75,7 @@ TEST_F(OpeningMenuTest, LeavingTheProgram) {
 
 TEST_F(OpeningMenuTest, EscOnTheBarAsksFirst) {
     EXPECT_FALSE(Run("{Esc}"));
-    EXPECT_EQ(TextAt(*p, 4, 66, 11), "\xDA\xC4" "EXIT VORA");
+    EXPECT_EQ(TextAt(*p, 4, 66, 11), "\xDA" "EXIT VORA" "\xBF");  // centred, the corners kept
     EXPECT_EQ(TextAt(*p, 5, 70, 3), "Yes");
     EXPECT_EQ(TextAt(*p, 6, 70, 3), "No ");
     EXPECT_EQ(CellAt(*p, 5, 70).attr, p->settings.HighlightAttr);
@@ -136,9 +136,12 @@ TEST_F(OpeningMenuTest, PendingDatafileOpensBeforeTheBox) {
     // Closing it lands on the opening box.
     EXPECT_FALSE(Run("{Esc}{Enter}", "T.ACT"));
     EXPECT_TRUE(Shows("VORA Ver.4"));
-    // A missing datafile lands there without a message.
+    // A missing datafile lands there, with a note that needs no key.
     EXPECT_FALSE(Run("", "NONE.ACT"));
     EXPECT_TRUE(Shows("VORA Ver.4"));
+    EXPECT_TRUE(Shows("Cannot open NONE.SCR: not found"));
+    EXPECT_FALSE(Run("{Right}", "NONE.ACT"));
+    EXPECT_FALSE(Shows("Cannot open"));
     EXPECT_EQ(p->screen.depth, 2);
 }
 

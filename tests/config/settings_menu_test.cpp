@@ -111,6 +111,26 @@ TEST_F(SettingsMenuTest, SaveAndLoadConfiguration) {
     EXPECT_FALSE(Shows("Load Configuration"));
 }
 
+// A typed name without an extension is saved as a .CNF, which Load Configuration then offers.
+TEST_F(SettingsMenuTest, SavedConfigurationNamesGetTheirExtension) {
+    struct Case {
+        const char* typed;
+        const char* file;
+    } cases[] = {
+        {"x", "X.CNF"},
+        {"home ", "HOME.CNF"},     // trailing blanks go
+        {"y.cfg", "Y.CFG"},        // an extension of its own is kept
+    };
+    for (const Case& c : cases) {
+        Run(std::string("cs") + c.typed + "{Enter}");
+        EXPECT_TRUE(platform::IsRegularFile((dir / c.file).string())) << c.typed;
+        EXPECT_EQ(p->settings.ConfigFileName, c.file) << c.typed;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "X"));
+    Run("cl");
+    EXPECT_TRUE(Shows("X       ")) << "the picker lists it";
+}
+
 TEST_F(SettingsMenuTest, PrinterSetupEntry) {
     testing::WriteBytes("STAR.PRN", "Align=27/64/\r\nBold=27/69/\r\n");
     Run("cp{Enter}com2:{Enter}d{Enter}{Esc}");
@@ -130,6 +150,11 @@ TEST_F(SettingsMenuTest, DirectoriesSubmenu) {
     Run("c{Enter}{End}{Enter}b:\\{Enter}");
     EXPECT_EQ(p->settings.SaveDir, "B:\\");  // not entered
     EXPECT_EQ(platform::CurrentDirectory(), dir.string());
+    // A host path keeps its case: the directory must be found as typed.
+    const std::string out = (dir / "Out").string();
+    Run("c{Enter}{End}{Enter}" + out + "{Enter}");
+    EXPECT_EQ(p->settings.SaveDir, out + "/");
+    EXPECT_TRUE(Shows("Write to: " + out + "/"));
 }
 
 TEST_F(SettingsMenuTest, ExecutePicksAnActionfile) {

@@ -106,6 +106,12 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
     EXPECT_FALSE(std::filesystem::exists("T.QBJ"));
 
+    // A record file that cannot be opened.
+    std::filesystem::create_directory("D.QBX");
+    WriteBytes("D.SCR", testing::ScreenFileText(testing::kTwoFields));
+    EXPECT_EQ(Export("D"), 1);
+    EXPECT_EQ(err.str(), "vora: Disk/File Error: D.QBX\n");
+
     WriteBytes("OUT.TXT", "kept\r\n");
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
     EXPECT_EQ(Export("T", "OUT.TXT"), 1);

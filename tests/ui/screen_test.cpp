@@ -64,5 +64,25 @@ TEST_F(ScreenTest, WinTitlePositions) {
     EXPECT_EQ(CellAt(p, 9, 29).ch, 0xD9);
 }
 
+// A title as wide as its box, or wider, stops short of the frame's corners.
+TEST_F(ScreenTest, WinTitleKeepsTheCorners) {
+    struct Case {
+        int position, row;
+        const char* text;
+        const char* shown;  // columns 66 to 76
+    } cases[] = {
+        {1, 4, "EXIT VORA", "\xDA\xC4" "EXIT VOR" "\xBF"},  // its start
+        {2, 4, "EXIT VORA", "\xDA" "EXIT VORA" "\xBF"},
+        {3, 4, "EXIT VORA", "\xDA" "XIT VORA" "\xC4\xBF"},  // its end
+        {5, 7, "A TITLE TOO WIDE", "\xC0" "TLE TOO W" "\xD9"},  // its middle
+    };
+    for (const Case& c : cases) {
+        OpenWindow(p, 4, 66, 4, 11, 0x1F, 0x1F, 1);
+        WinTitle(p, c.position, 0x4F, c.text);
+        EXPECT_EQ(TextAt(p, c.row, 66, 11), c.shown) << c.position;
+        CloseWindow(p);
+    }
+}
+
 }  // namespace
 }  // namespace vora

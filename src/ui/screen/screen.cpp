@@ -227,17 +227,29 @@ void WinPutCentred(Program& p, int relRow, std::string_view text) {
 
 void WinTitle(Program& p, int position, uint8_t attr, std::string_view text) {
     const Window& w = TopWindow(p);
-    int top = w.row, left = w.col, bottom = w.row + w.height - 1;
-    int len = static_cast<int>(text.size());
+    const int top = w.row, left = w.col, bottom = w.row + w.height - 1;
+    const int len = static_cast<int>(text.size());
+    const int centred = w.width / 2 + left - len / 2;  // as PutCentred over left..left + width
+    int row = top, col = left + 2;
     switch (position) {
-        case 1: PutText(p, top, left + 2, text, attr); break;
-        case 2: PutCentred(p, top, left, left + w.width, text, attr); break;
-        case 3: PutText(p, top, left + w.width - len - 2, text, attr); break;
-        case 4: PutText(p, bottom, left + 2, text, attr); break;
-        case 5: PutCentred(p, bottom, left, left + w.width, text, attr); break;
-        case 6: PutText(p, bottom, left + w.width - len - 2, text, attr); break;
-        default: break;
+        case 1: break;
+        case 2: col = centred; break;
+        case 3: col = left + w.width - len - 2; break;
+        case 4: row = bottom; break;
+        case 5:
+            row = bottom;
+            col = centred;
+            break;
+        case 6:
+            row = bottom;
+            col = left + w.width - len - 2;
+            break;
+        default: return;
     }
+    // A title never covers the corners of its frame.
+    const int first = std::max(col, left + 1), last = std::min(col + len - 1, left + w.width - 2);
+    if (last < first) return;
+    PutText(p, row, first, text.substr(static_cast<size_t>(first - col), static_cast<size_t>(last - first + 1)), attr);
 }
 
 void ScrollWindow(Program& p, char direction) {

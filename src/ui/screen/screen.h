@@ -45,7 +45,8 @@ void PaintBox(Program& p, int row, int col, int height, int width, uint8_t textA
               std::string_view frameChars, uint8_t shadowAttr, int shadowType, int explode,
               std::vector<uint8_t>* saveBuffer);
 platform::Cell CellAt(const Program& p, int row, int col);
-// Reads the characters of a row segment (for tests and for screen-reading Parts).
+// Reads the characters of a row segment (for tests, and for code that reads
+// back what is on the screen).
 std::string TextAt(const Program& p, int row, int col, int width);
 
 // Window stack.
