@@ -15,7 +15,23 @@ constexpr int kMouseRefCol = 40;
 
 void ShowStatus(Program& p) {
     std::string text = p.macros.Recording ? "  Recording macro    " : ClockText(p);
-    PutText(p, 25, 30, text, p.screen.outputAttr);
+    PutText(p, 25, 30, text, p.settings.TextAttr);
+}
+
+// The cells a status note covers, to be put back when the next key comes.
+std::vector<platform::Cell> ShowStatusNote(Program& p) {
+    std::vector<platform::Cell> under;
+    if (p.keys.statusNote.empty()) return under;
+    const std::string text = p.keys.statusNote.substr(0, 80 - kStatusNoteColumn + 1);
+    p.keys.statusNote.clear();
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) under.push_back(CellAt(p, 24, kStatusNoteColumn + i));
+    PutText(p, 24, kStatusNoteColumn, text, p.settings.HighlightAttr);
+    return under;
+}
+
+void RestoreCells(Program& p, int row, int col, const std::vector<platform::Cell>& cells) {
+    for (size_t i = 0; i < cells.size(); ++i)
+        PutText(p, row, col + static_cast<int>(i), std::string(1, static_cast<char>(cells[i].ch)), cells[i].attr);
 }
 
 // Turns a mouse report into a key, or nothing.
@@ -86,6 +102,8 @@ bool OpenNote(Program& p) {
 
 void NoteForNextKey(Program& p, std::string text) { p.keys.note = std::move(text); }
 
+void StatusNoteForNextKey(Program& p, std::string text) { p.keys.statusNote = std::move(text); }
+
 std::string ClockText(int hour, int minute, int month, int day, int year) {
     char t[16];
     std::snprintf(t, sizeof t, "%02d:%02d", hour % 100, minute % 100);
@@ -113,8 +131,10 @@ KeyPair GetKey(Program& p) {
     KeyPair key{};
     if (p.keys.PendingKey) {
         p.keys.PendingKey = false;
+        p.keys.statusNote.clear();
         key = p.keys.pending;
     } else if (auto played = TakeMacroKey(p)) {
+        p.keys.statusNote.clear();
         // Keys typed while a macro plays are thrown away; Esc stops it.
         if (p.console->KeyWaiting()) {
             if (auto typed = p.console->ReadKey(0); typed && typed->first == key::Esc) p.macros.Playing = false;
@@ -122,7 +142,10 @@ KeyPair GetKey(Program& p) {
         return *played;
     } else {
         const bool note = OpenNote(p);
-        long due = p.clock.Timer() + 1;
+        const std::vector<platform::Cell> underNote = ShowStatusNote(p);
+        // The clock is redrawn whenever the second has changed: compared for
+        // difference, not order, so that it goes on past midnight.
+        long shown = p.clock.Timer();
         if (p.keys.MouseOn) p.console->PlaceMouse(kMouseRefRow, kMouseRefCol);
         for (;;) {
             if (p.keys.MouseOn) {
@@ -132,9 +155,9 @@ KeyPair GetKey(Program& p) {
                     break;
                 }
             }
-            if (p.clock.Timer() >= due) {
+            if (const long now = p.clock.Timer(); now != shown) {
                 ShowStatus(p);
-                due = p.clock.Timer() + 1;
+                shown = now;
             }
             FlushScreen(p, true);
             if (auto k = p.console->ReadKey(p.keys.MouseOn ? 50 : 250)) {
@@ -145,6 +168,7 @@ KeyPair GetKey(Program& p) {
                 break;
             }
         }
+        RestoreCells(p, 24, kStatusNoteColumn, underNote);
         if (note) CloseWindow(p);
     }
     if (!p.keys.MacroKeyPrompt) {
