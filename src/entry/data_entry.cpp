@@ -163,7 +163,8 @@ void DrawPromptAndStatus(Program& p) {
     }
     const std::string totalMark = Contains(t.TotalList, f) ? "/Total" : "";
     ShowCursor(p, false);
-    // Padded to its longest form, so that a shorter status leaves no tail of the last one.
+    // Padded to its longest form, and over the last one drawn (which may have
+    // had the misfit remark), so that a shorter status leaves no tail.
     std::string status = e.listMark + totalMark + "/" + e.FieldModeText;
     if (status.size() < 24) status.resize(24, ' ');
     if (e.dateMisfit) status += kDateMisfitText;
