@@ -109,10 +109,54 @@ size_t RightEnd(const std::string& t, size_t op) {
     return i;
 }
 
+// Skips the signs from `i` on, blanks between them allowed, and gives the
+// position after them; `negative` says what they come to.
+size_t SkipSigns(std::string_view t, size_t i, bool& negative) {
+    for (;; ++i) {
+        while (i < t.size() && t[i] == ' ') ++i;
+        if (i >= t.size() || (t[i] != '+' && t[i] != '-')) return i;
+        negative = negative != (t[i] == '-');
+    }
+}
+
+long double Signed(bool negative, long double v) { return negative && v != 0 ? -v : v; }
+
+// An operand: its signs, then the number it begins with. A blank may stand
+// between a sign and its number, as a group's result leaves it ("-(2+3)"
+// becomes "- 5"), and two signs meet where a blank field stood before a
+// negative one.
+long double ReadOperand(std::string_view text) {
+    bool negative = false;
+    const size_t i = SkipSigns(text, 0, negative);
+    return Signed(negative, ReadLeadingNumber(text.substr(i)));
+}
+
+bool IsPlainNumber(std::string_view s) {
+    const size_t digits = std::count_if(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const size_t points = std::count(s.begin(), s.end(), '.');
+    return digits > 0 && points <= 1 && digits + points == s.size();
+}
+
+// A text with no operator left that still begins with one has lost an
+// operand, a blank field say ("*2", "+0"), or keeps a sign apart from its
+// number ("- 5"): what is unreadable reads as 0, so it becomes the number it
+// stands for. Other text (a name, "+44 20 7946") stays as it is.
+void SettleLeftoverOperator(std::string& t) {
+    const size_t first = t.find_first_not_of(' ');
+    if (first == npos) return;
+    if (t[first] != '+' && t[first] != '-') {
+        if (std::string_view("*/^\\<=>").find(t[first]) != std::string_view::npos) t = NumberToText(0);
+        return;
+    }
+    bool negative = false;
+    const std::string_view rest = TrimBlanks(std::string_view(t).substr(SkipSigns(t, first, negative)));
+    if (rest.empty() || IsPlainNumber(rest)) t = NumberToText(Signed(negative, ReadLeadingNumber(rest)));
+}
+
 long double Apply(char op, const std::string& left, const std::string& right) {
     if (op == 'E' || op == 'e') return ReadLeadingNumber(left + "E" + right);
-    const long double a = ReadLeadingNumber(left);
-    const long double b = ReadLeadingNumber(right);
+    const long double a = ReadOperand(left);
+    const long double b = ReadOperand(right);
     switch (op) {
         case '^':
             if (a < 0 && b != std::trunc(b))
@@ -177,8 +221,9 @@ FlatResult EvalFlat(CalcState& calc, std::string t) {
         op = finder.Next();
         // An operator inside the new text (the "E" of an exponent form)
         // ends the rewriting: the text stands as it is.
-        if (op != npos && op >= start && op < start + result.size()) break;
+        if (op != npos && op >= start && op < start + result.size()) return {t};
     }
+    SettleLeftoverOperator(t);
     return {t};
 }
 

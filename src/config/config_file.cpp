@@ -5,6 +5,7 @@
 
 #include "app/program.h"
 #include "config/colours.h"
+#include "dates/dates.h"
 #include "platform/files.h"
 #include "ui/edit_field.h"
 
@@ -69,11 +70,11 @@ void ApplyItem(Settings& s, std::string_view item) {
     for (char c : keyFirst ? item.substr(0, eq) : item)
         if (!IsBlank(c)) key += ToCapital(c);
     if (hasValue) value = Trim(item.substr(eq + 1));
-    // Entering a date field works through the whole date form, so a hand-made
-    // giant one would stall it; and no prompt could show control codes.
-    if (key == "DATEFORM" && (value.size() > kDateFormLength || std::any_of(value.begin(), value.end(), [](char c) {
-                                  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-                              })))
+    // A date form the date rules cannot read back would turn dates into
+    // other dates (and a hand-made giant one would stall every date field):
+    // it is ignored, and the date form stays as it was.
+    if (key == "DATEFORM" && !value.empty() &&
+        (value.size() > kDateFormLength || !IsReadableDateForm(ToCapitals(std::string(value)))))
         return;
     for (const ConfigKey& k : kKeys)
         if (key == k.key) s.*k.setting = value;

@@ -24,8 +24,8 @@ std::vector<std::string> SplitConfigItems(std::string_view line);
 
 // Applies every item of a configuration text to the settings (colour pairs
 // only as text forms). Unknown keys are ignored; an item that is a key alone
-// empties that setting. A DATEFORM longer than kDateFormLength or holding
-// control codes is ignored, so the date form stays as it was.
+// empties that setting. A DATEFORM that is no readable date form
+// (IsReadableDateForm) is ignored, so the date form stays as it was.
 void ReadConfigText(Settings& s, std::string_view text);
 
 // The fifteen lines "KEY=value" in double quotes, CR LF, that a save writes.

@@ -1,6 +1,9 @@
 #include "config/settings_menu.h"
 
 #include "app/program.h"
+#include "calc/number_text.h"
+#include "dates/dates.h"
+#include "ui/keys.h"
 #include "ui/pull_down.h"
 #include "config/colours.h"
 #include "config/config_file.h"
@@ -121,6 +124,18 @@ AfterConfigure LoadConfiguration(Program& p) {
 
 }  // namespace
 
+void AskDateForm(Program& p) {
+    std::string answer = p.settings.DateForm;
+    MessageBox(p, "Date format: ", answer, static_cast<int>(kDateFormLength), BoxMode::Capitals);
+    answer = std::string(TrimBlanks(answer));
+    if (answer.empty()) return;
+    if (IsReadableDateForm(answer)) {
+        p.settings.DateForm = answer;
+    } else {
+        NoteForNextKey(p, DateFormRefusal(answer));
+    }
+}
+
 const std::vector<std::string>& ConfigureItems() {
     static const std::vector<std::string> items = {
         "Directories", "Printer Setup", "Colors",       "Telephone Fieldname", "Date Form",
@@ -135,7 +150,7 @@ AfterConfigure RunConfigureEntry(Program& p, int item) {
         case kPrinterSetup: PrinterSetupMenu(p); break;
         case kColours: return Colours(p);
         case kPhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, BoxMode::Normal); break;
-        case kDateForm: AskSetting(p, "Date format: ", s.DateForm, static_cast<int>(kDateFormLength), BoxMode::Capitals); break;
+        case kDateForm: AskDateForm(p); break;
         case kComPort: AskSetting(p, "Communications line: ", s.ComPort, 67, BoxMode::Capitals); break;
         case kModem: AskSetting(p, "Modem dial prefix: ", s.DialPrefix, 67, BoxMode::Capitals); break;
         case kSeparator: {

@@ -17,6 +17,11 @@ enum class AfterConfigure {
     RedrawOpeningMenu // the opening menu drawn afresh (new colours or a new configuration)
 };
 
+// The "Date format: " prompt, preset with the date format. An answer that
+// is a readable date form replaces it; any other is refused with a note
+// that needs no key, and the date format stays as it was.
+void AskDateForm(Program& p);
+
 // Runs entry `item` (1 to 10) of the "Configure" pull-down.
 AfterConfigure RunConfigureEntry(Program& p, int item);
 

@@ -84,6 +84,22 @@ std::string FormatYmd(std::string_view form, int64_t year, int month, int day) {
     return out;
 }
 
+// The pieces of `s` between its separators.
+std::vector<std::string_view> SplitAtSeparators(std::string_view s) {
+    std::vector<std::string_view> parts;
+    size_t from = 0;
+    for (size_t sep = FirstSeparator(s, 0);; sep = FirstSeparator(s, from)) {
+        const size_t end = sep == std::string_view::npos ? s.size() : sep;
+        parts.push_back(s.substr(from, end - from));
+        if (sep == std::string_view::npos) return parts;
+        from = sep + 1;
+    }
+}
+
+bool AllDigits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string FitToWidth(std::string s, int width) {
     s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
     return s;
@@ -160,8 +176,49 @@ std::string TodayForWidth(Program& p, int width) {
     return FormatYmd(DateFormForWidth(p.settings.DateForm, width), now.year, now.month, now.day);
 }
 
+bool IsReadableDateForm(std::string_view form) {
+    const std::vector<std::string_view> parts = SplitAtSeparators(form);
+    if (parts.size() != 3) return false;
+    int years = 0, months = 0, days = 0;
+    for (std::string_view part : parts) {
+        if (part == "YYYY" || part == "YY") ++years;
+        else if (part == "MM") ++months;
+        else if (part == "DD") ++days;
+        else return false;
+    }
+    return years == 1 && months == 1 && days == 1;
+}
+
+std::string DateFormRefusal(std::string_view form) {
+    return "Date format " + std::string(form) + " refused: use DD, MM and YYYY or YY, in any order, " +
+           "with / or - between";
+}
+
+bool DateFitsForm(std::string_view text, std::string_view form) {
+    if (!IsReadableDateForm(form)) return false;
+    const std::vector<std::string_view> parts = SplitAtSeparators(TrimBlanks(text));
+    const std::vector<std::string_view> tokens = SplitAtSeparators(form);
+    if (parts.size() != tokens.size()) return false;
+    int64_t year = 0, month = 0, day = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].empty() || parts[i].size() > tokens[i].size() || !AllDigits(parts[i])) return false;
+        const int64_t n = std::stoll(std::string(parts[i]));
+        switch (tokens[i][0]) {
+            case 'Y': year = parts[i].size() == 2 ? 1900 + n : n; break;
+            case 'M': month = n; break;
+            default: day = n; break;
+        }
+    }
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > MonthLength(static_cast<int>(month), year))
+        return false;
+    // The reading rules must come to the same day, or the rewrite would move it.
+    int64_t n = DaysBeforeYear(year - 1) + day;
+    for (int m = 1; m < month; ++m) n += MonthLength(m, year);
+    return DateToDayNumber(text, form, 1) == n;
+}
+
 std::string NormaliseDateValue(Program& p, const std::string& value) {
-    if (TrimBlanks(value).empty()) return value;
+    if (TrimBlanks(value).empty() || !DateFitsForm(value, p.settings.DateForm)) return value;
     const int width = static_cast<int>(value.size());
     return FitToWidth(FormatDateForWidth(p, DateToDayNumber(p, value), width), width);
 }

@@ -35,8 +35,26 @@ std::string FormatDateForWidth(Program& p, int32_t dayNumber, int width);
 // Today's date (from the clock) in the date format fitted to `width`.
 std::string TodayForWidth(Program& p, int width);
 
+// A date form the rules above read back as it was written: a year ("YYYY"
+// or "YY"), a month ("MM") and a day ("DD"), each once and in any order,
+// with one "/" or "-" between them. Any other form (other separators, none,
+// a part missing or twice) turns dates into other dates, so it is refused
+// wherever the date form is set.
+bool IsReadableDateForm(std::string_view form);
+// The text of the note that refuses `form`.
+std::string DateFormRefusal(std::string_view form);
+
+// True when `text` (blanks around it aside) is a date written in `form`, a
+// readable form: three groups of digits between its separators, none longer
+// than its part of the form, naming a day of the calendar (month 1 to 12, a
+// day of that month, year 1 or later). Only such a text is rewritten when a
+// date is normalised.
+bool DateFitsForm(std::string_view text, std::string_view form);
+
 // A date field's value read as a date and written back in the date format,
-// left-aligned at the value's width. A blank value stays blank.
+// left-aligned at the value's width. A blank value stays blank, and so does
+// a value that does not fit the date format: it is never turned into some
+// other date.
 std::string NormaliseDateValue(Program& p, const std::string& value);
 
 // "Reformat date": the text after the last "/" or "-" moves to the front,

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/program.h"
-#include "entry/calc_keys.h"
+#include "calc/number_text.h"
 #include "datafile/record_file.h"
 #include "dates/dates.h"
 #include "entry/calc_keys.h"
@@ -20,6 +20,9 @@ namespace vora {
 namespace {
 
 bool AutocalcOn(const Program& p) { return p.calc.Autocalc; }
+
+// After the status of a date field whose value is no date in the date format.
+constexpr const char* kDateMisfitText = "  Not in the date format: left as it is";
 
 std::string PadLeft(std::string text, size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -48,15 +51,28 @@ void EnterScreen(Program& p) {
     EntryState& e = p.entry;
     e.leftField = e.leftDateField = 0;
     e.leftLabel.clear();
+    e.dateMisfit = false;
+    e.statusLength = 0;
     e.InsertMode = false;
     e.recomputeListMark = true;
-    if (p.records.CurrentRecord == 0) {
-        p.records.CurrentRecord = p.records.NextRecordNumber;
+    RecordState& r = p.records;
+    if (r.CurrentRecord == 0) {
+        if (r.NextRecordNumber > MaxRecords) {
+            // A full file has no new record to offer: its last record is shown.
+            r.CurrentRecord = MaxRecords;
+            ReadCurrentRecord(p);
+            StatusNoteForNextKey(p, kFileFullMessage);
+        } else {
+            r.CurrentRecord = r.NextRecordNumber;
+        }
         WriteRecordNumber(p);
     }
 }
 
 void TopOfLoop(Program& p) {
+    // The values were just shown or saved: the date field left last is not
+    // rewritten now (that would change a stored record, unseen and unsaved).
+    p.entry.leftDateField = 0;
     if (p.records.CurrentRecord == p.records.NextRecordNumber) ClearValues(p);
     WriteRecordNumber(p);
     EnterFirstField(p);
@@ -82,10 +98,18 @@ bool MacroBoundToF1(const Program& p) {
 }
 
 Next LeaveWithEsc(Program& p) {
-    if (!p.records.RecordClean && AskYesNo(p, "Save this record ? (Y/n)", "Y") == "Y" && !SaveRecord(p)) {
-        // Not stored: the values stay on screen rather than be closed away.
-        EnterField(p);
-        return Next::Stay;
+    if (!p.records.RecordClean) {
+        const std::string answer = AskYesNo(p, "Save this record ? (Y/n)", "Y");
+        if (answer.empty()) {
+            // Esc: back to editing, as Esc is at every other question.
+            PlaceFieldCursor(p);
+            return Next::Stay;
+        }
+        if (answer == "Y" && !SaveRecord(p)) {
+            // Not stored: the values stay on screen rather than be closed away.
+            EnterField(p);
+            return Next::Stay;
+        }
     }
     if (AskYesNo(p, "Close " + p.settings.DatafileName + " file ? (Y/n)", "Y") == "Y") {
         ClearScreen(p, p.settings.TextAttr);
@@ -140,9 +164,14 @@ void DrawPromptAndStatus(Program& p) {
     }
     const std::string totalMark = Contains(t.TotalList, f) ? "/Total" : "";
     ShowCursor(p, false);
-    // Padded to its longest form, so that a shorter status leaves no tail of the last one.
+    // Padded to its longest form, and over the last one drawn (which may have
+    // had the misfit remark), so that a shorter status leaves no tail.
     std::string status = e.listMark + totalMark + "/" + e.FieldModeText;
     if (status.size() < 24) status.resize(24, ' ');
+    if (e.dateMisfit) status += kDateMisfitText;
+    const size_t length = status.size();
+    if (status.size() < static_cast<size_t>(e.statusLength)) status.resize(static_cast<size_t>(e.statusLength), ' ');
+    e.statusLength = static_cast<int>(length);
     PutText(p, 24, 1, status, s.TextAttr);
     ShowCursor(p, true);
 }
@@ -161,15 +190,21 @@ void EnterField(Program& p) {
         // The value left behind is rewritten in the money or date format.
         const int left = e.leftField;
         ReformatMoneyField(p, left);
-        if (e.leftDateField > 0) NormaliseDateField(p, e.leftDateField);
+        if (e.leftDateField > 0 && t.value[e.leftDateField] != e.leftDateValue) {
+            NormaliseDateField(p, e.leftDateField);
+            if (t.value[e.leftDateField] != e.leftDateValue) p.records.RecordClean = false;
+        }
         PutText(p, t.row[left], t.column[left], t.value[left], s.DataAttr);
     }
     e.leftField = f;
     e.leftDateField = IsDateField(t, f) ? f : 0;
+    e.leftDateValue = t.value[f];
+    e.dateMisfit = false;
 
     if (IsDateField(t, f)) {
+        // Shown as stored: a date is rewritten only once it has been changed.
         e.FieldModeText = PadLeft(s.DateForm, 13);
-        NormaliseDateField(p, f);
+        e.dateMisfit = !TrimBlanks(t.value[f]).empty() && !DateFitsForm(t.value[f], s.DateForm);
     } else if (!t.calculation[f].empty()) {
         e.FieldModeText = t.calcOff[f] && !AutocalcOn(p) ? "Calculate off" : "Calculate on ";
         AutocalcOnEntering(p, f);

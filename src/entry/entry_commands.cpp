@@ -65,12 +65,11 @@ Next Save(Program& p) {
     return Next::Stay;
 }
 
+// The stored record read afresh replaces the edits: what is shown is what
+// is stored, so there is nothing to save.
 Next Restore(Program& p) {
-    RecordState& r = p.records;
-    if (r.CurrentRecord == 0) return Next::Stay;
-    r.ShownRecord = 0;
-    r.RecordClean = false;
-    ShowRecord(p);
+    if (p.records.CurrentRecord == 0) return Next::Stay;
+    ReadCurrentRecord(p);
     return Next::TopOfLoop;
 }
 
@@ -89,6 +88,12 @@ Next CopyRecord(Program& p) {
 }
 
 Next AddRecord(Program& p) {
+    if (p.records.NextRecordNumber > MaxRecords) {
+        // A record beyond the last there can be is never offered.
+        StatusNoteForNextKey(p, kFileFullMessage);
+        PlaceFieldCursor(p);
+        return Next::Stay;
+    }
     p.records.CurrentRecord = p.records.NextRecordNumber;
     ReadCurrentRecord(p);
     return Next::TopOfLoop;
@@ -97,7 +102,8 @@ Next AddRecord(Program& p) {
 Next Delete(Program& p) {
     const RecordState& r = p.records;
     if (r.CurrentRecord == 0 || r.CurrentRecord == r.NextRecordNumber) return Next::Stay;
-    DeleteRecord(p);
+    // Not deleted: the values stay as they are, edits and all.
+    if (!DeleteRecord(p)) return Next::TopOfLoop;
     return NextRecord(p);
 }
 

@@ -7,6 +7,7 @@
 #include "entry/calc_keys.h"
 #include "ui/pull_down.h"
 #include "config/directories.h"
+#include "config/settings_menu.h"
 #include "entry/entry_commands.h"
 #include "reports/report_def.h"
 #include "search/search.h"
@@ -116,9 +117,7 @@ int MiscPullDown(Program& p, int& last) {
         if (item == 7) {
             EnterDirectorySetting(p, "New Data directory:", s.DataDir, true);
         } else {
-            std::string answer = s.DateForm;
-            MessageBox(p, "Date format: ", answer, 10, BoxMode::Capitals);
-            if (!answer.empty()) s.DateForm = answer;
+            AskDateForm(p);
         }
     }
     CloseWindow(p);

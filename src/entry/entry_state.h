@@ -14,9 +14,15 @@ struct EntryState {
     std::string FieldModeText = "Text/Numeric ";
 
     // The field left last: its label is redrawn in the normal colours when
-    // the cursor moves on, and a date field's value is normalised.
+    // the cursor moves on, and a date field's value is normalised if it was
+    // changed there (what the cursor merely passed over stays as stored).
     int leftField = 0;
     int leftDateField = 0;
+    std::string leftDateValue;  // the date field's value when it was entered
+    // The date field under the cursor held a value that is no date in the
+    // date format; the status line says so.
+    bool dateMisfit = false;
+    int statusLength = 0;  // characters of row 24 the last status line took
     std::string leftLabel;
     int leftLabelRow = 0, leftLabelCol = 0;
 

@@ -91,9 +91,9 @@ bool SaveRecord(Program& p) {
     CloseWindow(p);
     switch (result) {
         case StoreResult::Stored: break;
-        case StoreResult::StoredLast: ShowMessage(p, "Maximum file size is 32,767 records."); break;
+        case StoreResult::StoredLast: ShowMessage(p, kFileFullMessage); break;
         case StoreResult::WriteFailed: ShowMessage(p, "Disk space or Write error"); break;
-        case StoreResult::FileFull: ShowMessage(p, "Maximum file size is 32,767 records."); break;
+        case StoreResult::FileFull: ShowMessage(p, kFileFullMessage); break;
     }
     const bool saved = result == StoreResult::Stored || result == StoreResult::StoredLast;
     if (!saved) r.RecordClean = false;
@@ -101,21 +101,20 @@ bool SaveRecord(Program& p) {
     return saved;
 }
 
-void DeleteRecord(Program& p) {
+bool DeleteRecord(Program& p) {
     RecordState& r = p.records;
     std::string answer = "N";
-    if (RefuseReadOnly(p, "the record was not deleted")) {
-        --r.CurrentRecord;
-        return;
-    }
+    if (RefuseReadOnly(p, "the record was not deleted")) return false;
     if (p.macros.Playing) {
         answer = p.entry.LastAnswer;
     } else {
         MessageBox(p, " Delete this Record ? (y/N) ", answer, 1, BoxMode::Capitals);
         p.entry.LastAnswer = answer;
     }
-    if (answer == "Y") DeleteStoredRecord(p, r.CurrentRecord);
+    if (answer != "Y") return false;
+    DeleteStoredRecord(p, r.CurrentRecord);
     --r.CurrentRecord;
+    return true;
 }
 
 }  // namespace vora

@@ -8,6 +8,9 @@ namespace vora {
 
 struct Program;
 
+// What the user is told when the record file holds the most records it can.
+inline constexpr const char* kFileFullMessage = "Maximum file size is 32,767 records.";
+
 // The labels, the field values, the header and the bottom line.
 void DrawRecordScreen(Program& p);
 
@@ -26,7 +29,8 @@ Next NextRecord(Program& p);
 bool SaveRecord(Program& p);
 
 // Asks and deletes the current record by moving the last record into its
-// place. The caller then runs NextRecord.
-void DeleteRecord(Program& p);
+// place; the caller then runs NextRecord. False when the answer was not
+// "Y": nothing was deleted and the values on screen are as they were.
+bool DeleteRecord(Program& p);
 
 }  // namespace vora

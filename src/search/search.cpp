@@ -130,14 +130,16 @@ void ShowReplaceProgress(Program& p, int n) {
 }
 
 // Replaces every matching record after SearchPos, leaving SearchPos at the
-// last match. Consecutive matches are stored together as a run (see
-// PutRecordRun), and nothing is drawn that nobody would see.
-void ReplaceEveryMatch(Program& p) {
+// last match, and returns how many there were. Consecutive matches are
+// stored together as a run (see PutRecordRun), and nothing is drawn that
+// nobody would see.
+int ReplaceEveryMatch(Program& p) {
     SearchState& s = p.search;
     RecordState& r = p.records;
     const size_t L = static_cast<size_t>(p.fields.RecordLength);
     std::string run;
     int runFirst = 0;
+    int replaced = 0;
     auto store = [&] {
         if (!run.empty()) PutRecordRun(p, runFirst, run);
         run.clear();
@@ -149,15 +151,19 @@ void ReplaceEveryMatch(Program& p) {
         if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= kReplaceRunBytes) store();
         if (run.empty()) runFirst = n;
         run += ApplyReplacements(p, std::string(record));
+        ++replaced;
         s.SearchPos = n;
         if (FrameDue(p)) ShowReplaceProgress(p, n);
     }
     store();
+    return replaced;
 }
 
 // Shows each match and asks before replacing it; Esc ends the pass.
-void ConfirmEachMatch(Program& p) {
+// Returns how many were replaced.
+int ConfirmEachMatch(Program& p) {
     SearchState& s = p.search;
+    int replaced = 0;
     FindNext(p);
     while (s.ReplaceState != ReplaceMode::None) {
         if (s.FoundRecord >= p.records.NextRecordNumber) break;  // no further match
@@ -167,9 +173,16 @@ void ConfirmEachMatch(Program& p) {
         if (answer == "Y") {
             int n = s.FoundRecord;
             PutRecord(p, ApplyReplacements(p, GetRecord(p, n)), n);
+            ++replaced;
         }
         FindNext(p);
     }
+    return replaced;
+}
+
+std::string ReplacedNote(int count) {
+    if (count == 0) return "No records replaced";
+    return std::to_string(count) + (count == 1 ? " record replaced" : " records replaced");
 }
 
 }  // namespace
@@ -197,16 +210,19 @@ void EditQuery(Program& p, int mode) {
     BuildClauseList(p);
 }
 
-void FindNext(Program& p) {
+SearchOutcome FindNext(Program& p) {
     SearchState& s = p.search;
     RecordState& r = p.records;
     if (!s.ClausesBuilt) EditQuery(p, kQueryBuildOnly);
+    bool wrapped = false;
+    const bool fromFirst = s.SearchPos <= 0;
     {
         SearchingBox box(p, !s.ListRunning);
         if (++s.SearchPos >= r.NextRecordNumber) {
             // Past the last record: the next search starts again from record 1.
             s.SearchPos = 0;
             s.ReplaceState = ReplaceMode::None;
+            wrapped = !fromFirst;
         }
         s.FoundRecord = 0;
         for (int n = std::max(s.SearchPos, 1); n < r.NextRecordNumber; ++n) {
@@ -222,6 +238,8 @@ void FindNext(Program& p) {
     }
     r.CurrentRecord = s.FoundRecord;
     ReadCurrentRecord(p);
+    if (s.FoundRecord < r.NextRecordNumber) return wrapped ? SearchOutcome::FoundFromTop : SearchOutcome::Found;
+    return fromFirst || wrapped ? SearchOutcome::NoMatch : SearchOutcome::NoFurtherMatch;
 }
 
 Next RunReplace(Program& p) {
@@ -247,17 +265,19 @@ Next RunReplace(Program& p) {
         FindNext(p);  // only the search: shows the first match
         return Next::TopOfLoop;
     }
+    int replaced = 0;
     {
         ReplacePass pass(p);
         if (s.ReplaceState == ReplaceMode::ReplaceAll) {
-            ReplaceEveryMatch(p);
+            replaced = ReplaceEveryMatch(p);
             // The search past the last match ends the pass: it shows the
             // first match again when the last record matched, else the new record.
             FindNext(p);
         } else {
-            ConfirmEachMatch(p);
+            replaced = ConfirmEachMatch(p);
         }
     }
+    StatusNoteForNextKey(p, ReplacedNote(replaced));
     return Next::TopOfLoop;
 }
 
@@ -271,8 +291,15 @@ Next ClearSearchCommand(Program& p) {
     return Next::Stay;
 }
 
+// F4 says on the status line when the search wrapped or found nothing;
+// the note needs no key.
 Next SearchCommand(Program& p) {
-    FindNext(p);
+    switch (FindNext(p)) {
+        case SearchOutcome::Found: break;
+        case SearchOutcome::FoundFromTop: StatusNoteForNextKey(p, "Searched from the top"); break;
+        case SearchOutcome::NoMatch: StatusNoteForNextKey(p, "No match"); break;
+        case SearchOutcome::NoFurtherMatch: StatusNoteForNextKey(p, "No further match"); break;
+    }
     return Next::TopOfLoop;
 }
 

@@ -20,8 +20,15 @@ constexpr int kQueryBuildOnly = -3;   // only rebuild the clause list
 void EditQuery(Program& p, int mode);
 
 // Searches forward from SearchPos + 1 and shows the record found (the empty
-// new record when none).
-void FindNext(Program& p);
+// new record when none). Past the last record a search starts again from
+// the first.
+enum class SearchOutcome {
+    Found,
+    FoundFromTop,    // found after starting again from the first record
+    NoMatch,         // no record matches
+    NoFurtherMatch,  // none from where the search began to the last record
+};
+SearchOutcome FindNext(Program& p);
 
 // The text of the box shown while searching: "Searching... " and the query
 // description, cut to 72 characters with "..." when it fills them.

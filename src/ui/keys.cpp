@@ -15,7 +15,23 @@ constexpr int kMouseRefCol = 40;
 
 void ShowStatus(Program& p) {
     std::string text = p.macros.Recording ? "  Recording macro    " : ClockText(p);
-    PutText(p, 25, 30, text, p.screen.outputAttr);
+    PutText(p, 25, 30, text, p.settings.TextAttr);
+}
+
+// The cells a status note covers, to be put back when the next key comes.
+std::vector<platform::Cell> ShowStatusNote(Program& p) {
+    std::vector<platform::Cell> under;
+    if (p.keys.statusNote.empty()) return under;
+    const std::string text = p.keys.statusNote.substr(0, 80 - kStatusNoteColumn + 1);
+    p.keys.statusNote.clear();
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) under.push_back(CellAt(p, 24, kStatusNoteColumn + i));
+    PutText(p, 24, kStatusNoteColumn, text, p.settings.HighlightAttr);
+    return under;
+}
+
+void RestoreCells(Program& p, int row, int col, const std::vector<platform::Cell>& cells) {
+    for (size_t i = 0; i < cells.size(); ++i)
+        PutText(p, row, col + static_cast<int>(i), std::string(1, static_cast<char>(cells[i].ch)), cells[i].attr);
 }
 
 // Turns a mouse report into a key, or nothing.
@@ -59,7 +75,9 @@ bool HandKeyToMacros(Program& p, KeyPair key) { return !p.keys.macros.handKey ||
 // Waits for a key from the keyboard or the mouse, showing the status line.
 KeyPair ReadKeyboard(Program& p) {
     KeyPair key{};
-    long due = p.clock.Timer() + 1;
+    // The clock is redrawn whenever the second has changed: compared for
+    // difference, not order, so that it goes on past midnight.
+    long shown = p.clock.Timer();
     if (p.keys.MouseOn) p.console->PlaceMouse(kMouseRefRow, kMouseRefCol);
     for (;;) {
         if (p.keys.MouseOn) {
@@ -69,9 +87,9 @@ KeyPair ReadKeyboard(Program& p) {
                 return key;
             }
         }
-        if (p.clock.Timer() >= due) {
+        if (const long now = p.clock.Timer(); now != shown) {
             ShowStatus(p);
-            due = p.clock.Timer() + 1;
+            shown = now;
         }
         FlushScreen(p, true);
         if (auto k = p.console->ReadKey(p.keys.MouseOn ? 50 : 250)) {
@@ -112,6 +130,8 @@ bool OpenNote(Program& p) {
 
 void NoteForNextKey(Program& p, std::string text) { p.keys.note = std::move(text); }
 
+void StatusNoteForNextKey(Program& p, std::string text) { p.keys.statusNote = std::move(text); }
+
 std::string ClockText(int hour, int minute, int month, int day, int year) {
     char t[16];
     std::snprintf(t, sizeof t, "%02d:%02d", hour % 100, minute % 100);
@@ -140,12 +160,16 @@ KeyPair GetKey(Program& p) {
         KeyPair key{};
         if (p.keys.PendingKey) {
             p.keys.PendingKey = false;
+            p.keys.statusNote.clear();
             key = p.keys.pending;
         } else if (auto played = TakeMacroKey(p)) {
+            p.keys.statusNote.clear();
             return *played;
         } else {
             const bool note = OpenNote(p);
+            const std::vector<platform::Cell> underNote = ShowStatusNote(p);
             key = ReadKeyboard(p);
+            RestoreCells(p, 24, kStatusNoteColumn, underNote);
             if (note) CloseWindow(p);
         }
         if (p.keys.MacroKeyPrompt) return key;

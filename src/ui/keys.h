@@ -47,6 +47,7 @@ struct KeyState {
     KeyPair pending;           // the key handed on when PendingKey is set
     bool MacroKeyPrompt = false;
     std::string note;          // shown while the next key is awaited, cleared by that key
+    std::string statusNote;    // the same on the status line (row 24)
 };
 
 // Waits for one key and returns its pair (character and 0, or 0 and scan code).
@@ -55,6 +56,14 @@ KeyPair GetKey(Program& p);
 // Shows `text` in a box while the program next waits for a key; that key
 // removes it and then does what it always does, so a note needs no key.
 void NoteForNextKey(Program& p, std::string text);
+
+// Shows `text` on the status line (row 24, after the field's status, from
+// column 26) while the program next waits for a key; that key puts the row
+// back as it was and then does what it always does. A key that comes from a
+// macro or is handed on drops the note unseen, so a note never changes what
+// replayed keys do.
+constexpr int kStatusNoteColumn = 26;
+void StatusNoteForNextKey(Program& p, std::string text);
 
 // The clock text of the bottom line, such as " 09:05 AM  03-14-1991 ".
 std::string ClockText(int hour, int minute, int month, int day, int year);

@@ -87,6 +87,24 @@ TEST_F(EntryKeysTest, CalculatorShowsResultsUntilAnEmptyAnswer) {
     EXPECT_NE(Row(11).find("negative number raised to a fractional power"), std::string::npos) << Row(11);
 }
 
+TEST_F(EntryKeysTest, BlankOperandsReadAsZero) {
+    struct Case {
+        const char* cal;
+        const char* root;  // ROOT after Alt-F2 on the new, blank record
+    } cases[] = {
+        {"VARIABLES:\r\nK!=2\r\nEOB\r\nROOT\r\n[QTY]*[K!]\r\nEOB\r\n", " 0    "},
+        {"START\r\nDATE\r\nEOB\r\nROOT\r\n[START]+0\r\nEOB\r\n", " 0    "},
+        {"ROOT\r\n-([QTY]+3)\r\nEOB\r\n", "-3    "},
+        {"ROOT\r\n[PRICE$]-[QTY]\r\nEOB\r\n", " 0    "},
+    };
+    for (const Case& c : cases) {
+        Run("{A-F2}", c.cal);
+        EXPECT_EQ(TextAt(*p, 7, 10, 6), c.root) << c.cal;
+    }
+    Run("{C-F2}-(2+3){Enter}");
+    EXPECT_NE(Row(11).find("-(2+3) = -5"), std::string::npos) << Row(11);
+}
+
 TEST_F(EntryKeysTest, AnImpossibleCalculationIsReportedAndEditingGoesOn) {
     const std::string cal = "ROOT\r\n[QTY]^.5\r\nEOB\r\n";
     Run("{Enter}-8{A-F2}", cal);

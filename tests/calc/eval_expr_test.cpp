@@ -74,6 +74,27 @@ TEST(Evaluator, ComputesExpressions) {
         {"-1.5E20", "-1.5E+20"},
         {"-8^-1", "-.125"},
         {"1E4000*1E4000", " 1E+4000*1E4000"},
+        // What is left of an operator whose operand was blank reads as 0,
+        // and a sign keeps its number across a group's leading blank.
+        {"*2", " 0"},
+        {"/2", " 0"},
+        {"<2", " 0"},
+        {"+0", " 0"},
+        {"+", " 0"},
+        {"-", " 0"},
+        {"--3", " 3"},
+        {"-(2+3)", "-5"},
+        {"- 5", "-5"},
+        {"+ 5", " 5"},
+        {"3*-(2+3)", "-15"},
+        {"-(2+3)*2", "-10"},
+        {"(2+3)-(1+1)", " 3"},
+        {"-(-5)", " 5"},
+        {"+(1/2)", " .5"},
+        {"-0", " 0"},
+        {"+44 20 7946", "+44 20 7946"},  // not a number: the text is the result
+        {"-ABC", "-ABC"},
+        {"=5", " 0"},  // "=" first is part of the operand, which reads 0
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
 }
@@ -131,7 +152,7 @@ TEST(Evaluator, StaysLinearOnHugeOddTexts) {
     for (int i = 0; i < 20000; ++i) sums += "1/8+";
     sums += "0";
     EXPECT_EQ(Eval(sums), " 2500");
-    EXPECT_EQ(Eval(std::string(50000, '-') + "1"), std::string(50000, '-') + "1");
+    EXPECT_EQ(Eval(std::string(50000, '-') + "1"), " 1");  // an even number of signs
     EXPECT_EQ(Eval(std::string(50000, ')')), "");
     EXPECT_EQ(Eval(std::string(50000, '(')), "");
     EXPECT_FALSE(Eval(std::string(20000, '*') + "1").empty());

@@ -65,7 +65,7 @@ TEST_F(ConfigTest, ReadsItemsByTheirRules) {
         {"\" Dial String =  ATDT9,\"\r\n", &Settings::DialPrefix, "ATDT9,"},     // blanks in key and value
         {"\"PRINTERSETUP=27/69/\"\r\nPRINTERSETUP\r\n", &Settings::PrinterSetup, ""},  // a key alone empties it
         {"PHONEFIELD=Tel:\r\nPHONEFIELD=Fon:\r\n", &Settings::PhoneField, "Fon:"},    // later wins
-        {"dateform=dd.mm.yy\r\n", &Settings::DateForm, "DD.MM.YY"},                  // kept in capitals
+        {"dateform=dd-mm-yy\r\n", &Settings::DateForm, "DD-MM-YY"},                  // kept in capitals
         {"PHONEFIELD\r\n", &Settings::PhoneField, "TELEPHONE:"},                      // emptied, then default
         {"PHONEFIELD=\r\n=X\r\nNONSENSE=1\r\n", &Settings::PhoneField, "TELEPHONE:"}, // not items of a key
         {"\"PRINTER=LPT2:\"\r\n\x1A\"PRINTER=LPT3:\"", &Settings::Printer, "LPT2:"},  // end-of-file byte
@@ -142,7 +142,7 @@ TEST_F(ConfigTest, OnlyARegularFileOfSaneSizeIsRead) {
     EXPECT_EQ(p->settings.PhoneField, "Fon:");
 }
 
-TEST_F(ConfigTest, ADateFormNoPromptCouldHoldKeepsTheDefault) {
+TEST_F(ConfigTest, ADateFormTheDateRulesCannotReadKeepsTheDefault) {
     struct Case {
         std::string value;
         const char* expected;
@@ -151,6 +151,9 @@ TEST_F(ConfigTest, ADateFormNoPromptCouldHoldKeepsTheDefault) {
         {"YYYY-MM-DD/", "MM/DD/YYYY"},             // eleven: ignored
         {std::string(1 << 20, 'Y'), "MM/DD/YYYY"},  // a megabyte
         {"MM\x01/DD", "MM/DD/YYYY"},               // a control code
+        {"dd.mm.yyyy", "MM/DD/YYYY"},              // no form the date rules read back
+        {"YYYYMMDD", "MM/DD/YYYY"},
+        {"MM/DD", "MM/DD/YYYY"},
     };
     for (const Case& c : cases) {
         Fresh(4);

@@ -52,6 +52,7 @@ TEST_F(SettingsMenuTest, PromptsChangeTheirSettings) {
         {"ctTel No.:{Enter}", &Settings::PhoneField, "Tel No.:"},  // as typed
         {"ct{Esc}", &Settings::PhoneField, "TELEPHONE:"},         // empty keeps it
         {"cddd-mm-yy{Enter}", &Settings::DateForm, "DD-MM-YY"},    // in capitals
+        {"cddd.mm.yyyy{Enter}", &Settings::DateForm, "MM/DD/YYYY"},  // refused: the dates could not be read back
         {"cccom2:2400{Enter}", &Settings::ComPort, "COM2:2400"},
         {"cmatdt{Enter}", &Settings::DialPrefix, "ATDT"},
         {"cmatdt\"9\",{Enter}", &Settings::DialPrefix, "ATDT'9',"},  // a quote would break the saved line
@@ -62,6 +63,14 @@ TEST_F(SettingsMenuTest, PromptsChangeTheirSettings) {
         EXPECT_EQ(p->settings.*c.setting, c.expected) << c.script;
         EXPECT_TRUE(Shows("Load Configuration")) << c.script;  // the pull-down again
     }
+}
+
+TEST_F(SettingsMenuTest, ADateFormTheDatesCannotBeReadInIsRefusedWithANote) {
+    Run("cddd.mm.yyyy{Enter}");
+    EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");
+    EXPECT_TRUE(Shows("Date format DD.MM.YYYY refused: use DD, MM and YYYY or YY,"));
+    Run("cddd.mm.yyyy{Enter}{Down}");  // the note took no key and is gone
+    EXPECT_FALSE(Shows("refused"));
 }
 
 TEST_F(SettingsMenuTest, ColoursAreRepairedAndApplied) {

@@ -280,12 +280,12 @@ TEST_F(RecordFileTest, DeleteMovesTheLastRecordIntoTheGap) {
     }
 }
 
-TEST_F(RecordFileTest, DeclinedDeleteRereadsTheRecord) {
+TEST_F(RecordFileTest, DeclinedDeleteLeavesTheRecordAsItIs) {
     Open(Records(4), "{Enter}");
     p->records.CurrentRecord = 2;
-    DeleteRecord(*p);  // the preset answer "N"
+    EXPECT_FALSE(DeleteRecord(*p));  // the preset answer "N"
     EXPECT_EQ(p->entry.LastAnswer, "N");
-    EXPECT_EQ(p->records.CurrentRecord, 1);
+    EXPECT_EQ(p->records.CurrentRecord, 2);
     EXPECT_EQ(File(), Records(4));
 }
 

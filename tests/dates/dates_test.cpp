@@ -103,6 +103,67 @@ TEST(DayNumbers, AgreeWithTheCalendarFrom1901To2099) {
     }
 }
 
+TEST(IsReadableDateForm, TakesThreePartsWithSlashOrHyphenBetween) {
+    for (const char* good : {"MM/DD/YYYY", "DD/MM/YYYY", "YYYY-MM-DD", "YY/DD/MM", "DD-MM-YY", "MM-DD/YYYY",
+                             "YYYY/DD/MM"})
+        EXPECT_TRUE(IsReadableDateForm(good)) << good;
+    for (const char* bad : {"DD.MM.YYYY", "YYYYMMDD", "MM/DD", "MM/DD/YYYY/", "/MM/DD/YYYY", "MM//DD/YYYY",
+                            "MM/MM/YYYY", "M/D/YYYY", "MM/DD/YYY", "mm/dd/yyyy", "MM DD YYYY", "", "YY-MM-DD YYYY"})
+        EXPECT_FALSE(IsReadableDateForm(bad)) << bad;
+}
+
+// Every readable form reads back every date it writes, so a date normalised
+// in any of them stays the same day.
+TEST(IsReadableDateForm, EveryReadableFormReadsBackWhatItWrites) {
+    const char* orders[] = {"Y/M/D", "Y/D/M", "M/D/Y", "M/Y/D", "D/M/Y", "D/Y/M"};
+    const char* dates[] = {"01/01/1901", "02/29/1904", "12/31/1999", "07/04/1950"};
+    for (const char* order : orders) {
+        for (const char* year : {"YYYY", "YY"}) {
+            for (char sep : {'/', '-'}) {
+                std::string form;
+                for (const char* c = order; *c; ++c) {
+                    if (*c == 'Y') form += year;
+                    else if (*c == 'M') form += "MM";
+                    else if (*c == 'D') form += "DD";
+                    else form += sep;
+                }
+                ASSERT_TRUE(IsReadableDateForm(form)) << form;
+                for (const char* date : dates) {
+                    const std::string text = FormatDayNumber(Day(date), form);
+                    EXPECT_TRUE(DateFitsForm(text, form)) << text << " in " << form;
+                    EXPECT_EQ(Day(text, form.c_str()), Day(date)) << text << " in " << form;
+                }
+            }
+        }
+    }
+}
+
+TEST(DateFitsForm, OnlyADayOfTheCalendarWrittenInTheForm) {
+    struct Case {
+        const char* text;
+        const char* form;
+        bool fits;
+    } cases[] = {
+        {"03/14/2025", kUs, true},
+        {"  3/4/25 ", kUs, true},           // short parts and blanks around: read as typed
+        {"03-14-2025", kUs, true},          // either separator reads
+        {"02/29/1900", kUs, true},          // every fourth year is a leap year
+        {"03/14/2025", "DD/MM/YYYY", false},  // month 14
+        {"02/30/1990", kUs, false},
+        {"00/10/1990", kUs, false},
+        {"01/01/0000", kUs, false},         // no day number
+        {"03/14/20255", kUs, false},        // a part longer than the form's
+        {"03/14/2025", "MM/DD/YY", false},
+        {"03/14", kUs, false},              // a part missing
+        {"03/14/2025/1", kUs, false},
+        {"3/14/ 25", kUs, false},
+        {"A3/14/2025", kUs, false},
+        {"14.03.2025", "DD.MM.YYYY", false},  // no readable form
+        {"1990/12/31", kUs, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DateFitsForm(c.text, c.form), c.fits) << c.text << " in " << c.form;
+}
+
 TEST(ReformatDate, MovesTheLastComponentToTheFront) {
     struct Case {
         const char* before;

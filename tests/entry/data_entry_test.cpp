@@ -243,6 +243,109 @@ TEST_F(DataEntryTest, ModeTextOfCalculatedAndDateFields) {
     }
 }
 
+// NAME: (6) and WHEN: (10), a date field: records of 16 bytes.
+const std::vector<FieldSpec> kDated = {{"NAME:", 6, 3, 5, "Name"}, {"WHEN:", 10, 4, 5, "Date"}};
+
+std::string Dated(std::string name, const std::string& when) {
+    name.resize(6, ' ');
+    std::string w = when;
+    w.resize(10, ' ');
+    return name + w;
+}
+
+struct DateFieldTest : DataEntryTest {
+    void RunDated(const std::string& records, const std::string& script, const std::string& form = "MM/DD/YYYY") {
+        Make(kDated, &records, script);
+        testing::WriteBytes("T.CAL", "WHEN:\r\nDATE\r\nEOB\r\n");
+        p->settings.DateForm = form;
+        closed = false;
+        try {
+            closed = RunDatafiles(*p) == Next::OpeningMenu;
+        } catch (const platform::ScriptEnded&) {
+        }
+    }
+    std::string When() const { return TextAt(*p, 4, 10, 10); }
+    bool AskedToSave() const { return Row(11).find("Save this record") != std::string::npos; }
+};
+
+TEST_F(DateFieldTest, AStoredDateThatDoesNotFitTheFormatIsShownAndKeptAsStored) {
+    const std::string file = Dated("R1", "03/14/2025") + Dated("R2", "");
+    struct Case {
+        const char* keys;
+        bool misfit;  // the status line says the value does not fit
+    } cases[] = {
+        {"{PgDn}{Enter}", true},
+        {"{PgDn}{Enter}{Enter}", false},        // left again: unchanged
+        {"{PgDn}{Enter}{A-F2}", true},          // calculating leaves it too
+        {"{PgDn}{Enter}{Right}{Left}{Enter}", false},
+    };
+    for (const auto& c : cases) {
+        RunDated(file, c.keys, "DD/MM/YYYY");
+        EXPECT_EQ(When(), "03/14/2025") << c.keys;
+        EXPECT_EQ(p->fields.value[2], "03/14/2025") << c.keys;
+        EXPECT_EQ(Row(24).find("Not in the date format: left as it is") != std::string::npos, c.misfit)
+            << c.keys << "\n" << Row(24);
+    }
+    // Nothing was changed, so nothing is asked, and the file stays as it was.
+    RunDated(file, "{PgDn}{Enter}{Enter}{PgDn}", "DD/MM/YYYY");
+    EXPECT_FALSE(AskedToSave());
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "R2    ");
+    EXPECT_EQ(File(), file);
+    // The same after the format is changed from the menu, as a user would.
+    RunDated(file, "{F10}m{End}{Enter}dd/mm/yyyy{Enter}{Esc}{Esc}{PgDn}{Enter}{Enter}{PgDn}");
+    EXPECT_EQ(p->settings.DateForm, "DD/MM/YYYY");
+    EXPECT_FALSE(AskedToSave());
+    EXPECT_EQ(File(), file);
+    // A date that fits the format shows no remark.
+    RunDated(file, "{PgDn}{Enter}");
+    EXPECT_EQ(Row(24).find("Not in the date format"), std::string::npos) << Row(24);
+}
+
+TEST_F(DateFieldTest, ADateIsRewrittenOnlyOnceTheUserHasChangedIt) {
+    const std::string file = Dated("R1", "1/5/90") + Dated("R2", "");
+    // Passing over the field rewrites nothing and asks nothing.
+    RunDated(file, "{PgDn}{Enter}{Enter}");
+    EXPECT_EQ(When(), "1/5/90    ");
+    EXPECT_TRUE(p->records.RecordClean);
+    RunDated(file, "{PgDn}{Enter}{Enter}{PgDn}");
+    EXPECT_FALSE(AskedToSave());
+    EXPECT_EQ(File(), file);
+    // Typed over, it is normalised on leaving, and the record is unsaved.
+    RunDated(file, "{PgDn}{Enter}{C-Y}2/3/91{Enter}");
+    EXPECT_EQ(When(), "02/03/1991");
+    EXPECT_FALSE(p->records.RecordClean);
+    RunDated(file, "{PgDn}{Enter}{C-Y}2/3/91{Enter}{PgDn}{Enter}");
+    EXPECT_EQ(File(), Dated("R1", "02/03/1991") + Dated("R2", ""));
+    // Typed, but no date in the format: left as typed.
+    RunDated(file, "{PgDn}{Enter}{C-Y}2/30/91{Enter}");
+    EXPECT_EQ(When(), "2/30/91   ");
+}
+
+TEST_F(DataEntryTest, DeleteAnsweredNoKeepsTheEdits) {
+    Run(Records(2), "{PgDn}X{C-F5}{Enter}");
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "X1    ");
+    EXPECT_EQ(p->fields.value[1], "X1    ");
+    EXPECT_FALSE(p->records.RecordClean);
+    EXPECT_EQ(File(), Records(2));
+    Run(Records(2), "{PgDn}X{C-F5}{Enter}{PgDn}");  // still unsaved: leaving asks
+    EXPECT_NE(Row(11).find("Save this record ? (Y/n)"), std::string::npos) << Row(11);
+}
+
+// A record file holding the most records there can be offers no new record.
+TEST_F(DataEntryTest, AFullFileNeverShowsARecordBeyondTheLast) {
+    Run(Records(MaxRecords - 1), "NEW{F1}{Enter}{F5}");  // the last one stored, its message answered
+    EXPECT_EQ(File().size(), static_cast<size_t>(MaxRecords) * 10);
+    EXPECT_EQ(TextAt(*p, 25, 73, 8), " 32767  ");
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "NEW   ");
+    EXPECT_NE(Row(24).find("Maximum file size is 32,767 records."), std::string::npos) << Row(24);
+
+    Run(Records(MaxRecords), "");  // opened full: its last record
+    EXPECT_EQ(TextAt(*p, 25, 73, 8), " 32767  ");
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "R32767");
+    Run(Records(MaxRecords), "{F5}{PgDn}");
+    EXPECT_EQ(TextAt(*p, 25, 73, 8), " 1      ");
+}
+
 TEST_F(DataEntryTest, DeleteOnTheNewRecordDoesNothing) {
     Run(Records(2), "{C-F5}");
     EXPECT_EQ(File(), Records(2));
@@ -282,6 +385,15 @@ TEST_F(DataEntryTest, SaveQuestionBeforeLeavingTheRecord) {
     }
 }
 
+TEST_F(DataEntryTest, EscAtTheSaveQuestionGoesBackToEditing) {
+    Run(Records(1), "{PgDn}X{Esc}{Esc}Z");
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(Row(11).find("Close T file"), std::string::npos) << Row(11);
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "XZ    ");  // typing goes on where it was
+    EXPECT_FALSE(p->records.RecordClean);
+    EXPECT_EQ(File(), Records(1));
+}
+
 TEST_F(DataEntryTest, MacroOnF1TakesTheRecordAsClean) {
     Run(Records(2), "{PgDn}X{PgDn}", testing::kTwoFields, {std::string(1, '\x3B') + "abc"});
     EXPECT_EQ(TextAt(*p, 3, 10, 6), "R2    ");  // moved on without a question
@@ -304,6 +416,12 @@ TEST_F(DataEntryTest, RestoreAndCopy) {
     Run(Records(2), "{PgDn}XY{S-F1}");
     EXPECT_EQ(TextAt(*p, 3, 10, 6), "R1    ");  // edits replaced by the stored values
     EXPECT_EQ(File(), Records(2));
+    EXPECT_TRUE(p->records.RecordClean);  // what is shown is what is stored
+    Run(Records(2), "{PgDn}XY{S-F1}{PgDn}");
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "R2    ");  // moved on without a question
+    Run(Records(2), "XY{S-F1}");  // the new record: blank again
+    EXPECT_EQ(TextAt(*p, 3, 10, 6), "      ");
+    EXPECT_TRUE(p->records.RecordClean);
 
     Run(Records(2), "{PgDn}X{C-F1}");
     EXPECT_EQ(File(), Records(2) + Rec("X1"));

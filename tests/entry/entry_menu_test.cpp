@@ -85,10 +85,19 @@ TEST_F(EntryMenuTest, RecordMacroOnlyReminds) {
 }
 
 TEST_F(EntryMenuTest, MiscSettingsStayInTheMenu) {
-    Start("m{End}{Enter}dd.mm.yy{Enter}{Esc}{Esc}");
+    Start("m{End}{Enter}dd-mm-yy{Enter}{Esc}{Esc}");
     p->settings.DateForm = "";
     EXPECT_EQ(DataEntryMenu(*p), 0);
-    EXPECT_EQ(p->settings.DateForm, "DD.MM.YY");
+    EXPECT_EQ(p->settings.DateForm, "DD-MM-YY");
+    // A form the dates cannot be read back in is refused with a note that
+    // needs no key: the next Esc closes the pull-down as before.
+    Start("m{End}{Enter}dd.mm.yyyy{Enter}");
+    EXPECT_THROW(DataEntryMenu(*p), platform::ScriptEnded);
+    EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");
+    EXPECT_TRUE(Shows("Date format DD.MM.YYYY refused")) << TextAt(*p, 20, 1, 80);
+    Start("m{End}{Enter}dd.mm.yyyy{Enter}{Esc}{Esc}");
+    EXPECT_EQ(DataEntryMenu(*p), 0);
+    EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");
     Start("m{End}{Enter}{Esc}{Esc}{Esc}");
     p->settings.DateForm = "MM/DD/YYYY";
     EXPECT_EQ(DataEntryMenu(*p), 0);

@@ -47,11 +47,47 @@ TEST_F(SearchKeysTest, F3SetsTheFieldAndF4FindsMatchesInTurn) {
     }
 }
 
+// Notes on the status line, after the field's status, that the next key
+// clears without being taken by them.
+TEST_F(SearchKeysTest, F4SaysWhenNothingMatchesAndWhenItStartsAgainFromTheTop) {
+    struct Case {
+        std::string keys;
+        int record;
+        std::string note;
+    } cases[] = {
+        {"{F3}smith{Enter}{F4}", 1, ""},
+        {"{F3}smith{Enter}{F4}{F4}", 3, ""},
+        {"{F3}smith{Enter}{F4}{F4}{F4}", 5, "No further match"},
+        {"{F3}smith{Enter}{F4}{F4}{F4}{F4}", 1, "Searched from the top"},
+        {"{F3}smith{Enter}{F4}{F4}{F4}{F4}{F4}", 3, ""},
+        {"{F3}zz{Enter}{F4}", 5, "No match"},
+        {"{F3}zz{Enter}{F4}{F4}", 5, "No match"},
+        {"{F3}zz{Enter}{F4}{Right}", 5, ""},  // the next key clears it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Run(kFile, c.keys);
+        EXPECT_EQ(p->records.CurrentRecord, c.record);
+        std::string note = c.note;
+        note.resize(24, ' ');
+        EXPECT_EQ(TextAt(*p, 24, 1, 25 + 24), "List/Text/Numeric        " + note);
+    }
+    // The key after a note does what it always does.
+    Run(kFile, "{F3}zz{Enter}{F4}Q");
+    EXPECT_EQ(Name(), "Q     ");
+    EXPECT_EQ(TextAt(*p, 24, 26, 8), "        ");
+}
+
 TEST_F(SearchKeysTest, ShiftF3ReplacesAllMatches) {
     // NAME: search SMITH, no replacement; CITY: no search, replace with X?Y; then replace all.
     Run(kFile, "{S-F3}{Enter}SMITH{Enter}{Enter}{Down}{Enter}{Enter}X?Y{Enter}{Esc}{Enter}");
     EXPECT_EQ(File(), Rec("SMITH", "XOY") + Rec("JONES", "PARI") + Rec("SMITHY", "XOY") + Rec("BROWN", "OSLO"));
     EXPECT_EQ(p->records.CurrentRecord, 5);  // the pass ends on the empty new record
+    EXPECT_EQ(TextAt(*p, 24, 26, 20), "2 records replaced  ");
+
+    Run(kFile, "{S-F3}{Enter}ZZ{Enter}{Enter}{Down}{Enter}{Enter}X?Y{Enter}{Esc}{Enter}");
+    EXPECT_EQ(File(), kFile);
+    EXPECT_EQ(TextAt(*p, 24, 26, 20), "No records replaced ");
 }
 
 TEST_F(SearchKeysTest, ShiftF3ConfirmEachStopsAtEsc) {
@@ -60,6 +96,7 @@ TEST_F(SearchKeysTest, ShiftF3ConfirmEachStopsAtEsc) {
     EXPECT_EQ(File(), Rec("NEW", "BOST") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO") +
                           Rec("SMITH", "LAST"));
     EXPECT_EQ(p->records.CurrentRecord, 3);  // Esc was given at the second match
+    EXPECT_EQ(TextAt(*p, 24, 26, 20), "1 record replaced   ");
 }
 
 TEST_F(SearchKeysTest, OpeningADatafileStartsWithoutQuery) {

@@ -99,6 +99,25 @@ TEST_F(QueryTest, DatesCompareByDayNumberInAnyFormat) {
     EXPECT_TRUE(MatchRecord(*p, "05-01-1990"));
 }
 
+TEST_F(QueryTest, OnlyTheSingleLineDateMakesADateField) {
+    struct Case {
+        std::string calculation;
+        int kind;  // of the clause "<01-01-1990"
+    } cases[] = {
+        {std::string("DATE\0", 5), clause::Date + clause::Less},
+        {std::string("  date\0", 7), clause::Date + clause::Less},
+        {std::string("$UPDATE\0", 8), clause::Less},  // ends in DATE, but is a constant
+        {std::string("X!=1\0UPDATE\0", 13), clause::Less},
+        {std::string("DATE\0[A]+1\0", 11), clause::Less},
+        {"", clause::Less},
+    };
+    for (const Case& c : cases) {
+        SetFields(*p, {{"SINCE:", 10, c.calculation}});
+        Query({"<01-01-1990"});
+        EXPECT_EQ(p->search.clauses[0].kind, c.kind) << c.calculation.c_str();
+    }
+}
+
 TEST_F(QueryTest, WildcardsSplitIntoClausesSortedByStart) {
     SetFields(*p, {{"A:", 5, ""}, {"B:", 6, ""}});
     Query({"", "X?Y;Z"});

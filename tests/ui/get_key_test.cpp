@@ -9,12 +9,12 @@ namespace {
 struct GetKeyTest : ::testing::Test {
     std::unique_ptr<platform::HeadlessConsole> console;
     std::unique_ptr<Program> p;
-    void Start(const std::string& script) {
+    void Start(const std::string& script, const char* now = "1991-03-14T12:00:00") {
         std::vector<platform::ScriptStep> steps;
         platform::ScriptError err;
         ASSERT_TRUE(platform::ParseKeyScript(script, steps, err));
         console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
+        p = std::make_unique<Program>(*console, platform::Clock(true, now));
         console->SetClock(&p->clock);
         InitWindowing(*p);
     }
@@ -54,12 +54,59 @@ TEST_F(GetKeyTest, PendingKeyIsReturnedWithoutReading) {
 
 TEST_F(GetKeyTest, ClockAppearsAfterASecondOfWaiting) {
     Start("a{Wait 1}b");
-    SetTextAttr(*p, 0x1E);
+    SetTextAttr(*p, 0x70);  // the data colours of the data entry screen
     GetKey(*p);
     EXPECT_EQ(TextAt(*p, 25, 30, 22), std::string(22, ' '));
     GetKey(*p);
     EXPECT_EQ(TextAt(*p, 25, 30, 22), " 12:00 PM  03-14-1991 ");
-    EXPECT_EQ(CellAt(*p, 25, 30).attr, 0x1E);
+    EXPECT_EQ(CellAt(*p, 25, 30).attr, p->settings.TextAttr);  // not the output colour
+    EXPECT_NE(p->settings.TextAttr, 0x70);
+}
+
+TEST_F(GetKeyTest, ClockGoesOnPastMidnight) {
+    Start("{Wait 1}a{Wait 60}b", "1991-03-14T23:59:30");
+    GetKey(*p);
+    EXPECT_EQ(TextAt(*p, 25, 30, 22), " 11:59 PM  03-14-1991 ");
+    GetKey(*p);
+    EXPECT_EQ(TextAt(*p, 25, 30, 22), " 12:00 AM  03-15-1991 ");
+}
+
+TEST_F(GetKeyTest, StatusNoteShowsUntilTheNextKeyAndTakesNone) {
+    Start("ab");
+    PutText(*p, 24, 1, std::string(80, '-'), 0x17);
+    StatusNoteForNextKey(*p, "No match");
+    // Seen while the key is awaited.
+    std::string seen;
+    console->OnWait([&](const platform::Frame&) {
+        if (seen.empty()) seen = TextAt(*p, 24, kStatusNoteColumn, 9);
+    });
+    EXPECT_EQ(GetKey(*p), (KeyPair{'a', 0}));  // the key is the one typed
+    EXPECT_EQ(seen, "No match-");
+    EXPECT_EQ(TextAt(*p, 24, 1, 80), std::string(80, '-'));  // the row is as it was
+    EXPECT_EQ(CellAt(*p, 24, kStatusNoteColumn).attr, 0x17);
+    EXPECT_EQ(GetKey(*p), (KeyPair{'b', 0}));
+
+    // A key played by a macro or handed on drops the note unseen.
+    for (bool played : {true, false}) {
+        Start("a");
+        StatusNoteForNextKey(*p, "No match");
+        if (played) {
+            p->macros.Playing = true;
+            p->keys.macros.takeKey = [](Program& q) -> std::optional<KeyPair> {
+                if (!q.macros.Playing) return std::nullopt;
+                q.macros.Playing = false;
+                return KeyPair{0, 60};
+            };
+        } else {
+            p->keys.PendingKey = true;
+            p->keys.pending = {0, 60};
+        }
+        EXPECT_EQ(GetKey(*p), (KeyPair{0, 60}));
+        console->OnWait([&](const platform::Frame&) {
+            EXPECT_EQ(TextAt(*p, 24, kStatusNoteColumn, 8), std::string(8, ' ')) << played;
+        });
+        EXPECT_EQ(GetKey(*p), (KeyPair{'a', 0}));
+    }
 }
 
 }  // namespace
