@@ -12,6 +12,7 @@
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
+#include "entry/record_screen.h"
 #include "interchange/import_into.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
@@ -75,6 +76,7 @@ bool OpenDatafile(Program& p) {
         // A RecordFile that cannot be opened or counted leaves the datafile closed.
         return false;
     }
+    NoteRecordLimit(p);
     return true;
 }
 

@@ -57,7 +57,9 @@ void EnterScreen(Program& p) {
 }
 
 void TopOfLoop(Program& p) {
-    if (p.records.CurrentRecord == p.records.NextRecordNumber) ClearValues(p);
+    // A stored record whose number another copy's delete made the count's
+    // is still shown as it was read.
+    if (p.records.CurrentRecord == p.records.NextRecordNumber && p.records.StoredRecord.empty()) ClearValues(p);
     WriteRecordNumber(p);
     EnterFirstField(p);
 }
