@@ -162,7 +162,7 @@ TEST_F(SharedDatafile, AReplacedOrRemovedRecordFileIsNeverWrittenTo) {
         OpenBoth(Records(5));
         a.Run("{PgUp}");
         c.change();
-        for (const char* keys : {"{Home}LOST{F1}", "{F5}N{Enter}{Home}LOST{F1}", "{C-F5}Y{Enter}"}) {
+        for (const char* keys : {"{C-F5}Y{Enter}", "{Home}LOST{F1}", "{F5}N{Enter}{Home}LOST{F1}"}) {
             a.Run(keys);
             EXPECT_TRUE(a.Showed("Datafile replaced or removed by another user - record not")) << c.what << keys;
             if (c.fileAfter) {

@@ -33,9 +33,13 @@ struct Copy : HeadlessProgram {
         ASSERT_TRUE(platform::ParseKeyScript(keys, steps, err)) << err.message << " in " << keys;
         console->AddSteps(steps);
         shown.clear();
+        const int depth = p->screen.depth;
         try {
             DataEntryScreen(*p);
         } catch (const platform::ScriptEnded&) {
+            // The windows open while it waited for the next key (a note, a
+            // question) close, as that key would close them.
+            while (p->screen.depth > depth) CloseWindow(*p);
         }
     }
     bool Showed(const std::string& text) const { return shown.find(text) != std::string::npos; }
