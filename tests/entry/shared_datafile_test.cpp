@@ -53,9 +53,9 @@ TEST_F(SharedDatafile, ANewRecordNeverLeavesAGapAfterTheFileShrank) {
     };
     for (const Case& c : cases) {
         OpenBoth(Records(25));
-        a.Run("{F5}");  // A counts 25 and shows new record 26
+        a.Run("{PgUp}");  // A has counted 25 records and read them
         c.shrink(b);
-        a.Run("{Home}NEW{F1}");
+        a.Run("{F5}{Home}NEW{F1}");
         const std::string f = File();
         ASSERT_EQ(f.size(), 210u) << c.what;
         EXPECT_EQ(f.find('\0'), std::string::npos) << c.what;
