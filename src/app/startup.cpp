@@ -12,6 +12,7 @@
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
+#include "entry/record_screen.h"
 #include "interchange/import_into.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
@@ -127,6 +128,7 @@ bool OpenDatafile(Program& p) {
         return false;
     }
     if (const std::string note = RecordFileNote(how, recordFile); !note.empty()) NoteForNextKey(p, note);
+    if (Opened(how)) NoteRecordLimit(p);
     return Opened(how);
 }
 

@@ -1,6 +1,7 @@
 #include "datafile/record_file.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/program.h"
 #include "datafile/record_journal.h"
@@ -44,6 +45,24 @@ void RefillCache(Program& p, int n, int count) {
     c.bytes.resize(static_cast<size_t>(held) * static_cast<size_t>(L));
     c.first = held > 0 ? first : 0;
     c.last = held > 0 ? first + held - 1 : 0;
+}
+
+// Record n as written: its cache entry replaced, or the cache emptied.
+void NoteWritten(Program& p, int n, std::string_view record) {
+    RecordCache& c = p.records.cache;
+    const size_t L = static_cast<size_t>(p.fields.RecordLength);
+    if (InCache(c, n)) {
+        c.bytes.replace(static_cast<size_t>(n - c.first) * L, L, record);
+    } else {
+        EmptyCache(p);
+    }
+}
+
+// Writes `record` over stored record n (journalled when it crosses a block).
+void RewriteAt(Program& p, int n, std::string_view record) {
+    const int L = p.fields.RecordLength;
+    RewriteStored(p.records.file, JournalPath(p.settings.DatafileName), static_cast<int64_t>(n - 1) * L, record, L);
+    NoteWritten(p, n, record);
 }
 
 // Stored records are rewritten in runs of at most this many bytes.
@@ -114,8 +133,48 @@ int CountRecords(platform::File& file, int L) {
 }
 
 int CountRecords(Program& p) {
-    p.records.NextRecordNumber = CountRecords(p.records.file, p.fields.RecordLength);
-    return p.records.NextRecordNumber;
+    RecordState& r = p.records;
+    const bool onNewRecord = r.CurrentRecord != 0 && r.CurrentRecord == r.NextRecordNumber && r.StoredRecord.empty();
+    r.NextRecordNumber = CountRecords(r.file, p.fields.RecordLength);
+    if (onNewRecord) r.CurrentRecord = r.NextRecordNumber;
+    return r.NextRecordNumber;
+}
+
+bool RecordFileInPlace(Program& p) {
+    platform::File& f = p.records.file;
+    const std::optional<platform::FileIdentity> named = platform::IdentityOf(f.path());
+    return named && *named == f.Identity() && f.LinkCount() > 0;
+}
+
+bool BeyondRecordLimit(const Program& p) { return p.records.NextRecordNumber - 1 > MaxRecords; }
+
+StoreResult CheckRecordFile(Program& p) {
+    try {
+        if (!p.records.file.IsOpen() || !RecordFileInPlace(p)) return StoreResult::FileReplaced;
+        CountRecords(p);
+    } catch (const platform::IoError&) {
+        return StoreResult::WriteFailed;
+    }
+    return BeyondRecordLimit(p) ? StoreResult::TooManyRecords : StoreResult::Stored;
+}
+
+std::string ReadStoredRecord(Program& p, int n) {
+    const int L = p.fields.RecordLength;
+    if (L <= 0 || n < 1) return {};
+    std::string record(static_cast<size_t>(L), '\0');
+    const size_t got = p.records.file.ReadAt(static_cast<int64_t>(n - 1) * L, record.data(), record.size());
+    if (got < record.size()) record.clear();
+    return record;
+}
+
+std::string ReadStoredRecords(Program& p, int first, int count) {
+    const int L = p.fields.RecordLength;
+    if (L <= 0 || first < 1) return {};
+    const int held = std::clamp(CountRecords(p) - first, 0, std::max(count, 0));
+    std::string records(static_cast<size_t>(held) * static_cast<size_t>(L), '\0');
+    const size_t got = p.records.file.ReadAt(static_cast<int64_t>(first - 1) * L, records.data(), records.size());
+    records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
+    return records;
 }
 
 std::string_view PeekRecord(Program& p, int n) {
@@ -155,7 +214,9 @@ bool PutRecord(Program& p, std::string record, int& n) {
     int next = CountRecords(r.file, L);
     if (n == r.NextRecordNumber) n = next;
     r.NextRecordNumber = next;
-    if (L <= 0 || n < 1 || n > MaxRecords) return false;
+    // Never past the record after the last (that would leave a gap of NULs),
+    // and nothing at all in a file of more records than can be written.
+    if (L <= 0 || n < 1 || n > MaxRecords || n > next || BeyondRecordLimit(p)) return false;
     const int64_t offset = static_cast<int64_t>(n - 1) * L;
     try {
         if (n < next) {
@@ -174,12 +235,7 @@ bool PutRecord(Program& p, std::string record, int& n) {
         }
         throw;
     }
-    if (InCache(r.cache, n)) {
-        r.cache.bytes.replace(static_cast<size_t>(n - r.cache.first) * static_cast<size_t>(L),
-                              static_cast<size_t>(L), record);
-    } else {
-        EmptyCache(p);
-    }
+    NoteWritten(p, n, record);
     return true;
 }
 
@@ -226,36 +282,97 @@ void SplitRecord(Program& p, const std::string& record) {
     }
 }
 
-StoreResult StoreRecord(Program& p) {
-    RecordState& r = p.records;
-    if (r.CurrentRecord == 0) return StoreResult::Stored;
-    const bool isNew = r.CurrentRecord == r.NextRecordNumber;
-    bool written = false;
+StoreResult RewriteRecord(Program& p, int n, std::string_view expected, std::string record) {
+    const int L = p.fields.RecordLength;
+    record.resize(static_cast<size_t>(std::max(L, 0)), ' ');
+    const StoreResult check = CheckRecordFile(p);
+    if (check != StoreResult::Stored) return check;
     try {
-        written = PutRecord(p, {}, r.CurrentRecord);
+        if (n < 1 || n >= p.records.NextRecordNumber) {
+            EmptyCache(p);  // what was read of it is out of date
+            return StoreResult::RecordGone;
+        }
+        if (ReadStoredRecord(p, n) != expected) {
+            EmptyCache(p);
+            return StoreResult::RecordChanged;
+        }
+        RewriteAt(p, n, record);
     } catch (const platform::IoError&) {
         return StoreResult::WriteFailed;
     }
-    if (!written) {
-        // The file is full: never write over a stored record.
-        if (isNew) r.CurrentRecord = r.NextRecordNumber;
-        return StoreResult::FileFull;
+    return StoreResult::Stored;
+}
+
+namespace {
+
+// Appends `record` right after the records the file holds now; n is set to
+// its number.
+StoreResult AppendRecord(Program& p, const std::string& record, int& n) {
+    RecordState& r = p.records;
+    const int L = p.fields.RecordLength;
+    const StoreResult check = CheckRecordFile(p);
+    if (check != StoreResult::Stored) return check;
+    const int next = r.NextRecordNumber;
+    if (next > MaxRecords) return StoreResult::FileFull;
+    const int64_t offset = static_cast<int64_t>(next - 1) * L;
+    try {
+        r.file.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
+    } catch (const platform::IoError&) {
+        // An append that failed part-way leaves no partial record behind.
+        try {
+            if (r.file.Size() > offset) r.file.Truncate(offset);
+        } catch (const platform::IoError&) {
+            // The partial tail is ignored by counting anyway.
+        }
+        return StoreResult::WriteFailed;
     }
+    EmptyCache(p);
+    n = next;
+    r.NextRecordNumber = next + 1;
+    return n >= MaxRecords ? StoreResult::StoredLast : StoreResult::Stored;
+}
+
+}  // namespace
+
+StoreResult StoreRecord(Program& p, StoreAs as) {
+    RecordState& r = p.records;
+    if (r.CurrentRecord == 0) return StoreResult::Stored;
+    std::string record = JoinValues(p.fields);
+    record.resize(static_cast<size_t>(std::max(p.fields.RecordLength, 0)), ' ');
+    // A new record has no stored bytes; a copy (Ctrl-F1) is made the new
+    // record while another record's values are still shown.
+    const bool isNew = as == StoreAs::NewRecord || r.StoredRecord.empty() ||
+                       (r.CurrentRecord == r.NextRecordNumber && r.ShownRecord != r.CurrentRecord);
     if (!isNew) {
-        r.StoredRecord = JoinValues(p.fields);
-        return StoreResult::Stored;
+        const StoreResult result = RewriteRecord(p, r.CurrentRecord, r.StoredRecord, record);
+        if (result == StoreResult::Stored) r.StoredRecord = record;
+        return result;
     }
-    r.NextRecordNumber = r.CurrentRecord + 1;
-    r.StoredRecord = GetRecord(p, r.CurrentRecord);
-    r.ShownRecord = r.CurrentRecord;
-    return r.CurrentRecord >= MaxRecords ? StoreResult::StoredLast : StoreResult::Stored;
+    const bool onNewRecord = r.CurrentRecord == r.NextRecordNumber;
+    int n = 0;
+    const StoreResult result = AppendRecord(p, record, n);
+    if (result == StoreResult::Stored || result == StoreResult::StoredLast) {
+        r.CurrentRecord = n;
+        r.StoredRecord = record;
+        r.ShownRecord = n;
+    } else if (onNewRecord) {
+        r.CurrentRecord = r.NextRecordNumber;  // still the new record, after the records counted now
+    }
+    return result;
 }
 
 void LoadCurrentRecord(Program& p) {
     RecordState& r = p.records;
     r.ShownRecord = 0;
-    r.StoredRecord = GetRecord(p, r.CurrentRecord);
     r.RecordClean = true;
+    if (r.CurrentRecord != 0 && r.CurrentRecord == r.NextRecordNumber) {
+        // The new record comes after whatever other copies have added.
+        r.StoredRecord.clear();
+        CountRecords(p);
+        return;
+    }
+    r.StoredRecord = GetRecord(p, r.CurrentRecord);
+    if (r.StoredRecord.empty() && r.CurrentRecord > r.NextRecordNumber) r.CurrentRecord = r.NextRecordNumber;
 }
 
 void SplitStoredRecord(Program& p) {
@@ -265,22 +382,56 @@ void SplitStoredRecord(Program& p) {
     if (!r.StoredRecord.empty()) r.ShownRecord = r.CurrentRecord;
 }
 
-void DeleteStoredRecord(Program& p, int n) {
+namespace {
+
+// Other copies writing between the move and the blanking make the delete
+// move again; this many times at most.
+constexpr int kDeleteAttempts = 4;
+
+DeleteResult DeleteChecked(Program& p, int n, std::string_view expected) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
-    const int last = CountRecords(p) - 1;
-    if (n >= 1 && n <= last) {
-        std::string moved = GetRecord(p, last);
+    switch (CheckRecordFile(p)) {
+        case StoreResult::Stored: break;
+        case StoreResult::FileReplaced: return DeleteResult::FileReplaced;
+        case StoreResult::TooManyRecords: return DeleteResult::TooManyRecords;
+        default: return DeleteResult::WriteFailed;
+    }
+    if (n < 1 || n >= r.NextRecordNumber) return DeleteResult::RecordGone;
+    if (ReadStoredRecord(p, n) != expected) return DeleteResult::RecordChanged;
+    for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+        const int last = r.NextRecordNumber - 1;
+        if (n > last) return DeleteResult::Unfinished;
+        // Read from the file: the cache may hold an old last record.
+        const std::string moved = ReadStoredRecord(p, last);
         // The last record is copied into the gap before it is blanked, so that
         // an interruption between the two writes leaves it twice, never lost.
-        int gap = n;
-        if (gap < last) PutRecord(p, moved, gap);
-        int tail = last;
-        PutRecord(p, std::string(static_cast<size_t>(L), '\0'), tail);
-        if (n == last) --r.NextRecordNumber;
+        if (n < last) RewriteAt(p, n, moved);
+        // Blanked only while it is still the record moved and still the last.
+        CountRecords(p);
+        if (r.NextRecordNumber - 1 == last && ReadStoredRecord(p, last) == moved) {
+            RewriteAt(p, last, std::string(static_cast<size_t>(L), '\0'));
+            r.NextRecordNumber = last;
+            return DeleteResult::Deleted;
+        }
+        // Nothing written yet when it was the last: only record n must still be as read.
+        if (n == last && ReadStoredRecord(p, n) != expected) return DeleteResult::RecordChanged;
+    }
+    return DeleteResult::Unfinished;
+}
+
+}  // namespace
+
+DeleteResult DeleteStoredRecord(Program& p, int n, std::string_view expected) {
+    DeleteResult result;
+    try {
+        result = DeleteChecked(p, n, expected);
+    } catch (const platform::IoError&) {
+        result = DeleteResult::WriteFailed;
     }
     EmptyCache(p);
-    r.ShownRecord = 0;
+    p.records.ShownRecord = 0;
+    return result;
 }
 
 void InitOrder(Program& p, int count) {

@@ -38,7 +38,8 @@ void CloseRecordFile(Program& p);
 // Cuts blank records (blanks and NULs only) and a partial record off the end
 // of `file` and returns the record count + 1.
 int CountRecords(platform::File& file, int recordLength);
-// The same for the open RecordFile; also refreshes NextRecordNumber.
+// The same for the open RecordFile; also refreshes NextRecordNumber. The
+// new record on screen stays the new one when another copy added records.
 int CountRecords(Program& p);
 
 // Record n (RecordLength bytes), or empty beyond the last record.
@@ -47,8 +48,9 @@ std::string GetRecord(Program& p, int n);
 // Writes record n; an empty `record` is built from the field values. When n
 // is NextRecordNumber the record goes right after the last one and n is set
 // to its number. Returns false (nothing written) for a number outside
-// 1..MaxRecords. Throws platform::IoError when the write fails; a failed
-// append leaves the file as it was.
+// 1..MaxRecords or past the record after the last, and when the file holds
+// more records than can be written. Throws platform::IoError when the write
+// fails; a failed append leaves the file as it was.
 bool PutRecord(Program& p, std::string record, int& n);
 
 // Writes `records`, a whole number of records, over the stored records from
@@ -67,25 +69,73 @@ std::string JoinValues(const FieldTable& t);
 // Cuts `record` into the field values; empty gives blanks.
 void SplitRecord(Program& p, const std::string& record);
 
-// Writes the field values as the current record, or appends them when the
-// current record is the new one (which then becomes a stored record).
+// What a write found. Other copies of the program may share the datafile
+// without locking, so every write first checks that the file is the one
+// that was opened and that the record it replaces is the one that was read.
 enum class StoreResult {
     Stored,
-    StoredLast,   // stored, and the file now holds the most records it can
-    WriteFailed,  // nothing stored: the write failed
-    FileFull,     // nothing stored: the file holds the most records it can
+    StoredLast,      // stored, and the file now holds the most records it can
+    WriteFailed,     // nothing stored: the write failed
+    FileFull,        // nothing stored: the file holds the most records it can
+    FileReplaced,    // nothing stored: the datafile's RecordFile was replaced
+                     // (restructured), renamed or removed since it was opened
+    RecordChanged,   // nothing stored: the record in the file is not the one read
+    RecordGone,      // nothing stored: the record is no longer in the file
+    TooManyRecords,  // nothing stored: the file holds more records than can be
+                     // written (it was made elsewhere)
 };
-StoreResult StoreRecord(Program& p);
+
+// Whether the open RecordFile is still the file that has its name: same
+// device and inode, not removed. Throws platform::IoError.
+bool RecordFileInPlace(Program& p);
+// Whether a write may go ahead: the file in place, counted afresh, within
+// the record limit. Stored when it may; else FileReplaced, TooManyRecords
+// or WriteFailed (the file could not be examined).
+StoreResult CheckRecordFile(Program& p);
+// Whether the open RecordFile holds more records than can be written.
+bool BeyondRecordLimit(const Program& p);
+
+// Record n read from the file itself, not from the cache; empty when the
+// file does not hold it whole. Throws platform::IoError.
+std::string ReadStoredRecord(Program& p, int n);
+// Up to `count` whole records from `first` on, read from the file itself
+// and counted afresh. Throws platform::IoError.
+std::string ReadStoredRecords(Program& p, int first, int count);
+
+// Writes `record` over stored record n, provided record n in the file is
+// still `expected` (the bytes read when it was shown).
+StoreResult RewriteRecord(Program& p, int n, std::string_view expected, std::string record);
+
+// Writes the field values as the current record, or appends them when the
+// current record is the new one (which then becomes a stored record). As a
+// new record they go right after the records the file holds when written.
+enum class StoreAs { Shown, NewRecord };
+StoreResult StoreRecord(Program& p, StoreAs as = StoreAs::Shown);
 
 // StoredRecord read afresh for CurrentRecord, to be split into the fields.
+// The new record is counted afresh (it follows records added meanwhile),
+// and a record that is no longer in the file gives the new record.
 void LoadCurrentRecord(Program& p);
 // Splits StoredRecord into the field values unless the current record is
 // already the one shown (its edits are kept then).
 void SplitStoredRecord(Program& p);
 
 // Deletes record n by moving the last record into its place, then blanking
-// the last one. Throws platform::IoError when a write fails.
-void DeleteStoredRecord(Program& p, int n);
+// the last one. Record n must still be `expected` in the file; the last
+// record is read from the file, and blanked only when it is still the one
+// moved and still the last (otherwise the move is done again with the
+// record that is last now).
+enum class DeleteResult {
+    Deleted,
+    WriteFailed,     // a write failed: the file holds every record, one maybe twice
+    FileReplaced,    // nothing done: as for StoreResult
+    RecordChanged,   // nothing done: record n is not the one read
+    RecordGone,      // nothing done: record n is no longer in the file
+    TooManyRecords,  // nothing done: as for StoreResult
+    Unfinished,      // other writes kept coming between: record n holds a
+                     // copy of a record that is still in the file as well
+};
+DeleteResult DeleteStoredRecord(Program& p, int n, std::string_view expected);
 
 // Fills the record order table with 1..count.
 void InitOrder(Program& p, int count);

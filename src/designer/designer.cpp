@@ -1,6 +1,8 @@
 #include "designer/designer.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -323,6 +325,15 @@ void ModifyDatafile(Program& p, const std::string& screenFile) {
     if (LoadDesign(p, screenFile)) RunDesigner(p);
 }
 
+namespace {
+
+// The files of a datafile that the program writes under its base name, the
+// ScreenFile first. The journal and the files of a design switch are
+// settled before a rename, never carried.
+constexpr const char* kDatafileExtensions[] = {".SCR", ".QBX", ".cal", ".xfr", ".OLD"};
+
+}  // namespace
+
 std::string RenameDatafile(Program& p, const std::string& baseName) {
     const uint8_t attr = p.settings.TextAttr;
     OpenWindow(p, 9, 24, 3, 30, attr, attr, 1);
@@ -347,24 +358,39 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
         p.console->Bell();
         return baseName;
     }
-    // Each file keeps its extension's spelling; no existing file is replaced.
-    auto renameOne = [&](const std::string& ext) {
-        const std::string from = platform::HostPath(baseName + ext);
-        if (!platform::IsRegularFile(from)) return false;
-        const std::string to = typed + from.substr(from.size() - ext.size());
-        if (platform::PathExists(to)) return false;
-        try {
-            platform::RenameFile(from, to);
-            return true;
-        } catch (const platform::IoError&) {
-            return false;
-        }
-    };
-    if (!renameOne(".scr")) {
+    // Every file of the datafile goes, each keeping its extension's spelling,
+    // or none does: a name already taken by any of them refuses the rename,
+    // so that no file is replaced and the datafile is never split.
+    if (!platform::IsRegularFile(baseName + ".SCR")) {
         p.console->Bell();
         return baseName;
     }
-    for (const char* ext : {".QBX", ".cal", ".xfr"}) renameOne(ext);
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (const char* ext : kDatafileExtensions) {
+        const std::string from = platform::HostPath(baseName + ext);
+        if (!platform::IsRegularFile(from)) continue;
+        const std::string to = typed + from.substr(from.size() - std::string_view(ext).size());
+        if (platform::PathExists(platform::HostPath(typed + ext))) {
+            p.console->Bell();
+            return baseName;
+        }
+        moves.emplace_back(from, to);
+    }
+    for (size_t i = 0; i < moves.size(); ++i) {
+        try {
+            platform::RenameFile(moves[i].first, moves[i].second);
+        } catch (const platform::IoError&) {
+            // The files moved so far go back, so that the datafile keeps one name.
+            for (size_t j = i; j-- > 0;) {
+                try {
+                    platform::RenameFile(moves[j].second, moves[j].first);
+                } catch (const platform::IoError&) {
+                }
+            }
+            p.console->Bell();
+            return baseName;
+        }
+    }
     return typed;
 }
 

@@ -91,9 +91,10 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
     if (oldLen <= 0 || !platform::IsRegularFile(from)) return false;
     platform::File in(from, platform::File::Mode::Read);
     const int64_t size = in.Size();
-    if (size < 1) return false;
     const int64_t records = size / oldLen;
     if (map.IsIdentity() && records * oldLen == size) return false;
+    // Even an empty RecordFile is replaced when the layout changes, so that a
+    // copy of the program that has it open sees that it was restructured.
 
     platform::File out(to, platform::File::Mode::CreateReadWrite);
     const int64_t perChunk = std::max<int64_t>(1, 65536 / oldLen);

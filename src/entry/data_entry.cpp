@@ -73,7 +73,9 @@ void TopOfLoop(Program& p) {
     // The values were just shown or saved: the date field left last is not
     // rewritten now (that would change a stored record, unseen and unsaved).
     p.entry.leftDateField = 0;
-    if (p.records.CurrentRecord == p.records.NextRecordNumber) ClearValues(p);
+    // A stored record whose number another copy's delete made the count's
+    // is still shown as it was read.
+    if (p.records.CurrentRecord == p.records.NextRecordNumber && p.records.StoredRecord.empty()) ClearValues(p);
     WriteRecordNumber(p);
     EnterFirstField(p);
 }

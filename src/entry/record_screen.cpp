@@ -23,7 +23,53 @@ bool RefuseReadOnly(Program& p, const char* what) {
     return true;
 }
 
+// The datafile may be shared with other copies of the program: what one of
+// them did to the file since this copy read it, in the words the user sees.
+constexpr std::string_view kReplacedNotSaved = "Datafile replaced or removed by another user - record not saved";
+constexpr std::string_view kReplacedNotDeleted = "Datafile replaced or removed by another user - record not deleted";
+constexpr std::string_view kTooManyNotChanged = "More than 32,767 records - this datafile cannot be changed";
+
+std::string Numbered(int n, std::string_view text) { return "Record " + std::to_string(n) + std::string(text); }
+
+void ShowRecordNumber(Program& p) {
+    PutText(p, 25, 73, "       ", p.settings.TextAttr);
+    PutText(p, 25, 73, " " + std::to_string(p.records.CurrentRecord), p.settings.TextAttr);
+}
+
+StoreResult StoreWithBox(Program& p, StoreAs as) {
+    std::string none;
+    MessageBox(p, "Saving record...", none, 0, BoxMode::LeaveOpen);
+    const StoreResult result = StoreRecord(p, as);
+    CloseWindow(p);
+    return result;
+}
+
+// Another copy changed or deleted the record on screen since it was read:
+// rather than overwrite that, the values on screen may go in as a new
+// record, or stay on screen unsaved. A macro playing back is not asked (it
+// would answer with its next key): its values go in as a new record.
+StoreResult SaveAfterConflict(Program& p, StoreResult conflict) {
+    const int n = p.records.CurrentRecord;
+    const std::string question = Numbered(n, conflict == StoreResult::RecordGone
+                                                 ? " was deleted by another user - save as a new record ? (Y/n)"
+                                                 : " was changed by another user - save as a new record ? (Y/n)");
+    std::string answer = "Y";
+    if (p.macros.Playing) {
+        NoteForNextKey(p, Numbered(n, " was changed by another user - saved as a new record"));
+    } else {
+        MessageBox(p, question, answer, 1, BoxMode::Capitals);
+    }
+    if (answer != "Y") return conflict;
+    return StoreWithBox(p, StoreAs::NewRecord);
+}
+
 }  // namespace
+
+void NoteRecordLimit(Program& p) {
+    if (!BeyondRecordLimit(p)) return;
+    NoteForNextKey(p, p.settings.DatafileName + " holds " + std::to_string(p.records.NextRecordNumber - 1) +
+                          " records, more than 32,767: it can be read but not changed");
+}
 
 void DrawRecordScreen(Program& p) {
     const FieldTable& t = p.fields;
@@ -85,18 +131,24 @@ bool SaveRecord(Program& p) {
         ShowCursor(p, true);
         return false;
     }
-    std::string none;
-    MessageBox(p, "Saving record...", none, 0, BoxMode::LeaveOpen);
-    const StoreResult result = StoreRecord(p);
-    CloseWindow(p);
+    const int was = r.CurrentRecord;
+    StoreResult result = StoreWithBox(p, StoreAs::Shown);
+    if (result == StoreResult::RecordChanged || result == StoreResult::RecordGone)
+        result = SaveAfterConflict(p, result);
     switch (result) {
         case StoreResult::Stored: break;
         case StoreResult::StoredLast: ShowMessage(p, kFileFullMessage); break;
         case StoreResult::WriteFailed: ShowMessage(p, "Disk space or Write error"); break;
         case StoreResult::FileFull: ShowMessage(p, kFileFullMessage); break;
+        case StoreResult::FileReplaced: NoteForNextKey(p, std::string(kReplacedNotSaved)); break;
+        case StoreResult::TooManyRecords: NoteForNextKey(p, std::string(kTooManyNotChanged)); break;
+        case StoreResult::RecordChanged:
+        case StoreResult::RecordGone: break;  // the user chose to keep it on screen
     }
     const bool saved = result == StoreResult::Stored || result == StoreResult::StoredLast;
     if (!saved) r.RecordClean = false;
+    // A new record lands after whatever other copies added meanwhile.
+    if (r.CurrentRecord != was) ShowRecordNumber(p);
     ShowCursor(p, true);
     return saved;
 }
@@ -112,7 +164,25 @@ bool DeleteRecord(Program& p) {
         p.entry.LastAnswer = answer;
     }
     if (answer != "Y") return false;
-    DeleteStoredRecord(p, r.CurrentRecord);
+    {
+        const int n = r.CurrentRecord;
+        switch (DeleteStoredRecord(p, n, r.StoredRecord)) {
+            case DeleteResult::Deleted: break;
+            case DeleteResult::WriteFailed: ShowMessage(p, "Disk space or Write error"); break;
+            case DeleteResult::FileReplaced: NoteForNextKey(p, std::string(kReplacedNotDeleted)); break;
+            case DeleteResult::TooManyRecords: NoteForNextKey(p, std::string(kTooManyNotChanged)); break;
+            case DeleteResult::RecordChanged:
+                NoteForNextKey(p, Numbered(n, " was changed by another user - not deleted"));
+                break;
+            case DeleteResult::RecordGone:
+                NoteForNextKey(p, Numbered(n, " was deleted by another user"));
+                break;
+            case DeleteResult::Unfinished:
+                NoteForNextKey(p, "The file kept changing - record " + std::to_string(n) + " may be there twice");
+                break;
+        }
+    }
+    // The caller's NextRecord shows record n again, read afresh.
     --r.CurrentRecord;
     return true;
 }

@@ -24,13 +24,21 @@ Next PrevRecord(Program& p);
 Next NextRecord(Program& p);
 
 // Writes the values on screen as the current record, or appends them when
-// the current record is the new one. Returns false when nothing was stored
-// (a write error, or the record limit); the values then stay unsaved.
+// the current record is the new one. When another copy of the program
+// changed or deleted the record since it was read, asks whether to save the
+// values as a new record instead. Returns false when nothing was stored (a
+// write error, the record limit, the datafile replaced, or the user kept the
+// values on screen); the values then stay unsaved.
 bool SaveRecord(Program& p);
 
 // Asks and deletes the current record by moving the last record into its
-// place; the caller then runs NextRecord. False when the answer was not
-// "Y": nothing was deleted and the values on screen are as they were.
+// place; a record another copy changed or deleted meanwhile is not deleted
+// (a note says so). The caller then runs NextRecord. False when the answer
+// was not "Y": nothing was deleted and the values on screen are as they were.
 bool DeleteRecord(Program& p);
+
+// At opening: a note when the RecordFile holds more records than can be
+// changed (a file made elsewhere).
+void NoteRecordLimit(Program& p);
 
 }  // namespace vora

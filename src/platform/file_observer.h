@@ -4,7 +4,7 @@
 
 namespace vora::platform {
 
-enum class FileOp { Open, Read, Write, Truncate, Rename };
+enum class FileOp { Open, Read, Write, Truncate, Rename, Remove };
 
 class FileObserver {
 public:

@@ -205,6 +205,7 @@ void WriteFileAtomic(std::string_view path, std::string_view data) {
 
 void RemoveFile(std::string_view path) {
     std::string host = HostPath(path);
+    if (int err = FaultFor(FileOp::Remove)) Fail("remove " + host, err);
     if (unlink(host.c_str()) != 0) Fail("remove " + host, errno);
 }
 
@@ -310,6 +311,18 @@ FileIdentity File::Identity() {
     struct stat st;
     if (fstat(fd_, &st) != 0) Fail("stat " + path_, errno);
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+int File::LinkCount() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) Fail("stat " + path_, errno);
+    return static_cast<int>(st.st_nlink);
+}
+
+std::optional<FileIdentity> IdentityOf(std::string_view path) {
+    struct stat st;
+    if (stat(HostPath(path).c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 void File::Truncate(int64_t size) {

@@ -70,6 +70,9 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The identity of the file that `path` names now; nullopt when none does.
+std::optional<FileIdentity> IdentityOf(std::string_view path);
+
 // A file opened for positioned reads and writes. Throws IoError on failure.
 class File {
 public:
@@ -97,6 +100,8 @@ public:
     void Append(std::string_view data);
     int64_t Size();
     FileIdentity Identity();
+    // How many names the file has; 0 once it was removed.
+    int LinkCount();
     void Truncate(int64_t size);
     void Sync();
 

@@ -6,6 +6,7 @@
 #include "datafile/record_file.h"
 #include "entry/record_screen.h"
 #include "search/query.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 #include "ui/pick_list.h"
 
@@ -129,6 +130,43 @@ void ShowReplaceProgress(Program& p, int n) {
     SearchingBox box(p, true);
 }
 
+// What stops a replace pass before it writes: said in a note, since the
+// pass then ends as a search would.
+bool RefuseReplace(Program& p, StoreResult check) {
+    switch (check) {
+        case StoreResult::Stored: return false;
+        case StoreResult::FileReplaced:
+            NoteForNextKey(p, "Datafile replaced or removed by another user - replace stopped");
+            return true;
+        case StoreResult::TooManyRecords:
+            NoteForNextKey(p, "More than 32,767 records - this datafile cannot be changed");
+            return true;
+        default: NoteForNextKey(p, "Disk space or Write error"); return true;
+    }
+}
+
+// The records of a run as they are stored when it is written: a record
+// another copy changed since the pass read it gets the replacements laid
+// over its new contents if it still matches, and is left as it is if it no
+// longer does; the run ends where the file now ends.
+std::string RunAsStoredNow(Program& p, int first, const std::string& read, const std::string& replaced) {
+    const size_t L = static_cast<size_t>(p.fields.RecordLength);
+    const std::string now = ReadStoredRecords(p, first, static_cast<int>(read.size() / L));
+    std::string run;
+    run.reserve(now.size());
+    for (size_t at = 0; at < now.size(); at += L) {
+        const std::string_view stored = std::string_view(now).substr(at, L);
+        if (stored == std::string_view(read).substr(at, L)) {
+            run.append(replaced, at, L);
+        } else if (MatchRecord(p, stored)) {
+            run += ApplyReplacements(p, std::string(stored));
+        } else {
+            run.append(stored);
+        }
+    }
+    return run;
+}
+
 // Replaces every matching record after SearchPos, leaving SearchPos at the
 // last match, and returns how many there were. Consecutive matches are
 // stored together as a run (see PutRecordRun), and nothing is drawn that
@@ -137,21 +175,31 @@ int ReplaceEveryMatch(Program& p) {
     SearchState& s = p.search;
     RecordState& r = p.records;
     const size_t L = static_cast<size_t>(p.fields.RecordLength);
-    std::string run;
+    if (RefuseReplace(p, CheckRecordFile(p))) return 0;
+    std::string read, run;
     int runFirst = 0;
     int replaced = 0;
+    bool stopped = false;
     auto store = [&] {
-        if (!run.empty()) PutRecordRun(p, runFirst, run);
+        if (!run.empty() && !stopped) {
+            // Every piece checks the file first: another copy may have replaced it.
+            stopped = RefuseReplace(p, CheckRecordFile(p));
+            if (!stopped) {
+                PutRecordRun(p, runFirst, RunAsStoredNow(p, runFirst, read, run));
+                replaced += static_cast<int>(run.size() / L);
+            }
+        }
+        read.clear();
         run.clear();
     };
-    for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber; ++n) {
+    for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber && !stopped; ++n) {
         const std::string_view record = PeekRecord(p, n);
         if (record.empty()) break;
         if (!MatchRecord(p, record)) continue;
         if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= kReplaceRunBytes) store();
         if (run.empty()) runFirst = n;
+        read.append(record);
         run += ApplyReplacements(p, std::string(record));
-        ++replaced;
         s.SearchPos = n;
         if (FrameDue(p)) ShowReplaceProgress(p, n);
     }
@@ -159,21 +207,39 @@ int ReplaceEveryMatch(Program& p) {
     return replaced;
 }
 
-// Shows each match and asks before replacing it; Esc ends the pass.
+// Shows each match and asks before replacing it; Esc ends the pass. The
+// record is replaced as it was shown: when another copy changed it since,
+// it is shown again as it is now and asked about again if it still matches.
 // Returns how many were replaced.
 int ConfirmEachMatch(Program& p) {
     SearchState& s = p.search;
+    RecordState& r = p.records;
     int replaced = 0;
     FindNext(p);
+    std::string question = "Replace ? (Y/n)";
     while (s.ReplaceState != ReplaceMode::None) {
-        if (s.FoundRecord >= p.records.NextRecordNumber) break;  // no further match
+        if (s.FoundRecord >= r.NextRecordNumber) break;  // no further match
         std::string answer = "Y";
-        MessageBox(p, "Replace ? (Y/n)", answer, 1, BoxMode::Capitals);
+        MessageBox(p, question, answer, 1, BoxMode::Capitals);
+        question = "Replace ? (Y/n)";
         if (answer.empty()) break;
         if (answer == "Y") {
-            int n = s.FoundRecord;
-            PutRecord(p, ApplyReplacements(p, GetRecord(p, n)), n);
-            ++replaced;
+            const int n = s.FoundRecord;
+            const std::string shown = r.StoredRecord;
+            const StoreResult result = RewriteRecord(p, n, shown, ApplyReplacements(p, shown));
+            if (result == StoreResult::RecordChanged) {
+                r.CurrentRecord = n;
+                ReadCurrentRecord(p);
+                if (r.CurrentRecord == n && MatchRecord(p, r.StoredRecord)) {
+                    question = "Record " + std::to_string(n) + " was changed by another user - replace ? (Y/n)";
+                    continue;
+                }
+            } else if (result == StoreResult::RecordGone) {
+                NoteForNextKey(p, "Record " + std::to_string(n) + " was deleted by another user");
+            } else if (result != StoreResult::Stored && RefuseReplace(p, result)) {
+                break;
+            }
+            if (result == StoreResult::Stored) ++replaced;
         }
         FindNext(p);
     }

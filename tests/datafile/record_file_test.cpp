@@ -272,6 +272,7 @@ TEST_F(RecordFileTest, DeleteMovesTheLastRecordIntoTheGap) {
         p->macros.Playing = true;  // the remembered answer decides
         p->entry.LastAnswer = "Y";
         p->records.CurrentRecord = c.current;
+        LoadCurrentRecord(*p);  // the record shown is the one deleted
         DeleteRecord(*p);
         ExpectBackToTop([&] { return NextRecord(*p); });
         EXPECT_EQ(File(), c.file) << c.what;
@@ -290,12 +291,14 @@ TEST_F(RecordFileTest, DeclinedDeleteLeavesTheRecordAsItIs) {
 }
 
 TEST_F(RecordFileTest, InterruptedDeleteNeverLosesARecord) {
-    Open(Records(5));
+    Open(Records(5), "{Enter}");
     p->macros.Playing = true;
     p->entry.LastAnswer = "Y";
     p->records.CurrentRecord = 2;
+    LoadCurrentRecord(*p);
     platform::InjectFault(platform::FileOp::Write, 2, EIO, false);  // the second write fails
-    EXPECT_THROW(DeleteRecord(*p), platform::IoError);
+    DeleteRecord(*p);
+    EXPECT_TRUE(console->Finished()) << "the write error is shown";
     const std::string f = File();
     for (int i : {1, 3, 4, 5}) EXPECT_NE(f.find(Rec("R" + std::to_string(i))), std::string::npos) << i;
 }

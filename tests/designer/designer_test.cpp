@@ -221,5 +221,26 @@ TEST_F(Designer, RenameMovesTheDatafilesFiles) {
     EXPECT_TRUE(Exists("NEW1.SCR"));
 }
 
+TEST_F(Designer, RenameCarriesEveryFileOfTheDatafileOrNone) {
+    const char* files[] = {"OLD1.SCR", "OLD1.QBX", "OLD1.cal", "OLD1.xfr", "OLD1.OLD"};
+    for (const char* f : files) Write(f, f);
+    // A file of the new name left by another datafile (here its records) refuses the rename.
+    Write("NEW1.QBX", "other");
+    Start("NEW1{Enter}");
+    EXPECT_EQ(RenameDatafile(*p, "OLD1"), "OLD1");
+    EXPECT_EQ(Bells(), 1);
+    for (const char* f : files) EXPECT_EQ(Read(f), f) << f;
+    EXPECT_EQ(Read("NEW1.QBX"), "other");
+
+    std::filesystem::remove("NEW1.QBX");
+    Start("NEW1{Enter}");
+    EXPECT_EQ(RenameDatafile(*p, "OLD1"), "NEW1");
+    for (const char* f : files) {
+        const std::string moved = "NEW1" + std::string(f).substr(4);
+        EXPECT_EQ(Read(moved), f) << moved;
+        EXPECT_FALSE(Exists(f)) << f;
+    }
+}
+
 }  // namespace
 }  // namespace vora

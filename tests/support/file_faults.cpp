@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 
 namespace vora::platform {
 namespace {
@@ -9,6 +10,11 @@ namespace {
 class Faults : public FileObserver {
 public:
     int Before(FileOp op) override {
+        if (action && ++anyCount == actionAt) {
+            auto run = std::move(action);
+            action = nullptr;
+            run();
+        }
         const auto i = static_cast<size_t>(op);
         const int n = ++count[i];
         const int at = failAt[i];
@@ -16,10 +22,13 @@ public:
         if (n == at || (persistent[i] && n > at)) return errnum[i];
         return 0;
     }
-    std::array<int, 5> count{};
-    std::array<int, 5> failAt{};  // 0: none
-    std::array<int, 5> errnum{};
-    std::array<bool, 5> persistent{};
+    static constexpr size_t kKinds = static_cast<size_t>(FileOp::Remove) + 1;
+    std::array<int, kKinds> count{};
+    std::array<int, kKinds> failAt{};  // 0: none
+    std::array<int, kKinds> errnum{};
+    std::array<bool, kKinds> persistent{};
+    std::function<void()> action;
+    int anyCount = 0, actionAt = 0;
 };
 
 // Installed on first use, so that counting starts with the first test that asks.
@@ -46,6 +55,15 @@ void ClearFaults() {
     f.failAt = {};
     f.errnum = {};
     f.persistent = {};
+    f.action = nullptr;
+    f.anyCount = f.actionAt = 0;
+}
+
+void RunBeforeOp(int nth, std::function<void()> action) {
+    Faults& f = Installed();
+    f.anyCount = 0;
+    f.actionAt = nth;
+    f.action = std::move(action);
 }
 
 int CountOps(FileOp op) { return Installed().count[static_cast<size_t>(op)]; }

@@ -2,6 +2,7 @@
 // observer seam the program leaves empty; and the drive table a test sets.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,10 @@ namespace vora::platform {
 void InjectFault(FileOp op, int nth, int errnum, bool persistent);
 void ClearFaults();
 int CountOps(FileOp op);  // operations of a kind since the last ClearFaults
+
+// Runs `action` just before the Nth file operation of any kind from now on
+// (as another program changing the file, or a kill, would come between two).
+void RunBeforeOp(int nth, std::function<void()> action);
 
 // Sets VORA_DRIVES for the rest of the test (nullopt: no drive table).
 void SetDriveTableForTesting(std::optional<std::string> table);

@@ -1,0 +1,209 @@
+// Two copies of the program sharing a datafile without locking: whatever
+// one does to the file under the other, no record is lost or doubled
+// without the user being told.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "entry/two_copies_fixture.h"
+#include "platform/files.h"
+#include "support/file_faults.h"
+
+namespace vora {
+namespace {
+
+using testing::Rec2;
+using testing::Records;
+
+struct SharedDatafile : testing::TwoCopiesTest {};
+
+TEST_F(SharedDatafile, ANewRecordGoesAfterTheRecordsAnotherCopyAdded) {
+    OpenBoth(Records(25));
+    for (int round = 0; round < 3; ++round) {
+        a.Run("{F5}");
+        b.Run("{F5}{Home}B" + std::to_string(round) + "{F1}");
+        // A's new record follows B's, whatever A counted before.
+        a.Run("{F5}");
+        EXPECT_EQ(a.records().CurrentRecord, 27 + 2 * round);
+        EXPECT_TRUE(a.records().StoredRecord.empty());
+        EXPECT_EQ(a.p->fields.value[1], "      ");
+        a.Run("{Home}A" + std::to_string(round) + "{F1}");
+        EXPECT_EQ(a.records().CurrentRecord, 27 + 2 * round);
+    }
+    std::string expected = Records(25);
+    for (int round = 0; round < 3; ++round)
+        expected += Rec2("B" + std::to_string(round)) + Rec2("A" + std::to_string(round));
+    EXPECT_EQ(File(), expected);
+}
+
+TEST_F(SharedDatafile, ANewRecordNeverLeavesAGapAfterTheFileShrank) {
+    struct Case {
+        const char* what;
+        void (*shrink)(testing::Copy& other);
+    };
+    const Case cases[] = {
+        {"another copy deleted five records",
+         [](testing::Copy& other) {
+             for (int i = 0; i < 5; ++i) other.Run("{PgUp}{C-F5}Y{Enter}");
+         }},
+        {"the file was cut from a shell", [](testing::Copy&) { std::filesystem::resize_file("T.QBX", 200); }},
+    };
+    for (const Case& c : cases) {
+        OpenBoth(Records(25));
+        a.Run("{PgUp}");  // A has counted 25 records and read them
+        c.shrink(b);
+        a.Run("{F5}{Home}NEW{F1}");
+        const std::string f = File();
+        ASSERT_EQ(f.size(), 210u) << c.what;
+        EXPECT_EQ(f.find('\0'), std::string::npos) << c.what;
+        EXPECT_EQ(f.substr(200), Rec2("NEW")) << c.what;
+        EXPECT_EQ(a.records().CurrentRecord, 21) << c.what;
+    }
+}
+
+TEST_F(SharedDatafile, ADeleteMovesTheLastRecordAsItIsInTheFile) {
+    OpenBoth(Records(25));
+    b.Run("{PgUp}{PgUp}{PgUp}{PgUp}");  // B has read records 22 to 25
+    ASSERT_EQ(b.records().CurrentRecord, 22);
+    a.Run("{PgUp}{Home}EDIT{F1}");  // A changes record 25
+    b.Run("{C-F5}Y{Enter}");
+    const std::string f = File();
+    ASSERT_EQ(f.size(), 240u);
+    EXPECT_EQ(f.substr(210, 10), Rec2("EDIT")) << "A's edit moved into the gap";
+    EXPECT_EQ(b.p->fields.value[1], "EDIT  ") << "B shows the record that moved in";
+}
+
+TEST_F(SharedDatafile, SavingARecordAnotherCopyChangedAsksFirst) {
+    struct Case {
+        const char* what;
+        const char* otherKeys;  // B, showing record 3 like A
+        const char* answer;
+        std::string file;  // afterwards
+        bool saved;
+        const char* question;
+    };
+    const std::string moved = Records(2) + Rec2("R5") + Rec2("R4");  // B deleted 3: 5 moved in
+    const std::string changed = Records(2) + Rec2("THEIRS") + Records(5).substr(30);
+    const std::string deleted = Records(2);  // B deleted 5, 4 and 3
+    const Case cases[] = {
+        {"deleted: saved as new", "{C-F5}Y{Enter}", "Y{Enter}", moved + Rec2("MINE"), true,
+         "Record 3 was changed by another user - save as a new record ? (Y/n)"},
+        {"deleted: kept on screen", "{C-F5}Y{Enter}", "N{Enter}", moved, false,
+         "Record 3 was changed by another user - save as a new record ? (Y/n)"},
+        {"changed: saved as new", "{Home}THEIRS{F1}", "{Enter}", changed + Rec2("MINE"), true,
+         "Record 3 was changed by another user - save as a new record ? (Y/n)"},
+        {"changed: Esc keeps it", "{Home}THEIRS{F1}", "{Esc}", changed, false,
+         "Record 3 was changed by another user - save as a new record ? (Y/n)"},
+        {"gone: saved as new", "{PgDn}{PgDn}{C-F5}Y{Enter}{PgUp}{C-F5}Y{Enter}{PgUp}{C-F5}Y{Enter}", "Y{Enter}",
+         deleted + Rec2("MINE"), true, "Record 3 was deleted by another user - save as a new record ? (Y/n)"},
+    };
+    for (const Case& c : cases) {
+        OpenBoth(Records(5));
+        a.Run("{PgUp}{PgUp}{PgUp}");
+        b.Run("{PgUp}{PgUp}{PgUp}");
+        ASSERT_EQ(a.records().CurrentRecord, 3);
+        b.Run(c.otherKeys);
+        a.Run(std::string("{Home}MINE{F1}") + c.answer);
+        EXPECT_TRUE(a.Showed(c.question)) << c.what;
+        EXPECT_EQ(File(), c.file) << c.what;
+        EXPECT_EQ(a.records().RecordClean, c.saved) << c.what;
+        EXPECT_EQ(a.p->fields.value[1], "MINE  ") << c.what << ": the values stay on screen";
+        if (c.saved) {
+            EXPECT_EQ(a.records().CurrentRecord, static_cast<int>(c.file.size() / 10)) << c.what;
+        }
+    }
+}
+
+TEST_F(SharedDatafile, DeletingARecordAnotherCopyChangedDeletesNothing) {
+    OpenBoth(Records(5));
+    a.Run("{PgUp}{PgUp}{PgUp}");
+    b.Run("{PgUp}{PgUp}{PgUp}{Home}THEIRS{F1}");
+    a.Run("{C-F5}Y{Enter}");
+    EXPECT_TRUE(a.Showed("Record 3 was changed by another user - not deleted"));
+    EXPECT_EQ(File(), Records(2) + Rec2("THEIRS") + Records(5).substr(30));
+    EXPECT_EQ(a.p->fields.value[1], "THEIRS") << "the record is shown as it is now";
+}
+
+TEST_F(SharedDatafile, TheLastRecordChangedBetweenTheTwoWritesOfADelete) {
+    OpenBoth(Records(5));
+    a.Run("{PgUp}{PgUp}{PgUp}{PgUp}");  // record 2
+    // Another copy rewrites record 5 after A moved it into 2, before A blanks
+    // it. The delete's file operations: it counts, reads record 2 and the
+    // last, writes record 2, then counts again (the 5th).
+    platform::ClearFaults();
+    bool changed = false;
+    platform::RunBeforeOp(5, [&] {
+        platform::File f("T.QBX", platform::File::Mode::ReadWrite);
+        f.WriteAt(40, Rec2("NEWER").data(), 10);
+        changed = true;
+    });
+    a.Run("{C-F5}Y{Enter}");
+    platform::ClearFaults();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(File(), Records(1) + Rec2("NEWER") + Records(4).substr(20)) << "the newer last record moved, then blanked";
+}
+
+TEST_F(SharedDatafile, AReplacedOrRemovedRecordFileIsNeverWrittenTo) {
+    struct Case {
+        const char* what;
+        void (*change)();
+        std::optional<std::string> fileAfter;
+    };
+    const Case cases[] = {
+        {"restructured (a new file put in place)",
+         [] { platform::WriteFileAtomic("T.QBX", Records(5) + Records(5)); }, Records(5) + Records(5)},
+        {"removed", [] { std::filesystem::remove("T.QBX"); }, std::nullopt},
+        {"renamed", [] { std::filesystem::rename("T.QBX", "U.QBX"); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        OpenBoth(Records(5));
+        a.Run("{PgUp}");
+        c.change();
+        for (const char* keys : {"{C-F5}Y{Enter}", "{Home}LOST{F1}", "{F5}N{Enter}{Home}LOST{F1}"}) {
+            a.Run(keys);
+            EXPECT_TRUE(a.Showed("Datafile replaced or removed by another user - record not")) << c.what << keys;
+            if (c.fileAfter) {
+                EXPECT_EQ(File(), *c.fileAfter) << c.what << keys;
+            } else {
+                EXPECT_FALSE(std::filesystem::exists("T.QBX")) << c.what << keys;
+            }
+        }
+        EXPECT_FALSE(a.records().RecordClean) << c.what;
+        std::filesystem::remove("U.QBX");
+    }
+}
+
+TEST_F(SharedDatafile, AFileOfMoreRecordsThanTheLimitIsReadButNeverChanged) {
+    constexpr int kRecords = 40000;
+    std::string records;
+    records.reserve(kRecords * 10);
+    for (int i = 1; i <= kRecords; ++i) records += Rec2("R" + std::to_string(i));
+    OpenBoth(records);
+    a.Run("");
+    EXPECT_TRUE(a.Showed("T holds 40000 records, more than 32,767: it can be read but not changed"));
+    const char* note = "More than 32,767 records - this datafile cannot be changed";
+    struct Case {
+        const char* what;
+        const char* keys;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"save the last record", "{PgUp}{Home}EDIT{F1}", note},
+        {"save the first record", "{PgDn}{Home}EDIT{F1}", note},
+        {"add a record", "{F5}N{Enter}{Home}NEW{F1}", note},
+        {"delete the first record", "{F5}N{Enter}{PgDn}{C-F5}Y{Enter}", note},
+        {"replace every record", "{F5}N{Enter}{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}N{Enter}", note},
+    };
+    for (const Case& c : cases) {
+        a.Run(c.keys);
+        EXPECT_TRUE(a.Showed(c.told)) << c.what;
+        EXPECT_TRUE(File() == records) << c.what << ": the file changed";
+    }
+    EXPECT_EQ(GetRecord(*a.p, 40000), Rec2("R40000"));
+}
+
+}  // namespace
+}  // namespace vora

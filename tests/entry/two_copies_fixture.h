@@ -1,0 +1,74 @@
+// Two copies of the program on one datafile, each with its own open
+// RecordFile, run one after the other on the keys they are given.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "datafile/datafile_fixture.h"
+#include "entry/data_entry.h"
+#include "platform/headless_console.h"
+#include "platform/key_script.h"
+
+namespace vora::testing {
+
+struct Copy : HeadlessProgram {
+    std::string shown;  // every screen shown while it waited for a key in the last Run
+
+    // Starts the copy and opens datafile T in it.
+    bool Open() {
+        if (!StartProgram("")) return false;
+        InitWindowing(*p);
+        p->settings.DatafileName = "T";
+        console->OnWait([this](const platform::Frame& f) { shown += platform::HeadlessConsole::ScreenText(f, false); });
+        return OpenDatafile(*p);
+    }
+    // Types `keys` into the data entry screen until they run out.
+    void Run(const std::string& keys) {
+        std::vector<platform::ScriptStep> steps;
+        platform::ScriptError err;
+        ASSERT_TRUE(platform::ParseKeyScript(keys, steps, err)) << err.message << " in " << keys;
+        console->AddSteps(steps);
+        shown.clear();
+        const int depth = p->screen.depth;
+        try {
+            DataEntryScreen(*p);
+        } catch (const platform::ScriptEnded&) {
+            // The windows open while it waited for the next key (a note, a
+            // question) close, as that key would close them.
+            while (p->screen.depth > depth) CloseWindow(*p);
+        }
+    }
+    bool Showed(const std::string& text) const { return shown.find(text) != std::string::npos; }
+    const RecordState& records() const { return p->records; }
+};
+
+// Datafile T (NAME: 6, CITY: 4) in a temporary directory, and copies A and B.
+struct TwoCopiesTest : DatafileTest {
+    Copy a, b;
+
+    void TearDown() override {
+        a.p.reset();
+        b.p.reset();
+        DatafileTest::TearDown();
+    }
+    void OpenBoth(const std::string& records) {
+        WriteBytes("T.SCR", ScreenFileText(kTwoFields));
+        WriteBytes("T.QBX", records);
+        ASSERT_TRUE(a.Open());
+        ASSERT_TRUE(b.Open());
+    }
+};
+
+// A record of T: NAME and CITY at their widths.
+inline std::string Rec2(const std::string& name, const std::string& city = "") {
+    std::string n = name, c = city;
+    n.resize(6, ' ');
+    c.resize(4, ' ');
+    return n + c;
+}
+
+}  // namespace vora::testing

@@ -1,0 +1,195 @@
+// Two copies of the program on one datafile, their keys interleaved at
+// random: adding, editing, deleting, replacing and restructuring (Modify).
+// A model of the file says what each write must do from what that copy
+// showed when the user typed: every record written once, or the user told.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "designer/save_design.h"
+#include "entry/two_copies_fixture.h"
+
+namespace vora {
+namespace {
+
+constexpr int kInterleavings = 200;
+constexpr int kStepsEach = 30;
+
+constexpr const char* kChanged = "was changed by another user - save as a new record ? (Y/n)";
+constexpr const char* kDeleted = "was deleted by another user - save as a new record ? (Y/n)";
+constexpr const char* kReplaced = "Datafile replaced or removed by another user";
+
+struct TwoCopiesInterleaved : testing::TwoCopiesTest {
+    std::vector<std::string> model;  // the records the file must hold
+    int cityWidth = 4;
+    int tags = 0;
+    int conflicts = 0, refusals = 0;  // how often the interleavings met each
+    bool stale[2] = {false, false};  // the copy's open RecordFile was replaced by a Modify
+    std::mt19937 rng{20260314};
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    std::string Tag(int copy) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%c%05d", copy == 0 ? 'A' : 'B', ++tags);
+        return buf;
+    }
+    testing::Copy& Of(int copy) { return copy == 0 ? a : b; }
+
+    void Reset() {
+        a.p.reset();
+        b.p.reset();
+        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+        model.clear();
+        for (int i = 1; i <= 6; ++i) model.push_back(testing::Rec2("R" + std::to_string(i), "C"));
+        std::string records;
+        for (const std::string& r : model) records += r;
+        cityWidth = 4;
+        stale[0] = stale[1] = false;
+        OpenBoth(records);
+    }
+    // The records as a count sees them: whole records, the blank tail cut.
+    std::string FileNow() const {
+        if (!std::filesystem::exists("T.QBX")) return "<no file>";
+        const size_t L = static_cast<size_t>(6 + cityWidth);
+        std::string bytes = testing::ReadBytes("T.QBX");
+        bytes.resize(bytes.size() / L * L);
+        while (!bytes.empty() && bytes.find_first_not_of(std::string(" \0", 2), bytes.size() - L) == std::string::npos)
+            bytes.resize(bytes.size() - L);
+        return bytes;
+    }
+    std::string Model() const {
+        std::string s;
+        for (const std::string& r : model) s += r;
+        return s;
+    }
+    // Whether the record the copy shows is still record n of the file.
+    bool StillStored(const testing::Copy& c) const {
+        const RecordState& r = c.records();
+        const int n = r.CurrentRecord;
+        return n >= 1 && n <= static_cast<int>(model.size()) && model[static_cast<size_t>(n - 1)] == r.StoredRecord;
+    }
+    void Reopen(int copy) {
+        ASSERT_TRUE(Of(copy).Open());
+        stale[copy] = false;
+    }
+
+    // One step of one copy; returns a description for failure messages.
+    std::string Step(int copy) {
+        testing::Copy& c = Of(copy);
+        const RecordState& r = c.records();
+        const bool onNew = r.StoredRecord.empty();
+        const int what = Pick(10);
+        if (what <= 2) {  // move, sometimes after the cache has expired
+            const char* moves[] = {"{PgUp}", "{PgDn}", "{F5}"};
+            const std::string keys = std::string(Pick(4) == 0 ? "{Wait 31}" : "") + moves[Pick(3)];
+            c.Run(keys);
+            if (!stale[copy] && keys.find("{F5}") != std::string::npos) {
+                EXPECT_EQ(r.CurrentRecord, static_cast<int>(model.size()) + 1) << "F5 shows the record after the last";
+                EXPECT_TRUE(r.StoredRecord.empty());
+            }
+            return keys;
+        }
+        if (what <= 5) {  // type over the name and save
+            const std::string tag = Tag(copy);
+            const std::string typed = onNew ? testing::Rec2(tag) + std::string(static_cast<size_t>(cityWidth - 4), ' ')
+                                            : tag + r.StoredRecord.substr(6);
+            const int n = r.CurrentRecord;
+            const bool conflict = !stale[copy] && !onNew && !StillStored(c);
+            const bool gone = n > static_cast<int>(model.size());
+            const bool saveAsNew = Pick(2) == 0;
+            std::string keys = "{Home}" + tag + "{F1}";
+            if (conflict) keys += saveAsNew ? "Y{Enter}" : "N{Enter}";
+            c.Run(keys);
+            conflicts += conflict;
+            refusals += stale[copy];
+            if (stale[copy]) {
+                EXPECT_TRUE(c.Showed(kReplaced)) << "a save into a replaced file is refused";
+            } else if (conflict) {
+                EXPECT_TRUE(c.Showed(gone ? kDeleted : kChanged)) << "asked before record " << n << " is overwritten";
+                if (saveAsNew) model.push_back(typed);
+            } else {
+                EXPECT_FALSE(c.Showed("another user")) << "record " << n;
+                if (onNew) {
+                    model.push_back(typed);
+                } else {
+                    model[static_cast<size_t>(n - 1)] = typed;
+                }
+            }
+            if (!c.records().RecordClean) c.Run("{F5}N{Enter}");  // the unsaved values are dropped
+            if (stale[copy]) Reopen(copy);
+            return keys + (conflict ? " (conflict)" : "");
+        }
+        if (what <= 7) {  // delete
+            if (onNew || r.CurrentRecord == r.NextRecordNumber) return "no delete on the new record";
+            const int n = r.CurrentRecord;
+            const bool unchanged = StillStored(c);
+            conflicts += !unchanged && !stale[copy];
+            c.Run("{C-F5}Y{Enter}");
+            if (stale[copy]) {
+                EXPECT_TRUE(c.Showed(kReplaced));
+                Reopen(copy);
+            } else if (!unchanged) {
+                EXPECT_TRUE(c.Showed("by another user")) << "record " << n << " is not deleted";
+            } else {
+                model[static_cast<size_t>(n - 1)] = model.back();
+                model.pop_back();
+            }
+            return "delete " + std::to_string(n) + (unchanged ? "" : " (changed)");
+        }
+        if (what == 8) {  // replace every city
+            const std::string city = "T" + std::to_string(Pick(100));
+            const std::string keys = "{S-F3}{Down}{Enter}{Enter}" + city + "{Enter}{Esc}N{Enter}";
+            c.Run(keys);
+            if (stale[copy]) {
+                EXPECT_TRUE(c.Showed(kReplaced));
+                Reopen(copy);
+            } else {
+                std::string stored = city;
+                stored.resize(static_cast<size_t>(cityWidth), ' ');
+                for (std::string& rec : model) rec = rec.substr(0, 6) + stored;
+            }
+            return keys;
+        }
+        // Modify: this copy leaves its datafile, widens CITY by one and opens it again.
+        if (cityWidth >= 7) return "no further Modify";
+        CloseRecordFile(*c.p);
+        testing::HeadlessProgram designer;
+        designer.StartProgram("");
+        InitWindowing(*designer.p);
+        EXPECT_TRUE(LoadDesign(*designer.p, "T.SCR"));
+        designer.p->fields.width[2] += 1;
+        EXPECT_TRUE(SaveDesign(*designer.p, "T.SCR"));
+        ++cityWidth;
+        for (std::string& rec : model) rec += ' ';
+        Reopen(copy);
+        stale[1 - copy] = true;
+        return "Modify";
+    }
+};
+
+TEST_F(TwoCopiesInterleaved, EveryRecordIsWrittenOnceOrTheUserIsTold) {
+    for (int run = 0; run < kInterleavings; ++run) {
+        Reset();
+        if (HasFatalFailure()) return;
+        std::vector<std::string> steps;
+        for (int step = 0; step < 2 * kStepsEach; ++step) {
+            const int copy = Pick(2);
+            steps.push_back(std::string(copy == 0 ? "A " : "B ") + Step(copy));
+            if (HasFailure() || FileNow() != Model()) {
+                std::string trail;
+                for (const std::string& s : steps) trail += "\n  " + s;
+                FAIL() << "interleaving " << run << ", step " << step << "\nfile:  \"" << FileNow()
+                       << "\"\nmodel: \"" << Model() << "\"" << trail;
+            }
+        }
+    }
+    // The interleavings did meet what they are there for.
+    EXPECT_GT(conflicts, kInterleavings);
+    EXPECT_GT(refusals, 10);
+}
+
+}  // namespace
+}  // namespace vora
