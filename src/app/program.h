@@ -10,6 +10,7 @@
 #include "datafile/record_state.h"
 #include "designer/designer_state.h"
 #include "entry/entry_state.h"
+#include "forms/form_state.h"
 #include "interchange/import_state.h"
 #include "interchange/transfer_state.h"
 #include "macros/macro_state.h"
@@ -44,6 +45,7 @@ struct Program {
     ImportIntoState import;  // Shift-F5: the import the loop runs line by line
     TransferState transfer;
     ReportState report;
+    FormState forms;
 };
 
 }  // namespace vora

@@ -14,6 +14,7 @@
 #include "entry/memory_report.h"
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
+#include "forms/form_fill.h"
 #include "interchange/export.h"
 #include "interchange/import_into.h"
 #include "interchange/transfer.h"
@@ -255,6 +256,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::F8, Dial, false},
         {key::ShiftF8, Staying<ReformatDateKey>, false},
         {key::CtrlF8, NewDriveDirectory, false},
+        {key::F9, FormFillCommand, false},
         {key::F10, EntryMenuCommand, false},
         {key::ShiftF10, OpenNewDatafile, false},  // asks the save question after its picker
         {key::AltF10, Staying<DosShellCommand>, false},
