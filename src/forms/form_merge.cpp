@@ -1,5 +1,6 @@
 #include "forms/form_merge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -52,9 +53,11 @@ void EraseAll(std::string& s, std::string_view what) {
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
 }
 
-// Calls `replace(inner, width)` for each "[inner]" of `text` and appends
-// what it gives (false: the placeholder is kept as written); `skip` lets it
-// take the characters after the placeholder as well.
+// One pass over `text` into `out`: each "[inner]" is handed to
+// replace(inner, width of the placeholder, where the text goes on, skip),
+// which appends what stands for it, or returns false to keep it as written;
+// setting `skip` takes that many characters after it as well. What was
+// appended is never looked at again.
 template <typename Replace>
 void Substitute(std::string_view text, std::string& out, Replace replace) {
     size_t i = 0;

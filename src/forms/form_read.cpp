@@ -77,10 +77,9 @@ bool ResolveIncludes(std::string& text, const std::function<IncludedForm(const s
         const std::string name(TrimBlanks(std::string_view(text).substr(nameStart, end - nameStart)));
         IncludedForm included = load(name);
         if (included.kind == IncludedForm::Kind::TooLong) return false;
-        const std::string& replacement =
-            included.kind == IncludedForm::Kind::Found ? included.text : (included.text = name + " not found");
-        if (text.size() - (end - at) + replacement.size() > kMaxFormText) return false;
-        text.replace(at, end - at, replacement);
+        if (included.kind == IncludedForm::Kind::Missing) included.text = name + " not found";
+        if (text.size() - (end - at) + included.text.size() > kMaxFormText) return false;
+        text.replace(at, end - at, included.text);
         // Nothing before the directive changed, but a new one may begin
         // in its last characters and end in the included text.
         from = at >= kInclude.size() - 1 ? at - (kInclude.size() - 1) : 0;
