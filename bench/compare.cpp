@@ -2,7 +2,8 @@
 // process (the key-script mode, or the batch import and export), beside sqlite3 doing the same work on
 // the same data and a raw sequential read of the record file. Each is run
 // several times; the table shows the median time and the largest peak memory,
-// with the ratios. A second table times the record test alone, in process.
+// with the ratios. Then, in process: the record test alone, and a form filled
+// for every record to a disk file.
 //
 //   compare [--records N] [--runs K] [--vora PATH] [--keep DIR]
 #include <sys/resource.h>
@@ -22,11 +23,14 @@
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "datagen.h"
+#include "forms/form_fill.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
 #include "search/query.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -171,6 +175,57 @@ double MatchPass(const std::string& dir, const std::vector<std::string>& params,
     for (size_t off = 0; off + L <= data.size(); off += L)
         matches += vora::MatchRecord(p, std::string_view(data).substr(off, L)) ? 1 : 0;
     return Since(start);
+}
+
+// A letter with a calculated variable and a date, filled for every record in record order.
+const char* const kBenchForm =
+    "FIELD: DUE = $DATE:[$DATE]+30\r\n"
+    "FIELD: GROSS = [AMOUNT$]*1.2\r\n"
+    "[!FIRST NAME:] [!LAST NAME:]\r\n<Company:>\r\n<Address:>\r\n[!CITY:], [STATE:] [ZIP:]\r\n\r\n"
+    "Dear [!FIRST NAME:],\r\n\r\nyour balance of [!AMOUNT$] ([GROSS]      with tax) is due on [!DUE].\r\n"
+    "Customer since [SINCE:], [EMAIL:]                    \r\n\x0C\r\n";
+
+struct FormFillRun {
+    double seconds = 0;
+    int reads = 0, writes = 0;  // of the record file and the output together
+    uintmax_t bytes = 0;
+    bool ok = false;
+};
+
+FormFillRun FormFillPass(const std::string& dir, int records) {
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    WriteText("BENCH.FRM", kBenchForm);
+    fs::remove("FORMS.OUT");
+    std::vector<vora::platform::ScriptStep> steps;
+    vora::platform::ScriptError err;
+    vora::platform::ParseKeyScript("DFORMS.OUT{Enter}", steps, err);  // "Disk file", the name
+    vora::platform::HeadlessConsole console(steps, nullptr, nullptr, false);
+    vora::Program p(console, vora::platform::Clock(true, "2026-01-01T09:00:00"));
+    vora::InitWindowing(p);
+    p.settings.DatafileName = "BENCH";
+    vora::LoadScreenFile(p);
+    vora::OpenRecordFile(p);
+    p.forms.ChosenForm = "BENCH.FRM";
+    std::vector<int> all;
+    for (int n = 1; n <= records; ++n) all.push_back(n);
+    vora::platform::ClearFaults();
+    FormFillRun run;
+    auto start = std::chrono::steady_clock::now();
+    try {
+        vora::FormFillRecords(p, all);
+        run.ok = console.Finished();
+    } catch (const vora::platform::ScriptEnded&) {
+    }
+    run.seconds = Since(start);
+    run.reads = vora::platform::CountOps(vora::platform::FileOp::Read);
+    run.writes = vora::platform::CountOps(vora::platform::FileOp::Write);
+    vora::CloseRecordFile(p);
+    std::error_code ec;
+    run.bytes = fs::file_size("FORMS.OUT", ec);
+    run.ok = run.ok && !ec && ReadText("FORMS.OUT").find("customer" + std::to_string(records) + "@") != std::string::npos;
+    fs::current_path(old);
+    return run;
 }
 
 std::string Cell(const Measure& m, bool seconds) {
@@ -323,6 +378,19 @@ int main(int argc, char** argv) {
         for (int i = 0; i < runs; ++i) best = std::min(best, MatchPass(dir, pr.params, matches));
         std::printf("  %-36s %8.4f s  %7.1f ns/record  %6d matches\n", pr.what, best, best * 1e9 / records, matches);
     }
+
+    FormFillRun best;
+    for (int i = 0; i < runs; ++i) {
+        FormFillRun r = FormFillPass(dir, records);
+        if (i == 0 || !r.ok || r.seconds < best.seconds) best = r;
+        if (!r.ok) break;
+    }
+    std::printf("\nform fill of every record to a disk file, in process, fastest of %d\n", runs);
+    if (best.ok)
+        std::printf("  %8.4f s  %7.1f us/record  %.1f MB written  %d reads, %d writes\n", best.seconds,
+                    best.seconds * 1e6 / records, static_cast<double>(best.bytes) / 1e6, best.reads, best.writes);
+    else
+        std::printf("  failed\n");
     std::printf("\nFiles in %s\n", dir.c_str());
     if (keep.empty()) fs::remove_all(dir);
     return 0;

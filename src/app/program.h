@@ -11,6 +11,7 @@
 #include "designer/designer_state.h"
 #include "entry/actionfile_state.h"
 #include "entry/entry_state.h"
+#include "forms/form_state.h"
 #include "interchange/import_state.h"
 #include "interchange/transfer_state.h"
 #include "macros/macro_state.h"
@@ -48,6 +49,7 @@ struct Program {
     ReportState report;
     SortState sort;
     ActionState action;
+    FormState forms;
 };
 
 }  // namespace vora

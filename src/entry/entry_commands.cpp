@@ -15,6 +15,7 @@
 #include "entry/memory_report.h"
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
+#include "forms/form_fill.h"
 #include "interchange/export.h"
 #include "interchange/import_into.h"
 #include "interchange/transfer.h"
@@ -276,6 +277,7 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::CtrlF8, NewDriveDirectory, false},
         {key::AltF9, ChooseMacroCommand, false},
         // Ctrl-F9 starts and ends a recording inside GetKey; it has no command here.
+        {key::F9, FormFillCommand, false},
         {key::F10, EntryMenuCommand, false},
         {key::ShiftF10, OpenNewDatafile, false},  // asks the save question after its picker
         {key::AltF10, Staying<DosShellCommand>, false},

@@ -9,6 +9,7 @@
 #include "config/directories.h"
 #include "config/settings_menu.h"
 #include "entry/entry_commands.h"
+#include "forms/form_fill.h"
 #include "reports/report_def.h"
 #include "search/search.h"
 #include "ui/menus.h"
@@ -138,14 +139,19 @@ int DataEntryMenu(Program& p) {
     ResetMenuBarState(p);
     int code = 0;
     while (code == 0) {
-        const int item = MenuBar(p, bar, "11101", selected, last, s.HighlightAttr, s.HighlightAttr, true, 5, 1);
+        const int item = MenuBar(p, bar, "11111", selected, last, s.HighlightAttr, s.HighlightAttr, true, 5, 1);
         if (item == 0) break;
         switch (item) {
             case kRecords: code = RecordsPullDown(p, positions.records); break;
             case kQueryReport: code = QueryPullDown(p, positions.query); break;
             case kCalculate: code = CalculatePullDown(p, positions.calculate); break;
             case kMisc: code = MiscPullDown(p, positions.misc); break;
-            default: break;  // "Formfill": the form picker comes with the form fill issue
+            case kFormfill:
+                // The picker is no pull-down: afterwards the bar waits for a key again.
+                ResetMenuBarState(p);
+                if (ChooseFormForFill(p)) code = key::F9;
+                break;
+            default: break;
         }
     }
     CloseWindow(p);

@@ -39,7 +39,7 @@ TEST_F(EntryMenuTest, PullDownsReturnTheirCodes) {
         {"{Enter}{Esc}{End}{Down}{Enter}", 66},  // Esc in a pull-down returns to the bar
         {"{Esc}", 0},                           // Esc on the bar: no command
         {"{Enter}{Esc}{Esc}", 0},
-        {"f{Esc}", 0},                          // "Formfill" opens no pull-down
+        {"f{Esc}{Esc}", 0},                     // "Formfill": nothing picked, back to the bar
     };
     for (const Case& c : cases) {
         Start(c.script);

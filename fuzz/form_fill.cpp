@@ -1,0 +1,84 @@
+// Any text as a FormFile that may include two more files (also any text):
+// reading it must stay within its bounds (includes resolved or refused, the
+// text at most kMaxFormText), leave no FIELD: line and keep every
+// placeholder's length; filling it with any values must end without a
+// crash, and filling it again must give the same text.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "datafile/screen_file.h"
+#include "forms/form_merge.h"
+#include "forms/form_read.h"
+#include "fuzz_input.h"
+#include "platform/headless_console.h"
+
+namespace {
+
+bool HasFieldLine(const std::string& text) {
+    for (size_t at = text.find("FIELD:"); at != std::string::npos; at = text.find("FIELD:", at + 1))
+        if (at == 0 || text[at - 1] == '\n') return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vora::fuzz::FuzzInput in(data, size);
+    int unmapped = 0;
+    const std::string a = vora::FormFileText(in.String(48), unmapped);
+    const std::string b = vora::FormFileText(in.String(48), unmapped);
+    std::vector<std::string> values;
+    for (int i = 0; i < 3; ++i) values.push_back(in.String(12));
+    const std::string_view rest = in.Rest();
+    std::string text = vora::FormFileText(rest, unmapped);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\x1A' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) std::abort();
+
+    int loads = 0;
+    const bool fits = text.size() <= vora::kMaxFormText;
+    const bool whole = fits && vora::ResolveIncludes(text, [&](const std::string& name) {
+        ++loads;
+        vora::IncludedForm f;
+        if (name == "A" || name == "B") {
+            f.kind = vora::IncludedForm::Kind::Found;
+            f.text = name == "A" ? a : b;
+        }
+        return f;
+    });
+    if (loads > vora::kMaxFormIncludes) std::abort();
+    if (!whole) return 0;
+    if (text.size() > vora::kMaxFormText || text.find("FORM:") != std::string::npos) std::abort();
+
+    vora::FormText form;
+    form.text = text;
+    vora::CollectFormVariables(form.text, form.variables);
+    if (HasFieldLine(form.text)) std::abort();
+    const size_t length = form.text.size();
+    vora::RewritePlaceholders(form.text);
+    if (form.text.size() != length) std::abort();
+
+    static vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
+    auto p = std::make_unique<vora::Program>(console, vora::platform::Clock(true, "1991-03-14T12:00:00"));
+    vora::DimFieldTable(*p, 3);
+    vora::FieldTable& t = p->fields;
+    t.FieldCount = 3;
+    const char* names[] = {"A", "B$", "C"};
+    const int widths[] = {10, 6, 12};
+    for (int i = 1; i <= 3; ++i) {
+        t.name[i] = names[i - 1];
+        t.width[i] = widths[i - 1];
+        t.value[i] = values[static_cast<size_t>(i - 1)];
+        t.value[i].resize(static_cast<size_t>(widths[i - 1]), ' ');
+    }
+    t.calculation[3] = std::string("DATE\0", 5);
+    vora::FormMerger merger(*p, form);
+    std::string out, again;
+    merger.Fill(out);
+    merger.Fill(again);
+    if (again != out) std::abort();
+    return 0;
+}

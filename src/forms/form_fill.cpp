@@ -1,0 +1,153 @@
+#include "forms/form_fill.h"
+
+#include <utility>
+
+#include "app/program.h"
+#include "config/directories.h"
+#include "config/pick_file.h"
+#include "config/printer_setup.h"
+#include "datafile/record_file.h"
+#include "entry/data_entry.h"
+#include "entry/record_screen.h"
+#include "forms/form_merge.h"
+#include "forms/form_output.h"
+#include "forms/form_read.h"
+#include "ui/file_services.h"
+#include "ui/keys.h"
+#include "ui/message_box.h"
+#include "ui/pull_down.h"
+
+namespace vora {
+namespace {
+
+bool Ends(int output) { return output == kFormEsc || output == kFormExit; }
+
+bool Send(Program& p, FormOutputs& outputs, const std::string& filled, int output, bool last) {
+    switch (output) {
+        case kFormPrinter: return outputs.Print(filled, last);
+        case kFormDiskFile: return outputs.Save(filled, last);
+        case kFormView:
+            for (;;) {
+                ShowFormView(p, filled);
+                const int then = FormOutputMenu(p);
+                if (then != kFormView) return Ends(then) || Send(p, outputs, filled, then, last);
+            }
+        default: return true;
+    }
+}
+
+// The record on screen, given back after a fill over other records.
+class KeepFieldValues {
+public:
+    explicit KeepFieldValues(FieldTable& t) : t_(t), values_(t.value), calcOff_(t.calcOff) {}
+    ~KeepFieldValues() {
+        t_.value = std::move(values_);
+        t_.calcOff = std::move(calcOff_);
+    }
+    KeepFieldValues(const KeepFieldValues&) = delete;
+    KeepFieldValues& operator=(const KeepFieldValues&) = delete;
+
+private:
+    FieldTable& t_;
+    std::vector<std::string> values_;
+    std::vector<uint8_t> calcOff_;
+};
+
+// The form to fill: the one chosen beforehand, which is forgotten, or one picked now.
+std::string FormToFill(Program& p) {
+    std::string form = std::exchange(p.forms.ChosenForm, std::string());
+    return form.empty() ? ChooseForm(p) : form;
+}
+
+}  // namespace
+
+std::string ChooseForm(Program& p) {
+    Settings& s = p.settings;
+    const std::string picked = PickFileInDirectory(p, "*.FRM", "Forms Directory: ", s.FormsDir);
+    if (picked.empty()) return "";
+    const PathParts parts = SplitPath(picked);
+    if (!parts.directory.empty()) s.FormsDir = WithTrailingSeparator(parts.directory);
+    return parts.extension.empty() ? picked + ".FRM" : picked;
+}
+
+int FormOutputMenu(Program& p) {
+    static const std::vector<std::string> items = {"Printer", "Disk file", "View", "Setprint", "Exit forms"};
+    OpenPullDown(p, items, 3, 7, 50);
+    WinTitle(p, 1, p.settings.TextAttr, "Write to:");
+    int last = 1;
+    for (;;) {
+        const int item = PullDownChoice(p, items, last);
+        if (item != 4) {
+            CloseWindow(p);
+            return item;
+        }
+        SetPrinterStyles(p);
+    }
+}
+
+bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, bool last) {
+    std::string none;
+    MessageBox(p, " Filling form ", none, 0, BoxMode::LeaveOpen);
+    if (FrameDue(p)) FlushScreen(p, false);
+    std::string filled;
+    merger.Fill(filled);
+    CloseWindow(p);
+    if (!merger.error().empty()) NoteForNextKey(p, "Form variable: " + merger.error());
+    if (Ends(output)) return true;
+    if (filled.empty()) return false;
+    return Send(p, outputs, filled, output, last);
+}
+
+Next FormFillCommand(Program& p) {
+    const std::string form = FormToFill(p);
+    const int output = form.empty() ? kFormEsc : FormOutputMenu(p);
+    if (Ends(output)) {
+        PlaceFieldCursor(p);
+        return Next::Stay;
+    }
+    FormText text;
+    if (ReadForm(p, form, text)) {
+        FormOutputs outputs(p);
+        FormMerger merger(p, text);
+        FillForm(p, outputs, merger, output, true);
+        outputs.Finish();
+    }
+    ClearScreen(p, p.settings.TextAttr);
+    DrawRecordScreen(p);
+    return Next::TopOfLoop;
+}
+
+bool ChooseFormForFill(Program& p) {
+    p.forms.ChosenForm = ChooseForm(p);
+    return !p.forms.ChosenForm.empty();
+}
+
+Next FormFillRecords(Program& p, const std::vector<int>& records) {
+    if (records.empty()) {
+        p.forms.ChosenForm.clear();
+        return Next::Stay;
+    }
+    const std::string form = FormToFill(p);
+    if (form.empty()) return Next::Stay;
+    const int output = FormOutputMenu(p);
+    if (Ends(output)) return Next::Stay;
+    FormText text;
+    if (!ReadForm(p, form, text)) return Next::Stay;
+    KeepFieldValues keep(p.fields);
+    FormOutputs outputs(p);
+    FormMerger merger(p, text);
+    std::string record;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string_view stored = PeekRecord(p, records[i]);
+        if (stored.empty()) continue;  // gone since the report was made
+        record.assign(stored);
+        SplitRecord(p, record);
+        const bool stop = FillForm(p, outputs, merger, output, i + 1 == records.size());
+        ClearScreen(p, p.settings.TextAttr);
+        if (stop) break;
+    }
+    outputs.Finish();
+    return Next::Stay;
+}
+
+}  // namespace vora

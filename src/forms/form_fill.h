@@ -1,0 +1,51 @@
+// Form fill: records merged into a form file from the forms directory and
+// sent to the printer, a disk file or the screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/control.h"
+
+namespace vora {
+
+struct Program;
+struct FormText;
+class FormMerger;
+class FormOutputs;
+
+// The answers of the "Write to:" menu ("Setprint" is handled inside it).
+enum FormOutput { kFormEsc = 0, kFormPrinter = 1, kFormDiskFile = 2, kFormView = 3, kFormExit = 5 };
+
+// The file picker with "*.FRM" in the forms directory (asking "Forms
+// Directory: " when there is none); the forms directory becomes the picked
+// file's. Returns the picked file's path with its ".FRM", or "".
+std::string ChooseForm(Program& p);
+
+// The "Write to:" menu: "Printer", "Disk file", "View", "Setprint" (the
+// Setprinter dialog, then the menu again) and "Exit forms". Returns a
+// FormOutput.
+int FormOutputMenu(Program& p);
+
+// Fills the form for the record in the field values under " Filling form "
+// and sends it to `output`. "View" shows it and then the menu again, whose
+// answer is for this form alone. True when the fill is to stop (Esc, the
+// last record, "Exit forms", a failure).
+bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, bool last);
+
+// F9: the form chosen from the F10 menu (or picked now) filled for the
+// record on screen, unsaved values included; the form is forgotten and the
+// record screen drawn again.
+Next FormFillCommand(Program& p);
+
+// The F10 menu's "Formfill": picks the form for the F9 that follows. False
+// when nothing was picked.
+bool ChooseFormForFill(Program& p);
+
+// An edited report's "Formfill": picks a form and fills it for every record
+// of `records` in that order, the output asked once; Esc typed while
+// printing or writing stops after the current record. The field values are
+// given back afterwards; the screen is left cleared for the caller to draw.
+Next FormFillRecords(Program& p, const std::vector<int>& records);
+
+}  // namespace vora

@@ -1,0 +1,211 @@
+#include "forms/form_merge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "app/program.h"
+#include "calc/eval_expr.h"
+#include "calc/number_text.h"
+#include "dates/dates.h"
+#include "forms/form_read.h"
+#include "ui/edit_field.h"
+
+namespace vora {
+namespace {
+
+constexpr std::string_view kDateMark = "$DATE:";
+constexpr std::string_view kToday = "$DATE";
+
+// Stored NULs are blanks on paper too.
+void AppendValue(std::string& out, std::string_view value) {
+    for (char c : value) out += c == '\0' ? ' ' : c;
+}
+
+// The block has a line ending in DATE: the field holds a date.
+bool HoldsDate(const std::string& block) {
+    size_t from = 0;
+    while (from < block.size()) {
+        size_t end = block.find('\0', from);
+        if (end == std::string::npos) end = block.size();
+        std::string_view line = TrimBlanks(std::string_view(block).substr(from, end - from));
+        if (line.size() >= 4 && ToCapitals(std::string(line.substr(line.size() - 4))) == "DATE") return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+int32_t DayNumberOf(const std::string& result) {
+    const long double n = std::nearbyint(ReadLeadingNumber(result));
+    if (!(n > 0)) return 0;
+    return n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
+}
+
+int32_t TodayNumber(Program& p) {
+    const platform::DateTime now = p.clock.Now();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", now.year, now.month, now.day);
+    return DateToDayNumber(text, "YYYY/MM/DD", now.year);
+}
+
+void EraseAll(std::string& s, std::string_view what) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
+}
+
+// One pass over `text` into `out`: each "[inner]" is handed to
+// replace(inner, width of the placeholder, where the text goes on, skip),
+// which appends what stands for it, or returns false to keep it as written;
+// setting `skip` takes that many characters after it as well. What was
+// appended is never looked at again.
+template <typename Replace>
+void Substitute(std::string_view text, std::string& out, Replace replace) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t open = text.find('[', i);
+        if (open == std::string_view::npos) {
+            out.append(text.substr(i));
+            return;
+        }
+        out.append(text.substr(i, open - i));
+        const size_t close = text.find_first_of("[]", open + 1);
+        if (close == std::string_view::npos || text[close] == '[') {
+            const size_t end = close == std::string_view::npos ? text.size() : close;
+            out.append(text.substr(open, end - open));
+            i = end;
+            continue;
+        }
+        i = close + 1;
+        size_t skip = 0;
+        if (!replace(text.substr(open + 1, close - open - 1), close - open + 1, i, skip))
+            out.append(text.substr(open, close - open + 1));
+        i += skip;
+    }
+}
+
+}  // namespace
+
+FormMerger::FormMerger(Program& p, FormText& form) : p_(p), form_(form) {
+    const FieldTable& t = p.fields;
+    for (int f = 1; f <= t.FieldCount; ++f) {
+        fieldNames_.push_back(ToCapitals(t.name[static_cast<size_t>(f)]));
+        dateField_.push_back(HoldsDate(t.calculation[static_cast<size_t>(f)]));
+    }
+    for (size_t k = 0; k < fieldNames_.size(); ++k) fields_.emplace(fieldNames_[k], static_cast<int>(k) + 1);
+    for (size_t k = 0; k < form_.variables.size(); ++k) {
+        variables_.emplace(form_.variables[k].name, static_cast<int>(k));
+        dateVariable_.push_back(form_.variables[k].expression.find(kDateMark) != std::string::npos);
+    }
+}
+
+int FormMerger::Field(std::string_view name) const {
+    const auto it = fields_.find(name);
+    return it == fields_.end() ? 0 : it->second;
+}
+
+int FormMerger::Variable(std::string_view name) const {
+    const auto it = variables_.find(name);
+    return it == variables_.end() ? -1 : it->second;
+}
+
+std::string FormMerger::Evaluate(std::string expression) {
+    try {
+        return EvalExpr(p_.calc, expression);
+    } catch (const CalcError& e) {
+        error_ = e.what();
+        return "";
+    }
+}
+
+void FormMerger::WorkOutVariables() {
+    std::vector<FormVariable>& vars = form_.variables;
+    const FieldTable& t = p_.fields;
+    for (size_t k = 0; k < vars.size(); ++k) {
+        std::string expression = vars[k].expression;
+        // The mark is the expression's own: a value holding it stays as it is.
+        if (dateVariable_[k]) EraseAll(expression, kDateMark);
+        std::string filled;
+        Substitute(expression, filled, [&](std::string_view name, size_t, size_t, size_t&) {
+            if (const int f = Field(name)) {
+                std::string_view v = t.value[static_cast<size_t>(f)];
+                if (dateField_[static_cast<size_t>(f) - 1] && !TrimBlanks(v).empty()) {
+                    filled += std::to_string(DateToDayNumber(p_, v));
+                } else {
+                    for (char c : v)
+                        if (c != '$' && c != ',') filled += c == '\0' ? ' ' : c;
+                }
+                return true;
+            }
+            if (name == kToday) {
+                filled += std::to_string(today_);
+                return true;
+            }
+            const int m = Variable(name);
+            if (m < 0 || static_cast<size_t>(m) >= k) return false;
+            std::string_view v = vars[static_cast<size_t>(m)].value;
+            v.remove_prefix(std::min(v.find_first_not_of(' '), v.size()));
+            if (dateVariable_[static_cast<size_t>(m)] && !v.empty()) filled += std::to_string(DateToDayNumber(p_, v));
+            else filled += v;
+            return true;
+        });
+        std::string value = Evaluate(std::move(filled));
+        if (dateVariable_[k])
+            value = FormatDateForWidth(p_, DayNumberOf(value), static_cast<int>(p_.settings.DateForm.size()));
+        vars[k].value = std::move(value);
+    }
+}
+
+void FormMerger::Fill(std::string& out) {
+    error_.clear();
+    today_ = TodayNumber(p_);
+    WorkOutVariables();
+    const std::string today = FormatDayNumber(p_, today_);
+    const std::vector<FormVariable>& vars = form_.variables;
+    const std::vector<std::string>& values = p_.fields.value;
+    const std::string& text = form_.text;
+    out.clear();
+    out.reserve(text.size() + text.size() / 2);
+    Substitute(text, out, [&](std::string_view name, size_t width, size_t after, size_t& skip) {
+        if (!name.empty() && name.front() == '!') {
+            name.remove_prefix(1);
+            if (const int k = Variable(name); k >= 0) {
+                AppendValue(out, TrimBlanks(vars[static_cast<size_t>(k)].value));
+                return true;
+            }
+            if (const int f = Field(name)) {
+                AppendValue(out, TrimBlanks(values[static_cast<size_t>(f)]));
+                return true;
+            }
+            return false;
+        }
+        if (const int k = Variable(name); k >= 0) {
+            const std::string& v = vars[static_cast<size_t>(k)].value;
+            AppendValue(out, std::string_view(v).substr(0, width));
+            if (v.size() < width) out.append(width - v.size(), ' ');
+            return true;
+        }
+        if (name == kToday) {
+            out += today;
+            return true;
+        }
+        const int f = Field(name);
+        if (f == 0) return false;
+        const std::string& v = values[static_cast<size_t>(f)];
+        if (v.size() <= width) {
+            AppendValue(out, v);
+            out.append(width - v.size(), ' ');
+            return true;
+        }
+        // Overwrites the blanks after the placeholder where there are enough.
+        const size_t need = v.size() - width;
+        if (text.size() - after >= need && text.find_first_not_of(' ', after) >= after + need) {
+            AppendValue(out, v);
+            skip = need;
+        } else {
+            AppendValue(out, TrimBlanks(v));
+        }
+        return true;
+    });
+}
+
+}  // namespace vora

@@ -1,0 +1,358 @@
+#include "forms/form_fill.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+
+#include "entry/data_entry.h"
+#include "entry/entry_menu.h"
+#include "forms/form_fixture.h"
+#include "forms/form_merge.h"
+#include "forms/form_output.h"
+#include "forms/form_read.h"
+#include "support/file_faults.h"
+
+namespace vora {
+namespace {
+
+using testing::FormRecord;
+
+const std::string kForm =
+    "FORM:HEAD.FRM\r\n"
+    "Dear <Name>              |\r\n"  // 14 blanks: room for all 20 characters
+    "Short <name>|\r\n"
+    "Trim [!NAME]|\r\n"
+    "FIELD: TOTAL = [PRICE]*[QTY]\r\n"
+    "Total [TOTAL]|\r\n"
+    "FIELD: DUE = $DATE:[$DATE]+30\r\n"
+    "FIELD: LATE = [$DATE]-[START]\r\n"
+    "Due [!DUE] cut [DUE] today [$DATE] late [!LATE]\r\n"
+    "City {City}    |\r\n"
+    "FORM:MISSING.FRM\r\n"
+    "\x0C\r\n";
+
+std::string Pad(std::string s, size_t width) {
+    s.resize(width, ' ');
+    return s;
+}
+
+struct FormFillTest : testing::FormTest {
+    void WriteForms(const std::string& form = kForm, const std::string& head = "ACME LTD\r\nFORM:SUB.FRM") {
+        testing::WriteBytes("FORM.FRM", form);
+        testing::WriteBytes("HEAD.FRM", head);
+        testing::WriteBytes("SUB.FRM", "Sub office");
+    }
+    // FORM.FRM read and filled with record n.
+    std::string Filled(int n) {
+        FormText text;
+        EXPECT_TRUE(ReadForm(*p, "FORM.FRM", text));
+        SplitRecord(*p, GetRecord(*p, n));
+        FormMerger merger(*p, text);
+        std::string out;
+        merger.Fill(out);
+        return out;
+    }
+    std::string FormPath() const { return (dir / "FORM.FRM").string(); }
+};
+
+std::string Golden(const std::string& due, const std::string& cut, const std::string& today) {
+    return "ACME LTD\r\nSub office\r\n"
+           "Dear " + Pad("Ann Smith", 20) + "|\r\n"
+           "Short Ann Smith|\r\n"
+           "Trim Ann Smith|\r\n"
+           "Total  7.5   |\r\n"
+           "Due " + due + " cut " + cut + " today " + today + " late 63\r\n"
+           "City " + Pad("Rome", 10) + "|\r\n"
+           "MISSING.FRM not found\r\n"
+           "\x0C\r\n";
+}
+
+TEST_F(FormFillTest, GoldenFormInTwoDateFormats) {
+    const struct {
+        const char* form;
+        const char* start;
+        std::string filled;
+    } cases[] = {
+        {"MM/DD/YYYY", "01/10/1991", Golden("04/13/1991", "04/13", "03/14/1991")},
+        {"DD-MM-YYYY", "10-01-1991", Golden("13-04-1991", "13-04", "14-03-1991")},
+    };
+    for (const auto& c : cases) {
+        WriteForms();
+        OpenForms(FormRecord("Ann Smith", "Rome", "2.50", "3", c.start), "");
+        p->settings.DateForm = c.form;
+        EXPECT_EQ(Filled(1), c.filled) << c.form;
+    }
+}
+
+TEST_F(FormFillTest, HandWrittenFormsFillTheSame) {
+    const std::string golden = Golden("04/13/1991", "04/13", "03/14/1991");
+    auto lfOnly = [](std::string s) {
+        std::string out;
+        for (char c : s)
+            if (c != '\r') out += c;
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string form, head;
+        std::string filled;
+    } cases[] = {
+        {"LF-only lines", lfOnly(kForm), lfOnly("ACME LTD\r\nFORM:SUB.FRM"), golden},
+        {"no last line end", kForm.substr(0, kForm.size() - 2), "ACME LTD\r\nFORM:SUB.FRM", golden},
+        {"UTF-8", kForm, "ACME LT\xC3\x89\r\nFORM:SUB.FRM", "ACME LT\x90" + golden.substr(8)},
+    };
+    for (const auto& c : cases) {
+        WriteForms(c.form, c.head);
+        OpenForms(FormRecord("Ann Smith", "Rome", "2.50", "3", "01/10/1991"), "");
+        EXPECT_EQ(Filled(1), c.filled) << c.what;
+    }
+}
+
+TEST_F(FormFillTest, ValuesArePutInAsTheyStand) {
+    WriteForms("[!NAME]|[CITY]|\r\n");
+    OpenForms(FormRecord("$DATE:[$DATE] [CITY]", "[NAME]", "", "", ""), "");
+    EXPECT_EQ(Filled(1), "$DATE:[$DATE] [CITY]|[NAME]|\r\n");
+    // Without enough blanks a long value is trimmed; its own blanks stay inside.
+    WriteForms("<Name>x\r\n");
+    OpenForms(FormRecord("  two  words", "", "", "", ""), "");
+    EXPECT_EQ(Filled(1), "two  wordsx\r\n");
+}
+
+TEST_F(FormFillTest, VariablesUseEarlierOnesAndDates) {
+    WriteForms(
+        "FIELD: A = [QTY]*2\r\nFIELD: B = [A]+1\r\nFIELD: C = [D]+1\r\nFIELD: D = 5\r\n"
+        "FIELD: WHEN = $DATE:[START]+1\r\nFIELD: AFTER = $DATE:[WHEN]+1\r\nFIELD: PAID = [PRICE]\r\n"
+        "[!A] [!B] [!C] [!WHEN] [!AFTER] [!PAID]\r\n");
+    OpenForms(FormRecord("", "", "$1,234.5", "3", "12/31/1990"), "");
+    // C refers to a later variable: [D] is not replaced and reads as 0.
+    EXPECT_EQ(Filled(1), "6 7 1 01/01/1991 01/02/1991 1234.5\r\n");
+}
+
+TEST_F(FormFillTest, DiskFileWholeReportInReportOrder) {
+    WriteForms("<Name> in {city}\r\n");
+    const std::string records = FormRecord("Ann", "Rome", "", "", "") + FormRecord("Bob", "Oslo", "", "", "") +
+                                FormRecord("Cy", "Pisa", "", "", "");
+    OpenForms(records, "D{C-Right}X.TXT{Enter}");
+    p->forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*p, {3, 1, 2}); });
+    EXPECT_FALSE(ended);
+    const std::string three = "Cy in Pisa\r\n";  // one blank after <Name>: the value trimmed
+    EXPECT_EQ(Out(), three + "Ann in Rome\r\nBob in Oslo\r\n");
+    EXPECT_EQ(p->fields.value[1], Pad("", 20));  // the values on screen given back
+    EXPECT_TRUE(p->forms.ChosenForm.empty());
+    EXPECT_EQ(p->screen.depth, 0);
+
+    // Appending: the forms go where the end bytes stood.
+    testing::WriteBytes("OUT/X.TXT", "OLD\r\n\x1A\x1A\x1A");
+    OpenForms(records, "D{C-Right}X.TXT{Enter}{Enter}");
+    p->forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*p, {3}); });
+    EXPECT_EQ(Out(), "OLD\r\n" + three);
+    // Overwriting: only the new forms, and nothing left beside.
+    OpenForms(records, "D{C-Right}X.TXT{Enter}o{Enter}");
+    p->forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*p, {3}); });
+    EXPECT_EQ(Out(), three);
+    EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT.vora-new"));
+    // Escaping the question, or giving no name, writes nothing.
+    for (const char* keys : {"D{C-Right}X.TXT{Enter}{Esc}", "D{C-Y}{Enter}", "{Esc}", "E"}) {
+        OpenForms(records, keys);
+        p->forms.ChosenForm = FormPath();
+        Run([&] { FormFillRecords(*p, {1, 2}); });
+        EXPECT_FALSE(ended) << keys;
+        EXPECT_EQ(Out(), three) << keys;
+    }
+}
+
+TEST_F(FormFillTest, DiskErrorStopsAndKeepsTheOldFile) {
+    WriteForms("<Name>\r\n");
+    const std::string records = FormRecord("Ann", "", "", "", "") + FormRecord("Bob", "", "", "", "");
+    const struct {
+        const char* keys;
+        const char* before;
+        std::string after;
+    } cases[] = {
+        {"D{C-Right}X.TXT{Enter}{Enter}{Enter}", "OLD\r\n", "OLD\r\n"},  // append: the write failed
+        {"D{C-Right}X.TXT{Enter}o{Enter}{Enter}", "OLD\r\n", "OLD\r\n"},  // overwrite: the old file whole
+    };
+    std::filesystem::create_directories("OUT");
+    for (const auto& c : cases) {
+        testing::WriteBytes("OUT/X.TXT", c.before);
+        OpenForms(records, c.keys);
+        p->forms.ChosenForm = FormPath();
+        Run([&] {
+            platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
+            FormFillRecords(*p, {1, 2});
+        });
+        platform::ClearFaults();
+        EXPECT_FALSE(ended) << c.keys;  // one message, one key: the fill stopped
+        EXPECT_EQ(WaitsShowing("Disk Error"), 1) << c.keys;
+        EXPECT_EQ(Out(), c.after) << c.keys;
+        EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT.vora-new")) << c.keys;
+    }
+}
+
+struct FormPrintTest : FormFillTest {
+    void SetUp() override {
+        FormFillTest::SetUp();
+        setenv("VORA_LPT2", (dir / "printed.bin").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("VORA_LPT2");
+        FormFillTest::TearDown();
+    }
+    std::string Printed() const { return testing::ReadBytes((dir / "printed.bin").string()); }
+    const std::string records = FormRecord("Ann", "", "", "", "") + FormRecord("Bob", "", "", "", "") +
+                                FormRecord("Cy", "", "", "", "");
+    void Print(const std::string& keys, bool typedAhead, const std::string& printer = "LPT2:",
+               const std::string& setup = "27/15/") {
+        OpenForms(records, keys, typedAhead);
+        p->forms.ChosenForm = FormPath();
+        p->settings.Printer = printer;
+        p->settings.PrinterSetup = setup;
+        Run([&] { FormFillRecords(*p, {1, 2, 3}); });
+    }
+};
+
+TEST_F(FormPrintTest, OneJobWithLinesEndedCrLf) {
+    // A LF alone in a value's place, a CR without LF and a rest without line end.
+    WriteForms("[!NAME]\rtwo\r\n\x0Cthree");
+    Print("P", false);
+    EXPECT_FALSE(ended);
+    const std::string one = "\r\ntwo\r\n\x0Cthree\r\n";
+    EXPECT_EQ(Printed(), "\x1B\x0F\r" "Ann" + one + "Bob" + one + "Cy" + one);
+}
+
+TEST_F(FormPrintTest, EscStopsAfterTheCurrentRecord) {
+    WriteForms("[!NAME]\r\n");
+    Print("P{Esc}", true);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(Printed(), "\x1B\x0F\rAnn\r\n");
+    // Another key typed goes by; the fill goes on.
+    std::filesystem::remove(dir / "printed.bin");
+    Print("Px", true);
+    EXPECT_EQ(Printed(), "\x1B\x0F\rAnn\r\nBob\r\nCy\r\n");
+}
+
+TEST_F(FormPrintTest, AFailingPrinterShowsPrinterErrorAndStops) {
+    WriteForms("[!NAME]\r\n");
+    setenv("VORA_LPT1", (dir / "no/such/dir/out").c_str(), 1);
+    const struct {
+        const char* what;
+        const char* printer;
+        const char* setup;
+        const char* lpt3;  // VORA_LPT3, or none
+    } cases[] = {
+        {"cannot be opened", "LPT1:", "", nullptr},
+        {"not mapped", "LPT3:", "", nullptr},
+        {"codes that are not numbers", "LPT2:", "27/X/", nullptr},
+        {"the print program fails", "LPT3:", "", "|false"},
+    };
+    for (const auto& c : cases) {
+        if (c.lpt3) setenv("VORA_LPT3", c.lpt3, 1);
+        else unsetenv("VORA_LPT3");
+        Print("P{Enter}", false, c.printer, c.setup);
+        EXPECT_FALSE(ended) << c.what;  // one message, one key: nothing more was tried
+        EXPECT_EQ(WaitsShowing("Printer Error"), 1) << c.what;
+        EXPECT_EQ(p->screen.depth, 0) << c.what;
+    }
+    unsetenv("VORA_LPT1");
+    unsetenv("VORA_LPT3");
+}
+
+TEST_F(FormFillTest, ViewShowsTwentyRowsThenTheMenuAgain) {
+    std::string form;
+    for (int i = 1; i <= 25; ++i) {
+        form += "Line " + std::to_string(i) + "\r\n";
+        if (i == 5) form += "\x0C\r\n";
+    }
+    WriteForms(form + "[!NAME]" + std::string(90, 'w') + "\r\n");
+    OpenForms(FormRecord("Ann", "", "", "", ""), "{F9}{Enter}V");
+    OnRecord(1);
+    Run([&] { DataEntryScreen(*p); });
+    EXPECT_TRUE(ended);  // waiting at the menu shown again
+    EXPECT_EQ(TextAt(*p, 5, 1, 10), "Line 5    ");
+    // The page break, then the blank line its line end makes, as on paper.
+    EXPECT_EQ(TextAt(*p, 6, 1, 40), std::string(40, '\xF7'));
+    EXPECT_EQ(TextAt(*p, 7, 1, 10), "          ");
+    EXPECT_EQ(TextAt(*p, 8, 1, 10), "Line 6    ");
+    EXPECT_EQ(TextAt(*p, 20, 1, 10), "Line 18   ");
+    EXPECT_EQ(TextAt(*p, 21, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(TextAt(*p, 3, 47, 9), "Write to:");
+    EXPECT_EQ(TextAt(*p, 4, 47, 7), "Printer");
+
+    // From the view to a disk file: that record is written, the record screen comes back.
+    OpenForms(FormRecord("Ann", "", "", "", ""), "{F9}{Enter}V{Down}{Enter}{C-Right}X.TXT{Enter}");
+    OnRecord(1);
+    Run([&] { DataEntryScreen(*p); });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Out().substr(0, 8), "Line 1\r\n");
+    EXPECT_EQ(TextAt(*p, 3, 14, 20), Pad("Ann", 20));
+    EXPECT_TRUE(p->forms.ChosenForm.empty());
+}
+
+TEST_F(FormFillTest, F9FillsTheValuesOnScreen) {
+    WriteForms("[!NAME]\r\n");
+    OpenForms(FormRecord("Ann", "", "", "", ""), "Bo{F9}{Enter}D{C-Right}X.TXT{Enter}");
+    OnRecord(1);
+    Run([&] { DataEntryScreen(*p); });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Out(), "Bon\r\n");  // typed over, not yet saved
+    EXPECT_EQ(TextAt(*p, 3, 14, 3), "Bon");
+    EXPECT_EQ(TextAt(*p, 25, 1, 12), " F10 - Menu ");
+    EXPECT_FALSE(p->records.RecordClean);
+    // Esc at the menu, or nothing picked: back to the record, nothing written.
+    for (const char* keys : {"{F9}{Enter}{Esc}", "{F9}{Enter}E", "{F9}{Esc}"}) {
+        std::filesystem::remove("OUT/X.TXT");
+        OpenForms(FormRecord("Ann", "", "", "", ""), keys);
+        OnRecord(1);
+        Run([&] { DataEntryScreen(*p); });
+        EXPECT_TRUE(ended) << keys;
+        EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT")) << keys;
+        EXPECT_EQ(TextAt(*p, 3, 14, 3), "Ann") << keys;
+        EXPECT_EQ(p->screen.depth, 0) << keys;
+    }
+}
+
+TEST_F(FormFillTest, MenuFormfillPicksTheFormForF9) {
+    std::filesystem::create_directories("MORE");
+    testing::WriteBytes("MORE/L.FRM", "x");
+    OpenForms(FormRecord("Ann", "", "", "", ""), "f{Down}{Enter}{Enter}");
+    int code = 0;
+    Run([&] { code = DataEntryMenu(*p); });
+    EXPECT_EQ(code, 67);
+    EXPECT_EQ(p->forms.ChosenForm, (dir / "MORE/L.FRM").string());
+    EXPECT_EQ(p->settings.FormsDir, (dir / "MORE").string() + "/");  // the picked file's directory
+    // Nothing picked: back to the bar.
+    OpenForms(FormRecord("Ann", "", "", "", ""), "f{Esc}{Esc}");
+    Run([&] { code = DataEntryMenu(*p); });
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(p->forms.ChosenForm.empty());
+}
+
+TEST_F(FormFillTest, OutputMenuAnswers) {
+    const struct {
+        const char* keys;
+        int answer;
+    } cases[] = {{"{Enter}", kFormPrinter}, {"d", kFormDiskFile}, {"{Down}{Down}{Enter}", kFormView},
+                 {"e", kFormExit},          {"{Esc}", kFormEsc},   {"s{Esc}v", kFormView}};
+    for (const auto& c : cases) {
+        OpenForms("", c.keys);
+        int answer = -1;
+        Run([&] { answer = FormOutputMenu(*p); });
+        EXPECT_FALSE(ended) << c.keys;
+        EXPECT_EQ(answer, c.answer) << c.keys;
+        EXPECT_EQ(p->screen.depth, 0) << c.keys;
+    }
+    // "Setprint" is the Setprinter dialog, over the menu.
+    OpenForms("", "s{Down}{Down}{Enter}");
+    Run([&] { FormOutputMenu(*p); });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(p->settings.PrinterSetup, "27/15/");
+    EXPECT_NE(Screen().find("Write to:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vora

@@ -1,0 +1,88 @@
+// A datafile of five fields for form fill, in a temporary directory that is
+// also the forms directory; output files go to OUT/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "datafile/datafile_fixture.h"
+#include "forms/form_fill.h"
+#include "platform/headless_console.h"
+
+namespace vora::testing {
+
+// Keys typed ahead: each stands waiting before the program asks for it.
+class TypedAheadConsole : public platform::HeadlessConsole {
+public:
+    using HeadlessConsole::HeadlessConsole;
+    bool KeyWaiting() override { return !Finished(); }
+};
+
+// NAME (20), CITY (10), PRICE (8), QTY (4) and START (10), a date field.
+inline const std::vector<FieldSpec> kFormFields = {
+    {"NAME", 20, 3, 10, ""}, {"CITY", 10, 4, 10, ""}, {"PRICE", 8, 5, 10, ""}, {"QTY", 4, 6, 10, ""}, {"START", 10, 7, 10, ""}};
+
+inline std::string FormRecord(std::string name, std::string city, std::string price, std::string qty,
+                              std::string start) {
+    name.resize(20, ' ');
+    city.resize(10, ' ');
+    price.resize(8, ' ');
+    qty.resize(4, ' ');
+    start.resize(10, ' ');
+    return name + city + price + qty + start;
+}
+
+struct FormTest : DatafileTest {
+    bool ended = false;  // the keys ran out while the program still asked
+    std::unique_ptr<TypedAheadConsole> ahead;
+    std::vector<std::string> waits;  // the screen each time a key was awaited
+
+    // Opens T with `records`; `typedAhead`: every key of the script stands waiting.
+    void OpenForms(const std::string& records, const std::string& script, bool typedAhead = false) {
+        Open(records, script, kFormFields);
+        p->fields.calculation[5] = std::string("DATE\0", 5);
+        p->settings.FormsDir = dir.string() + "/";
+        p->settings.SaveDir = "OUT/";
+        std::filesystem::create_directories("OUT");
+        if (typedAhead) {
+            std::vector<platform::ScriptStep> steps;
+            platform::ScriptError err;
+            ASSERT_TRUE(platform::ParseKeyScript(script, steps, err));
+            ahead = std::make_unique<TypedAheadConsole>(steps, &p->clock, nullptr, false);
+            p->console = ahead.get();
+        }
+        waits.clear();
+        HeadlessConsoleNow().OnWait([this](const platform::Frame& f) {
+            waits.push_back(platform::HeadlessConsole::ScreenText(f, false));
+        });
+    }
+    // Record n on screen, as the data entry screen shows it.
+    void OnRecord(int n) {
+        p->records.CurrentRecord = n;
+        p->records.StoredRecord = GetRecord(*p, n);
+        SplitRecord(*p, p->records.StoredRecord);
+    }
+    platform::HeadlessConsole& HeadlessConsoleNow() { return ahead ? *ahead : *console; }
+    void Run(const std::function<void()>& command) {
+        ended = false;
+        try {
+            command();
+        } catch (const platform::ScriptEnded&) {
+            ended = true;
+        }
+    }
+    int WaitsShowing(const std::string& text) const {
+        int n = 0;
+        for (const std::string& w : waits) n += w.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::string Screen() const {
+        std::string s;
+        for (int row = 1; row <= 25; ++row) s += TextAt(*p, row, 1, 80) + "\n";
+        return s;
+    }
+    static std::string Out() { return ReadBytes("OUT/X.TXT"); }
+};
+
+}  // namespace vora::testing

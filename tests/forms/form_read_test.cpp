@@ -1,0 +1,203 @@
+#include "forms/form_read.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "datafile/datafile_fixture.h"
+#include "support/file_faults.h"
+
+namespace vora {
+namespace {
+
+TEST(FormFileText, HandWrittenFilesKeepCrLf) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string text;
+        int unmapped;
+    } cases[] = {
+        {"CR LF kept", "A\r\nB\r\n", "A\r\nB\r\n", 0},
+        {"LF alone becomes CR LF", "A\nB\n", "A\r\nB\r\n", 0},
+        {"no last line end stays so", "A\nB", "A\r\nB", 0},
+        {"every byte 26 removed", "A\x1A\r\x1A\nB\x1A\x1A", "A\r\nB", 0},
+        {"form feeds pass", "A\r\n\x0C\r\n", "A\r\n\x0C\r\n", 0},
+        {"UTF-8 read as code page 437", "Caf\xC3\xA9 \xE2\x94\x80\n", "Caf\x82 \xC4\r\n", 0},
+        {"byte-order mark dropped", "\xEF\xBB\xBFHi\n", "Hi\r\n", 0},
+        {"characters beyond code page 437 become ?", "5 \xE2\x82\xAC\n", "5 ?\r\n", 1},
+        {"other bytes are code page 437 already", "Caf\x82\r\n", "Caf\x82\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        int unmapped = 0;
+        EXPECT_EQ(FormFileText(c.bytes, unmapped), c.text) << c.what;
+        EXPECT_EQ(unmapped, c.unmapped) << c.what;
+    }
+}
+
+TEST(FormPlaceholders, RewrittenInPlaceInAllThreeForms) {
+    const struct {
+        std::string text;
+        std::string rewritten;
+    } cases[] = {
+        {"<Name> {Name} [Name]", "[NAME] [NAME] [NAME]"},
+        {"<name}", "[NAME]"},                  // any opening, any closing
+        {"a < b <City>", "a < b [CITY]"},      // a later opening starts it anew
+        {"x > y <Nam", "x > y <Nam"},          // unmatched: as written
+        {"[!name] [$date]", "[!NAME] [$DATE]"},
+        {"<two\r\nlines>", "[TWO\r\nLINES]"},  // a run may cross a line end
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        RewritePlaceholders(text);
+        EXPECT_EQ(text, c.rewritten) << c.text;
+    }
+}
+
+TEST(FormVariables, FieldLinesTakenOutInOrder) {
+    std::string text =
+        "Top\r\nFIELD: total = [price]*[qty] \r\nMiddle FIELD: not at the start\r\nFIELD:DUE=$DATE:[$DATE]+30\r\n"
+        "FIELD: ODD\r\nEnd\r\nFIELD: LAST = 1";
+    std::vector<FormVariable> vars;
+    CollectFormVariables(text, vars);
+    EXPECT_EQ(text, "Top\r\nMiddle FIELD: not at the start\r\nEnd\r\n");
+    ASSERT_EQ(vars.size(), 4u);
+    EXPECT_EQ(vars[0].name, "TOTAL");
+    EXPECT_EQ(vars[0].expression, "[PRICE]*[QTY]");
+    EXPECT_EQ(vars[1].name, "DUE");
+    EXPECT_EQ(vars[1].expression, "$DATE:[$DATE]+30");
+    EXPECT_EQ(vars[2].name, "ODD");  // no "=": a name without an expression
+    EXPECT_EQ(vars[2].expression, "");
+    EXPECT_EQ(vars[3].name, "LAST");  // at the very end, without a line end
+    EXPECT_EQ(vars[3].expression, "1");
+}
+
+// Files by name, as ResolveIncludes asks for them.
+struct Files {
+    std::map<std::string, std::string> files;
+    int loads = 0;
+    IncludedForm operator()(const std::string& name) {
+        ++loads;
+        IncludedForm f;
+        if (auto it = files.find(name); it != files.end()) {
+            f.kind = IncludedForm::Kind::Found;
+            f.text = it->second;
+        }
+        return f;
+    }
+};
+
+TEST(FormIncludes, ResolvedAgainAndAgain) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string resolved;
+    } cases[] = {
+        {"in place of the directive, up to the CR", "a FORM:HEAD.FRM\r\nb", "a Head\r\nb"},
+        {"nested", "FORM:NEST.FRM\r\n", "<Head\r\n>\r\n"},
+        {"missing", "x FORM:NONE.FRM \r\n", "x NONE.FRM not found\r\n"},
+        {"empty file", "[FORM:EMPTY.FRM\r\n]", "[\r\n]"},
+        {"the name runs to the line end", "<FORM:HEAD.FRM>\r\n", "<HEAD.FRM> not found\r\n"},
+        {"to the end of the text", "FORM:HEAD.FRM", "Head"},
+        {"included text resolved too", "FOR FORM:PART.FRM\r\n", "FOR Head\r\n"},
+        {"a directive made by the join", "FORFORM:TAIL.FRM\r\n", "Head\r\n"},
+    };
+    for (const auto& c : cases) {
+        Files files;
+        files.files = {{"HEAD.FRM", "Head"},
+                       {"EMPTY.FRM", ""},
+                       {"PART.FRM", "FORM:HEAD.FRM"},
+                       {"NEST.FRM", "<FORM:HEAD.FRM\r\n>"},
+                       {"TAIL.FRM", "M:HEAD.FRM"}};
+        std::string text = c.text;
+        EXPECT_TRUE(ResolveIncludes(text, std::ref(files))) << c.what;
+        EXPECT_EQ(text, c.resolved) << c.what;
+    }
+}
+
+TEST(FormIncludes, FormsIncludingThemselvesEndTooLong) {
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> files;
+    } cases[] = {
+        {"growing", {{"SELF.FRM", "Line\r\nFORM:SELF.FRM\r\n"}}},
+        {"two forms in turn", {{"SELF.FRM", "A\r\nFORM:B.FRM\r\n"}, {"B.FRM", "B\r\nFORM:SELF.FRM\r\n"}}},
+        {"not growing at all", {{"SELF.FRM", "FORM:SELF.FRM"}}},
+    };
+    for (const auto& c : cases) {
+        Files files;
+        files.files = c.files;
+        std::string text = "FORM:SELF.FRM";
+        EXPECT_FALSE(ResolveIncludes(text, std::ref(files))) << c.what;
+        EXPECT_LE(files.loads, kMaxFormIncludes) << c.what;
+        EXPECT_LE(text.size(), kMaxFormText) << c.what;
+    }
+    // A file too long to take in stops at once.
+    std::string text = "FORM:BIG.FRM";
+    EXPECT_FALSE(ResolveIncludes(text, [](const std::string&) { return IncludedForm{IncludedForm::Kind::TooLong, ""}; }));
+}
+
+struct ReadFormTest : testing::DatafileTest {
+    bool ended = false;
+    bool Read(const std::string& path, FormText& form, const std::string& script = "") {
+        Make(testing::kTwoFields, nullptr, script);
+        ended = false;
+        try {
+            return ReadForm(*p, path, form);
+        } catch (const platform::ScriptEnded&) {
+            ended = true;
+            return false;
+        }
+    }
+    bool Shows(const std::string& text) const {
+        for (int r = 1; r <= 25; ++r)
+            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(ReadFormTest, IncludesFromTheFormsDirectoryOrADrive) {
+    std::filesystem::create_directories("FORMS");
+    std::filesystem::create_directories("OTHER");
+    testing::WriteBytes("FORMS/MAIN.FRM", "FORM:head.frm\nFORM:X:\\FOOT.FRM\nFIELD: N = 1\n<n>");
+    testing::WriteBytes("FORMS/HEAD.FRM", "Head\n");
+    testing::WriteBytes("OTHER/FOOT.FRM", "Foot");
+    platform::SetDriveTableForTesting("X=" + (dir / "OTHER").string());
+    FormText form;
+    std::filesystem::current_path("/");  // a name without a drive is the form's directory's, not the current one's
+    EXPECT_TRUE(Read((dir / "FORMS/MAIN.FRM").string(), form));
+    std::filesystem::current_path(dir);
+    platform::SetDriveTableForTesting(std::nullopt);
+    // The form's last line gets its line end; the included file keeps its own.
+    EXPECT_EQ(form.text, "Head\r\n\r\nFoot\r\n[N]\r\n");
+    ASSERT_EQ(form.variables.size(), 1u);
+    EXPECT_TRUE(Shows("head.frm"));  // each name listed as it is read
+    EXPECT_TRUE(Shows("X:\\FOOT.FRM"));
+}
+
+TEST_F(ReadFormTest, TooLongFormsAreRefused) {
+    testing::WriteBytes("SELF.FRM", "Line\r\nFORM:SELF.FRM\r\n");
+    testing::WriteBytes("BIG.FRM", std::string(kMaxFormText + 1, 'x'));
+    testing::WriteBytes("FITS.FRM", std::string(kMaxFormText - 2, 'x'));
+    for (const char* name : {"SELF.FRM", "BIG.FRM"}) {
+        FormText form;
+        EXPECT_FALSE(Read(name, form, "{Enter}")) << name;
+        EXPECT_FALSE(ended) << name;  // the message took its key
+        Read(name, form);
+        EXPECT_TRUE(ended) << name;
+        EXPECT_TRUE(Shows("Form is too long !")) << name;
+    }
+    FormText form;
+    EXPECT_TRUE(Read("FITS.FRM", form));
+    EXPECT_EQ(form.text.size(), kMaxFormText);  // the line end added
+}
+
+TEST_F(ReadFormTest, CharactersOutsideCodePage437AreNoted) {
+    testing::WriteBytes("EURO.FRM", "Price \xE2\x82\xAC\xE2\x82\xAC\n");
+    FormText form;
+    EXPECT_TRUE(Read("EURO.FRM", form));
+    EXPECT_EQ(form.text, "Price ??\r\n");
+    EXPECT_NE(p->keys.note.find("2 characters not in code page 437"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vora
