@@ -18,6 +18,7 @@
 #include "interchange/import_into.h"
 #include "interchange/transfer.h"
 #include "reports/report_def.h"
+#include "reports/report_production.h"
 #include "search/search.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -242,6 +243,8 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::ShiftF3, ReplaceCommand, false},
         {key::AltF3, ClearSearchCommand, false},
         {key::F4, SearchCommand, false},
+        {key::ShiftF4, CreateReportCommand, false},
+        {key::AltF4, ShowReportCommand, false},
         {key::F5, AddRecord, true},
         {key::ShiftF5, ImportIntoDatafile, false},
         {key::CtrlF5, Delete, false},
