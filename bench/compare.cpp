@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
     WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 LIKE 'ZZLASTONE%';\n");
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
+    WriteText(dir + "/report.sql", ".output sqlreport.txt\nSELECT * FROM t;\nSELECT SUM(c10), AVG(c10) FROM t;\n");
     auto sqlite = [&](const std::string& script) {
         return [&dir, script] { return RunOnce(dir, "sqlite3 bench.db", script); };
     };
@@ -236,6 +237,12 @@ int main(int argc, char** argv) {
     rows.push_back({"--export every record",
                     RunMedian(runs, nullptr, [&] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr),
                     ".mode csv, every row", RunMedian(runs, nullptr, sqlite("csv.sql"), nullptr)});
+    // Shift-F4 over every record with AMOUNT$ (the eleventh field) totalled, saved to a file.
+    const std::string reportKeys = Repeat("{Enter}", 10) + "{C-F6}{S-F4}{F10}sREPORT.TXT{Enter}{Esc}{Esc}";
+    rows.push_back({"Shift-F4 report with totals to a file",
+                    RunMedian(runs, [&] { fs::remove(dir + "/REPORT.TXT"); }, keys("report", reportKeys),
+                              [&] { return ReadText(dir + "/REPORT.TXT").find("Tot: ") != std::string::npos; }),
+                    "rows, SUM, AVG to file", RunMedian(runs, nullptr, sqlite("report.sql"), nullptr)});
     rows.push_back({"-", {}, "index, indexed query", RunMedian(runs, restoreDb, sqlite("index.sql"), nullptr)});
     const Measure raw = RunMedian(runs, nullptr, [&] { return RunOnce(dir, "cat BENCH.QBX", "/dev/null"); }, nullptr);
 

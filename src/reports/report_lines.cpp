@@ -50,9 +50,7 @@ size_t ReportLineWidth(const ProducedReport& r) {
     return width;
 }
 
-std::string ReportLine(const ProducedReport& r, std::string_view record) {
-    std::string line;
-    line.reserve(ReportLineWidth(r));
+void AppendReportLine(std::string& line, const ProducedReport& r, std::string_view record) {
     for (const ReportColumn& c : r.Columns) {
         const size_t at = static_cast<size_t>(c.start), width = static_cast<size_t>(c.width);
         const std::string_view text = at < record.size() ? record.substr(at, width) : std::string_view{};
@@ -60,6 +58,12 @@ std::string ReportLine(const ProducedReport& r, std::string_view record) {
         line.append(width - text.size(), ' ');
         line += r.Separator;
     }
+}
+
+std::string ReportLine(const ProducedReport& r, std::string_view record) {
+    std::string line;
+    line.reserve(ReportLineWidth(r));
+    AppendReportLine(line, r, record);
     return line;
 }
 

@@ -28,6 +28,7 @@ size_t ReportLineWidth(const ProducedReport& r);
 // Each column's text from `record` at its full width (blanks where the
 // record is short), followed by the separator.
 std::string ReportLine(const ProducedReport& r, std::string_view record);
+void AppendReportLine(std::string& line, const ProducedReport& r, std::string_view record);
 
 // Each column's field name cut or padded to its width, followed by the
 // separator: exactly as long as a report line.

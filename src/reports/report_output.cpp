@@ -86,11 +86,11 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
 
     PageWriter w(send);
     std::string& out = w.out();
-    auto physical = [&](const std::string& line) {
+    auto physical = [&](std::string_view line) {
         size_t from = 0;
         for (size_t i = 0; i <= breaks.size(); ++i) {
             const size_t to = i < breaks.size() ? std::min(breaks[i], line.size()) : line.size();
-            std::string_view piece = std::string_view(line).substr(from, to - from);
+            std::string_view piece = line.substr(from, to - from);
             if (i == breaks.size()) piece = WithoutTrailingBlanks(piece);
             out += margin;
             out += piece;
@@ -102,8 +102,9 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
         out += WithoutTrailingBlanks(margin + std::string(line));
         out += kCrLf;
     };
+    const std::string ofPages = " of" + NumberToText(pages);
     auto frame = [&](int number) {
-        text(title + NumberToText(number) + " " + " of" + NumberToText(pages));
+        text(title + NumberToText(number) + " " + ofPages);
         out += kCrLf;
         text(page.HeaderText);
         out += kCrLf;
@@ -114,10 +115,13 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
     std::fill(r.ReportTotals.begin(), r.ReportTotals.end(), 0.0);
     int pageNumber = 1;
     frame(pageNumber);
+    std::string line;
     for (int i = 1; i <= total; ++i) {
         const std::string_view record = PeekRecord(p, r.RecOrder[static_cast<size_t>(i - 1)]);
         AddToTotals(r, record, 1);
-        physical(ReportLine(r, record));
+        line.clear();
+        AppendReportLine(line, r, record);
+        physical(line);
         if (page.DoubleSpacing) out += kCrLf;
         if (i % perPage == 0 && i != total) {
             out += "\r\n\r\n\r\n";

@@ -160,6 +160,18 @@ TEST_F(ReportTest, SummaryLineCountsAgainstTheWholeDatafile) {
     }
 }
 
+TEST_F(ReportTest, TotalsThatCannotBeWrittenShowError) {
+    // A value beyond the range of a double: its column says so, the others are built.
+    std::vector<ClientRow> rows = kTen;
+    rows[0].city = "1E999";
+    OpenClients(ClientRecords(rows), "");
+    p->fields.TotalList = {2, 3};
+    Keys(CreateReportCommand);
+    EXPECT_EQ(Row(21), Pad("Fld: CITY:  AMOUNT:   ", 80));
+    EXPECT_EQ(Row(22), Pad("Tot: Error   2791.88  ", 80));
+    EXPECT_EQ(Row(23), Pad("Avg: Error    279.19  ", 80));
+}
+
 TEST_F(ReportTest, NoMatchingRecordReturnsToTheRecord) {
     OpenClients(ClientRecords(kTen), "{Enter}");
     Query(1, "NOBODY");
@@ -445,6 +457,15 @@ TEST_F(ReportTest, RecordsPerPage) {
         expected.back() = 59;
         EXPECT_EQ(pageLines, expected);
     }
+}
+
+TEST_F(ReportTest, APageTooShortForARecordStillTakesOne) {
+    OpenClients(ClientRecords(kTen), "{F10}sOUT.TXT{Enter}{Esc}");
+    p->report.Page.PageLength = 6;
+    Keys(CreateReportCommand);
+    const std::string out = ReadBytes("OUT.TXT");
+    EXPECT_NE(out.find("Page 10  of 10\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 10);
 }
 
 TEST_F(ReportTest, SaveAppendsOrOverwrites) {
