@@ -323,10 +323,13 @@ TEST_F(ReportTest, AltF4ShowsTheLastReportWhileItFits) {
         EXPECT_EQ(Last().Edited, c.again) << c.what;
         EXPECT_EQ(Last().Selected, c.again ? 3 : 2) << c.what;  // the window where it was
     }
-    // Without a report made, Alt-F4 makes one.
+    // Without a report made, Alt-F4 makes one; an empty list becomes every field.
     OpenClients(ClientRecords(kTen), "");
+    p->fields.ReportList.clear();
     Keys(ShowReportCommand);
     EXPECT_EQ(ReportRecords(*p).size(), 10u);
+    EXPECT_EQ(p->fields.ReportList, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Row(2), Pad("NAME:                CITY:      AMOUNT: ", 80));
 }
 
 TEST_F(ReportTest, SortOrdersNumbersThenTextDatesByDate) {
