@@ -134,9 +134,9 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
     const int onLastPage = total - (pages - 1) * perPage;
     for (int k = 0; k < (perPage - onLastPage) * linesPerRecord; ++k) out += kCrLf;
     BuildSummaryLines(r, p.fields);
-    for (const std::string* line : {&std::as_const(r.Summary), &std::as_const(r.FldLine), &std::as_const(r.TotLine),
+    for (const std::string* closing : {&std::as_const(r.Summary), &std::as_const(r.FldLine), &std::as_const(r.TotLine),
                                     &std::as_const(r.AvgLine), &page.FooterText})
-        text(*line);
+        text(*closing);
     out += "\f\r\n";
     w.Send();
 }
