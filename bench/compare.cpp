@@ -282,6 +282,7 @@ int main(int argc, char** argv) {
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
     WriteText(dir + "/order.sql", "CREATE TABLE s AS SELECT * FROM t ORDER BY c0;\n");
+    WriteText(dir + "/report.sql", ".output sqlreport.txt\nSELECT * FROM t;\nSELECT SUM(c10), AVG(c10) FROM t;\n");
     auto sqlite = [&](const std::string& script) {
         return [&dir, script] { return RunOnce(dir, "sqlite3 bench.db", script); };
     };
@@ -345,6 +346,12 @@ int main(int argc, char** argv) {
                               [&] { return SortedByLastName(dir + "/BENCH.QBX", counts, records); }),
                     "ORDER BY into a table", RunMedian(runs, restoreDb, sqlite("order.sql"), nullptr)});
     restoreRecords();
+    // Shift-F4 over every record with AMOUNT$ (the eleventh field) totalled, saved to a file.
+    const std::string reportKeys = Repeat("{Enter}", 10) + "{C-F6}{S-F4}{F10}sREPORT.TXT{Enter}{Esc}{Esc}";
+    rows.push_back({"Shift-F4 report with totals to a file",
+                    RunMedian(runs, [&] { fs::remove(dir + "/REPORT.TXT"); }, keys("report", reportKeys),
+                              [&] { return ReadText(dir + "/REPORT.TXT").find("Tot: ") != std::string::npos; }),
+                    "rows, SUM, AVG to file", RunMedian(runs, nullptr, sqlite("report.sql"), nullptr)});
     rows.push_back({"-", {}, "index, indexed query", RunMedian(runs, restoreDb, sqlite("index.sql"), nullptr)});
     const Measure raw = RunMedian(runs, nullptr, [&] { return RunOnce(dir, "cat BENCH.QBX", "/dev/null"); }, nullptr);
 

@@ -108,9 +108,11 @@ int CountRecords(platform::File& file, int L) {
     if (L <= 0) return 1;
     const int64_t stored = file.Size();
     int64_t size = stored / L * L;
-    // The blank tail is looked through from the end in reads of about 64 KB,
-    // so that a long one costs few reads.
-    const int64_t perRead = std::max<int64_t>(1, 65536 / L);
+    // The last record alone first: it almost always holds data, and every
+    // pass over the records counts on each block it reads. A blank tail is
+    // then looked through from the end in reads of about 64 KB, so that a
+    // long one costs few reads.
+    int64_t perRead = 1;
     std::string block;
     while (size >= L) {
         const int64_t records = std::min(perRead, size / L);
@@ -127,6 +129,7 @@ int CountRecords(platform::File& file, int L) {
             break;
         }
         size = from;
+        perRead = std::max<int64_t>(1, 65536 / L);
     }
     if (stored != size && file.Writable()) file.Truncate(size);
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;

@@ -21,6 +21,7 @@
 #include "interchange/transfer.h"
 #include "reports/report_def.h"
 #include "macros/choose_macro.h"
+#include "reports/report_production.h"
 #include "search/search.h"
 #include "sort/sort.h"
 #include "ui/file_picker.h"
@@ -259,6 +260,8 @@ const std::vector<EntryCommand>& EntryCommands() {
         {key::ShiftF3, ReplaceCommand, false},
         {key::AltF3, ClearSearchCommand, false},
         {key::F4, SearchCommand, false},
+        {key::ShiftF4, CreateReportCommand, false},
+        {key::AltF4, ShowReportCommand, false},
         {key::F5, AddRecord, true},
         {key::ShiftF5, ImportIntoDatafile, false},
         {key::AltF5, InvokeActionCommand, false},

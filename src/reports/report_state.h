@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vora {
 
@@ -38,6 +39,35 @@ struct PageLayout {
     std::string FooterText = std::string(kReportTextWidth, ' ');
 };
 
+// One column of a produced report: where its field lies in the record
+// string and how wide it is.
+struct ReportColumn {
+    int field = 0;
+    int start = 0;  // 0-based offset in the record string
+    int width = 0;
+};
+
+// The last report produced for the open datafile: what Shift-F4 collected,
+// what Alt-F4 shows again, and where the report window stood.
+struct ProducedReport {
+    bool Made = false;                // collected since the datafile was opened, with a record at least
+    std::vector<int> RecOrder;        // record numbers in report order; RecordTotal is its size
+    std::vector<ReportColumn> TotalColumns;  // TotalList as collected: ReportTotals[i] is the sum of TotalColumns[i]
+    std::vector<double> ReportTotals;
+    std::vector<ReportColumn> Columns;
+    std::string Separator = " ";      // after every column
+    std::string HeadingLine;          // the column header line, as long as a report line
+    std::string Summary, FldLine, TotLine, AvgLine;
+    std::string Query;                // the QueryDescription it was made with
+    int DatafileRecords = 0;          // records in the datafile when it was made
+    // The window: 0-based positions in RecOrder, the 1-based character of
+    // the lines shown at screen column 1, and whether Del has dropped a line.
+    int FirstShown = 0;
+    int Selected = 0;
+    int FirstColumn = 1;
+    bool Edited = false;
+};
+
 struct ReportState {
     // Per datafile: reset with ResetReportDefinition when one is opened.
     SortSetting ChosenSort;
@@ -47,14 +77,16 @@ struct ReportState {
     bool LayoutChanged = true;
 
     PageLayout Page;
+    ProducedReport Last;  // per datafile
 };
 
-// The per-datafile part back to its start (no sort, layout changed); the
-// page layout stays.
+// The per-datafile part back to its start (no sort, layout changed, no
+// report made); the page layout stays.
 inline void ResetReportDefinition(ReportState& r) {
     r.ChosenSort = SortSetting{};
     r.ActiveSort = SortSetting{};
     r.LayoutChanged = true;
+    r.Last = ProducedReport{};
 }
 
 }  // namespace vora

@@ -50,8 +50,9 @@ TEST_F(RecordFileTest, CountingTrimsBlankTailAndPartialRecord) {
     }
 }
 
-// The blank tail is looked through in reads of about 64 KB from the end, so
-// a long one is cut in few reads, wherever the last stored record lies.
+// The last record is read alone, then a blank tail is looked through in
+// reads of about 64 KB from the end, so a long one is cut in few reads,
+// wherever the last stored record lies.
 TEST_F(RecordFileTest, ALongBlankTailIsCutInFewReads) {
     const int L = 7;
     const int perRead = 65536 / L;
@@ -63,7 +64,7 @@ TEST_F(RecordFileTest, ALongBlankTailIsCutInFewReads) {
         platform::ClearFaults();
         EXPECT_EQ(CountRecords(f, L), 3) << blanks;
         EXPECT_EQ(f.Size(), 2 * L) << blanks;
-        EXPECT_LE(platform::CountOps(platform::FileOp::Read), blanks / perRead + 1) << blanks;
+        EXPECT_LE(platform::CountOps(platform::FileOp::Read), blanks == 0 ? 1 : blanks / perRead + 2) << blanks;
     }
 }
 

@@ -1,0 +1,141 @@
+#include "reports/report_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/settings.h"
+#include "calc/number_text.h"
+#include "datafile/field_table.h"
+
+namespace vora {
+namespace {
+
+const char kEditedMark[] = " (Edited Report)    ";
+
+std::string Padded(std::string text, size_t width, bool right = false) {
+    if (text.size() >= width) return text;
+    if (right) return std::string(width - text.size(), ' ') + text;
+    text.resize(width, ' ');
+    return text;
+}
+
+// 100 x part / whole written with at most 4 significant digits.
+std::string Percentage(int part, int whole) {
+    if (whole <= 0) return " 0";
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.4g", 100.0 * part / whole);
+    return NumberToText(std::strtold(buf, nullptr));
+}
+
+}  // namespace
+
+std::string ReportSeparator(const Settings& s) { return s.FieldSeparator.empty() ? " " : s.FieldSeparator; }
+
+std::vector<ReportColumn> LayColumns(const FieldTable& t, const std::vector<int>& fields) {
+    std::vector<int> start(static_cast<size_t>(std::max(t.FieldCount, 0)) + 2, 0);
+    for (int f = 1; f <= t.FieldCount; ++f)
+        start[static_cast<size_t>(f) + 1] = start[static_cast<size_t>(f)] + std::max(t.width[static_cast<size_t>(f)], 0);
+    std::vector<ReportColumn> columns;
+    for (int f : fields)
+        if (f >= 1 && f <= t.FieldCount)
+            columns.push_back({f, start[static_cast<size_t>(f)], std::max(t.width[static_cast<size_t>(f)], 0)});
+    return columns;
+}
+
+size_t ReportLineWidth(const ProducedReport& r) {
+    size_t width = 0;
+    for (const ReportColumn& c : r.Columns) width += static_cast<size_t>(c.width) + r.Separator.size();
+    return width;
+}
+
+void AppendReportLine(std::string& line, const ProducedReport& r, std::string_view record) {
+    for (const ReportColumn& c : r.Columns) {
+        const size_t at = static_cast<size_t>(c.start), width = static_cast<size_t>(c.width);
+        const std::string_view text = at < record.size() ? record.substr(at, width) : std::string_view{};
+        line += text;
+        line.append(width - text.size(), ' ');
+        line += r.Separator;
+    }
+}
+
+std::string ReportLine(const ProducedReport& r, std::string_view record) {
+    std::string line;
+    line.reserve(ReportLineWidth(r));
+    AppendReportLine(line, r, record);
+    return line;
+}
+
+std::string ColumnHeaderLine(const FieldTable& t, const ProducedReport& r) {
+    std::string line;
+    for (const ReportColumn& c : r.Columns) {
+        std::string name = t.name[static_cast<size_t>(c.field)].substr(0, static_cast<size_t>(c.width));
+        line += Padded(name, static_cast<size_t>(c.width)) + r.Separator;
+    }
+    return line;
+}
+
+void AddToTotals(ProducedReport& r, std::string_view record, int sign) {
+    r.ReportTotals.resize(r.TotalColumns.size(), 0.0);
+    for (size_t i = 0; i < r.TotalColumns.size(); ++i) {
+        const ReportColumn& c = r.TotalColumns[i];
+        const size_t at = static_cast<size_t>(c.start);
+        const std::string_view text = at < record.size() ? record.substr(at, static_cast<size_t>(c.width)) : std::string_view{};
+        r.ReportTotals[i] += sign * static_cast<double>(NumericValue(text));
+    }
+}
+
+std::string TotalText(double value) {
+    if (!std::isfinite(value)) return "Error";
+    char buf[512];
+    const int n = std::snprintf(buf, sizeof buf, "%.2f", value);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof buf) return "Error";
+    const long double rounded = std::strtold(buf, nullptr) + 0.0L;  // no "-0"
+    if (!std::isfinite(rounded)) return "Error";
+    return NumberToText(rounded);
+}
+
+void BuildSummaryLines(ProducedReport& r, const FieldTable& t) {
+    const int total = static_cast<int>(r.RecOrder.size());
+    r.Summary = NumberToText(total) + " /" + NumberToText(r.DatafileRecords) + " Records. (" +
+                Percentage(total, r.DatafileRecords) + " %)";
+    if (r.Edited) r.Summary += kEditedMark;
+    r.FldLine = "Fld: ";
+    r.TotLine = "Tot: ";
+    r.AvgLine = "Avg: ";
+    for (int f = 1; f <= t.FieldCount; ++f) {
+        const auto at = std::find_if(r.TotalColumns.begin(), r.TotalColumns.end(),
+                                     [f](const ReportColumn& c) { return c.field == f; });
+        if (at == r.TotalColumns.end()) continue;
+        const size_t i = static_cast<size_t>(at - r.TotalColumns.begin());
+        const double sum = i < r.ReportTotals.size() ? r.ReportTotals[i] : 0.0;
+        const std::string name = t.name[static_cast<size_t>(f)];
+        const std::string totalText = TotalText(sum);
+        const std::string averageText = total > 0 ? TotalText(sum / total) : "Error";
+        const size_t width = std::max({name.size(), totalText.size(), averageText.size()});
+        const std::string after = " " + r.Separator;
+        r.FldLine += Padded(name, width) + after;
+        r.TotLine += Padded(totalText, width, true) + after;
+        r.AvgLine += Padded(averageText, width, true) + after;
+    }
+    const size_t length = r.HeadingLine.size();
+    for (std::string* line : {&r.Summary, &r.FldLine, &r.TotLine, &r.AvgLine}) *line = Padded(*line, length);
+}
+
+std::vector<size_t> LineBreaks(const ProducedReport& r, int width) {
+    std::vector<size_t> breaks;
+    const size_t w = static_cast<size_t>(std::max(width, 1));
+    size_t lineStart = 0, start = 0;
+    for (const ReportColumn& c : r.Columns) {
+        const size_t end = start + static_cast<size_t>(c.width) + r.Separator.size();
+        if (start > lineStart && end - lineStart >= w) {
+            breaks.push_back(start);
+            lineStart = start;
+        }
+        start = end;
+    }
+    return breaks;
+}
+
+}  // namespace vora

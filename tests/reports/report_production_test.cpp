@@ -1,0 +1,547 @@
+#include "reports/report_production.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "datafile/datafile_fixture.h"
+#include "entry/data_entry.h"
+#include "entry/record_screen.h"
+#include "reports/report_lines.h"
+#include "reports/report_output.h"
+#include "search/query.h"
+
+namespace vora {
+namespace {
+
+using testing::FieldSpec;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+// NAME: and AMOUNT: are default columns; AMOUNT: is totalled.
+const std::vector<FieldSpec> kClients = {
+    {"@NAME:", 20, 3, 5, ""}, {"CITY:", 10, 4, 5, ""}, {"@#AMOUNT:", 8, 5, 5, ""}};
+
+struct ClientRow {
+    std::string name, city, amount;
+};
+const std::vector<ClientRow> kTen = {
+    {"SMITH", "BOSTON", "150.25"}, {"JONES", "PARIS", "$1,200"}, {"BROWN", "ROME", "99.5"},
+    {"TAYLOR", "OSLO", "-20"},     {"WILSON", "BOSTON", "0"},    {"DAVIES", "PARIS", "abc"},
+    {"EVANS", "ROME", "310"},      {"THOMAS", "OSLO", "7.125"},  {"ROBERTS", "BOSTON", "45"},
+    {"WALKER", "LIMA", "1000"},
+};
+
+std::string Pad(std::string s, int w) {
+    s.resize(static_cast<size_t>(w), ' ');
+    return s;
+}
+
+std::string ClientRecords(const std::vector<ClientRow>& rows) {
+    std::string s;
+    for (const ClientRow& r : rows) s += Pad(r.name, 20) + Pad(r.city, 10) + Pad(r.amount, 8);
+    return s;
+}
+
+// Records of one field NAME: (8 wide) holding `names`.
+std::string NameRecords(const std::vector<std::string>& names) {
+    std::string s;
+    for (const std::string& n : names) s += Pad(n, 8);
+    return s;
+}
+
+struct ReportTest : testing::DatafileTest {
+    // The datafile CLIENTS, opened on a clock standing at 5 January 1991.
+    void OpenClients(const std::string& records, const std::string& script,
+                     const std::vector<FieldSpec>& fields = kClients) {
+        WriteBytes("CLIENTS.SCR", testing::ScreenFileText(fields));
+        WriteBytes("CLIENTS.QBX", records);
+        if (!StartProgram(script, "1991-01-05T10:00:00")) return;
+        InitWindowing(*p);
+        p->settings.DatafileName = "CLIENTS";
+        p->settings.SaveDir.clear();
+        LoadScreenFile(*p);
+        OpenRecordFile(*p);
+        p->entry.CurrentField = 1;
+    }
+    void Query(int field, const std::string& param) {
+        SizeQuery(*p);
+        p->search.QueryParams[static_cast<size_t>(field)] = param;
+        BuildClauseList(*p);
+    }
+    void Sort(int field, bool ascending) {
+        p->report.ChosenSort = {field, ascending};
+        p->report.ActiveSort = {field, ascending};
+    }
+    // Runs a command until it returns or its keys run out.
+    template <typename F>
+    Next Keys(F command) {
+        try {
+            return command(*p);
+        } catch (const platform::ScriptEnded&) {
+            return Next::Stay;
+        }
+    }
+    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
+    bool Shows(const std::string& text) const {
+        for (int r = 1; r <= 25; ++r)
+            if (Row(r).find(text) != std::string::npos) return true;
+        return false;
+    }
+    const ProducedReport& Last() const { return p->report.Last; }
+    // The first characters of rows 4 to 19.
+    std::vector<std::string> Lines(size_t width) const {
+        std::vector<std::string> lines;
+        for (int r = 4; r <= 19; ++r) {
+            std::string text = TextAt(*p, r, 1, static_cast<int>(width));
+            if (text.find_first_not_of(' ') != std::string::npos) lines.push_back(text);
+        }
+        return lines;
+    }
+};
+
+std::string Golden(const std::string& name) { return std::string(VORA_SOURCE_DIR) + "/tests/reports/golden/" + name; }
+
+// Compares `bytes` with the golden file; VORA_UPDATE_GOLDEN=1 writes it instead.
+void ExpectGolden(const std::string& name, const std::string& bytes) {
+    if (std::getenv("VORA_UPDATE_GOLDEN")) {
+        WriteBytes(Golden(name), bytes);
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(Golden(name))) << name;
+    EXPECT_EQ(bytes, ReadBytes(Golden(name))) << name;
+}
+
+TEST_F(ReportTest, WindowShowsHeadingsLinesSummaryAndTotals) {
+    OpenClients(ClientRecords(kTen), "");
+    Query(2, "BOSTON;PARIS");
+    Sort(1, true);
+    p->fields.TotalList = {3, 2};
+    Keys(CreateReportCommand);
+    EXPECT_EQ(Row(1), Pad("CITY:= BOSTON;PARIS ", 80));
+    EXPECT_EQ(Row(2), Pad("NAME:                AMOUNT: ", 80));
+    EXPECT_EQ(Row(3), std::string(80, ' '));
+    EXPECT_EQ(Lines(29), (std::vector<std::string>{"DAVIES               abc     ", "JONES                $1,200  ",
+                                                   "ROBERTS              45      ", "SMITH                150.25  ",
+                                                   "WILSON               0       "}));
+    EXPECT_EQ(CellAt(*p, 4, 1).attr, p->settings.HighlightAttr);  // the selected line
+    EXPECT_EQ(CellAt(*p, 5, 1).attr, p->settings.TextAttr);
+    EXPECT_EQ(CellAt(*p, 2, 1).attr, p->settings.HighlightAttr);
+    EXPECT_EQ(Row(20), Pad(" 5 / 10 Records. ( 50 %)", 80));
+    // Field order: CITY: before AMOUNT:; a text field totals 0.
+    EXPECT_EQ(Row(21), Pad("Fld: CITY:  AMOUNT:   ", 80));
+    EXPECT_EQ(Row(22), Pad("Tot:     0   1395.25  ", 80));
+    EXPECT_EQ(Row(23), Pad("Avg:     0    279.05  ", 80));
+    EXPECT_EQ(Row(24), std::string(80, ' '));
+    EXPECT_EQ(Row(25), Pad(" F10 - Menu   ESC - Quit", 80));
+    EXPECT_EQ(ReportRecords(*p), (std::vector<int>{6, 2, 9, 1, 5}));
+    EXPECT_FALSE(p->report.LayoutChanged);
+}
+
+TEST_F(ReportTest, SummaryLineCountsAgainstTheWholeDatafile) {
+    const struct {
+        int matching, records;
+        const char* summary;
+    } cases[] = {
+        {12, 150, " 12 / 150 Records. ( 8 %)"},
+        {1, 3, " 1 / 3 Records. ( 33.33 %)"},
+        {2, 3, " 2 / 3 Records. ( 66.67 %)"},
+        {1, 32767, " 1 / 32767 Records. ( .003052 %)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        for (int i = 0; i < c.records; ++i) names.push_back(i < c.matching ? "PASS" : "FAIL");
+        OpenClients(NameRecords(names), "", {{"NAME:", 8, 3, 5, ""}});
+        Query(1, "PASS");
+        Keys(CreateReportCommand);
+        EXPECT_EQ(Last().Summary.substr(0, std::string(c.summary).size()), c.summary);
+        EXPECT_EQ(Row(20).substr(0, std::string(c.summary).size()), c.summary);
+    }
+}
+
+TEST_F(ReportTest, TotalsThatCannotBeWrittenShowError) {
+    // A value beyond the range of a double: its column says so, the others are built.
+    std::vector<ClientRow> rows = kTen;
+    rows[0].city = "1E999";
+    OpenClients(ClientRecords(rows), "");
+    p->fields.TotalList = {2, 3};
+    Keys(CreateReportCommand);
+    EXPECT_EQ(Row(21), Pad("Fld: CITY:  AMOUNT:   ", 80));
+    EXPECT_EQ(Row(22), Pad("Tot: Error   2791.88  ", 80));
+    EXPECT_EQ(Row(23), Pad("Avg: Error    279.19  ", 80));
+}
+
+TEST_F(ReportTest, NoMatchingRecordReturnsToTheRecord) {
+    OpenClients(ClientRecords(kTen), "{Enter}");
+    Query(1, "NOBODY");
+    p->records.CurrentRecord = 3;
+    ReadCurrentRecord(*p);
+    p->fields.value[2] = Pad("EDITED", 10);  // unsaved edits stay
+    p->records.RecordClean = false;
+    EXPECT_EQ(Keys(CreateReportCommand), Next::Stay);
+    EXPECT_EQ(p->records.CurrentRecord, 3);
+    EXPECT_EQ(TextAt(*p, 4, 10, 6), "EDITED");
+    EXPECT_TRUE(Last().RecOrder.empty());
+    OpenClients(ClientRecords(kTen), "");
+    Query(1, "NOBODY");
+    Keys(CreateReportCommand);
+    EXPECT_TRUE(Shows(" No matching records ! - Press any key. "));
+}
+
+TEST_F(ReportTest, WindowKeysMoveTheSelection) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 40; ++i) names.push_back("N" + std::to_string(i));
+    const struct {
+        const char* keys;
+        int selected, firstShown;
+    } cases[] = {
+        {"{Up}", 0, 0},
+        {"{Down}{Down}", 2, 0},
+        {"{PgDn}", 16, 16},
+        {"{PgDn}{PgDn}{PgDn}", 39, 24},
+        {"{End}", 39, 24},
+        {"{End}{Down}", 39, 24},
+        {"{End}{PgUp}", 23, 8},
+        {"{End}{Home}", 0, 0},
+        {"{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 16, 1},
+    };
+    for (const auto& c : cases) {
+        OpenClients(NameRecords(names), c.keys, {{"NAME:", 8, 3, 5, ""}});
+        Keys(CreateReportCommand);
+        EXPECT_EQ(Last().Selected, c.selected) << c.keys;
+        EXPECT_EQ(Last().FirstShown, c.firstShown) << c.keys;
+        const std::string selected = "N" + std::to_string(c.selected + 1);
+        EXPECT_EQ(TextAt(*p, 4 + c.selected - c.firstShown, 1, static_cast<int>(selected.size())), selected) << c.keys;
+        EXPECT_EQ(CellAt(*p, 4 + c.selected - c.firstShown, 1).attr, p->settings.HighlightAttr) << c.keys;
+    }
+}
+
+TEST_F(ReportTest, ColumnsScrollByColumnAndByCharacter) {
+    // Ten columns of 19 and the separator: a line of 200 characters, columns at 1, 21, 41, ...
+    std::vector<FieldSpec> fields;
+    std::string record;
+    for (int i = 1; i <= 10; ++i) {
+        fields.push_back({"F" + std::to_string(i) + ":", 19, 2 + i, 5, ""});
+        record += Pad("V" + std::to_string(i), 19);
+    }
+    const struct {
+        const char* keys;
+        int firstColumn;
+    } cases[] = {
+        {"{Right}", 21},
+        {"{Right}{Right}{Right}{Right}{Right}{Right}", 121},  // no further than 200 - 79
+        {"{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}", 121},
+        {"{C-End}", 121},
+        {"{C-End}{Left}", 101},
+        {"{C-End}{C-Left}{Left}", 101},
+        {"{Right}{C-Right}{C-Right}{Left}", 21},
+        {"{Right}{C-Right}{C-Right}", 23},
+        {"{C-End}{C-Right}", 121},  // 80 characters left: no further
+        {"{Left}{C-Left}", 1},
+        {"{Right}{Right}{C-Home}", 1},
+    };
+    for (const auto& c : cases) {
+        OpenClients(record, c.keys, fields);
+        Keys(CreateReportCommand);
+        EXPECT_EQ(Last().FirstColumn, c.firstColumn) << c.keys;
+        EXPECT_EQ(Row(4), ReportLine(Last(), record).substr(static_cast<size_t>(c.firstColumn - 1), 80)) << c.keys;
+    }
+}
+
+TEST_F(ReportTest, DelDropsALineFromTheReportOnly) {
+    OpenClients(ClientRecords(kTen), "{Down}{Del}");
+    const std::string before = File();
+    Keys(CreateReportCommand);
+    EXPECT_EQ(ReportRecords(*p), (std::vector<int>{1, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Row(20), Pad(" 9 / 10 Records. ( 90 %) (Edited Report)", 80));
+    EXPECT_EQ(Row(22), Pad("Tot:  1591.88  ", 80));  // 2791.875 less JONES's 1200
+    EXPECT_EQ(Last().Selected, 1);
+    EXPECT_EQ(TextAt(*p, 5, 1, 5), "BROWN");
+    EXPECT_EQ(File(), before);
+
+    // The only line left stays.
+    OpenClients(ClientRecords(kTen), "{Del}{Del}");
+    Query(1, "SMITH");
+    Keys(CreateReportCommand);
+    EXPECT_EQ(ReportRecords(*p), (std::vector<int>{1}));
+    EXPECT_FALSE(Last().Edited);
+    EXPECT_EQ(Row(20), Pad(" 1 / 10 Records. ( 10 %)", 80));
+}
+
+TEST_F(ReportTest, EnterShowsTheSelectedRecordAndEscTheRemembered) {
+    OpenClients(ClientRecords(kTen), "{Down}{Down}{Enter}");
+    Sort(1, true);
+    p->records.CurrentRecord = 5;
+    ReadCurrentRecord(*p);
+    EXPECT_EQ(Keys(CreateReportCommand), Next::TopOfLoop);
+    EXPECT_EQ(p->records.CurrentRecord, 7);  // BROWN, DAVIES, EVANS
+    EXPECT_EQ(TextAt(*p, 3, 10, 5), "EVANS");
+
+    for (const char* leave : {"{Esc}", "{A-F4}"}) {
+        OpenClients(ClientRecords(kTen), std::string("{Down}") + leave);
+        p->records.CurrentRecord = 5;
+        ReadCurrentRecord(*p);
+        EXPECT_EQ(Keys(CreateReportCommand), Next::Stay) << leave;
+        EXPECT_EQ(p->records.CurrentRecord, 5) << leave;
+        EXPECT_EQ(TextAt(*p, 3, 10, 6), "WILSON") << leave;
+        EXPECT_EQ(TextAt(*p, 25, 2, 10), "F10 - Menu") << leave;
+    }
+
+    // Unsaved edits are asked about before another record is shown; Esc there stays.
+    OpenClients(ClientRecords(kTen), "{Enter}{Esc}");
+    p->records.CurrentRecord = 5;
+    ReadCurrentRecord(*p);
+    p->records.RecordClean = false;
+    EXPECT_EQ(Keys(CreateReportCommand), Next::Stay);
+    EXPECT_EQ(p->records.CurrentRecord, 5);
+}
+
+TEST_F(ReportTest, AltF4ShowsTheLastReportWhileItFits) {
+    const struct {
+        const char* what;
+        void (*change)(ReportTest&);
+        bool again;
+    } cases[] = {
+        {"nothing changed", [](ReportTest&) {}, true},
+        {"the query", [](ReportTest& t) { t.Query(1, ">A"); }, false},  // every record still passes
+        {"the lists", [](ReportTest& t) { t.p->report.LayoutChanged = true; }, false},
+        {"a replace pending", [](ReportTest& t) { t.p->search.ReplaceState = ReplaceMode::Pending; }, false},
+        {"a record added",
+         [](ReportTest& t) {
+             int n = t.p->records.NextRecordNumber;
+             PutRecord(*t.p, Pad("NEW", 38), n);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        OpenClients(ClientRecords(kTen), "{Down}{Del}{Esc}{Down}{Down}");
+        Keys(CreateReportCommand);
+        ASSERT_EQ(ReportRecords(*p).size(), 9u) << c.what;
+        c.change(*this);
+        Keys(ShowReportCommand);
+        EXPECT_EQ(Last().Edited, c.again) << c.what;
+        EXPECT_EQ(Last().Selected, c.again ? 3 : 2) << c.what;  // the window where it was
+    }
+    // Without a report made, Alt-F4 makes one; an empty list becomes every field.
+    OpenClients(ClientRecords(kTen), "");
+    p->fields.ReportList.clear();
+    Keys(ShowReportCommand);
+    EXPECT_EQ(ReportRecords(*p).size(), 10u);
+    EXPECT_EQ(p->fields.ReportList, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Row(2), Pad("NAME:                CITY:      AMOUNT: ", 80));
+}
+
+TEST_F(ReportTest, SortOrdersNumbersThenTextDatesByDate) {
+    const struct {
+        std::vector<std::string> keys;
+        bool ascending, date;
+        std::vector<int> order;
+    } cases[] = {
+        {{"10", "9", "ABC", "100"}, true, false, {3, 2, 1, 4}},
+        {{"10", "9", "ABC", "100"}, false, false, {4, 1, 2, 3}},
+        {{"smith", "ADAMS", "SMITH", "$1,5"}, true, false, {2, 1, 3, 4}},  // any case; "$" and "," dropped
+        {{"12/31/1989", "01/01/1990", "06/15/1989", "01/02/1990"}, true, true, {3, 1, 2, 4}},
+        {{"12/31/1989", "01/01/1990", "06/15/1989", "01/02/1990"}, false, true, {4, 2, 1, 3}},
+        {{"12/31/1989", "01/01/1990"}, true, false, {2, 1}},  // as text: 1.01 before 12.31
+    };
+    for (const auto& c : cases) {
+        std::string records;
+        for (const std::string& k : c.keys) records += Pad(k, 10);
+        OpenClients(records, "", {{"KEY:", 10, 3, 5, ""}});
+        if (c.date) p->fields.calculation[1] = std::string("DATE\0", 5);
+        Sort(1, c.ascending);
+        Keys(CreateReportCommand);
+        EXPECT_EQ(ReportRecords(*p), c.order) << c.keys[0] << (c.ascending ? " up" : " down");
+    }
+    // The chosen field is made active; an unsorted report keeps record order.
+    OpenClients(ClientRecords(kTen), "");
+    p->report.ChosenSort = {1, true};
+    Keys(CreateReportCommand);
+    EXPECT_EQ(p->report.ActiveSort.field, 1);
+    EXPECT_EQ(ReportRecords(*p).front(), 3);
+    OpenClients(ClientRecords(kTen), "");
+    Keys(CreateReportCommand);
+    EXPECT_EQ(ReportRecords(*p), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST(ReportLineBreaks, ColumnsStayWholeAndLinesWithinThePage) {
+    const struct {
+        std::vector<int> widths;
+        std::string separator;
+        int width;
+        std::vector<size_t> breaks;
+    } cases[] = {
+        {{30, 30, 30}, " ", 80, {62}},
+        {{30, 30, 30, 30, 30, 30}, " ", 80, {62, 124}},
+        {{39, 39}, " ", 80, {40}},          // a line must end before the page's last column
+        {{38, 39}, " ", 80, {}},
+        {{5, 47, 3, 6}, " ", 37, {6, 54}},  // each physical line within 37
+        {{30, 30, 30}, " | ", 80, {66}},    // the separator's own length
+        {{20, 100, 20}, " ", 80, {21, 122}},  // too wide for the page: a line of its own
+    };
+    for (const auto& c : cases) {
+        ProducedReport r;
+        r.Separator = c.separator;
+        for (int w : c.widths) r.Columns.push_back({1, 0, w});
+        EXPECT_EQ(LineBreaks(r, c.width), c.breaks) << c.widths.size() << " columns at " << c.width;
+    }
+}
+
+// The golden reports, saved through the report menu.
+TEST_F(ReportTest, SavedReportsMatchTheGoldenFiles) {
+    const struct {
+        const char* golden;
+        int pageLength;
+        bool doubleSpacing;
+    } cases[] = {
+        {"one_page.txt", 60, false},
+        {"pages.txt", 16, false},  // 4 records a page
+        {"double.txt", 20, true},  // 4 records a page, each followed by an empty line
+    };
+    for (const auto& c : cases) {
+        OpenClients(ClientRecords(kTen), "{F10}sOUT.TXT{Enter}{Esc}");
+        std::filesystem::remove("OUT.TXT");
+        Query(3, ">#0");
+        Sort(3, false);
+        p->fields.TotalList = {3, 2};
+        p->report.Page.PageLength = c.pageLength;
+        p->report.Page.DoubleSpacing = c.doubleSpacing;
+        Keys(CreateReportCommand);
+        const std::string out = ReadBytes("OUT.TXT");
+        ExpectGolden(c.golden, out);
+        EXPECT_EQ(out.substr(0, 40), "\rReport from CLIENTS file on 01-05-1991.");
+    }
+}
+
+TEST_F(ReportTest, PrintedReportsMatchTheGoldenFiles) {
+    // Columns of 30, 30 and 30 at width 80: broken once, before the third.
+    const std::vector<FieldSpec> wide = {{"FIRST:", 30, 3, 5, ""}, {"SECOND:", 30, 4, 5, ""}, {"THIRD:", 30, 5, 5, ""}};
+    std::string records;
+    for (int i = 1; i <= 3; ++i)
+        records += Pad("ONE " + std::to_string(i), 30) + Pad("TWO " + std::to_string(i), 30) + Pad("THREE", 30);
+    OpenClients(records, "{F10}pp{Esc}{Esc}", wide);
+    p->settings.Printer = "PRINTER.OUT";
+    Keys(CreateReportCommand);
+    ExpectGolden("split.txt", ReadBytes("PRINTER.OUT"));
+
+    // Margin, header and footer set in the print settings window.
+    OpenClients(ClientRecords(kTen), "{F10}phCLIENT LIST{Enter}fEND OF LIST{Enter}m6{Enter}w70{Enter}l20{Enter}p{Esc}{Esc}");
+    p->settings.Printer = "PRINTER.OUT";
+    p->settings.PrinterSetup = "27/15/";
+    std::filesystem::remove("PRINTER.OUT");
+    Keys(CreateReportCommand);
+    const std::string printed = ReadBytes("PRINTER.OUT");
+    ExpectGolden("margin.txt", printed);
+    EXPECT_EQ(printed.substr(0, 3), "\x1B\x0F\r");  // the printer codes first
+}
+
+TEST_F(ReportTest, RecordsPerPage) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 100; ++i) names.push_back("R" + std::to_string(i));
+    for (const bool doubleSpacing : {false, true}) {
+        OpenClients(NameRecords(names), "{F10}sOUT.TXT{Enter}{Esc}", {{"NAME:", 8, 3, 5, ""}});
+        p->report.Page.DoubleSpacing = doubleSpacing;
+        std::filesystem::remove("OUT.TXT");
+        Keys(CreateReportCommand);
+        const std::string out = ReadBytes("OUT.TXT");
+        const std::string firstPage = out.substr(0, out.find('\f'));
+        size_t lines = 0;
+        for (size_t at = firstPage.find("\r\nR"); at != std::string::npos; at = firstPage.find("\r\nR", at + 1)) ++lines;
+        EXPECT_EQ(lines, doubleSpacing ? 24u : 48u);
+        EXPECT_NE(out.find(doubleSpacing ? "Page 1  of 5\r\n" : "Page 1  of 3\r\n"), std::string::npos);
+        // Every page fills the page length but the two lines a printer keeps: 58
+        // line ends before its form feed, the last page one more for the summary.
+        std::vector<size_t> pageLines;
+        size_t from = 0;
+        for (size_t ff = out.find('\f'); ff != std::string::npos; from = ff + 1, ff = out.find('\f', from))
+            pageLines.push_back(static_cast<size_t>(std::count(out.begin() + static_cast<long>(from), out.begin() + static_cast<long>(ff), '\n')));
+        std::vector<size_t> expected(doubleSpacing ? 5 : 3, 58);
+        expected.back() = 59;
+        EXPECT_EQ(pageLines, expected);
+    }
+}
+
+TEST_F(ReportTest, APageTooShortForARecordStillTakesOne) {
+    OpenClients(ClientRecords(kTen), "{F10}sOUT.TXT{Enter}{Esc}");
+    p->report.Page.PageLength = 6;
+    Keys(CreateReportCommand);
+    const std::string out = ReadBytes("OUT.TXT");
+    EXPECT_NE(out.find("Page 10  of 10\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 10);
+}
+
+TEST_F(ReportTest, SaveAppendsOrOverwrites) {
+    const struct {
+        const char* answer;
+        bool keepsOld, hasReport;
+    } cases[] = {
+        {"a", true, true},
+        {"o", false, true},
+        {"{Esc}", true, false},
+    };
+    for (const auto& c : cases) {
+        OpenClients(ClientRecords(kTen), std::string("{F10}sOLD.TXT{Enter}") + c.answer + "{Enter}{Esc}");
+        WriteBytes("OLD.TXT", "OLD TEXT\r\n");
+        Keys(CreateReportCommand);
+        const std::string out = ReadBytes("OLD.TXT");
+        EXPECT_EQ(out.rfind("OLD TEXT\r\n", 0) == 0, c.keepsOld) << c.answer;
+        EXPECT_EQ(out.find("Report from CLIENTS") != std::string::npos, c.hasReport) << c.answer;
+    }
+}
+
+TEST_F(ReportTest, OutputErrorIsToldAndTheMenuReturns) {
+    OpenClients(ClientRecords(kTen), "{F10}pp{Enter}{Esc}{Esc}x");
+    p->settings.Printer = "/dev/full";
+    Keys(CreateReportCommand);
+    EXPECT_EQ(console->bells(), 1);
+    // Back in the report window with its menu closed, waiting for the key after "x".
+    EXPECT_EQ(p->screen.depth, 0);
+    EXPECT_EQ(Row(25), Pad(" F10 - Menu   ESC - Quit", 80));
+
+    OpenClients(ClientRecords(kTen), "{F10}pp");
+    p->settings.Printer = "/dev/full";
+    Keys(CreateReportCommand);
+    EXPECT_TRUE(Shows("Device Not Ready or Output Error"));
+
+    // A name that cannot be created.
+    OpenClients(ClientRecords(kTen), "{F10}sNO/SUCH/DIR/OUT.TXT{Enter}");
+    Keys(CreateReportCommand);
+    EXPECT_TRUE(Shows("Device Not Ready or Output Error"));
+}
+
+TEST_F(ReportTest, ReadErrorWhileCollectingIsTold) {
+    OpenClients(ClientRecords(kTen), "");
+    p->records.CurrentRecord = 2;
+    ReadCurrentRecord(*p);
+    p->records.cache = RecordCache{};
+    platform::InjectFault(platform::FileOp::Read, 1, EIO, true);
+    Keys(CreateReportCommand);
+    platform::ClearFaults();
+    EXPECT_TRUE(Shows(" Disk/File Error "));
+    EXPECT_FALSE(Last().Made);
+    EXPECT_EQ(p->screen.depth, 1);  // only the message box
+}
+
+TEST_F(ReportTest, ExportTakesTheReportsRecordsAndColumns) {
+    OpenClients(ClientRecords(kTen), "{Down}{Del}{F10}eOUT.CSV{Enter}{Esc}");
+    Query(2, "BOSTON");
+    Sort(1, false);
+    Keys(CreateReportCommand);
+    EXPECT_EQ(ReadBytes("OUT.CSV"), "\"WILSON\",\"0\"\r\n\"ROBERTS\",\"45\"\r\n");
+}
+
+TEST_F(ReportTest, ShiftF4AndTheMenuReachTheReport) {
+    for (const char* keys : {"{S-F4}", "{F10}q{Down}{Down}{Down}{Down}{Enter}"}) {
+        OpenClients(ClientRecords(kTen), keys);
+        try {
+            DataEntryScreen(*p);
+        } catch (const platform::ScriptEnded&) {
+        }
+        EXPECT_EQ(Row(25), Pad(" F10 - Menu   ESC - Quit", 80)) << keys;
+        EXPECT_EQ(Row(20), Pad(" 10 / 10 Records. ( 100 %)", 80)) << keys;
+    }
+}
+
+}  // namespace
+}  // namespace vora
