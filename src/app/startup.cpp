@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "config/directories.h"
 #include "config/printer_def.h"
+#include "datafile/design_switch.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
@@ -59,7 +60,10 @@ bool OpenDatafile(Program& p) {
     p.search = SearchState{};  // the query belongs to the datafile
     ResetReportDefinition(p.report);
     CancelImport(p);
-    if (!platform::IsRegularFile(s.DatafileName + ".SCR")) return false;
+    // A new datafile whose switch was cut off has no ScreenFile until it is
+    // finished, which loading the ScreenFile does.
+    if (!platform::IsRegularFile(s.DatafileName + ".SCR") && !platform::PathExists(SwitchMarkerPath(s.DatafileName)))
+        return false;
     if (!LoadScreenFile(p)) return false;
     p.entry.LastAnswer = "\r";
     p.calc.Autocalc = false;
