@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "datafile/record_file.h"
 #include "integrity_fixture.h"
+#include "opened_datafile.h"
 #include "interchange/batch.h"
 #include "macros/macro_store.h"
 #include "platform/files.h"
@@ -56,46 +57,8 @@ const char* const kSource = "a1,b1\r\na2,b2\r\na3,b3\r\n";
 
 std::vector<std::string> Imported() { return {Field("a1") + Field("b1"), Field("a2") + Field("b2"), Field("a3") + Field("b3")}; }
 
-// ---- What a datafile holds when the program opens it ----
-
-struct Opened {
-    bool opens = false;
-    std::vector<std::string> fields;  // the labels
-    std::vector<std::string> records;
-    std::vector<std::pair<int, std::string>> macros;
-    bool operator==(const Opened&) const = default;
-};
-
-Opened Open(const std::string& base) {
-    testing::HeadlessProgram h;
-    h.StartProgram("");
-    InitWindowing(*h.p);
-    h.p->settings.DatafileName = base;
-    Opened o;
-    try {
-        if (!OpenDatafile(*h.p)) return o;
-    } catch (const platform::ScriptEnded&) {
-        return o;  // it asked for a key: it told why it cannot open
-    }
-    const FieldTable& t = h.p->fields;
-    o.opens = true;
-    for (int f = 1; f <= t.FieldCount; ++f) o.fields.push_back(t.name[f]);
-    for (int k = 1; k <= t.MacroCount; ++k) o.macros.emplace_back(t.macroKey[k], t.macroText[k]);
-    for (int n = 1; n < h.p->records.NextRecordNumber; ++n) o.records.push_back(GetRecord(*h.p, n));
-    CloseAllFiles(*h.p);
-    return o;
-}
-
 Opened OpenedT(std::vector<std::string> records = Five(), std::vector<std::pair<int, std::string>> macros = {}) {
     return {true, {"NAME:", "CITY:"}, std::move(records), std::move(macros)};
-}
-
-std::string Describe(const Opened& o) {
-    if (!o.opens) return "does not open";
-    std::string s = std::to_string(o.fields.size()) + " fields, records:";
-    for (const auto& r : o.records) s += " [" + r + "]";
-    for (const auto& [code, keys] : o.macros) s += " macro " + std::to_string(code) + "=" + keys;
-    return s;
 }
 
 // Work files left behind by a write that did not finish.
