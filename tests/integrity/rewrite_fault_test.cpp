@@ -209,7 +209,7 @@ std::vector<Path> Paths() {
              return Verdict{OldThenPrefix(c.records, old, {Field("NAME1") + "     "}), "CUST: " + Describe(c)};
          }},
         {"sort the datafile", [] { WriteT({Record(5), Record(3), Record(1), Record(4), Record(2)}); }, "T",
-         "{F6}{A-F8}y{Enter}", {" Disk/File Error ", "VORA Ver.4"}, false,
+         "{F6}{A-F8}y{Enter}", {"Disk/File Error while sorting", " Disk/File Error "}, false,
          [] {
              const Opened t = Open("T");
              const Opened old = OpenedT({Record(5), Record(3), Record(1), Record(4), Record(2)});
