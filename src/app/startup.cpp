@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "config/directories.h"
 #include "config/printer_def.h"
+#include "datafile/design_switch.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
@@ -96,8 +97,11 @@ bool OpenDatafile(Program& p) {
     ResetReportDefinition(p.report);
     CancelImport(p);
     // A datafile that cannot be opened says why, on the screen it returns to.
+    // A new datafile whose switch was cut off has no ScreenFile until it is
+    // finished, which loading the ScreenFile does.
     const std::string screenFile = s.DatafileName + ".SCR";
-    if (const std::string why = WhyUnreadable(screenFile); !why.empty()) {
+    const bool switching = platform::PathExists(SwitchMarkerPath(s.DatafileName));
+    if (const std::string why = WhyUnreadable(screenFile); !why.empty() && !switching) {
         NoteForNextKey(p, "Cannot open " + screenFile + ": " + why);
         return false;
     }

@@ -203,8 +203,18 @@ BuildResult BuildDatafile(const std::string& base, std::string_view text, const 
         CommitDesignSwitch(base);
         return BuildResult::Built;
     } catch (const platform::IoError& e) {
-        // Before the marker nothing has changed; after it, opening finishes the switch.
-        if (!platform::PathExists(SwitchMarkerPath(base))) DiscardBesideFiles(base);
+        // Before the marker nothing has changed. After it the new datafile
+        // stands, and only putting its files in place is left: tried once
+        // more here, else the next opening finishes it.
+        if (!platform::PathExists(SwitchMarkerPath(base))) {
+            DiscardBesideFiles(base);
+        } else {
+            try {
+                FinishDesignSwitch(base);
+                return BuildResult::Built;
+            } catch (const platform::IoError&) {
+            }
+        }
         return e.errnum == ENOSPC ? BuildResult::NoRoom : BuildResult::WriteError;
     }
 }
@@ -219,7 +229,11 @@ Next ImportNewDatafile(Program& p) {
     }
     if (name.empty() || !platform::IsRegularFile(name)) return Next::Stay;
     const auto bytes = platform::ReadWholeFile(name);
-    if (!bytes) return Next::Stay;
+    if (!bytes) {
+        // There, but it cannot be read.
+        Notice(p, " Disk/File Error ");
+        return Next::Stay;
+    }
     ImportChanges changes;
     const std::string text = DelimitedTextFromFile(*bytes, changes);
 

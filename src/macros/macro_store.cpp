@@ -237,8 +237,18 @@ void CatalogueMacro(Program& p, std::string_view hotKey) {
     MessageBox(p, " Enter description: ", description, 57, BoxMode::Normal);
     p.keys.MacroKeyPrompt = was;
     const std::string record = CatalogueRecord(CatalogueDatafileName(p), code, description);
+    // A catalogue that is there but cannot be read is not written over: its
+    // other records would be lost.
+    std::string bytes;
+    if (platform::PathExists(kCatalogueName)) {
+        auto read = platform::ReadWholeFile(kCatalogueName);
+        if (!read) {
+            Tell(p, " Disk/File Error ");
+            return;
+        }
+        bytes = std::move(*read);
+    }
     try {
-        const std::string bytes = platform::ReadWholeFile(kCatalogueName).value_or("");
         platform::WriteFileAtomic(kCatalogueName, WithCatalogueRecord(bytes, record));
     } catch (const platform::IoError&) {
         Tell(p, "Disk space or Write error");

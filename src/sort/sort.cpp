@@ -14,6 +14,7 @@
 #include "dates/dates.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -319,8 +320,10 @@ Next SortDatafileCommand(Program& p) {
         ApplyOrder(p, p.records.order);
     } catch (const platform::IoError&) {
         // The RecordFile is as it was (or, past the switch marker, wholly
-        // sorted once it is opened again).
+        // sorted once it is opened again). The opening menu alone would not
+        // say why the datafile was closed.
         ClearScreen(p, p.settings.TextAttr);
+        NoteForNextKey(p, "Disk/File Error while sorting");
         return Next::OpeningMenu;
     }
     ClearScreen(p, p.settings.TextAttr);

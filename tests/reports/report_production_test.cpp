@@ -11,6 +11,7 @@
 #include "reports/report_lines.h"
 #include "reports/report_output.h"
 #include "search/query.h"
+#include "support/file_faults.h"
 
 namespace vora {
 namespace {

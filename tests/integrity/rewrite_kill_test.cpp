@@ -1,0 +1,257 @@
+// The real program on each path that writes many records or files whole
+// (imports, export, transfer, report setups, `vora --import`), killed with
+// SIGKILL at random moments: afterwards every datafile opens with each
+// record as it was or as the path meant it, and no record is torn.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "integrity_fixture.h"
+#include "opened_datafile.h"
+#include "reports/report_setup_file.h"
+
+namespace vora::integrity {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::microseconds;
+
+constexpr int kOld = 2000;    // records of T before
+constexpr int kLines = 4000;       // lines of the import source
+constexpr int kBatchLines = 30000;  // and of the batch import, which is far faster
+
+void Write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+std::vector<std::string> OldRecords(int count = kOld) {
+    std::vector<std::string> r;
+    for (int i = 1; i <= count; ++i) r.push_back(Record(i));
+    return r;
+}
+
+void WriteT(int count = kOld) {
+    Write("T.SCR", "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A");
+    std::string qbx;
+    for (const auto& r : OldRecords(count)) qbx += r;
+    Write("T.QBX", qbx);
+}
+
+std::string Source(int lines = kLines) {
+    std::string s;
+    for (int i = 1; i <= lines; ++i) s += "a" + std::to_string(i) + ",b" + std::to_string(i) + "\r\n";
+    return s;
+}
+// The records the source gives T (fields of 10) and a new datafile (fields as wide as the longest value).
+std::string IntoT(int i) { return Field("a" + std::to_string(i)) + Field("b" + std::to_string(i)); }
+std::string IntoNew(int i, int lines) {
+    std::string a = "a" + std::to_string(i), b = "b" + std::to_string(i);
+    const size_t width = std::to_string(lines).size() + 1;
+    a.resize(width, ' ');
+    b.resize(width, ' ');
+    return a + b;
+}
+
+// T's old records, then the first k imported ones, for some k. True in `done` when all were.
+bool OldThenImported(const Opened& t, int lines, bool& done) {
+    if (!t.opens || t.fields != std::vector<std::string>{"NAME:", "CITY:"}) return false;
+    if (t.records.size() < static_cast<size_t>(kOld) || t.records.size() > static_cast<size_t>(kOld + lines))
+        return false;
+    for (size_t i = 0; i < t.records.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        if (t.records[i] != (n <= kOld ? Record(n) : IntoT(n - kOld))) return false;
+    }
+    done = t.records.size() == static_cast<size_t>(kOld + lines);
+    return true;
+}
+
+// The new datafile `base`: not there at all, or whole with every line.
+bool NewOrNone(const std::string& base, const Opened& n, int lines, bool& done) {
+    if (!n.opens) return !fs::exists(base + ".SCR");
+    if (n.fields != std::vector<std::string>{"F1:", "F2:"} || n.records.size() != static_cast<size_t>(lines))
+        return false;
+    for (int i = 1; i <= lines; ++i)
+        if (n.records[static_cast<size_t>(i - 1)] != IntoNew(i, lines)) return false;
+    done = true;
+    return true;
+}
+
+struct KillCase {
+    const char* name;
+    std::function<void()> setup;
+    std::vector<std::string> args;  // after "vora"
+    std::string keys;               // written to keys.txt
+    // Whether the files are as they were or as meant at some moment; `done` when the work is all there.
+    std::function<bool(bool& done, std::string& what)> sound;
+};
+
+const char* const kOldExport = "\"OLD\",\"LINE\"\r\n";
+constexpr int kExported = 20000;
+std::string Exported() {
+    std::string s = kOldExport;
+    for (int i = 1; i <= kExported; ++i) s += "\"NAME" + std::to_string(i) + "\",\"CITY" + std::to_string(i) + "\"\r\n";
+    return s;
+}
+
+constexpr int kTransfers = 300, kSaves = 100;
+
+std::vector<KillCase> Cases() {
+    const std::vector<std::string> runT = {"--keys", "keys.txt", "T"};
+    return {
+        {"import into the open datafile", [] { WriteT(); Write("IN.TXT", Source()); }, runT,
+         "{S-F5}IN.TXT{Enter}n{Enter}{Enter}",
+         [](bool& done, std::string& what) {
+             const Opened t = Open("T");
+             what = "T: " + Describe(t);
+             return OldThenImported(t, kLines, done);
+         }},
+        {"vora --import into an existing datafile", [] { WriteT(); Write("IN.TXT", Source(kBatchLines)); },
+         {"--import", "IN.TXT", "T"}, "",
+         [](bool& done, std::string& what) {
+             const Opened t = Open("T");
+             what = "T: " + Describe(t);
+             return OldThenImported(t, kBatchLines, done);
+         }},
+        {"vora --import into a new datafile", [] { Write("IN.TXT", Source(kBatchLines)); },
+         {"--import", "IN.TXT", "NEW"}, "",
+         [](bool& done, std::string& what) {
+             const Opened n = Open("NEW");
+             what = "NEW: " + Describe(n);
+             return NewOrNone("NEW", n, kBatchLines, done);
+         }},
+        {"import a new datafile over NONAME",
+         [] {
+             WriteT();
+             fs::copy_file("T.SCR", "NONAME.SCR");
+             fs::copy_file("T.QBX", "NONAME.QBX");
+             Write("IN.TXT", Source(kBatchLines));
+         },
+         {"--keys", "keys.txt"}, "{Enter}iIN.TXT{Enter}{Enter}",
+         [](bool& done, std::string& what) {
+             const Opened n = Open("NONAME");
+             what = "NONAME: " + Describe(n);
+             if (n.opens && n.fields == std::vector<std::string>{"NAME:", "CITY:"})
+                 return n.records == OldRecords();
+             return n.opens && NewOrNone("NONAME", n, kBatchLines, done);
+         }},
+        {"export all matching records", [] { WriteT(kExported); Write("X.TXT", kOldExport); }, runT,
+         "{A-F7}A{Enter}X.TXT{Enter}",
+         [](bool& done, std::string& what) {
+             // Appended: the old lines stay, and the new ones come in order
+             // (the last cut short where the kill fell).
+             const std::string file = ReadFile("X.TXT"), all = Exported();
+             what = "X.TXT of " + std::to_string(file.size()) + " bytes";
+             done = file == all;
+             return Open("T").records == OldRecords(kExported) && file.size() >= std::string(kOldExport).size() &&
+                    all.starts_with(file);
+         }},
+        {"transfer again and again",
+         [] {
+             WriteT(5);
+             Write("T.XFR", "\"CUST\"\r\n\"NAME:\",\"NAME:\"\r\n");
+             Write("CUST.SCR", "3500,\"C\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"ZIP:\",5,4,5,\"\"\r\n\x1A");
+             Write("CUST.QBX", "OLD1      11111OLD2      22222");
+         },
+         runT, "{PgDn}" + Repeat("{F7}", kTransfers),
+         [](bool& done, std::string& what) {
+             const Opened t = Open("T"), c = Open("CUST");
+             what = "CUST: " + Describe(c);
+             if (t.records != OldRecords(5) || !c.opens || c.records.size() < 2) return false;
+             if (c.records[0] != "OLD1      11111" || c.records[1] != "OLD2      22222") return false;
+             for (size_t i = 2; i < c.records.size(); ++i)
+                 if (c.records[i] != Field("NAME1") + "     ") return false;
+             done = c.records.size() == 2 + kTransfers;
+             return c.records.size() <= 2 + kTransfers;
+         }},
+        {"save the report setup again and again", [] { WriteT(5); Write("SETUP.RPT", "old setup\r\n"); }, runT,
+         // The Query/Report pull-down stays open after each save.
+         "{F10}qs" + Repeat("SETUP{Enter}y{Enter}s", kSaves) + "DONE{Enter}",
+         [](bool& done, std::string& what) {
+             const std::string file = ReadFile("SETUP.RPT");
+             what = "SETUP.RPT: " + file;
+             done = fs::exists("DONE.RPT");
+             ReportSetup setup;
+             std::string error;
+             return Open("T").records == OldRecords(5) &&
+                    (file == "old setup\r\n" || (ParseReportSetup(file, setup, error) && setup.fieldCount == 2));
+         }},
+    };
+}
+
+// Runs vora in the current directory, killed after `delay` unless it ends first (none: it runs to its end).
+void RunAndKill(const KillCase& c, std::optional<microseconds> delay) {
+    Write("keys.txt", c.keys);
+    std::vector<std::string> args = {"vora"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);  // or the child would write what is buffered again
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+        setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
+        execv(VORA_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (delay) {
+        const auto deadline = std::chrono::steady_clock::now() + *delay;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(microseconds(100));
+        }
+        kill(pid, SIGKILL);
+    }
+    waitpid(pid, &status, 0);
+}
+
+TEST(RewriteKills, EveryPathLeavesRecordsOldOrIntendedWhenKilled) {
+    std::mt19937 random(20260122);
+    for (const KillCase& c : Cases()) {
+        microseconds full;
+        {
+            testing::TempTree tree;
+            tree.Enter("");
+            c.setup();
+            const auto start = std::chrono::steady_clock::now();
+            RunAndKill(c, std::nullopt);
+            full = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - start);
+            bool done = false;
+            std::string what;
+            ASSERT_TRUE(c.sound(done, what)) << c.name << ", not killed: " << what;
+            ASSERT_TRUE(done) << c.name << ": the run did not finish its work: " << what;
+        }
+        std::uniform_int_distribution<long> moment(0, full.count());
+        int finished = 0;
+        for (int run = 1; run <= 12; ++run) {
+            testing::TempTree tree;
+            tree.Enter("");
+            c.setup();
+            const microseconds delay(moment(random));
+            RunAndKill(c, delay);
+            bool done = false;
+            std::string what;
+            EXPECT_TRUE(c.sound(done, what)) << c.name << ", killed after " << delay.count() << " us: " << what;
+            finished += done;
+            if (HasFailure()) return;
+        }
+        std::printf("%s: %lld us a run, %d of 12 killed runs found finished\n", c.name,
+                    static_cast<long long>(full.count()), finished);
+    }
+}
+
+}  // namespace
+}  // namespace vora::integrity
