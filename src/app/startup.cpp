@@ -21,6 +21,7 @@
 #include "ui/file_services.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
+#include "platform/ascii.h"
 
 namespace vora {
 namespace {
@@ -28,11 +29,6 @@ namespace {
 std::string WithSeparator(std::string dir) {
     if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
     return dir;
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // Why `file` cannot be read, or "" when it can.
@@ -63,9 +59,9 @@ std::string RecordFileNote(RecordFileOpen how, const std::string& file) {
 // A command-line argument as a datafile name: the directory as typed, the
 // name in capitals, without the extension of one of the datafile's files.
 std::string DatafileArgument(const PathParts& parts) {
-    const std::string extension = Upper(parts.extension);
+    const std::string extension = platform::AsciiUpper(parts.extension);
     const bool ownFile = extension.empty() || extension == ".SCR" || extension == ".QBX" || extension == ".CAL";
-    return parts.directory + Upper(parts.base) + (ownFile ? "" : extension);
+    return parts.directory + platform::AsciiUpper(parts.base) + (ownFile ? "" : extension);
 }
 
 }  // namespace
@@ -153,8 +149,8 @@ bool RunProgram(Program& p, const std::string& argument) {
     if (!arg.empty() && !p.console->KeyWaiting()) {
         // Host directory names keep their case; the datafile's name is in capitals.
         const PathParts parts = SplitPath(arg);
-        if (Upper(parts.extension).find(".ACT") != std::string::npos) {
-            p.settings.PendingDatafile = parts.directory + Upper(parts.base);
+        if (platform::AsciiUpper(parts.extension).find(".ACT") != std::string::npos) {
+            p.settings.PendingDatafile = parts.directory + platform::AsciiUpper(parts.base);
         } else {
             p.settings.DatafileName = DatafileArgument(parts);
             next = Next::OpenOther;

@@ -12,15 +12,10 @@
 #include "calc/money.h"
 #include "calc/number_text.h"
 #include "dates/dates.h"
+#include "platform/ascii.h"
 
 namespace vora {
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // The lines of a CalcBlock (each ended by a NUL).
 std::vector<std::string> Lines(const std::string& block) {
@@ -86,14 +81,14 @@ std::string Substitute(const std::string& line, const std::vector<std::string>& 
 // The arithmetic lines of entry i evaluated; false when there are none.
 bool EvaluateLines(Program& p, int i, std::string& result) {
     FieldTable& t = p.fields;
-    std::vector<std::string> lines = Lines(Upper(t.calculation[static_cast<size_t>(i)]));
+    std::vector<std::string> lines = Lines(platform::AsciiUpper(t.calculation[static_cast<size_t>(i)]));
     // The line DATE only marks the result as a date.
     std::erase(lines, std::string("DATE"));
     if (lines.empty()) return false;
 
     // Field references first, each field's value evaluated once when used.
     std::vector<std::string> fieldNames;
-    for (int j = 1; j <= t.FieldCount; ++j) fieldNames.push_back(Upper(t.name[static_cast<size_t>(j)]));
+    for (int j = 1; j <= t.FieldCount; ++j) fieldNames.push_back(platform::AsciiUpper(t.name[static_cast<size_t>(j)]));
     std::vector<std::optional<std::string>> fieldValues(fieldNames.size());
     auto fieldValue = [&](size_t k) -> const std::string& {
         if (!fieldValues[k]) fieldValues[k] = ReferenceValue(p, static_cast<int>(k) + 1);
@@ -120,7 +115,7 @@ void CalculateEntry(Program& p, int i) {
     if (block[0] == '$') {
         result = block.substr(1);
         std::erase(result, '\0');
-        if (Upper(result) == "DATE") result = TodayForWidth(p, width);
+        if (platform::AsciiUpper(result) == "DATE") result = TodayForWidth(p, width);
     } else if (IsDateField(t, i)) {
         if (i > 0) t.value[static_cast<size_t>(i)] = NormaliseDateValue(p, t.value[static_cast<size_t>(i)]);
         return;
@@ -139,7 +134,7 @@ void CalculateEntry(Program& p, int i) {
 bool IsDateValued(Program& p, int field) {
     const std::string& block = p.fields.calculation[static_cast<size_t>(field)];
     const size_t start = std::min(block.find_first_not_of(' '), block.size());
-    return Upper(block.substr(start, 5)) == std::string("DATE\0", 5);
+    return platform::AsciiUpper(block.substr(start, 5)) == std::string("DATE\0", 5);
 }
 
 void CalculateFields(Program& p, int field) {

@@ -4,16 +4,12 @@
 
 #include "app/program.h"
 #include "platform/files.h"
+#include "platform/ascii.h"
 
 namespace vora {
 namespace {
 
 constexpr char kEndOfFile = '\x1A';
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -81,7 +77,7 @@ std::string ReadCalcBlock(CalcReader& in) {
     std::string block;
     while (!in.AtEnd()) {
         std::string line = StripCalcComment(in.ReadLine());
-        if (line.empty() || Upper(line) == "EOB") break;
+        if (line.empty() || platform::AsciiUpper(line) == "EOB") break;
         block += line;
         block += '\0';
     }
@@ -97,7 +93,7 @@ std::string StripCalcComment(std::string_view line) {
     return std::string(line);
 }
 
-std::string CalcHeaderKey(std::string_view text) { return Upper(StripCalcComment(text)); }
+std::string CalcHeaderKey(std::string_view text) { return platform::AsciiUpper(StripCalcComment(text)); }
 
 void ParseCalcFile(std::string_view text, FieldTable& t) {
     CalcReader in(text);

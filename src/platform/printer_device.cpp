@@ -16,21 +16,16 @@
 
 #include "platform/files.h"
 #include "platform/serial.h"
+#include "platform/ascii.h"
 
 extern char** environ;
 
 namespace vora::platform {
 namespace {
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // 1 to 3 for a printer name, 0 otherwise.
 int PrinterPort(std::string_view name) {
-    std::string u = Upper(name);
+    std::string u = AsciiUpper(name);
     if (!u.empty() && u.back() == ':') u.pop_back();
     if (u == "PRN") return 1;
     if (u.size() == 4 && u.compare(0, 3, "LPT") == 0 && u[3] >= '1' && u[3] <= '3') return u[3] - '0';
@@ -39,7 +34,7 @@ int PrinterPort(std::string_view name) {
 
 // 1 to 4 for a serial name ("COM2:" or "COM2:9600,N,8,1"), 0 otherwise.
 int SerialPort(std::string_view name) {
-    const std::string u = Upper(name);
+    const std::string u = AsciiUpper(name);
     if (u.size() < 4 || u.compare(0, 3, "COM") != 0 || u[3] < '1' || u[3] > '4') return 0;
     return u.size() == 4 || u[4] == ':' ? u[3] - '0' : 0;
 }

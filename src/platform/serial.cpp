@@ -14,21 +14,16 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/ascii.h"
 
 namespace vora::platform {
 namespace {
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::vector<std::string> SplitCommas(std::string_view text) {
     std::vector<std::string> parts;
     for (;;) {
         size_t comma = text.find(',');
-        std::string part = Upper(text.substr(0, comma));
+        std::string part = AsciiUpper(text.substr(0, comma));
         while (!part.empty() && part.front() == ' ') part.erase(0, 1);
         while (!part.empty() && part.back() == ' ') part.pop_back();
         parts.push_back(part);
@@ -94,7 +89,7 @@ void Configure(int fd, const LineSettings& s) {
 
 bool ParseLineSettings(std::string_view text, LineSettings& out, std::string& error) {
     out = LineSettings{};
-    const std::string upper = Upper(text);
+    const std::string upper = AsciiUpper(text);
     const bool com = upper.size() >= 4 && upper.compare(0, 3, "COM") == 0 && upper[3] >= '1' && upper[3] <= '4' &&
                      (upper.size() == 4 || upper[4] == ':');
     if (!com) {
