@@ -34,7 +34,14 @@ bool InCache(const RecordCache& c, int n) { return c.first > 0 && n >= c.first &
 void RefillCache(Program& p, int n, int count) {
     RecordCache& c = p.records.cache;
     const int L = p.fields.RecordLength;
-    int k = std::clamp(CacheBlockBytes / L, 1, std::max(count, 1));
+    // A pass that keeps running on past the block in either direction reads
+    // ahead in blocks that double up to 64 KB: fewer reads and recounts,
+    // and still a bounded cache.
+    const bool onwards = c.first > 0 && (n == c.last + 1 || n == c.first - 1);
+    c.streak = onwards ? std::min(c.streak + 1, 5) : 0;
+    const int base = std::max(CacheBlockBytes / L, 1);
+    const int most = std::max(CacheReadAheadBytes / L, base);
+    int k = std::clamp(std::min(base << std::max(c.streak - 1, 0), most), 1, std::max(count, 1));
     int first = (c.first > 0 && n < c.first) ? n - k + 1 : n;
     first = std::max(first, 1);
     if (first + k - 1 > count) first = std::max(count - k + 1, 1);
@@ -72,12 +79,15 @@ int CountRecords(platform::File& file, int L) {
     if (L <= 0) return 1;
     const int64_t stored = file.Size();
     int64_t size = stored / L * L;
-    // The blank tail is looked through from the end in reads of about 64 KB,
-    // so that a long one costs few reads.
+    // Every cache refill and every write recounts, so the usual case (the
+    // last record is not blank) costs one read of one record. A blank tail is
+    // then looked through from the end in reads of about 64 KB, so that a
+    // long one costs few reads.
     const int64_t perRead = std::max<int64_t>(1, 65536 / L);
+    int64_t records = 1;
     std::string block;
     while (size >= L) {
-        const int64_t records = std::min(perRead, size / L);
+        records = std::min(records, size / L);
         const int64_t from = size - records * L;
         block.resize(static_cast<size_t>(records * L));
         // A record cut short by the end of the file counts as blank.
@@ -91,6 +101,7 @@ int CountRecords(platform::File& file, int L) {
             break;
         }
         size = from;
+        records = perRead;
     }
     if (stored != size) file.Truncate(size);
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;

@@ -50,8 +50,9 @@ TEST_F(RecordFileTest, CountingTrimsBlankTailAndPartialRecord) {
     }
 }
 
-// The blank tail is looked through in reads of about 64 KB from the end, so
-// a long one is cut in few reads, wherever the last stored record lies.
+// The last record is read alone first; a blank tail is then looked through
+// in reads of about 64 KB from the end, so a long one is cut in few reads,
+// wherever the last stored record lies.
 TEST_F(RecordFileTest, ALongBlankTailIsCutInFewReads) {
     const int L = 7;
     const int perRead = 65536 / L;
@@ -63,7 +64,7 @@ TEST_F(RecordFileTest, ALongBlankTailIsCutInFewReads) {
         platform::ClearFaults();
         EXPECT_EQ(CountRecords(f, L), 3) << blanks;
         EXPECT_EQ(f.Size(), 2 * L) << blanks;
-        EXPECT_LE(platform::CountOps(platform::FileOp::Read), blanks / perRead + 1) << blanks;
+        EXPECT_LE(platform::CountOps(platform::FileOp::Read), blanks == 0 ? 1 : blanks / perRead + 2) << blanks;
     }
 }
 
@@ -96,6 +97,33 @@ TEST_F(RecordFileTest, GetRecordReadsBlocksInTheDirectionOfTravel) {
     int reads = platform::CountOps(platform::FileOp::Read);
     for (int n = 1; n <= 409; ++n) GetRecord(*p, n);
     EXPECT_EQ(platform::CountOps(platform::FileOp::Read), reads);  // all from the cache
+}
+
+// A long pass in either direction reads ahead in growing blocks, never more
+// than 64 KB, and a jump starts again at the 4 KB block.
+TEST_F(RecordFileTest, ALongPassReadsAheadInGrowingBlocks) {
+    const int count = 20000;  // 10-byte records: 409 in a 4 KB block
+    Open(Records(count));
+    const RecordCache& c = p->records.cache;
+    size_t largest = 0;
+    auto pass = [&](int from, int to, int step) {
+        platform::ClearFaults();
+        int wrong = 0;
+        for (int n = from; n != to + step; n += step) {
+            wrong += PeekRecord(*p, n) != Rec("R" + std::to_string(n));
+            largest = std::max(largest, c.bytes.size());
+        }
+        EXPECT_EQ(wrong, 0);
+        return platform::CountOps(platform::FileOp::Read);
+    };
+    // 4 KB blocks alone would take 49 refills of two reads each (count and block).
+    EXPECT_LE(pass(1, count, 1), 2 * 10);
+    EXPECT_LE(pass(count, 1, -1), 2 * 10);
+    EXPECT_LE(largest, 65536u);
+    EXPECT_GT(largest, 4096u);
+
+    EXPECT_EQ(PeekRecord(*p, 10000), Rec("R10000"));  // a jump
+    EXPECT_EQ(c.last - c.first + 1, 409);
 }
 
 TEST_F(RecordFileTest, OutsideChangesAreSeenAfterExpiryOrAWrite) {
