@@ -79,15 +79,14 @@ int CountRecords(platform::File& file, int L) {
     if (L <= 0) return 1;
     const int64_t stored = file.Size();
     int64_t size = stored / L * L;
-    // Every cache refill and every write recounts, so the usual case (the
-    // last record is not blank) costs one read of one record. A blank tail is
+    // The last record alone first: it almost always holds data, and every
+    // pass over the records counts on each block it reads. A blank tail is
     // then looked through from the end in reads of about 64 KB, so that a
     // long one costs few reads.
-    const int64_t perRead = std::max<int64_t>(1, 65536 / L);
-    int64_t records = 1;
+    int64_t perRead = 1;
     std::string block;
     while (size >= L) {
-        records = std::min(records, size / L);
+        const int64_t records = std::min(perRead, size / L);
         const int64_t from = size - records * L;
         block.resize(static_cast<size_t>(records * L));
         // A record cut short by the end of the file counts as blank.
@@ -101,7 +100,7 @@ int CountRecords(platform::File& file, int L) {
             break;
         }
         size = from;
-        records = perRead;
+        perRead = std::max<int64_t>(1, 65536 / L);
     }
     if (stored != size) file.Truncate(size);
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;

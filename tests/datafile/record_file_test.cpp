@@ -50,8 +50,8 @@ TEST_F(RecordFileTest, CountingTrimsBlankTailAndPartialRecord) {
     }
 }
 
-// The last record is read alone first; a blank tail is then looked through
-// in reads of about 64 KB from the end, so a long one is cut in few reads,
+// The last record is read alone, then a blank tail is looked through in
+// reads of about 64 KB from the end, so a long one is cut in few reads,
 // wherever the last stored record lies.
 TEST_F(RecordFileTest, ALongBlankTailIsCutInFewReads) {
     const int L = 7;
