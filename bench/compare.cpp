@@ -1,10 +1,13 @@
 // Runs the program's own operations on a large datafile, each as a whole
-// process (the key-script mode, or the batch import and export), beside sqlite3 doing the same work on
-// the same data and a raw sequential read of the record file. Each is run
-// several times; the table shows the median time and the largest peak memory,
-// with the ratios. A second table times the record test alone, in process.
+// process (the key-script mode, or the batch import and export), beside
+// sqlite3 doing the same work on the same data and a raw sequential read of
+// the file the operation reads. Each is run several times; the one table
+// shows the median time, the largest peak resident memory of each side (from
+// wait4) and the ratios. An operation the program does not have yet shows "-".
+// The record test alone is timed by micro_search.
 //
 //   compare [--records N] [--runs K] [--vora PATH] [--keep DIR]
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,20 +20,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/program.h"
-#include "app/startup.h"
-#include "datafile/screen_file.h"
 #include "datagen.h"
-#include "platform/headless_console.h"
-#include "platform/key_script.h"
-#include "search/query.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr long kPeakLimitKb = 16 * 1024;  // every operation stays below this
 
 struct Measure {
     double seconds = 0;
@@ -60,28 +60,6 @@ Measure RunOnce(const std::string& dir, const std::string& command, const std::s
     m.peakKb = ru.ru_maxrss;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
-}
-
-// The whole program on `datafile` with `keys` after `setup` has changed its
-// state: for settings that no key can make yet. It does what vora --keys
-// does; compare runs it as a process of its own (--program-child).
-int RunProgramWith(const std::string& datafile, const std::string& keys,
-                   const std::function<void(vora::Program&)>& setup) {
-    std::vector<vora::platform::ScriptStep> steps;
-    vora::platform::ScriptError err;
-    if (!vora::platform::ParseKeyScript(keys, steps, err)) return 2;
-    vora::platform::Clock clock(true, "2026-01-01T09:00:00");
-    vora::platform::HeadlessConsole console(steps, &clock, nullptr, false);
-    vora::Program p(console, clock);
-    console.SetClock(&p.clock);
-    setup(p);
-    vora::RunProgram(p, datafile);
-    return 0;
-}
-
-// Alt-F8 with the first field (LAST NAME) as the sort field.
-int SortChild(const std::string& datafile) {
-    return RunProgramWith(datafile, "{F6}{A-F8}y{Enter}", [](vora::Program&) {});
 }
 
 // Runs `runs` times, `prepare` before each run and `check` after it: the
@@ -152,33 +130,30 @@ bool SortedByLastName(const std::string& path, const std::vector<long>& counts, 
     return ByteCounts(path) == counts;
 }
 
-// The record test alone over the records in memory: seconds for one pass and the matches.
-double MatchPass(const std::string& dir, const std::vector<std::string>& params, int& matches) {
-    fs::path old = fs::current_path();
-    fs::current_path(dir);
-    vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
-    vora::Program p(console, vora::platform::Clock(true, "2026-01-01T09:00:00"));
-    p.settings.DatafileName = "BENCH";
-    vora::LoadScreenFile(p);
-    const std::string data = ReadText("BENCH.QBX");
-    fs::current_path(old);
-    vora::SizeQuery(p);
-    for (size_t i = 0; i < params.size(); ++i) p.search.QueryParams[i + 1] = params[i];
-    vora::BuildClauseList(p);
-    const size_t L = static_cast<size_t>(p.fields.RecordLength);
-    matches = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (size_t off = 0; off + L <= data.size(); off += L)
-        matches += vora::MatchRecord(p, std::string_view(data).substr(off, L)) ? 1 : 0;
-    return Since(start);
-}
-
 std::string Cell(const Measure& m, bool seconds) {
     char b[32];
     if (!m.ok) return "failed";
+    if (!seconds && m.peakKb > kPeakLimitKb) {
+        std::snprintf(b, sizeof b, "%ld!", m.peakKb);
+        return b;
+    }
     if (seconds) std::snprintf(b, sizeof b, "%.4f", m.seconds);
     else std::snprintf(b, sizeof b, "%ld", m.peakKb);
     return b;
+}
+
+// Every record of the restructured file is the old record followed by
+// `added` blanks (the new field).
+bool ExtendedBy(const std::string& path, const std::string& oldPath, int added, int records) {
+    const std::string q = ReadText(path), old = ReadText(oldPath);
+    const size_t L = 200 + static_cast<size_t>(added);
+    if (q.size() != static_cast<size_t>(records) * L || old.size() != static_cast<size_t>(records) * 200) return false;
+    for (int i = 0; i < records; ++i) {
+        const size_t at = static_cast<size_t>(i) * L;
+        if (q.compare(at, 200, old, static_cast<size_t>(i) * 200, 200) != 0) return false;
+        if (q.find_first_not_of(' ', at + 200) < at + L) return false;
+    }
+    return true;
 }
 
 std::string Ratio(const Measure& a, const Measure& b, const char* form) {
@@ -189,8 +164,12 @@ std::string Ratio(const Measure& a, const Measure& b, const char* form) {
 
 }  // namespace
 
+
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--sort-child") return SortChild(argv[2]);
+    // A child starts with the resident pages of this process: the large
+    // buffers of the checks are given back when freed, so they never count
+    // towards a child's peak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     int records = 32767, runs = 5;
     std::string vora = VORA_BENCH_BINARY;
     std::string keep;
@@ -213,8 +192,17 @@ int main(int argc, char** argv) {
     }
     const auto overwrite = fs::copy_options::overwrite_existing;
     fs::copy_file(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", overwrite);
+    fs::copy_file(dir + "/BENCH.SCR", dir + "/BENCH.SCR.orig", overwrite);
     auto restoreRecords = [&] { fs::copy_file(dir + "/BENCH.QBX.orig", dir + "/BENCH.QBX", overwrite); };
+    auto restoreDatafile = [&] {
+        restoreRecords();
+        fs::copy_file(dir + "/BENCH.SCR.orig", dir + "/BENCH.SCR", overwrite);
+        for (const char* f : {"/BENCH.OLD", "/BENCH.cal"}) fs::remove(dir + f);
+    };
     auto restoreDb = [&] { fs::copy_file(dir + "/bench.db.orig", dir + "/bench.db", overwrite); };
+    auto removeImported = [&] {
+        for (const char* ext : {".SCR", ".QBX", ".cal"}) fs::remove(dir + "/IMPORTED" + ext);
+    };
 
     // sqlite3: the same rows imported from the text, then the same work.
     std::string columns;
@@ -226,20 +214,35 @@ int main(int argc, char** argv) {
     WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 LIKE 'ZZLASTONE%';\n");
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
+    WriteText(dir + "/report.sql", ".output sqlreport.txt\nSELECT * FROM t;\nSELECT SUM(c10), AVG(c10) FROM t;\n");
     WriteText(dir + "/order.sql", "CREATE TABLE s AS SELECT * FROM t ORDER BY c0;\n");
+    WriteText(dir + "/alter.sql", "BEGIN;\nCREATE TABLE n AS SELECT *, '' AS c12 FROM t;\nDROP TABLE t;\n"
+                                  "ALTER TABLE n RENAME TO t;\nCOMMIT;\n");
+    WriteText(dir + "/forms.sql", ".output sqlforms.txt\n"
+                                  "SELECT printf('%s %s\n%s\n%s\n%s, %s %s\n\nDear %s,\n\nyour balance of %s is due.\n"
+                                  "Customer since %s, %s\n\f', c1, c0, c2, c3, c4, c5, c6, c1, c10, c9, c8) FROM t;\n");
     auto sqlite = [&](const std::string& script) {
         return [&dir, script] { return RunOnce(dir, "sqlite3 bench.db", script); };
     };
     const Measure import = RunMedian(runs, [&] { fs::remove(dir + "/bench.db"); }, sqlite("import.sql"), nullptr);
     fs::copy_file(dir + "/bench.db", dir + "/bench.db.orig", overwrite);
 
+    // The floor: the file each operation reads, read through once.
+    auto cat = [&](const char* file) {
+        return RunMedian(runs, nullptr, [&dir, file] { return RunOnce(dir, std::string("cat ") + file, "/dev/null"); },
+                         nullptr);
+    };
+    const Measure rawRecords = cat("BENCH.QBX"), rawText = cat("BENCH.CSV");
+
     // The program: each operation a key script, its result checked after every run.
     // The fixed clock comes through the environment, so no extra process starts.
     setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
     const std::string run = vora + " --keys ";
-    auto keys = [&](const std::string& name, const std::string& script) {
+    auto keys = [&](const std::string& name, const std::string& script, const std::string& datafile = "BENCH") {
         WriteText(dir + "/" + name + ".keys", script);
-        return [&dir, &run, name] { return RunOnce(dir, run + name + ".keys --screen " + name + ".out BENCH", "/dev/null"); };
+        return [&dir, &run, name, datafile] {
+            return RunOnce(dir, run + name + ".keys --screen " + name + ".out " + datafile, "/dev/null");
+        };
     };
     auto shows = [&](const std::string& name, const std::string& text) {
         return [&dir, name, text] { return LastScreenShows(dir + "/" + name + ".out", text); };
@@ -247,82 +250,92 @@ int main(int argc, char** argv) {
 
     struct Row {
         std::string name;
-        Measure vora;
+        std::optional<Measure> vora;  // none: the program does not have the operation yet
         std::string sqlName;
         Measure sqlite;
+        Measure raw;
     };
     std::vector<Row> rows;
     rows.push_back({"open, show the last record",
                     RunMedian(runs, nullptr, keys("open", "{PgUp}"), shows("open", "ZZLASTONE")),
-                    "show the last row", RunMedian(runs, nullptr, sqlite("last.sql"), nullptr)});
+                    "show the last row", RunMedian(runs, nullptr, sqlite("last.sql"), nullptr), rawRecords});
     rows.push_back({"page through every record",
                     RunMedian(runs, nullptr, keys("page", Repeat("{PgDn}", records)), shows("page", "ZZLASTONE")),
-                    "read every row", RunMedian(runs, nullptr, sqlite("all.sql"), nullptr)});
+                    "read every row", RunMedian(runs, nullptr, sqlite("all.sql"), nullptr), rawRecords});
     rows.push_back({"F4 search matching the last record",
                     RunMedian(runs, nullptr, keys("search", "{F3}ZZLASTONE{Enter}{F4}"), shows("search", "ZZLASTONE")),
-                    "unindexed LIKE query", RunMedian(runs, nullptr, sqlite("scan.sql"), nullptr)});
+                    "unindexed LIKE query", RunMedian(runs, nullptr, sqlite("scan.sql"), nullptr), rawRecords});
     // Shift-F3: CITY (the fifth field) replaced in every record, no query, no confirmation.
     rows.push_back({"Shift-F3 replace CITY everywhere",
                     RunMedian(runs, restoreRecords,
                               keys("replace", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}"),
                               [&] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records); }),
-                    "UPDATE every row", RunMedian(runs, restoreDb, sqlite("update.sql"), nullptr)});
+                    "UPDATE every row", RunMedian(runs, restoreDb, sqlite("update.sql"), nullptr), rawRecords});
+    restoreRecords();
+
+    // ---- Slot: report with totals to a file ------------------------------
+    // Report production gives this row its measure: a key script that
+    // totals AMOUNT$ over every record into a file, and a check of that
+    // file, as RunMedian(runs, prepare, keys("report", script), check).
+    rows.push_back({"report with totals to a file", std::nullopt, "rows, SUM, AVG to file",
+                    RunMedian(runs, nullptr, sqlite("report.sql"), nullptr), rawRecords});
+    // ----------------------------------------------------------------------
+
+    // Alt-F8 on LAST NAME: F6 makes the field under the cursor (the first) the sort field.
+    const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
+    rows.push_back({"Alt-F8 sort on LAST NAME",
+                    RunMedian(runs, restoreRecords, keys("sort", "{F6}{A-F8}y{Enter}"),
+                              [&] { return SortedByLastName(dir + "/BENCH.QBX", counts, records); }),
+                    "ORDER BY into a table", RunMedian(runs, restoreDb, sqlite("order.sql"), nullptr), rawRecords});
     restoreRecords();
     // The same text as a new datafile, and every record back out as lines.
-    auto removeImported = [&] {
-        for (const char* ext : {".SCR", ".QBX", ".cal"}) fs::remove(dir + "/IMPORTED" + ext);
-    };
     rows.push_back({"--import the text as a new datafile",
                     RunMedian(runs, removeImported,
                               [&] { return RunOnce(dir, vora + " --import BENCH.CSV IMPORTED", "/dev/null"); },
                               [&] { return fs::exists(dir + "/IMPORTED.SCR") && fs::file_size(dir + "/IMPORTED.QBX") > 0; }),
-                    "import the text", import});
+                    "import the text", import, rawText});
+    removeImported();
     rows.push_back({"--export every record",
                     RunMedian(runs, nullptr, [&] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr),
-                    ".mode csv, every row", RunMedian(runs, nullptr, sqlite("csv.sql"), nullptr)});
-    // Alt-F8 on LAST NAME. The sort field is set in the program's state, as
-    // choosing it on the data entry screen would; this program runs it.
-    const std::string self = fs::canonical("/proc/self/exe").string();
-    const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
-    rows.push_back({"Alt-F8 sort on LAST NAME",
-                    RunMedian(runs, restoreRecords,
-                              [&] { return RunOnce(dir, self + " --sort-child BENCH", "/dev/null"); },
-                              [&] { return SortedByLastName(dir + "/BENCH.QBX", counts, records); }),
-                    "ORDER BY into a table", RunMedian(runs, restoreDb, sqlite("order.sql"), nullptr)});
-    restoreRecords();
-    rows.push_back({"-", {}, "index, indexed query", RunMedian(runs, restoreDb, sqlite("index.sql"), nullptr)});
-    const Measure raw = RunMedian(runs, nullptr, [&] { return RunOnce(dir, "cat BENCH.QBX", "/dev/null"); }, nullptr);
+                    ".mode csv, every row", RunMedian(runs, nullptr, sqlite("csv.sql"), nullptr), rawRecords});
+    // Datafiles, Modify, BENCH: a field NEW: of 9 added on row 18, saved; every record is rewritten.
+    const std::string restructure = "{Down}{Down}{Down}{Enter}{Enter}aNEW:{Enter}" + Repeat("{Up}", 5) +
+                                    Repeat("{Right}", 2) + "{Enter}" + Repeat("{Right}", 9) + "{Enter}{Esc}{Enter}";
+    rows.push_back({"restructure: a field added",
+                    RunMedian(runs, restoreDatafile, keys("restructure", restructure, ""),
+                              [&] { return ExtendedBy(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", 9, records); }),
+                    "a column added, rewritten", RunMedian(runs, restoreDb, sqlite("alter.sql"), nullptr),
+                    rawRecords});
+    restoreDatafile();
 
-    std::printf("%d records of 200 bytes, median of %d runs, each a whole process\n", records, runs);
-    std::printf("raw sequential read of the record file (cat): %.4f s, %ld KB\n\n", raw.seconds, raw.peakKb);
-    std::printf("%-36s %8s %8s | %-22s %8s %8s | %9s %7s\n", "vora", "seconds", "peak KB", "sqlite3",
-                "seconds", "peak KB", "vs sqlite", "vs raw");
+    // ---- Slot: form fill to a file ---------------------------------------
+    // Form fill gives this row its measure: a key script that fills a form
+    // for every record into a disk file, and a check of that file, as
+    // RunMedian(runs, prepare, keys("forms", script), check).
+    rows.push_back({"form fill of every record to a file", std::nullopt, "a letter a row to file",
+                    RunMedian(runs, nullptr, sqlite("forms.sql"), nullptr), rawRecords});
+    // ----------------------------------------------------------------------
+
+    rows.push_back({"index, indexed query", std::nullopt, "index, indexed query",
+                    RunMedian(runs, restoreDb, sqlite("index.sql"), nullptr), rawRecords});
+
+    std::printf("%d records of 200 bytes, median of %d runs, each a whole process; peak resident memory in KB\n",
+                records, runs);
+    std::printf("raw read: cat of the file the operation reads (the record file, or the text for --import)\n\n");
+    std::printf("%-36s %8s %8s | %-26s %8s %8s | %8s | %9s %7s\n", "vora", "seconds", "peak KB", "sqlite3", "seconds",
+                "peak KB", "raw read", "vs sqlite", "vs raw");
+    long largest = 0;
     for (const Row& r : rows) {
-        const bool hasVora = r.name != "-";
-        std::printf("%-36s %8s %8s | %-22s %8s %8s | %9s %7s\n", r.name.c_str(),
-                    hasVora ? Cell(r.vora, true).c_str() : "-", hasVora ? Cell(r.vora, false).c_str() : "-",
-                    r.sqlName.c_str(), Cell(r.sqlite, true).c_str(), Cell(r.sqlite, false).c_str(),
-                    hasVora ? Ratio(r.vora, r.sqlite, "%.2f").c_str() : "-",
-                    hasVora ? Ratio(r.vora, raw, "%.1f").c_str() : "-");
+        const bool has = r.vora.has_value();
+        const Measure v = has ? *r.vora : Measure{};
+        if (has && v.ok) largest = std::max(largest, v.peakKb);
+        std::printf("%-36s %8s %8s | %-26s %8s %8s | %8s | %9s %7s\n", r.name.c_str(),
+                    has ? Cell(v, true).c_str() : "-", has ? Cell(v, false).c_str() : "-", r.sqlName.c_str(),
+                    Cell(r.sqlite, true).c_str(), Cell(r.sqlite, false).c_str(), Cell(r.raw, true).c_str(),
+                    has ? Ratio(v, r.sqlite, "%.2f").c_str() : "-", has ? Ratio(v, r.raw, "%.1f").c_str() : "-");
     }
-    std::printf("\nvs sqlite < 1: vora was faster.\n");
-
-    struct Probe {
-        const char* what;
-        std::vector<std::string> params;
-    } probes[] = {
-        {"prefix on the first field", {"ZZLASTONE"}},
-        {"SMITH;JONES and a numeric range", {"SMITH;JONES", "", "", "", "", "", "", "", "", "", ">#100;<#500"}},
-        {"contains, to the end of the record", {"", "", "", "", "|NOTHERE"}},
-        {"contains in one field", {"", "", "~TRADING 99"}},
-    };
-    std::printf("\nrecord test alone (MatchRecord) over %d records in memory, fastest of %d\n", records, runs);
-    for (const Probe& pr : probes) {
-        int matches = 0;
-        double best = 1e9;
-        for (int i = 0; i < runs; ++i) best = std::min(best, MatchPass(dir, pr.params, matches));
-        std::printf("  %-36s %8.4f s  %7.1f ns/record  %6d matches\n", pr.what, best, best * 1e9 / records, matches);
-    }
+    std::printf("\nvs sqlite < 1: vora was faster. Largest vora peak %ld KB (limit %ld KB%s).\n", largest,
+                kPeakLimitKb, largest > kPeakLimitKb ? ", exceeded: marked !" : "");
     std::printf("\nFiles in %s\n", dir.c_str());
     if (keep.empty()) fs::remove_all(dir);
     return 0;
