@@ -1,9 +1,10 @@
 // Runs the program's own operations on a large datafile, each as a whole
 // process (the key-script mode, or the batch import and export), beside
 // sqlite3 doing the same work on the same data and a raw sequential read of
-// the file the operation reads. Each is run several times; the one table
-// shows the median time, the largest peak resident memory of each side (from
-// wait4) and the ratios. An operation the program does not have yet shows "-".
+// the file the operation reads. The three sides of a row run several times,
+// taking turns; the one table shows the median time, the largest peak
+// resident memory of each side (from wait4) and the ratios. An operation the
+// program does not have yet shows "-".
 // The record test alone is timed by micro_search.
 //
 //   compare [--records N] [--runs K] [--vora PATH] [--keep DIR]
@@ -62,23 +63,35 @@ Measure RunOnce(const std::string& dir, const std::string& command, const std::s
     return m;
 }
 
-// Runs `runs` times, `prepare` before each run and `check` after it: the
-// median time, the largest peak, and ok only when every run was.
-Measure RunMedian(int runs, const std::function<void()>& prepare, const std::function<Measure()>& run,
-                  const std::function<bool()>& check) {
-    std::vector<double> times;
-    Measure all;
-    all.ok = true;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare) prepare();
-        Measure m = run();
-        all.ok = all.ok && m.ok && (!check || check());
-        all.peakKb = std::max(all.peakKb, m.peakKb);
-        times.push_back(m.seconds);
+// One side of a row: `prepare` before each run, `check` after it.
+struct Job {
+    std::function<void()> prepare;
+    std::function<Measure()> run;
+    std::function<bool()> check;
+};
+
+// Runs the jobs of one row `runs` times, taking turns so that all of them
+// see the same load on a shared machine (a missing job is skipped): for each
+// the median time, the largest peak, and ok only when every run was.
+std::vector<Measure> RunTogether(int runs, const std::vector<const Job*>& jobs) {
+    std::vector<std::vector<double>> times(jobs.size());
+    std::vector<Measure> out(jobs.size());
+    for (Measure& m : out) m.ok = true;
+    for (int i = 0; i < runs; ++i)
+        for (size_t k = 0; k < jobs.size(); ++k) {
+            const Job* j = jobs[k];
+            if (!j) continue;
+            if (j->prepare) j->prepare();
+            const Measure m = j->run();
+            out[k].ok = out[k].ok && m.ok && (!j->check || j->check());
+            out[k].peakKb = std::max(out[k].peakKb, m.peakKb);
+            times[k].push_back(m.seconds);
+        }
+    for (size_t k = 0; k < jobs.size(); ++k) {
+        std::sort(times[k].begin(), times[k].end());
+        out[k].seconds = times[k].empty() ? 0 : times[k][times[k].size() / 2];
     }
-    std::sort(times.begin(), times.end());
-    all.seconds = times.empty() ? 0 : times[times.size() / 2];
-    return all;
+    return out;
 }
 
 std::string ReadText(const std::string& path) {
@@ -221,18 +234,21 @@ int main(int argc, char** argv) {
     WriteText(dir + "/forms.sql", ".output sqlforms.txt\n"
                                   "SELECT printf('%s %s\n%s\n%s\n%s, %s %s\n\nDear %s,\n\nyour balance of %s is due.\n"
                                   "Customer since %s, %s\n\f', c1, c0, c2, c3, c4, c5, c6, c1, c10, c9, c8) FROM t;\n");
-    auto sqlite = [&](const std::string& script) {
-        return [&dir, script] { return RunOnce(dir, "sqlite3 bench.db", script); };
+    auto sqlite = [&](const std::string& script, const std::string& db = "bench.db") {
+        return [&dir, script, db] { return RunOnce(dir, "sqlite3 " + db, script); };
     };
-    const Measure import = RunMedian(runs, [&] { fs::remove(dir + "/bench.db"); }, sqlite("import.sql"), nullptr);
+    fs::remove(dir + "/bench.db");
+    if (!RunOnce(dir, "sqlite3 bench.db", "import.sql").ok) {
+        std::fprintf(stderr, "sqlite3 cannot import the text\n");
+        return 1;
+    }
     fs::copy_file(dir + "/bench.db", dir + "/bench.db.orig", overwrite);
 
     // The floor: the file each operation reads, read through once.
     auto cat = [&](const char* file) {
-        return RunMedian(runs, nullptr, [&dir, file] { return RunOnce(dir, std::string("cat ") + file, "/dev/null"); },
-                         nullptr);
+        return Job{nullptr, [&dir, file] { return RunOnce(dir, std::string("cat ") + file, "/dev/null"); }, nullptr};
     };
-    const Measure rawRecords = cat("BENCH.QBX"), rawText = cat("BENCH.CSV");
+    const Job rawRecords = cat("BENCH.QBX"), rawText = cat("BENCH.CSV");
 
     // The program: each operation a key script, its result checked after every run.
     // The fixed clock comes through the environment, so no extra process starts.
@@ -250,74 +266,72 @@ int main(int argc, char** argv) {
 
     struct Row {
         std::string name;
-        std::optional<Measure> vora;  // none: the program does not have the operation yet
+        std::optional<Job> vora;  // none: the program does not have the operation yet
         std::string sqlName;
-        Measure sqlite;
-        Measure raw;
+        Job sqlite;
+        const Job* raw;
+        std::function<void()> after;  // puts the files back for the next row
     };
     std::vector<Row> rows;
-    rows.push_back({"open, show the last record",
-                    RunMedian(runs, nullptr, keys("open", "{PgUp}"), shows("open", "ZZLASTONE")),
-                    "show the last row", RunMedian(runs, nullptr, sqlite("last.sql"), nullptr), rawRecords});
+    rows.push_back({"open, show the last record", Job{nullptr, keys("open", "{PgUp}"), shows("open", "ZZLASTONE")},
+                    "show the last row", Job{nullptr, sqlite("last.sql"), nullptr}, &rawRecords, nullptr});
     rows.push_back({"page through every record",
-                    RunMedian(runs, nullptr, keys("page", Repeat("{PgDn}", records)), shows("page", "ZZLASTONE")),
-                    "read every row", RunMedian(runs, nullptr, sqlite("all.sql"), nullptr), rawRecords});
+                    Job{nullptr, keys("page", Repeat("{PgDn}", records)), shows("page", "ZZLASTONE")},
+                    "read every row", Job{nullptr, sqlite("all.sql"), nullptr}, &rawRecords, nullptr});
     rows.push_back({"F4 search matching the last record",
-                    RunMedian(runs, nullptr, keys("search", "{F3}ZZLASTONE{Enter}{F4}"), shows("search", "ZZLASTONE")),
-                    "unindexed LIKE query", RunMedian(runs, nullptr, sqlite("scan.sql"), nullptr), rawRecords});
+                    Job{nullptr, keys("search", "{F3}ZZLASTONE{Enter}{F4}"), shows("search", "ZZLASTONE")},
+                    "unindexed LIKE query", Job{nullptr, sqlite("scan.sql"), nullptr}, &rawRecords, nullptr});
     // Shift-F3: CITY (the fifth field) replaced in every record, no query, no confirmation.
     rows.push_back({"Shift-F3 replace CITY everywhere",
-                    RunMedian(runs, restoreRecords,
-                              keys("replace", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}"),
-                              [&] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records); }),
-                    "UPDATE every row", RunMedian(runs, restoreDb, sqlite("update.sql"), nullptr), rawRecords});
-    restoreRecords();
+                    Job{restoreRecords,
+                        keys("replace", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}"),
+                        [&] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records); }},
+                    "UPDATE every row", Job{restoreDb, sqlite("update.sql"), nullptr}, &rawRecords, restoreRecords});
 
     // ---- Slot: report with totals to a file ------------------------------
-    // Report production gives this row its measure: a key script that
-    // totals AMOUNT$ over every record into a file, and a check of that
-    // file, as RunMedian(runs, prepare, keys("report", script), check).
+    // Report production gives this row its vora job in place of std::nullopt:
+    // Job{prepare, keys("report", script), check}, a key script that totals
+    // AMOUNT$ over every record into a file, and a check of that file.
     rows.push_back({"report with totals to a file", std::nullopt, "rows, SUM, AVG to file",
-                    RunMedian(runs, nullptr, sqlite("report.sql"), nullptr), rawRecords});
+                    Job{nullptr, sqlite("report.sql"), nullptr}, &rawRecords, nullptr});
     // ----------------------------------------------------------------------
 
     // Alt-F8 on LAST NAME: F6 makes the field under the cursor (the first) the sort field.
     const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
     rows.push_back({"Alt-F8 sort on LAST NAME",
-                    RunMedian(runs, restoreRecords, keys("sort", "{F6}{A-F8}y{Enter}"),
-                              [&] { return SortedByLastName(dir + "/BENCH.QBX", counts, records); }),
-                    "ORDER BY into a table", RunMedian(runs, restoreDb, sqlite("order.sql"), nullptr), rawRecords});
-    restoreRecords();
+                    Job{restoreRecords, keys("sort", "{F6}{A-F8}y{Enter}"),
+                        [&] { return SortedByLastName(dir + "/BENCH.QBX", counts, records); }},
+                    "ORDER BY into a table", Job{restoreDb, sqlite("order.sql"), nullptr}, &rawRecords,
+                    restoreRecords});
     // The same text as a new datafile, and every record back out as lines.
     rows.push_back({"--import the text as a new datafile",
-                    RunMedian(runs, removeImported,
-                              [&] { return RunOnce(dir, vora + " --import BENCH.CSV IMPORTED", "/dev/null"); },
-                              [&] { return fs::exists(dir + "/IMPORTED.SCR") && fs::file_size(dir + "/IMPORTED.QBX") > 0; }),
-                    "import the text", import, rawText});
-    removeImported();
+                    Job{removeImported, [&] { return RunOnce(dir, vora + " --import BENCH.CSV IMPORTED", "/dev/null"); },
+                        [&] { return fs::exists(dir + "/IMPORTED.SCR") && fs::file_size(dir + "/IMPORTED.QBX") > 0; }},
+                    "import the text",
+                    Job{[&] { fs::remove(dir + "/imported.db"); }, sqlite("import.sql", "imported.db"), nullptr},
+                    &rawText, removeImported});
     rows.push_back({"--export every record",
-                    RunMedian(runs, nullptr, [&] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr),
-                    ".mode csv, every row", RunMedian(runs, nullptr, sqlite("csv.sql"), nullptr), rawRecords});
+                    Job{nullptr, [&] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr},
+                    ".mode csv, every row", Job{nullptr, sqlite("csv.sql"), nullptr}, &rawRecords, nullptr});
     // Datafiles, Modify, BENCH: a field NEW: of 9 added on row 18, saved; every record is rewritten.
     const std::string restructure = "{Down}{Down}{Down}{Enter}{Enter}aNEW:{Enter}" + Repeat("{Up}", 5) +
                                     Repeat("{Right}", 2) + "{Enter}" + Repeat("{Right}", 9) + "{Enter}{Esc}{Enter}";
     rows.push_back({"restructure: a field added",
-                    RunMedian(runs, restoreDatafile, keys("restructure", restructure, ""),
-                              [&] { return ExtendedBy(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", 9, records); }),
-                    "a column added, rewritten", RunMedian(runs, restoreDb, sqlite("alter.sql"), nullptr),
-                    rawRecords});
-    restoreDatafile();
+                    Job{restoreDatafile, keys("restructure", restructure, ""),
+                        [&] { return ExtendedBy(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", 9, records); }},
+                    "a column added, rewritten", Job{restoreDb, sqlite("alter.sql"), nullptr}, &rawRecords,
+                    restoreDatafile});
 
     // ---- Slot: form fill to a file ---------------------------------------
-    // Form fill gives this row its measure: a key script that fills a form
-    // for every record into a disk file, and a check of that file, as
-    // RunMedian(runs, prepare, keys("forms", script), check).
+    // Form fill gives this row its vora job in place of std::nullopt:
+    // Job{prepare, keys("forms", script), check}, a key script that fills a
+    // form for every record into a disk file, and a check of that file.
     rows.push_back({"form fill of every record to a file", std::nullopt, "a letter a row to file",
-                    RunMedian(runs, nullptr, sqlite("forms.sql"), nullptr), rawRecords});
+                    Job{nullptr, sqlite("forms.sql"), nullptr}, &rawRecords, nullptr});
     // ----------------------------------------------------------------------
 
     rows.push_back({"index, indexed query", std::nullopt, "index, indexed query",
-                    RunMedian(runs, restoreDb, sqlite("index.sql"), nullptr), rawRecords});
+                    Job{restoreDb, sqlite("index.sql"), nullptr}, &rawRecords, restoreDb});
 
     std::printf("%d records of 200 bytes, median of %d runs, each a whole process; peak resident memory in KB\n",
                 records, runs);
@@ -326,13 +340,16 @@ int main(int argc, char** argv) {
                 "peak KB", "raw read", "vs sqlite", "vs raw");
     long largest = 0;
     for (const Row& r : rows) {
+        const std::vector<Measure> m = RunTogether(runs, {r.vora ? &*r.vora : nullptr, &r.sqlite, r.raw});
+        if (r.after) r.after();
         const bool has = r.vora.has_value();
-        const Measure v = has ? *r.vora : Measure{};
+        const Measure& v = m[0];
         if (has && v.ok) largest = std::max(largest, v.peakKb);
         std::printf("%-36s %8s %8s | %-26s %8s %8s | %8s | %9s %7s\n", r.name.c_str(),
                     has ? Cell(v, true).c_str() : "-", has ? Cell(v, false).c_str() : "-", r.sqlName.c_str(),
-                    Cell(r.sqlite, true).c_str(), Cell(r.sqlite, false).c_str(), Cell(r.raw, true).c_str(),
-                    has ? Ratio(v, r.sqlite, "%.2f").c_str() : "-", has ? Ratio(v, r.raw, "%.1f").c_str() : "-");
+                    Cell(m[1], true).c_str(), Cell(m[1], false).c_str(), Cell(m[2], true).c_str(),
+                    has ? Ratio(v, m[1], "%.2f").c_str() : "-", has ? Ratio(v, m[2], "%.1f").c_str() : "-");
+        std::fflush(stdout);
     }
     std::printf("\nvs sqlite < 1: vora was faster. Largest vora peak %ld KB (limit %ld KB%s).\n", largest,
                 kPeakLimitKb, largest > kPeakLimitKb ? ", exceeded: marked !" : "");
