@@ -1,11 +1,14 @@
 // Runs the program's own operations on a large datafile, each as a whole
-// process (the key-script mode, or the batch import and export), beside sqlite3 doing the same work on
-// the same data and a raw sequential read of the record file. Each is run
-// several times; the table shows the median time and the largest peak memory,
-// with the ratios. Then, in process: the record test alone, and a form filled
-// for every record to a disk file.
+// process (the key-script mode, or the batch import and export), beside
+// sqlite3 doing the same work on the same data and a raw sequential read of
+// the file the operation reads. The three sides of a row run several times,
+// taking turns; the one table shows the median time, the largest peak
+// resident memory of each side (from wait4) and the ratios. An operation the
+// program does not have yet shows "-".
+// The record test alone is timed by micro_search.
 //
 //   compare [--records N] [--runs K] [--vora PATH] [--keep DIR]
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,23 +21,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/program.h"
-#include "app/startup.h"
-#include "datafile/record_file.h"
-#include "datafile/screen_file.h"
 #include "datagen.h"
-#include "forms/form_fill.h"
-#include "platform/headless_console.h"
-#include "platform/key_script.h"
-#include "search/query.h"
-#include "support/file_faults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr long kPeakLimitKb = 16 * 1024;  // every operation stays below this
 
 struct Measure {
     double seconds = 0;
@@ -66,45 +63,35 @@ Measure RunOnce(const std::string& dir, const std::string& command, const std::s
     return m;
 }
 
-// The whole program on `datafile` with `keys` after `setup` has changed its
-// state: for settings that no key can make yet. It does what vora --keys
-// does; compare runs it as a process of its own (--program-child).
-int RunProgramWith(const std::string& datafile, const std::string& keys,
-                   const std::function<void(vora::Program&)>& setup) {
-    std::vector<vora::platform::ScriptStep> steps;
-    vora::platform::ScriptError err;
-    if (!vora::platform::ParseKeyScript(keys, steps, err)) return 2;
-    vora::platform::Clock clock(true, "2026-01-01T09:00:00");
-    vora::platform::HeadlessConsole console(steps, &clock, nullptr, false);
-    vora::Program p(console, clock);
-    console.SetClock(&p.clock);
-    setup(p);
-    vora::RunProgram(p, datafile);
-    return 0;
-}
+// One side of a row: `prepare` before each run, `check` after it.
+struct Job {
+    std::function<void()> prepare;
+    std::function<Measure()> run;
+    std::function<bool()> check;
+};
 
-// Alt-F8 with the first field (LAST NAME) as the sort field.
-int SortChild(const std::string& datafile) {
-    return RunProgramWith(datafile, "{F6}{A-F8}y{Enter}", [](vora::Program&) {});
-}
-
-// Runs `runs` times, `prepare` before each run and `check` after it: the
-// median time, the largest peak, and ok only when every run was.
-Measure RunMedian(int runs, const std::function<void()>& prepare, const std::function<Measure()>& run,
-                  const std::function<bool()>& check) {
-    std::vector<double> times;
-    Measure all;
-    all.ok = true;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare) prepare();
-        Measure m = run();
-        all.ok = all.ok && m.ok && (!check || check());
-        all.peakKb = std::max(all.peakKb, m.peakKb);
-        times.push_back(m.seconds);
+// Runs the jobs of one row `runs` times, taking turns so that all of them
+// see the same load on a shared machine (a missing job is skipped): for each
+// the median time, the largest peak, and ok only when every run was.
+std::vector<Measure> RunTogether(int runs, const std::vector<const Job*>& jobs) {
+    std::vector<std::vector<double>> times(jobs.size());
+    std::vector<Measure> out(jobs.size());
+    for (Measure& m : out) m.ok = true;
+    for (int i = 0; i < runs; ++i)
+        for (size_t k = 0; k < jobs.size(); ++k) {
+            const Job* j = jobs[k];
+            if (!j) continue;
+            if (j->prepare) j->prepare();
+            const Measure m = j->run();
+            out[k].ok = out[k].ok && m.ok && (!j->check || j->check());
+            out[k].peakKb = std::max(out[k].peakKb, m.peakKb);
+            times[k].push_back(m.seconds);
+        }
+    for (size_t k = 0; k < jobs.size(); ++k) {
+        std::sort(times[k].begin(), times[k].end());
+        out[k].seconds = times[k].empty() ? 0 : times[k][times[k].size() / 2];
     }
-    std::sort(times.begin(), times.end());
-    all.seconds = times.empty() ? 0 : times[times.size() / 2];
-    return all;
+    return out;
 }
 
 std::string ReadText(const std::string& path) {
@@ -156,84 +143,30 @@ bool SortedByLastName(const std::string& path, const std::vector<long>& counts, 
     return ByteCounts(path) == counts;
 }
 
-// The record test alone over the records in memory: seconds for one pass and the matches.
-double MatchPass(const std::string& dir, const std::vector<std::string>& params, int& matches) {
-    fs::path old = fs::current_path();
-    fs::current_path(dir);
-    vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
-    vora::Program p(console, vora::platform::Clock(true, "2026-01-01T09:00:00"));
-    p.settings.DatafileName = "BENCH";
-    vora::LoadScreenFile(p);
-    const std::string data = ReadText("BENCH.QBX");
-    fs::current_path(old);
-    vora::SizeQuery(p);
-    for (size_t i = 0; i < params.size(); ++i) p.search.QueryParams[i + 1] = params[i];
-    vora::BuildClauseList(p);
-    const size_t L = static_cast<size_t>(p.fields.RecordLength);
-    matches = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (size_t off = 0; off + L <= data.size(); off += L)
-        matches += vora::MatchRecord(p, std::string_view(data).substr(off, L)) ? 1 : 0;
-    return Since(start);
-}
-
-// A letter with a calculated variable and a date, filled for every record in record order.
-const char* const kBenchForm =
-    "FIELD: DUE = $DATE:[$DATE]+30\r\n"
-    "FIELD: GROSS = [AMOUNT$]*1.2\r\n"
-    "[!FIRST NAME:] [!LAST NAME:]\r\n<Company:>\r\n<Address:>\r\n[!CITY:], [STATE:] [ZIP:]\r\n\r\n"
-    "Dear [!FIRST NAME:],\r\n\r\nyour balance of [!AMOUNT$] ([GROSS]      with tax) is due on [!DUE].\r\n"
-    "Customer since [SINCE:], [EMAIL:]                    \r\n\x0C\r\n";
-
-struct FormFillRun {
-    double seconds = 0;
-    int reads = 0, writes = 0;  // of the record file and the output together
-    uintmax_t bytes = 0;
-    bool ok = false;
-};
-
-FormFillRun FormFillPass(const std::string& dir, int records) {
-    fs::path old = fs::current_path();
-    fs::current_path(dir);
-    WriteText("BENCH.FRM", kBenchForm);
-    fs::remove("FORMS.OUT");
-    std::vector<vora::platform::ScriptStep> steps;
-    vora::platform::ScriptError err;
-    vora::platform::ParseKeyScript("DFORMS.OUT{Enter}", steps, err);  // "Disk file", the name
-    vora::platform::HeadlessConsole console(steps, nullptr, nullptr, false);
-    vora::Program p(console, vora::platform::Clock(true, "2026-01-01T09:00:00"));
-    vora::InitWindowing(p);
-    p.settings.DatafileName = "BENCH";
-    vora::LoadScreenFile(p);
-    vora::OpenRecordFile(p);
-    p.forms.ChosenForm = "BENCH.FRM";
-    std::vector<int> all;
-    for (int n = 1; n <= records; ++n) all.push_back(n);
-    vora::platform::ClearFaults();
-    FormFillRun run;
-    auto start = std::chrono::steady_clock::now();
-    try {
-        vora::FormFillRecords(p, all);
-        run.ok = console.Finished();
-    } catch (const vora::platform::ScriptEnded&) {
-    }
-    run.seconds = Since(start);
-    run.reads = vora::platform::CountOps(vora::platform::FileOp::Read);
-    run.writes = vora::platform::CountOps(vora::platform::FileOp::Write);
-    vora::CloseRecordFile(p);
-    std::error_code ec;
-    run.bytes = fs::file_size("FORMS.OUT", ec);
-    run.ok = run.ok && !ec && ReadText("FORMS.OUT").find("customer" + std::to_string(records) + "@") != std::string::npos;
-    fs::current_path(old);
-    return run;
-}
-
 std::string Cell(const Measure& m, bool seconds) {
     char b[32];
     if (!m.ok) return "failed";
+    if (!seconds && m.peakKb > kPeakLimitKb) {
+        std::snprintf(b, sizeof b, "%ld!", m.peakKb);
+        return b;
+    }
     if (seconds) std::snprintf(b, sizeof b, "%.4f", m.seconds);
     else std::snprintf(b, sizeof b, "%ld", m.peakKb);
     return b;
+}
+
+// Every record of the restructured file is the old record followed by
+// `added` blanks (the new field).
+bool ExtendedBy(const std::string& path, const std::string& oldPath, int added, int records) {
+    const std::string q = ReadText(path), old = ReadText(oldPath);
+    const size_t L = 200 + static_cast<size_t>(added);
+    if (q.size() != static_cast<size_t>(records) * L || old.size() != static_cast<size_t>(records) * 200) return false;
+    for (int i = 0; i < records; ++i) {
+        const size_t at = static_cast<size_t>(i) * L;
+        if (q.compare(at, 200, old, static_cast<size_t>(i) * 200, 200) != 0) return false;
+        if (q.find_first_not_of(' ', at + 200) < at + L) return false;
+    }
+    return true;
 }
 
 std::string Ratio(const Measure& a, const Measure& b, const char* form) {
@@ -244,8 +177,12 @@ std::string Ratio(const Measure& a, const Measure& b, const char* form) {
 
 }  // namespace
 
+
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--sort-child") return SortChild(argv[2]);
+    // A child starts with the resident pages of this process: the large
+    // buffers of the checks are given back when freed, so they never count
+    // towards a child's peak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     int records = 32767, runs = 5;
     std::string vora = VORA_BENCH_BINARY;
     std::string keep;
@@ -268,8 +205,17 @@ int main(int argc, char** argv) {
     }
     const auto overwrite = fs::copy_options::overwrite_existing;
     fs::copy_file(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", overwrite);
+    fs::copy_file(dir + "/BENCH.SCR", dir + "/BENCH.SCR.orig", overwrite);
     auto restoreRecords = [&] { fs::copy_file(dir + "/BENCH.QBX.orig", dir + "/BENCH.QBX", overwrite); };
+    auto restoreDatafile = [&] {
+        restoreRecords();
+        fs::copy_file(dir + "/BENCH.SCR.orig", dir + "/BENCH.SCR", overwrite);
+        for (const char* f : {"/BENCH.OLD", "/BENCH.cal"}) fs::remove(dir + f);
+    };
     auto restoreDb = [&] { fs::copy_file(dir + "/bench.db.orig", dir + "/bench.db", overwrite); };
+    auto removeImported = [&] {
+        for (const char* ext : {".SCR", ".QBX", ".cal"}) fs::remove(dir + "/IMPORTED" + ext);
+    };
 
     // sqlite3: the same rows imported from the text, then the same work.
     std::string columns;
@@ -281,21 +227,38 @@ int main(int argc, char** argv) {
     WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 LIKE 'ZZLASTONE%';\n");
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
-    WriteText(dir + "/order.sql", "CREATE TABLE s AS SELECT * FROM t ORDER BY c0;\n");
     WriteText(dir + "/report.sql", ".output sqlreport.txt\nSELECT * FROM t;\nSELECT SUM(c10), AVG(c10) FROM t;\n");
-    auto sqlite = [&](const std::string& script) {
-        return [&dir, script] { return RunOnce(dir, "sqlite3 bench.db", script); };
+    WriteText(dir + "/order.sql", "CREATE TABLE s AS SELECT * FROM t ORDER BY c0;\n");
+    WriteText(dir + "/alter.sql", "BEGIN;\nCREATE TABLE n AS SELECT *, '' AS c12 FROM t;\nDROP TABLE t;\n"
+                                  "ALTER TABLE n RENAME TO t;\nCOMMIT;\n");
+    WriteText(dir + "/forms.sql", ".output sqlforms.txt\n"
+                                  "SELECT printf('%s %s\n%s\n%s\n%s, %s %s\n\nDear %s,\n\nyour balance of %s is due.\n"
+                                  "Customer since %s, %s\n\f', c1, c0, c2, c3, c4, c5, c6, c1, c10, c9, c8) FROM t;\n");
+    auto sqlite = [&](const std::string& script, const std::string& db = "bench.db") {
+        return [&dir, script, db] { return RunOnce(dir, "sqlite3 " + db, script); };
     };
-    const Measure import = RunMedian(runs, [&] { fs::remove(dir + "/bench.db"); }, sqlite("import.sql"), nullptr);
+    fs::remove(dir + "/bench.db");
+    if (!RunOnce(dir, "sqlite3 bench.db", "import.sql").ok) {
+        std::fprintf(stderr, "sqlite3 cannot import the text\n");
+        return 1;
+    }
     fs::copy_file(dir + "/bench.db", dir + "/bench.db.orig", overwrite);
+
+    // The floor: the file each operation reads, read through once.
+    auto cat = [&](const char* file) {
+        return Job{nullptr, [&dir, file] { return RunOnce(dir, std::string("cat ") + file, "/dev/null"); }, nullptr};
+    };
+    const Job rawRecords = cat("BENCH.QBX"), rawText = cat("BENCH.CSV");
 
     // The program: each operation a key script, its result checked after every run.
     // The fixed clock comes through the environment, so no extra process starts.
     setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
     const std::string run = vora + " --keys ";
-    auto keys = [&](const std::string& name, const std::string& script) {
+    auto keys = [&](const std::string& name, const std::string& script, const std::string& datafile = "BENCH") {
         WriteText(dir + "/" + name + ".keys", script);
-        return [&dir, &run, name] { return RunOnce(dir, run + name + ".keys --screen " + name + ".out BENCH", "/dev/null"); };
+        return [&dir, &run, name, datafile] {
+            return RunOnce(dir, run + name + ".keys --screen " + name + ".out " + datafile, "/dev/null");
+        };
     };
     auto shows = [&](const std::string& name, const std::string& text) {
         return [&dir, name, text] { return LastScreenShows(dir + "/" + name + ".out", text); };
@@ -303,101 +266,93 @@ int main(int argc, char** argv) {
 
     struct Row {
         std::string name;
-        Measure vora;
+        std::optional<Job> vora;  // none: the program does not have the operation yet
         std::string sqlName;
-        Measure sqlite;
+        Job sqlite;
+        const Job* raw;
+        std::function<void()> after;  // puts the files back for the next row
     };
     std::vector<Row> rows;
-    rows.push_back({"open, show the last record",
-                    RunMedian(runs, nullptr, keys("open", "{PgUp}"), shows("open", "ZZLASTONE")),
-                    "show the last row", RunMedian(runs, nullptr, sqlite("last.sql"), nullptr)});
+    rows.push_back({"open, show the last record", Job{nullptr, keys("open", "{PgUp}"), shows("open", "ZZLASTONE")},
+                    "show the last row", Job{nullptr, sqlite("last.sql"), nullptr}, &rawRecords, nullptr});
     rows.push_back({"page through every record",
-                    RunMedian(runs, nullptr, keys("page", Repeat("{PgDn}", records)), shows("page", "ZZLASTONE")),
-                    "read every row", RunMedian(runs, nullptr, sqlite("all.sql"), nullptr)});
+                    Job{nullptr, keys("page", Repeat("{PgDn}", records)), shows("page", "ZZLASTONE")},
+                    "read every row", Job{nullptr, sqlite("all.sql"), nullptr}, &rawRecords, nullptr});
     rows.push_back({"F4 search matching the last record",
-                    RunMedian(runs, nullptr, keys("search", "{F3}ZZLASTONE{Enter}{F4}"), shows("search", "ZZLASTONE")),
-                    "unindexed LIKE query", RunMedian(runs, nullptr, sqlite("scan.sql"), nullptr)});
+                    Job{nullptr, keys("search", "{F3}ZZLASTONE{Enter}{F4}"), shows("search", "ZZLASTONE")},
+                    "unindexed LIKE query", Job{nullptr, sqlite("scan.sql"), nullptr}, &rawRecords, nullptr});
     // Shift-F3: CITY (the fifth field) replaced in every record, no query, no confirmation.
     rows.push_back({"Shift-F3 replace CITY everywhere",
-                    RunMedian(runs, restoreRecords,
-                              keys("replace", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}"),
-                              [&] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records); }),
-                    "UPDATE every row", RunMedian(runs, restoreDb, sqlite("update.sql"), nullptr)});
-    restoreRecords();
-    // The same text as a new datafile, and every record back out as lines.
-    auto removeImported = [&] {
-        for (const char* ext : {".SCR", ".QBX", ".cal"}) fs::remove(dir + "/IMPORTED" + ext);
-    };
-    rows.push_back({"--import the text as a new datafile",
-                    RunMedian(runs, removeImported,
-                              [&] { return RunOnce(dir, vora + " --import BENCH.CSV IMPORTED", "/dev/null"); },
-                              [&] { return fs::exists(dir + "/IMPORTED.SCR") && fs::file_size(dir + "/IMPORTED.QBX") > 0; }),
-                    "import the text", import});
-    rows.push_back({"--export every record",
-                    RunMedian(runs, nullptr, [&] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr),
-                    ".mode csv, every row", RunMedian(runs, nullptr, sqlite("csv.sql"), nullptr)});
-    // Alt-F8 on LAST NAME. The sort field is set in the program's state, as
-    // choosing it on the data entry screen would; this program runs it.
-    const std::string self = fs::canonical("/proc/self/exe").string();
-    const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
-    rows.push_back({"Alt-F8 sort on LAST NAME",
-                    RunMedian(runs, restoreRecords,
-                              [&] { return RunOnce(dir, self + " --sort-child BENCH", "/dev/null"); },
-                              [&] { return SortedByLastName(dir + "/BENCH.QBX", counts, records); }),
-                    "ORDER BY into a table", RunMedian(runs, restoreDb, sqlite("order.sql"), nullptr)});
-    restoreRecords();
+                    Job{restoreRecords,
+                        keys("replace", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}"),
+                        [&] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records); }},
+                    "UPDATE every row", Job{restoreDb, sqlite("update.sql"), nullptr}, &rawRecords, restoreRecords});
+
     // Shift-F4 over every record with AMOUNT$ (the eleventh field) totalled, saved to a file.
     const std::string reportKeys = Repeat("{Enter}", 10) + "{C-F6}{S-F4}{F10}sREPORT.TXT{Enter}{Esc}{Esc}";
-    rows.push_back({"Shift-F4 report with totals to a file",
-                    RunMedian(runs, [&] { fs::remove(dir + "/REPORT.TXT"); }, keys("report", reportKeys),
-                              [&] { return ReadText(dir + "/REPORT.TXT").find("Tot: ") != std::string::npos; }),
-                    "rows, SUM, AVG to file", RunMedian(runs, nullptr, sqlite("report.sql"), nullptr)});
-    rows.push_back({"-", {}, "index, indexed query", RunMedian(runs, restoreDb, sqlite("index.sql"), nullptr)});
-    const Measure raw = RunMedian(runs, nullptr, [&] { return RunOnce(dir, "cat BENCH.QBX", "/dev/null"); }, nullptr);
+    rows.push_back({"report with totals to a file",
+                    Job{[&] { fs::remove(dir + "/REPORT.TXT"); }, keys("report", reportKeys),
+                        [&] { return ReadText(dir + "/REPORT.TXT").find("Tot: ") != std::string::npos; }},
+                    "rows, SUM, AVG to file", Job{nullptr, sqlite("report.sql"), nullptr}, &rawRecords, nullptr});
 
-    std::printf("%d records of 200 bytes, median of %d runs, each a whole process\n", records, runs);
-    std::printf("raw sequential read of the record file (cat): %.4f s, %ld KB\n\n", raw.seconds, raw.peakKb);
-    std::printf("%-36s %8s %8s | %-22s %8s %8s | %9s %7s\n", "vora", "seconds", "peak KB", "sqlite3",
-                "seconds", "peak KB", "vs sqlite", "vs raw");
+    // Alt-F8 on LAST NAME: F6 makes the field under the cursor (the first) the sort field.
+    const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
+    rows.push_back({"Alt-F8 sort on LAST NAME",
+                    Job{restoreRecords, keys("sort", "{F6}{A-F8}y{Enter}"),
+                        [&] { return SortedByLastName(dir + "/BENCH.QBX", counts, records); }},
+                    "ORDER BY into a table", Job{restoreDb, sqlite("order.sql"), nullptr}, &rawRecords,
+                    restoreRecords});
+    // The same text as a new datafile, and every record back out as lines.
+    rows.push_back({"--import the text as a new datafile",
+                    Job{removeImported, [&] { return RunOnce(dir, vora + " --import BENCH.CSV IMPORTED", "/dev/null"); },
+                        [&] { return fs::exists(dir + "/IMPORTED.SCR") && fs::file_size(dir + "/IMPORTED.QBX") > 0; }},
+                    "import the text",
+                    Job{[&] { fs::remove(dir + "/imported.db"); }, sqlite("import.sql", "imported.db"), nullptr},
+                    &rawText, removeImported});
+    rows.push_back({"--export every record",
+                    Job{nullptr, [&] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr},
+                    ".mode csv, every row", Job{nullptr, sqlite("csv.sql"), nullptr}, &rawRecords, nullptr});
+    // Datafiles, Modify, BENCH: a field NEW: of 9 added on row 18, saved; every record is rewritten.
+    const std::string restructure = "{Down}{Down}{Down}{Enter}{Enter}aNEW:{Enter}" + Repeat("{Up}", 5) +
+                                    Repeat("{Right}", 2) + "{Enter}" + Repeat("{Right}", 9) + "{Enter}{Esc}{Enter}";
+    rows.push_back({"restructure: a field added",
+                    Job{restoreDatafile, keys("restructure", restructure, ""),
+                        [&] { return ExtendedBy(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", 9, records); }},
+                    "a column added, rewritten", Job{restoreDb, sqlite("alter.sql"), nullptr}, &rawRecords,
+                    restoreDatafile});
+
+    // The same letter for every record of a report (every record), filled into a disk file.
+    WriteText(dir + "/LETTER.FRM", "<FIRST NAME:> <LAST NAME:>\r\n[COMPANY:]\r\n[ADDRESS:]\r\n"
+                                   "[CITY:], [STATE:] [ZIP:]\r\n\r\nDear <FIRST NAME:>,\r\n\r\n"
+                                   "your balance of [AMOUNT$] is due.\r\nCustomer since [SINCE:], [EMAIL:]\r\n\f");
+    rows.push_back({"form fill of every record to a file",
+                    Job{[&] { fs::remove(dir + "/LETTERS.TXT"); }, keys("forms", "{S-F4}{F10}f{Enter}dLETTERS.TXT{Enter}{Esc}{Esc}"),
+                        [&] { return ReadText(dir + "/LETTERS.TXT").find("Dear ") != std::string::npos; }},
+                    "a letter a row to file", Job{nullptr, sqlite("forms.sql"), nullptr}, &rawRecords, nullptr});
+
+    rows.push_back({"index, indexed query", std::nullopt, "index, indexed query",
+                    Job{restoreDb, sqlite("index.sql"), nullptr}, &rawRecords, restoreDb});
+
+    std::printf("%d records of 200 bytes, median of %d runs, each a whole process; peak resident memory in KB\n",
+                records, runs);
+    std::printf("raw read: cat of the file the operation reads (the record file, or the text for --import)\n\n");
+    std::printf("%-36s %8s %8s | %-26s %8s %8s | %8s | %9s %7s\n", "vora", "seconds", "peak KB", "sqlite3", "seconds",
+                "peak KB", "raw read", "vs sqlite", "vs raw");
+    long largest = 0;
     for (const Row& r : rows) {
-        const bool hasVora = r.name != "-";
-        std::printf("%-36s %8s %8s | %-22s %8s %8s | %9s %7s\n", r.name.c_str(),
-                    hasVora ? Cell(r.vora, true).c_str() : "-", hasVora ? Cell(r.vora, false).c_str() : "-",
-                    r.sqlName.c_str(), Cell(r.sqlite, true).c_str(), Cell(r.sqlite, false).c_str(),
-                    hasVora ? Ratio(r.vora, r.sqlite, "%.2f").c_str() : "-",
-                    hasVora ? Ratio(r.vora, raw, "%.1f").c_str() : "-");
+        const std::vector<Measure> m = RunTogether(runs, {r.vora ? &*r.vora : nullptr, &r.sqlite, r.raw});
+        if (r.after) r.after();
+        const bool has = r.vora.has_value();
+        const Measure& v = m[0];
+        if (has && v.ok) largest = std::max(largest, v.peakKb);
+        std::printf("%-36s %8s %8s | %-26s %8s %8s | %8s | %9s %7s\n", r.name.c_str(),
+                    has ? Cell(v, true).c_str() : "-", has ? Cell(v, false).c_str() : "-", r.sqlName.c_str(),
+                    Cell(m[1], true).c_str(), Cell(m[1], false).c_str(), Cell(m[2], true).c_str(),
+                    has ? Ratio(v, m[1], "%.2f").c_str() : "-", has ? Ratio(v, m[2], "%.1f").c_str() : "-");
+        std::fflush(stdout);
     }
-    std::printf("\nvs sqlite < 1: vora was faster.\n");
-
-    struct Probe {
-        const char* what;
-        std::vector<std::string> params;
-    } probes[] = {
-        {"prefix on the first field", {"ZZLASTONE"}},
-        {"SMITH;JONES and a numeric range", {"SMITH;JONES", "", "", "", "", "", "", "", "", "", ">#100;<#500"}},
-        {"contains, to the end of the record", {"", "", "", "", "|NOTHERE"}},
-        {"contains in one field", {"", "", "~TRADING 99"}},
-    };
-    std::printf("\nrecord test alone (MatchRecord) over %d records in memory, fastest of %d\n", records, runs);
-    for (const Probe& pr : probes) {
-        int matches = 0;
-        double best = 1e9;
-        for (int i = 0; i < runs; ++i) best = std::min(best, MatchPass(dir, pr.params, matches));
-        std::printf("  %-36s %8.4f s  %7.1f ns/record  %6d matches\n", pr.what, best, best * 1e9 / records, matches);
-    }
-
-    FormFillRun best;
-    for (int i = 0; i < runs; ++i) {
-        FormFillRun r = FormFillPass(dir, records);
-        if (i == 0 || !r.ok || r.seconds < best.seconds) best = r;
-        if (!r.ok) break;
-    }
-    std::printf("\nform fill of every record to a disk file, in process, fastest of %d\n", runs);
-    if (best.ok)
-        std::printf("  %8.4f s  %7.1f us/record  %.1f MB written  %d reads, %d writes\n", best.seconds,
-                    best.seconds * 1e6 / records, static_cast<double>(best.bytes) / 1e6, best.reads, best.writes);
-    else
-        std::printf("  failed\n");
+    std::printf("\nvs sqlite < 1: vora was faster. Largest vora peak %ld KB (limit %ld KB%s).\n", largest,
+                kPeakLimitKb, largest > kPeakLimitKb ? ", exceeded: marked !" : "");
     std::printf("\nFiles in %s\n", dir.c_str());
     if (keep.empty()) fs::remove_all(dir);
     return 0;

@@ -35,7 +35,14 @@ bool InCache(const RecordCache& c, int n) { return c.first > 0 && n >= c.first &
 void RefillCache(Program& p, int n, int count) {
     RecordCache& c = p.records.cache;
     const int L = p.fields.RecordLength;
-    int k = std::clamp(CacheBlockBytes / L, 1, std::max(count, 1));
+    // A pass that keeps running on past the block in either direction reads
+    // ahead in blocks that double up to 64 KB: fewer reads and recounts,
+    // and still a bounded cache.
+    const bool onwards = c.first > 0 && (n == c.last + 1 || n == c.first - 1);
+    c.streak = onwards ? std::min(c.streak + 1, 5) : 0;
+    const int base = std::max(CacheBlockBytes / L, 1);
+    const int most = std::max(CacheReadAheadBytes / L, base);
+    int k = std::clamp(std::min(base << std::max(c.streak - 1, 0), most), 1, std::max(count, 1));
     int first = (c.first > 0 && n < c.first) ? n - k + 1 : n;
     first = std::max(first, 1);
     if (first + k - 1 > count) first = std::max(count - k + 1, 1);

@@ -11,6 +11,7 @@ namespace vora {
 
 constexpr int MaxRecords = 32767;
 constexpr int CacheBlockBytes = 4096;
+constexpr int CacheReadAheadBytes = 65536;  // the largest block a long pass reads
 constexpr int CacheLifetimeSeconds = 30;
 
 // One block of consecutive records read ahead in the direction of travel.
@@ -19,6 +20,7 @@ struct RecordCache {
     int last = 0;
     std::string bytes;      // the records first..last, RecordLength bytes each
     int64_t time = 0;       // clock seconds when the cache last expired
+    int streak = 0;         // refills in a row that ran on from the block before
 };
 
 struct RecordState {

@@ -195,7 +195,7 @@ int ImportCommandLine(const std::string& file, const std::string& datafile, std:
         bytes = std::move(*read);
     }
     ImportChanges changes;
-    const std::string text = DelimitedTextFromFile(bytes, changes);
+    const std::string text = DelimitedTextFromFile(std::move(bytes), changes);
     const std::string base = BasePath(datafile);
     int status;
     if (platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen))) {

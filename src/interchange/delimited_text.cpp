@@ -163,7 +163,11 @@ bool NextDelimitedLine(std::string_view text, size_t& pos, std::string& line, in
 }
 
 std::string DelimitedTextFromFile(std::string_view bytes, ImportChanges& changes) {
-    platform::ForeignText t = platform::DecodeForeignText(bytes);
+    return DelimitedTextFromFile(std::string(bytes), changes);
+}
+
+std::string DelimitedTextFromFile(std::string&& bytes, ImportChanges& changes) {
+    platform::ForeignText t = platform::DecodeForeignText(std::move(bytes));
     changes.unmapped += t.unmapped;
     return std::move(t.cp437);
 }

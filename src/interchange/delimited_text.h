@@ -69,6 +69,8 @@ bool NextDelimitedLine(std::string_view text, size_t& pos, std::string& line, in
 // converted, see platform::DecodeForeignText); `changes` gets the count of
 // characters that became "?".
 std::string DelimitedTextFromFile(std::string_view bytes, ImportChanges& changes);
+// The same in the buffer it is given, so that a large file is held once.
+std::string DelimitedTextFromFile(std::string&& bytes, ImportChanges& changes);
 
 // The export line of `values`: each without its trailing blanks, every
 // double quote made an apostrophe, quoted, joined by commas, ended by CR LF.

@@ -57,14 +57,14 @@ Next ImportIntoDatafile(Program& p) {
     if (Ask(p, "Begin Import ? (Y/n)", "Y") != "Y") return Next::Stay;
     // The import moves to the new record: the record on screen is saved first or left as it is.
     if (!AskSaveBeforeLeaving(p)) return Next::Stay;
-    const auto bytes = platform::ReadWholeFile(name);
+    auto bytes = platform::ReadWholeFile(name);
     if (!bytes) {
         Notice(p, "Can't find " + name);
         return Next::Stay;
     }
     ImportIntoState& s = p.import;
     s = ImportIntoState{};
-    s.text = DelimitedTextFromFile(*bytes, s.changes);
+    s.text = DelimitedTextFromFile(std::move(*bytes), s.changes);
     s.confirm = confirm;
     s.active = true;
     CountRecords(p);

@@ -228,14 +228,14 @@ Next ImportNewDatafile(Program& p) {
         AskFileName(p, name, true);
     }
     if (name.empty() || !platform::IsRegularFile(name)) return Next::Stay;
-    const auto bytes = platform::ReadWholeFile(name);
+    auto bytes = platform::ReadWholeFile(name);
     if (!bytes) {
         // There, but it cannot be read.
         Notice(p, " Disk/File Error ");
         return Next::Stay;
     }
     ImportChanges changes;
-    const std::string text = DelimitedTextFromFile(*bytes, changes);
+    const std::string text = DelimitedTextFromFile(std::move(*bytes), changes);
 
     DelimitedLayout layout;
     switch (CountDelimitedFields(text, layout.fields)) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -165,6 +166,9 @@ std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes)
     try {
         File f(path, File::Mode::Read);
         std::string data;
+        // Sized for the file as it stands, so a large one is held once, not
+        // in a buffer grown by doubling.
+        data.reserve(static_cast<size_t>(std::clamp<int64_t>(f.Size(), 0, std::min<size_t>(maxBytes, SIZE_MAX / 2))));
         char buf[65536];
         int64_t off = 0;
         for (;;) {

@@ -29,32 +29,39 @@ bool AllAscii(std::string_view text) {
 
 }  // namespace
 
-ForeignText DecodeForeignText(std::string_view bytes) {
+ForeignText DecodeForeignText(std::string_view bytes) { return DecodeForeignText(std::string(bytes)); }
+
+ForeignText DecodeForeignText(std::string&& bytes) {
     ForeignText out;
-    const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    if (marked) bytes.remove_prefix(kByteOrderMark.size());
-    if (!marked && (AllAscii(bytes) || !ValidUtf8(bytes))) {
-        out.cp437.assign(bytes);
+    std::string_view in(bytes);
+    const bool marked = in.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (marked) in.remove_prefix(kByteOrderMark.size());
+    if (!marked && (AllAscii(in) || !ValidUtf8(in))) {
+        out.cp437 = std::move(bytes);
         return out;
     }
+    // Decoded in place: every sequence read gives one character, so the
+    // text written never overtakes the text still to be read.
     out.wasUtf8 = true;
-    out.cp437.reserve(bytes.size());
-    while (!bytes.empty()) {
+    size_t put = 0;
+    while (!in.empty()) {
         char32_t cp;
-        const size_t used = static_cast<unsigned char>(bytes[0]) < 0x80 ? 1 : DecodeUtf8(bytes, cp);
-        if (used == 1 && static_cast<unsigned char>(bytes[0]) < 0x80) {
-            out.cp437.push_back(bytes[0]);
-        } else if (used == 0) {
-            // A marked file with a stray byte: keep it as a code page 437 code.
-            out.cp437.push_back(bytes[0]);
-        } else if (auto code = UnicodeToCp437(cp)) {
-            out.cp437.push_back(static_cast<char>(*code));
-        } else {
-            out.cp437.push_back('?');
-            ++out.unmapped;
+        const char first = in[0];
+        const size_t used = static_cast<unsigned char>(first) < 0x80 ? 1 : DecodeUtf8(in, cp);
+        char c = first;  // ASCII, or a stray byte of a marked file kept as a code page 437 code
+        if (used > 1) {
+            if (auto code = UnicodeToCp437(cp)) {
+                c = static_cast<char>(*code);
+            } else {
+                c = '?';
+                ++out.unmapped;
+            }
         }
-        bytes.remove_prefix(std::max<size_t>(used, 1));
+        in.remove_prefix(std::max<size_t>(used, 1));
+        bytes[put++] = c;
     }
+    bytes.resize(put);
+    out.cp437 = std::move(bytes);
     return out;
 }
 

@@ -16,5 +16,7 @@ struct ForeignText {
 };
 
 ForeignText DecodeForeignText(std::string_view bytes);
+// The same, decoding in the buffer it is given: a large file is held once.
+ForeignText DecodeForeignText(std::string&& bytes);
 
 }  // namespace vora::platform

@@ -191,6 +191,30 @@ void BuildClauseList(Program& p) {
 
 namespace {
 
+// Whether `text` holds `what`, upper-cased first unless exact (`what` is
+// upper-cased already then). The search jumps from one place where the first
+// character occurs to the next, never restarting at every byte; the slice is
+// upper-cased a piece at a time into a buffer on the stack.
+bool Contains(std::string_view text, std::string_view what, bool exact) {
+    if (what.empty()) return true;
+    if (exact) return text.find(what) != std::string_view::npos;
+    constexpr size_t kPiece = 512;
+    if (what.size() > kPiece / 2) {  // rare: a clause longer than half a piece
+        std::string upper(text);
+        UpperInPlace(upper);
+        return upper.find(what) != std::string::npos;
+    }
+    char buffer[kPiece];
+    for (size_t from = 0; from + what.size() <= text.size();) {
+        const size_t n = std::min(kPiece, text.size() - from);
+        for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>(Upper(static_cast<uint8_t>(text[from + i])));
+        if (std::string_view(buffer, n).find(what) != std::string_view::npos) return true;
+        if (from + n == text.size()) break;
+        from += n - (what.size() - 1);  // the next piece overlaps by what a match could share
+    }
+    return false;
+}
+
 // The test of one clause against the record slice at its start and length.
 bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
     const size_t from = static_cast<size_t>(std::max(c.start, 1) - 1);
@@ -244,6 +268,10 @@ bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
         case clause::Numeric + clause::Differ: return number() != c.number;
         case clause::Contains: {
             if (ct.size() > v.size()) return ct.empty();
+            // A "?" stored within the first clause-length characters takes the
+            // clause character at its own position (see `at`): then every
+            // start is tried. Otherwise the slice compares as it stands.
+            if (v.substr(0, ct.size()).find('?') == std::string_view::npos) return Contains(v, ct, c.exact);
             for (size_t i = 0; i + ct.size() <= v.size(); ++i) {
                 size_t j = 0;
                 while (j < ct.size() && at(i + j) == static_cast<uint8_t>(ct[j])) ++j;

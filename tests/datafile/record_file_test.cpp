@@ -99,6 +99,33 @@ TEST_F(RecordFileTest, GetRecordReadsBlocksInTheDirectionOfTravel) {
     EXPECT_EQ(platform::CountOps(platform::FileOp::Read), reads);  // all from the cache
 }
 
+// A long pass in either direction reads ahead in growing blocks, never more
+// than 64 KB, and a jump starts again at the 4 KB block.
+TEST_F(RecordFileTest, ALongPassReadsAheadInGrowingBlocks) {
+    const int count = 20000;  // 10-byte records: 409 in a 4 KB block
+    Open(Records(count));
+    const RecordCache& c = p->records.cache;
+    size_t largest = 0;
+    auto pass = [&](int from, int to, int step) {
+        platform::ClearFaults();
+        int wrong = 0;
+        for (int n = from; n != to + step; n += step) {
+            wrong += PeekRecord(*p, n) != Rec("R" + std::to_string(n));
+            largest = std::max(largest, c.bytes.size());
+        }
+        EXPECT_EQ(wrong, 0);
+        return platform::CountOps(platform::FileOp::Read);
+    };
+    // 4 KB blocks alone would take 49 refills of two reads each (count and block).
+    EXPECT_LE(pass(1, count, 1), 2 * 10);
+    EXPECT_LE(pass(count, 1, -1), 2 * 10);
+    EXPECT_LE(largest, 65536u);
+    EXPECT_GT(largest, 4096u);
+
+    EXPECT_EQ(PeekRecord(*p, 10000), Rec("R10000"));  // a jump
+    EXPECT_EQ(c.last - c.first + 1, 409);
+}
+
 TEST_F(RecordFileTest, OutsideChangesAreSeenAfterExpiryOrAWrite) {
     Open(Records(3));
     EXPECT_EQ(GetRecord(*p, 2), Rec("R2"));

@@ -85,6 +85,42 @@ TEST_F(MatchTable, QueriesSelectTheExpectedRecords) {
     }
 }
 
+// "~" and "|" over long slices, where the text is looked for a piece at a
+// time: a match across two pieces or at the very end, case, exact clauses,
+// a stored "?" (it takes the clause character at its own position in the
+// slice, so only within the first clause-length characters), a long clause.
+TEST_F(QueryTest, ContainsFindsTextAnywhereInALongSlice) {
+    SetFields(*p, {{"A:", 10, ""}, {"B:", 1200, ""}});
+    auto with = [](size_t at, std::string text) {
+        std::string b(1200, '.');
+        b.replace(at, text.size(), text);
+        return b;
+    };
+    const std::string longText(300, 'k');
+    struct Row {
+        std::string param, b;
+        bool match;
+    } rows[] = {
+        {"|ZEBRA", with(1195, "zebra"), true},   // the last characters of the record
+        {"|ZEBRA", with(1196, "zebr"), false},
+        {"~ZEBRA", with(510, "ZeBrA"), true},    // across the first two pieces
+        {"~ZEBRA", with(1019, "zebra"), true},   // across the next two
+        {"~ZEBRA", with(510, "ZEBR-A"), false},
+        {"!~zebra", with(700, "zebra"), true},
+        {"!~zebra", with(700, "ZEBRA"), false},
+        {"~AB", "?B", true},                     // "?" at 0 is read as the clause's "A"
+        {"~AB", "A?", true},                     // "?" at 1 is read as "B"
+        {"~AB", "X?B", false},                   // "?" at 1 is read as "B": XBB
+        {"~AB", "XA?", false},                   // past the clause length a "?" is itself
+        {"~" + longText, with(400, longText), true},
+        {"~" + longText, with(400, longText.substr(1)), false},
+    };
+    for (const Row& r : rows) {
+        Query({"", r.param});
+        EXPECT_EQ(MatchRecord(*p, Record(*p, {"", r.b})), r.match) << r.param << " in " << r.b.substr(0, 20);
+    }
+}
+
 TEST_F(QueryTest, DatesCompareByDayNumberInAnyFormat) {
     // In DD-MM-YYYY the texts sort differently from the dates they stand for.
     SetFields(*p, {{"SINCE:", 10, std::string("DATE\0", 5)}});
