@@ -17,6 +17,7 @@
 #include "datafile/screen_file.h"
 #include "designer/save_design.h"
 #include "designer_fixture.h"
+#include "support/killed_child.h"
 
 namespace vora {
 namespace {
@@ -75,15 +76,7 @@ struct KillDuringRestructure : testing::DesignerTest {
     // Runs the child, killed after `delay` unless it has ended (no delay:
     // it runs to its end).
     bool RunChild(std::optional<std::chrono::microseconds> delay) {
-        pid_t pid = fork();
-        if (pid == 0) SaveNewLayout();
-        if (delay) {
-            std::this_thread::sleep_for(*delay);
-            kill(pid, SIGKILL);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return testing::RunKilledChild([this] { SaveNewLayout(); }, delay);
     }
     // Opens the datafile as data entry does and checks every record.
     void ExpectWholeDatafile(int run) {

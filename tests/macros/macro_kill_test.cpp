@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "macro_fixture.h"
+#include "support/killed_child.h"
 
 namespace vora {
 namespace {
@@ -58,15 +59,7 @@ struct MacroKillTest : testing::MacroTest {
         _exit(0);
     }
     bool RunChild(std::optional<std::chrono::microseconds> delay) {
-        pid_t pid = fork();
-        if (pid == 0) RecordAgainAndAgain();
-        if (delay) {
-            std::this_thread::sleep_for(*delay);
-            kill(pid, SIGKILL);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return testing::RunKilledChild([this] { RecordAgainAndAgain(); }, delay);
     }
     void ExpectWhole(int run) {
         FieldTable t;

@@ -14,6 +14,7 @@
 #include "datafile/design_switch.h"
 #include "sort_fixture.h"
 #include "support/headless_program.h"
+#include "support/killed_child.h"
 
 namespace vora {
 namespace {
@@ -64,19 +65,7 @@ struct KillDuringSort : ::testing::Test, testing::HeadlessProgram {
     // Runs the child, killed after `delay` unless it has ended (no delay: it
     // runs to its end). True when it ended by itself with the file sorted.
     bool RunChild(std::optional<std::chrono::microseconds> delay) {
-        pid_t pid = fork();
-        if (pid == 0) SortInChild();
-        int status = 0;
-        if (delay) {
-            auto deadline = std::chrono::steady_clock::now() + *delay;
-            while (std::chrono::steady_clock::now() < deadline) {
-                if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-            kill(pid, SIGKILL);
-        }
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return testing::RunKilledChild([this] { SortInChild(); }, delay);
     }
     // Opens the datafile as data entry does; true when it is in the new order.
     bool ExpectWholeDatafile(int run) {
