@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Bytes that end a line or the file cannot be kept in a macro line.
         for (char& c : t.macroText[m])
             if (c == '\n' || c == '\x1A') c = 'x';
-        if (t.macroKey[m] == '\n' || t.macroKey[m] == 0x1A) t.macroKey[m] = 'k';
+        // 254 marks a deleted entry, which a saved design leaves out.
+        if (t.macroKey[m] == '\n' || t.macroKey[m] == 0x1A || t.macroKey[m] == 254) t.macroKey[m] = 'k';
         t.macroText[m] += 'm';  // not all FF bytes, which the reader takes as the empty macro
     }
     if (recordLength == 0) return 0;
@@ -105,11 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vora::platform::WriteFileAtomic(vora::DatafilePath(base, vora::DatafilePart::Calc), vora::CalcFileText(t));
 
     vora::Program back(console);
-    try {
-        vora::LoadDesign(back, base + ".SCR");
-    } catch (const vora::NonLocalExit&) {
-        std::abort();  // a saved design that does not load
-    }
+    if (!vora::LoadDesign(back, base + ".SCR")) std::abort();  // a saved design that does not load
     const vora::FieldTable& b = back.fields;
     Expect(b.FieldCount == t.FieldCount && b.MacroCount == t.MacroCount, "counts", 0);
     Expect(b.name[0] == t.name[0] && b.row[0] == t.row[0] && b.column[0] == t.column[0], "header", 0);
