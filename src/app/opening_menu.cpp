@@ -1,18 +1,18 @@
 #include "app/opening_menu.h"
 
 #include "app/program.h"
-#include "ui/pull_down.h"
 #include "app/startup.h"
 #include "config/directories.h"
 #include "config/pick_file.h"
 #include "config/settings_menu.h"
 #include "designer/designer.h"
-#include "interchange/import_new.h"
 #include "entry/actionfile.h"
+#include "interchange/import_new.h"
 #include "platform/files.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 #include "ui/menus.h"
+#include "ui/pull_down.h"
 
 namespace vora {
 namespace {

@@ -15,13 +15,13 @@
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
 #include "interchange/import_into.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "reports/report_def.h"
 #include "ui/file_services.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
-#include "platform/ascii.h"
 
 namespace vora {
 namespace {

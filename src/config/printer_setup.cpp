@@ -10,8 +10,8 @@
 #include "config/printer_def.h"
 #include "platform/files.h"
 #include "platform/printer_device.h"
-#include "ui/pull_down.h"
 #include "ui/message_box.h"
+#include "ui/pull_down.h"
 
 namespace vora {
 namespace {

@@ -2,18 +2,18 @@
 
 #include "app/program.h"
 #include "calc/number_text.h"
-#include "dates/dates.h"
-#include "ui/keys.h"
-#include "ui/pull_down.h"
 #include "config/colours.h"
 #include "config/config_file.h"
 #include "config/directories.h"
 #include "config/printer_setup.h"
+#include "dates/dates.h"
 #include "platform/files.h"
 #include "ui/edit_field.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/pull_down.h"
 
 namespace vora {
 namespace {

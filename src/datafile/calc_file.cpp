@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "app/program.h"
-#include "platform/files.h"
 #include "platform/ascii.h"
+#include "platform/files.h"
 
 namespace vora {
 namespace {

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "ui/pull_down.h"
-#include "designer/design_files.h"
-#include "designer/design_screen.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_journal.h"
+#include "designer/design_files.h"
+#include "designer/design_screen.h"
 #include "designer/design_table.h"
 #include "designer/list_editor.h"
 #include "designer/save_design.h"
@@ -20,6 +19,7 @@
 #include "ui/menus.h"
 #include "ui/message_box.h"
 #include "ui/pick_list.h"
+#include "ui/pull_down.h"
 
 namespace vora {
 namespace {

@@ -4,10 +4,10 @@
 #include <cerrno>
 
 #include "app/program.h"
-#include "datafile/screen_file.h"
-#include "designer/design_files.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_journal.h"
+#include "datafile/screen_file.h"
+#include "designer/design_files.h"
 #include "designer/restructure.h"
 #include "platform/files.h"
 #include "ui/file_services.h"

@@ -9,8 +9,8 @@
 #include "calc/money.h"
 #include "calc/number_text.h"
 #include "dates/dates.h"
-#include "entry/record_screen.h"
 #include "entry/data_entry.h"
+#include "entry/record_screen.h"
 #include "ui/message_box.h"
 
 namespace vora {

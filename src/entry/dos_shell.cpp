@@ -1,8 +1,8 @@
 #include "entry/dos_shell.h"
 
 #include "app/program.h"
-#include "entry/record_screen.h"
 #include "entry/data_entry.h"
+#include "entry/record_screen.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "ui/file_services.h"

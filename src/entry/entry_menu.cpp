@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "app/program.h"
-#include "entry/calc_keys.h"
-#include "ui/pull_down.h"
 #include "config/directories.h"
 #include "config/settings_menu.h"
+#include "entry/calc_keys.h"
 #include "entry/entry_commands.h"
 #include "forms/form_fill.h"
 #include "reports/report_def.h"
 #include "search/search.h"
 #include "ui/menus.h"
 #include "ui/message_box.h"
+#include "ui/pull_down.h"
 
 namespace vora {
 namespace {

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "datafile/design_switch.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
-#include "datafile/design_switch.h"
 #include "interchange/delimited_text.h"
 #include "interchange/export.h"
 #include "interchange/import_new.h"

@@ -2,9 +2,9 @@
 
 #include "app/program.h"
 #include "datafile/record_file.h"
-#include "entry/record_screen.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
+#include "entry/record_screen.h"
 #include "interchange/ask_file_name.h"
 #include "interchange/delimited_text.h"
 #include "platform/files.h"

@@ -4,12 +4,12 @@
 #include <cerrno>
 
 #include "app/program.h"
+#include "datafile/design_switch.h"
 #include "datafile/field_table.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
 #include "datafile/record_state.h"
 #include "designer/design_files.h"
-#include "datafile/design_switch.h"
 #include "designer/designer.h"
 #include "interchange/ask_file_name.h"
 #include "platform/disk.h"

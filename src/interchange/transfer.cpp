@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "app/program.h"
+#include "datafile/design_switch.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
-#include "datafile/design_switch.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
 #include "ui/edit_field.h"

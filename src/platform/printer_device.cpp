@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/serial.h"
-#include "platform/ascii.h"
 
 extern char** environ;
 

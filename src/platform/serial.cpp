@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/ascii.h"
+#include "platform/files.h"
 
 namespace vora::platform {
 namespace {

@@ -12,9 +12,9 @@
 #include "reports/report_setup_file.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
-#include "ui/pull_down.h"
 #include "ui/message_box.h"
 #include "ui/pick_list.h"
+#include "ui/pull_down.h"
 
 namespace vora {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "app/program.h"
 #include "app/startup.h"
-#include "ui/pull_down.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "support/file_faults.h"
 #include "support/temp_tree.h"
+#include "ui/pull_down.h"
 
 namespace vora {
 namespace {

@@ -8,8 +8,8 @@
 #include "config/printer_def.h"
 #include "config/printer_setup.h"
 #include "datafile/datafile_fixture.h"
-#include "ui/headless_fixture.h"
 #include "support/temp_tree.h"
+#include "ui/headless_fixture.h"
 
 namespace vora {
 namespace {

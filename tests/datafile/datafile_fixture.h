@@ -17,8 +17,8 @@
 #include "datafile/screen_file.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
-#include "support/headless_program.h"
 #include "support/file_faults.h"
+#include "support/headless_program.h"
 #include "support/temp_tree.h"
 
 namespace vora::testing {

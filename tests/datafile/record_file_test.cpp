@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "app/control.h"
-#include "entry/record_screen.h"
 #include "datafile/datafile_fixture.h"
+#include "entry/record_screen.h"
 #include "support/file_faults.h"
 
 namespace vora {

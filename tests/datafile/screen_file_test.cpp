@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "entry/record_screen.h"
 #include "app/control.h"
 #include "app/program.h"
 #include "datafile/screen_file.h"
+#include "entry/record_screen.h"
 #include "platform/headless_console.h"
 #include "support/temp_tree.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "datafile/calc_file.h"
+#include "datafile/field_table.h"
 #include "datafile/screen_file.h"
 #include "designer/design_files.h"
-#include "datafile/field_table.h"
 
 namespace vora {
 namespace {

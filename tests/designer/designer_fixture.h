@@ -13,9 +13,9 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
-#include "ui/screen/screen.h"
 #include "support/headless_program.h"
 #include "support/temp_tree.h"
+#include "ui/screen/screen.h"
 
 namespace vora::testing {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "entry/record_screen.h"
 #include "app/control.h"
 #include "datafile/datafile_fixture.h"
 #include "entry/command_help.h"
 #include "entry/entry_menu.h"
+#include "entry/record_screen.h"
 #include "ui/headless_fixture.h"
 
 namespace vora {

@@ -8,8 +8,8 @@
 #include "entry/memory_report.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "ui/headless_fixture.h"
 #include "support/temp_tree.h"
+#include "ui/headless_fixture.h"
 
 namespace vora {
 namespace {

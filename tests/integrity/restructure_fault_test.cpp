@@ -11,8 +11,8 @@
 #include "designer/save_design.h"
 #include "integrity_fixture.h"
 #include "platform/files.h"
-#include "support/headless_program.h"
 #include "support/file_faults.h"
+#include "support/headless_program.h"
 
 namespace vora::integrity {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "datafile/datafile_fixture.h"
 #include "interchange/delimited_text.h"
-#include "support/run_command.h"
 #include "support/file_faults.h"
+#include "support/run_command.h"
 
 namespace vora {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "entry/record_screen.h"
 #include "datafile/datafile_fixture.h"
+#include "entry/record_screen.h"
 #include "interchange/transfer.h"
 #include "platform/files.h"
 #include "support/file_faults.h"

@@ -7,8 +7,8 @@
 #include "app/control.h"
 #include "datafile/datafile_fixture.h"
 #include "search/query.h"
-#include "search/two_field_records.h"
 #include "search/search.h"
+#include "search/two_field_records.h"
 #include "support/file_faults.h"
 
 namespace vora::testing {

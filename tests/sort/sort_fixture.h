@@ -19,8 +19,8 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
-#include "ui/screen/screen.h"
 #include "support/file_faults.h"
+#include "ui/screen/screen.h"
 
 namespace vora::testing {
 

@@ -2,9 +2,9 @@
 
 #include "app/control.h"
 #include "headless_fixture.h"
+#include "support/file_faults.h"
 #include "support/temp_tree.h"
 #include "ui/file_services.h"
-#include "support/file_faults.h"
 
 namespace vora {
 namespace {

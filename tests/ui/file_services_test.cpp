@@ -4,8 +4,8 @@
 
 #include "headless_fixture.h"
 #include "platform/dir_search.h"
-#include "support/temp_tree.h"
 #include "support/file_faults.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
