@@ -129,7 +129,14 @@ void ToggleStyle(Settings& s, int entry) {
         RemoveCode(s.PrinterSetup, code);
     } else {
         s.Styles.on[k] = true;
-        s.PrinterSetup = entry == 1 ? code + s.PrinterSetup : s.PrinterSetup + code;
+        std::string& setup = s.PrinterSetup;
+        if (entry == 1) {
+            setup = code + setup;
+        } else {
+            // A typed setup may leave off its last separator; the code must not join its last value.
+            if (!code.empty() && !setup.empty() && IsDigit(setup.back())) setup += '/';
+            setup += code;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 
 #include "app/program.h"
@@ -97,6 +98,9 @@ TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
         {"Align goes first", "", {3, 1}, "27/64/27/15/"},
         {"off removes it everywhere", "27/15/27/52/27/15/", {3}, "27/52/"},
         {"on and off again", "", {6, 6}, ""},
+        // Typed without the last separator: the code is not joined to the last value.
+        {"after a typed last value", "27/64/5", {3}, "27/64/5/27/15/"},
+        {"after blanks between values", "27 64", {5, 3}, "27 64/27/52/27/15/"},
     };
     for (const auto& c : cases) {
         Settings s;
@@ -104,6 +108,12 @@ TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
         RecomputeStyleStates(s);
         for (int k : c.toggles) ToggleStyle(s, k);
         EXPECT_EQ(s.PrinterSetup, c.after) << c.what;
+        PrinterCodes codes;
+        std::string error;
+        EXPECT_TRUE(BuildPrinterCodes(s, codes, error)) << c.what;
+        const std::array<bool, 7> on = s.Styles.on;
+        RecomputeStyleStates(s);
+        EXPECT_EQ(s.Styles.on, on) << c.what;
     }
 
     // A style counts as on where its codes occur; inside a longer one too,
