@@ -3,17 +3,37 @@
 // measured widths must agree: every value fits (or was counted as cut in
 // both passes), every line is one record, and the ScreenFile written for the
 // layout reads back as the same fields.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "datafile/design_switch.h"
 #include "datafile/field_table.h"
 #include "datafile/screen_file.h"
 #include "fuzz_input.h"
 #include "interchange/delimited_text.h"
 #include "interchange/import_new.h"
+#include "platform/files.h"
+
+namespace {
+
+const std::string& Base() {
+    static const std::string base = [] {
+        std::string dir = (std::filesystem::temp_directory_path() / "vora-fuzz-XXXXXX").string();
+        if (!mkdtemp(dir.data())) std::abort();
+        return dir + "/NEW";
+    }();
+    return base;
+}
+
+bool Blank(std::string_view record) { return record.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos; }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vora::ImportChanges changes;
@@ -48,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The write pass, as the record file is built: the same lines, and the
     // same values cut and lines with extra items as the analysis counted.
     vora::ImportChanges placed;
+    std::string stored;
     size_t pos = 0;
     std::string line;
     int records = 0;
@@ -56,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t bytes = 0;
         for (int k = 1; k <= n; ++k) bytes += values[static_cast<size_t>(k)].size();
         FUZZ_CHECK(bytes == static_cast<size_t>(layout.recordLength));
+        for (int k = 1; k <= n; ++k) stored += values[static_cast<size_t>(k)];
         if (records == 0 && counted == vora::FieldCount::Found)
             FUZZ_CHECK(vora::SplitDelimitedLine(line).size() == static_cast<size_t>(n));
         ++records;
@@ -71,5 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(t.width[static_cast<size_t>(k)] == layout.width[static_cast<size_t>(k)]);
         FUZZ_CHECK(t.row[static_cast<size_t>(k)] >= 1 && t.row[static_cast<size_t>(k)] <= 24);
     }
+
+    // The datafile built: those records (less a blank tail) and that ScreenFile.
+    FUZZ_CHECK(vora::BuildDatafile(Base(), text, layout) == vora::BuildResult::Built);
+    const size_t L = static_cast<size_t>(layout.recordLength);
+    while (stored.size() >= L && Blank(std::string_view(stored).substr(stored.size() - L))) stored.resize(stored.size() - L);
+    FUZZ_CHECK(vora::platform::ReadWholeFile(vora::DatafilePath(Base(), vora::DatafilePart::Records)) == stored);
+    FUZZ_CHECK(vora::platform::ReadWholeFile(vora::DatafilePath(Base(), vora::DatafilePart::Screen)) == screen);
     return 0;
 }
