@@ -73,7 +73,8 @@ int ReadPrinterDefText(PrintStyles& styles, std::string_view raw) {
             ++bad;
             continue;
         }
-        styles.name[static_cast<size_t>(k)] = std::string(Trim(line.substr(0, eq)).substr(0, kMaxStyleName));
+        // Cut, then trimmed again: a blank at the cut would end the name.
+        styles.name[static_cast<size_t>(k)] = std::string(Trim(Trim(line.substr(0, eq)).substr(0, kMaxStyleName)));
         styles.code[static_cast<size_t>(k)] = CodeStringOf(bytes);
     }
     return bad;

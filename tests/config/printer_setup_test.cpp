@@ -85,6 +85,9 @@ TEST(PrinterDefText, LinesReplaceStylesInTableOrder) {
     PrintStyles longName;
     ReadPrinterDefText(longName, std::string(60, 'N') + "=1/");
     EXPECT_EQ(longName.name[1].size(), kMaxStyleName);
+    // Cut where a blank stands: the name does not end in it.
+    ReadPrinterDefText(longName, std::string(39, 'N') + " long=1/");
+    EXPECT_EQ(longName.name[1], std::string(39, 'N'));
 }
 
 TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
