@@ -105,11 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vora::platform::WriteFileAtomic(vora::DatafilePath(base, vora::DatafilePart::Calc), vora::CalcFileText(t));
 
     vora::Program back(console);
-    try {
-        vora::LoadDesign(back, base + ".SCR");
-    } catch (const vora::NonLocalExit&) {
-        std::abort();  // a saved design that does not load
-    }
+    if (!vora::LoadDesign(back, base + ".SCR")) std::abort();  // a saved design that does not load
     const vora::FieldTable& b = back.fields;
     Expect(b.FieldCount == t.FieldCount && b.MacroCount == t.MacroCount, "counts", 0);
     Expect(b.name[0] == t.name[0] && b.row[0] == t.row[0] && b.column[0] == t.column[0], "header", 0);
