@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Bytes that end a line or the file cannot be kept in a macro line.
         for (char& c : t.macroText[m])
             if (c == '\n' || c == '\x1A') c = 'x';
-        if (t.macroKey[m] == '\n' || t.macroKey[m] == 0x1A) t.macroKey[m] = 'k';
+        // Nor can a key byte that does, or the mark of a deleted macro, which is not written.
+        if (t.macroKey[m] == '\n' || t.macroKey[m] == 0x1A || t.macroKey[m] == 254) t.macroKey[m] = 'k';
         t.macroText[m] += 'm';  // not all FF bytes, which the reader takes as the empty macro
     }
     if (recordLength == 0) return 0;
