@@ -73,7 +73,8 @@ int ReadPrinterDefText(PrintStyles& styles, std::string_view raw) {
             ++bad;
             continue;
         }
-        styles.name[static_cast<size_t>(k)] = std::string(Trim(line.substr(0, eq)).substr(0, kMaxStyleName));
+        // Cut, then trimmed again: a blank at the cut would end the name.
+        styles.name[static_cast<size_t>(k)] = std::string(Trim(Trim(line.substr(0, eq)).substr(0, kMaxStyleName)));
         styles.code[static_cast<size_t>(k)] = CodeStringOf(bytes);
     }
     return bad;
@@ -129,7 +130,14 @@ void ToggleStyle(Settings& s, int entry) {
         RemoveCode(s.PrinterSetup, code);
     } else {
         s.Styles.on[k] = true;
-        s.PrinterSetup = entry == 1 ? code + s.PrinterSetup : s.PrinterSetup + code;
+        std::string& setup = s.PrinterSetup;
+        if (entry == 1) {
+            setup = code + setup;
+        } else {
+            // A typed setup may leave off its last separator; the code must not join its last value.
+            if (!code.empty() && !setup.empty() && IsDigit(setup.back())) setup += '/';
+            setup += code;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 
 #include "app/program.h"
@@ -84,6 +85,9 @@ TEST(PrinterDefText, LinesReplaceStylesInTableOrder) {
     PrintStyles longName;
     ReadPrinterDefText(longName, std::string(60, 'N') + "=1/");
     EXPECT_EQ(longName.name[1].size(), kMaxStyleName);
+    // Cut where a blank stands: the name does not end in it.
+    ReadPrinterDefText(longName, std::string(39, 'N') + " long=1/");
+    EXPECT_EQ(longName.name[1], std::string(39, 'N'));
 }
 
 TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
@@ -97,6 +101,9 @@ TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
         {"Align goes first", "", {3, 1}, "27/64/27/15/"},
         {"off removes it everywhere", "27/15/27/52/27/15/", {3}, "27/52/"},
         {"on and off again", "", {6, 6}, ""},
+        // Typed without the last separator: the code is not joined to the last value.
+        {"after a typed last value", "27/64/5", {3}, "27/64/5/27/15/"},
+        {"after blanks between values", "27 64", {5, 3}, "27 64/27/52/27/15/"},
     };
     for (const auto& c : cases) {
         Settings s;
@@ -104,6 +111,12 @@ TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
         RecomputeStyleStates(s);
         for (int k : c.toggles) ToggleStyle(s, k);
         EXPECT_EQ(s.PrinterSetup, c.after) << c.what;
+        PrinterCodes codes;
+        std::string error;
+        EXPECT_TRUE(BuildPrinterCodes(s, codes, error)) << c.what;
+        const std::array<bool, 7> on = s.Styles.on;
+        RecomputeStyleStates(s);
+        EXPECT_EQ(s.Styles.on, on) << c.what;
     }
 
     // A style counts as on where its codes occur; inside a longer one too,

@@ -1,0 +1,56 @@
+// Any text as a code string, and styles switched on and off: what a code
+// string gives is written back as the same bytes; switching styles keeps a
+// PRINTERSETUP that is a code string one, a style switched on is found in
+// it and one switched off is not.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/settings.h"
+#include "config/printer_def.h"
+#include "fuzz_input.h"
+
+namespace {
+
+using vora::fuzz::FuzzInput;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in(data, size);
+    const std::string typed = in.String(40);
+    std::string bytes;
+    if (vora::CodeStringBytes(typed, bytes)) {
+        FUZZ_CHECK(bytes.size() <= typed.size());
+        std::string again;
+        FUZZ_CHECK(vora::CodeStringBytes(vora::CodeStringOf(bytes), again) && again == bytes);
+    } else {
+        FUZZ_CHECK(bytes.empty());
+    }
+
+    vora::Settings s;
+    for (int k = 1; k <= vora::kStyleCount; ++k)
+        if (in.Bool()) s.Styles.code[static_cast<size_t>(k)] = vora::CodeStringOf(in.String(3));
+    s.PrinterSetup = in.Bool() ? typed : vora::CodeStringOf(in.String(6));
+    s.EndPrint = in.Bool() ? "" : vora::CodeStringOf(in.String(4));
+    vora::RecomputeStyleStates(s);
+    std::string start;
+    const bool valid = vora::CodeStringBytes(s.PrinterSetup, start);
+    for (int n = in.Int(0, 12); n > 0; --n) {
+        const int k = in.Int(1, vora::kStyleCount);
+        const std::string& code = s.Styles.code[static_cast<size_t>(k)];
+        vora::ToggleStyle(s, k);
+        if (s.Styles.on[static_cast<size_t>(k)]) FUZZ_CHECK(code.empty() || vora::CodeOccursIn(s.PrinterSetup, code));
+        else FUZZ_CHECK(!vora::CodeOccursIn(s.PrinterSetup, code));
+        if (valid) FUZZ_CHECK(vora::CodeStringBytes(s.PrinterSetup, start));
+    }
+    vora::PrinterCodes codes;
+    std::string error;
+    if (valid) {
+        FUZZ_CHECK(vora::BuildPrinterCodes(s, codes, error));
+        FUZZ_CHECK(!codes.start.empty() && codes.start.back() == '\r');
+    } else {
+        vora::BuildPrinterCodes(s, codes, error);
+    }
+    return 0;
+}
