@@ -11,6 +11,7 @@
 #include "macros/macro_store.h"
 #include "support/headless_program.h"
 #include "support/run_command.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
@@ -29,21 +30,15 @@ const std::string kCtrlF7("\0\x64", 2);
 // CLIENTS and ORDERS, each with NAME: (6) and CITY: (4), in a temporary
 // directory; the program runs from start-up.
 struct ActionfileTest : ::testing::Test, testing::HeadlessProgram {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir;
+    testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-action-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         Datafiles("ab" + kF1, "xy" + kF1);
         WriteBytes("MACROS.QBX", CatalogueRecord("CLIENTS", 30, "add ab") + CatalogueRecord("ORDERS", 48, "add xy"));
     }
-    void TearDown() override {
-        p.reset();
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { p.reset(); }
     // CLIENTS's macro on Alt-A and ORDERS's on Alt-B, and no records.
     static void Datafiles(const std::string& clients, const std::string& orders) {
         WriteBytes("CLIENTS.SCR", testing::ScreenFileText(testing::kTwoFields, "CLIENTS", {Line(30, clients)}));

@@ -15,6 +15,7 @@
 #include "sort_fixture.h"
 #include "support/headless_program.h"
 #include "support/killed_child.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
@@ -29,15 +30,12 @@ constexpr int kRecords = 32767;
 int KeyOf(int i) { return static_cast<int>((static_cast<long>(i) * 7919) % 32768); }
 
 struct KillDuringSort : ::testing::Test, testing::HeadlessProgram {
-    std::filesystem::path oldDir, dir;
+    testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
     std::string oldQbx, newQbx;
 
     void SetUp() override {
-        oldDir = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vora-sortkill-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         std::vector<int> byKey(32768, 0);
         for (int i = 1; i <= kRecords; ++i) {
             oldQbx += KeyedRecord(std::to_string(KeyOf(i)), i);
@@ -46,11 +44,7 @@ struct KillDuringSort : ::testing::Test, testing::HeadlessProgram {
         for (int k = 0; k < 32768; ++k)
             if (byKey[static_cast<size_t>(k)] != 0) newQbx += KeyedRecord(std::to_string(k), byKey[static_cast<size_t>(k)]);
     }
-    void TearDown() override {
-        p.reset();
-        std::filesystem::current_path(oldDir);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { p.reset(); }
     void Reset() {
         for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
         WriteBytes("T.SCR", testing::ScreenFileText(testing::kKeyedFields));

@@ -21,6 +21,7 @@
 #include "platform/key_script.h"
 #include "support/file_faults.h"
 #include "ui/screen/screen.h"
+#include "support/temp_tree.h"
 
 namespace vora::testing {
 
@@ -70,23 +71,18 @@ inline std::string KeyedRecords(const std::vector<std::string>& keys) {
 }
 
 struct SortTest : ::testing::Test {
-    std::filesystem::path oldDir, dir;
+    testing::TempTree tree;
+    std::filesystem::path dir = tree.Root();
     std::unique_ptr<SortConsole> console;
     std::unique_ptr<Program> p;
 
     void SetUp() override {
-        oldDir = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vora-sort-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        std::filesystem::current_path(dir);
+        tree.Enter("");
         platform::ClearFaults();
     }
     void TearDown() override {
         platform::ClearFaults();
         p.reset();
-        std::filesystem::current_path(oldDir);
-        std::filesystem::remove_all(dir);
     }
     // Writes T.SCR and T.QBX and opens them as opening a datafile does.
     void Open(const std::string& records, const std::string& script = "",
