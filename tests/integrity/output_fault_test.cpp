@@ -39,7 +39,8 @@ void WriteFiles() {
     std::string qbx;
     for (const auto& r : Records(kCount)) qbx += r;
     Write("T.QBX", qbx);
-    Write("FORM.FRM", "Dear [!NAME] of [!CITY]\r\n\f");
+    // Long enough that the forms are written in more than one piece.
+    Write("FORM.FRM", "Dear [!NAME:] of [!CITY:]\r\n" + std::string(2000, '.') + "\r\n\f");
     Write("X.TXT", kOldOutput);
 }
 

@@ -38,7 +38,7 @@ void WriteFiles() {
     std::string qbx;
     for (const auto& r : Records()) qbx += r;
     Write("T.QBX", qbx);
-    Write("FORM.FRM", "Dear [!NAME] of [!CITY]\r\n\f");
+    Write("FORM.FRM", "Dear [!NAME:] of [!CITY:]\r\n\f");
     Write("X.TXT", kOldOutput);
 }
 
