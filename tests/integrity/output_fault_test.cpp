@@ -34,14 +34,14 @@ std::vector<std::string> Records(int count) {
 constexpr int kCount = 40;  // enough for a report of several pages
 const char* const kOldOutput = "OLD LINE\r\n";
 
-void WriteFiles() {
+void WriteFiles(const std::string& old) {
     Write("T.SCR", "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A");
     std::string qbx;
     for (const auto& r : Records(kCount)) qbx += r;
     Write("T.QBX", qbx);
     // Long enough that the forms are written in more than one piece.
     Write("FORM.FRM", "Dear [!NAME:] of [!CITY:]\r\n" + std::string(2000, '.') + "\r\n\f");
-    Write("X.TXT", kOldOutput);
+    Write("X.TXT", old);
 }
 
 enum class State { Old, Done, Between, Broken };
@@ -51,6 +51,7 @@ struct Path {
     const char* keys;
     bool overwrite;
     std::vector<const char*> told;  // the texts that report a failure
+    std::string old = kOldOutput;   // X.TXT before
 };
 
 // Save to the file name typed after the save directory offered.
@@ -68,12 +69,15 @@ std::vector<Path> Paths() {
         {"form fill from the report, appended", "{S-F4}{F10}f{Enter}D{C-Right}X.TXT{Enter}a{Enter}{Esc}", false, form},
         {"form fill from the report, overwriting", "{S-F4}{F10}f{Enter}D{C-Right}X.TXT{Enter}o{Enter}{Esc}", true,
          form},
+        // Appended forms take the place of the end marks.
+        {"form fill from the report, appended over end marks",
+         "{S-F4}{F10}f{Enter}D{C-Right}X.TXT{Enter}a{Enter}{Esc}", false, form, std::string(kOldOutput) + "\x1A\x1A"},
     };
 }
 
 // The output file against the old contents and `done`, the file a run with no fault leaves.
-State OutputState(const std::string& file, const std::string& done, bool overwrite) {
-    if (file == kOldOutput) return State::Old;
+State OutputState(const std::string& file, const std::string& old, const std::string& done, bool overwrite) {
+    if (file == old) return State::Old;
     if (file == done) return State::Done;
     if (overwrite) return State::Broken;
     return file.starts_with(kOldOutput) && done.starts_with(file) ? State::Between : State::Broken;
@@ -135,11 +139,11 @@ TEST(OutputFaults, EveryOutputPathTellsOfAFailureAndLeavesTheOldFileOrTheNew) {
         {
             testing::TempTree tree;
             tree.Enter("");
-            WriteFiles();
+            WriteFiles(path.old);
             const Outcome run = RunPath(path, -1, 0, false);
             tree.Enter("");
             done = ReadFile("X.TXT");
-            ASSERT_NE(done, kOldOutput) << path.name << ": nothing written\n" << run.screen;
+            ASSERT_NE(done, path.old) << path.name << ": nothing written\n" << run.screen;
             ASSERT_EQ(done.starts_with(kOldOutput), !path.overwrite) << path.name << "\n" << done;
         }
         int ends[3] = {};  // runs that left the file old, done, part done
@@ -148,12 +152,12 @@ TEST(OutputFaults, EveryOutputPathTellsOfAFailureAndLeavesTheOldFileOrTheNew) {
                 for (int nth = 1; nth < 300; ++nth) {
                     testing::TempTree tree;
                     tree.Enter("");
-                    WriteFiles();
+                    WriteFiles(path.old);
                     const Outcome run = RunPath(path, static_cast<int>(kind), nth, persistent);
                     tree.Enter("");
                     const std::string where = Where(path.name, kind, nth, persistent);
                     const std::string file = ReadFile("X.TXT");
-                    const State s = OutputState(file, done, path.overwrite);
+                    const State s = OutputState(file, path.old, done, path.overwrite);
                     EXPECT_NE(s, State::Broken) << where << "\nX.TXT: " << file << "\n" << run.screen;
                     EXPECT_EQ(Open("T"), records) << where;
                     EXPECT_EQ(Leftovers(), "") << where;
