@@ -16,4 +16,7 @@ public:
 // nullptr removes the observer.
 void InstallFileObserver(FileObserver* observer);
 
+// What the observer says of an operation made outside File (0: none).
+int FaultBefore(FileOp op);
+
 }  // namespace vora::platform

@@ -75,6 +75,8 @@ std::vector<Drive> DriveTable() {
 
 void InstallFileObserver(FileObserver* observer) { g_observer = observer; }
 
+int FaultBefore(FileOp op) { return FaultFor(op); }
+
 std::string HostPath(std::string_view path) {
     std::string p(path);
     for (char& c : p)

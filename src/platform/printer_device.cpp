@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "platform/file_observer.h"
 #include "platform/files.h"
 #include "platform/serial.h"
 
@@ -163,8 +164,11 @@ PrintDevice::PrintDevice(std::string_view name) : name_(name) {
     if (!ResolvePrintDevice(name, target, error)) throw IoError(Label(name_) + error, ENODEV);
     switch (target.kind) {
         case DeviceTarget::Kind::File:
+            if (const int err = FaultBefore(FileOp::Open))
+                throw IoError("cannot open " + target.path + ": " + std::strerror(err), err);
             fd_ = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
             if (fd_ < 0) throw IoError("cannot open " + target.path + ": " + std::strerror(errno), errno);
+            toFile_ = true;
             return;
         case DeviceTarget::Kind::SerialLine:
             serial_ = std::make_unique<SerialLine>(target.lineText);
@@ -220,6 +224,8 @@ void PrintDevice::Write(std::string_view bytes) {
         return;
     }
     if (fd_ < 0) throw IoError(Label(name_) + "not open", EBADF);
+    if (const int err = toFile_ ? FaultBefore(FileOp::Write) : 0)
+        throw IoError(Label(name_) + "write failed: " + std::strerror(err), err);
     WriteAll(fd_, bytes, name_);
 }
 

@@ -52,6 +52,7 @@ private:
 
     std::string name_;
     int fd_ = -1;
+    bool toFile_ = false;  // a plain file, whose operations a test may fail
     pid_t pid_ = -1;
     int errFd_ = -1;  // the program's standard error, kept for the failure message
     std::unique_ptr<SerialLine> serial_;

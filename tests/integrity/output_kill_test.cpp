@@ -1,0 +1,127 @@
+// The real program writing a large report or many filled forms to a disk
+// file, appending or overwriting, killed with SIGKILL at random moments:
+// afterwards the datafile keeps every record and the output file is the old
+// one or the new one (appending: the old contents whole, then part or all of
+// the new).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "integrity_fixture.h"
+#include "opened_datafile.h"
+
+namespace vora::integrity {
+namespace {
+
+using std::chrono::microseconds;
+
+constexpr int kCount = 20000;
+const char* const kOldOutput = "OLD LINE\r\n";
+
+void Write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+
+std::vector<std::string> Records() {
+    std::vector<std::string> r;
+    for (int i = 1; i <= kCount; ++i) r.push_back(Record(i));
+    return r;
+}
+
+void WriteFiles() {
+    Write("T.SCR", "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A");
+    std::string qbx;
+    for (const auto& r : Records()) qbx += r;
+    Write("T.QBX", qbx);
+    Write("FORM.FRM", "Dear [!NAME:] of [!CITY:]\r\n\f");
+    Write("X.TXT", kOldOutput);
+}
+
+struct KillCase {
+    const char* name;
+    const char* keys;
+    bool overwrite;
+};
+
+const KillCase kCases[] = {
+    {"report saved, appended", "{S-F4}{F10}s{C-Right}X.TXT{Enter}a{Enter}{Esc}{Esc}", false},
+    {"report saved, overwriting", "{S-F4}{F10}s{C-Right}X.TXT{Enter}o{Enter}{Esc}{Esc}", true},
+    {"form fill from the report, appended", "{S-F4}{F10}f{Enter}D{C-Right}X.TXT{Enter}a{Enter}{Esc}", false},
+    {"form fill from the report, overwriting", "{S-F4}{F10}f{Enter}D{C-Right}X.TXT{Enter}o{Enter}{Esc}", true},
+};
+
+// Runs vora on T in the current directory, killed after `delay` unless it ends first.
+void RunAndKill(const KillCase& c, std::optional<microseconds> delay) {
+    Write("keys.txt", c.keys);
+    std::string args[] = {"vora", "--keys", "keys.txt", "T"};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+        setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
+        execv(VORA_BINARY, argv);
+        _exit(127);
+    }
+    int status = 0;
+    if (delay) {
+        const auto deadline = std::chrono::steady_clock::now() + *delay;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(microseconds(100));
+        }
+        kill(pid, SIGKILL);
+    }
+    waitpid(pid, &status, 0);
+}
+
+TEST(OutputKills, TheOutputFileIsOldOrNewWhenKilled) {
+    std::mt19937 random(20261222);
+    for (const KillCase& c : kCases) {
+        microseconds full;
+        std::string done;
+        {
+            testing::TempTree tree;
+            tree.Enter("");
+            WriteFiles();
+            const auto start = std::chrono::steady_clock::now();
+            RunAndKill(c, std::nullopt);
+            full = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - start);
+            done = ReadFile("X.TXT");
+            ASSERT_GT(done.size(), 100000u) << c.name << ": too little written to be cut";
+            ASSERT_EQ(done.starts_with(kOldOutput), !c.overwrite) << c.name;
+        }
+        std::uniform_int_distribution<long> moment(0, full.count());
+        int finished = 0, cut = 0;  // runs found finished, and found part appended
+        for (int run = 1; run <= 12; ++run) {
+            testing::TempTree tree;
+            tree.Enter("");
+            WriteFiles();
+            const microseconds delay(moment(random));
+            RunAndKill(c, delay);
+            const std::string file = ReadFile("X.TXT");
+            const std::string where = std::string(c.name) + ", killed after " + std::to_string(delay.count()) + " us";
+            if (c.overwrite) {
+                EXPECT_TRUE(file == kOldOutput || file == done) << where << ": X.TXT of " << file.size() << " bytes";
+            } else {
+                EXPECT_TRUE(file.starts_with(kOldOutput) && done.starts_with(file))
+                    << where << ": X.TXT of " << file.size() << " bytes";
+            }
+            const Opened t = Open("T");
+            EXPECT_TRUE(t.opens && t.records == Records()) << where << ": T " << Describe(t);
+            finished += file == done;
+            cut += file != done && file != kOldOutput;
+            if (HasFailure()) return;
+        }
+        std::printf("%s: %lld us a run, of 12 killed runs %d found finished, %d part appended\n", c.name,
+                    static_cast<long long>(full.count()), finished, cut);
+    }
+}
+
+}  // namespace
+}  // namespace vora::integrity
