@@ -205,9 +205,8 @@ struct FormPrintTest : FormFillTest {
     std::string Printed() const { return testing::ReadBytes((dir / "printed.bin").string()); }
     const std::string records = FormRecord("Ann", "", "", "", "") + FormRecord("Bob", "", "", "", "") +
                                 FormRecord("Cy", "", "", "", "");
-    void Print(const std::string& keys, bool typedAhead, const std::string& printer = "LPT2:",
-               const std::string& setup = "27/15/") {
-        OpenForms(records, keys, typedAhead);
+    void Print(const std::string& keys, const std::string& printer = "LPT2:", const std::string& setup = "27/15/") {
+        OpenForms(records, keys);
         p->forms.ChosenForm = FormPath();
         p->settings.Printer = printer;
         p->settings.PrinterSetup = setup;
@@ -218,7 +217,7 @@ struct FormPrintTest : FormFillTest {
 TEST_F(FormPrintTest, OneJobWithLinesEndedCrLf) {
     // A LF alone in a value's place, a CR without LF and a rest without line end.
     WriteForms("[!NAME]\rtwo\r\n\x0Cthree");
-    Print("P", false);
+    Print("P");
     EXPECT_FALSE(ended);
     const std::string one = "\r\ntwo\r\n\x0Cthree\r\n";
     EXPECT_EQ(Printed(), "\x1B\x0F\r" "Ann" + one + "Bob" + one + "Cy" + one);
@@ -226,12 +225,12 @@ TEST_F(FormPrintTest, OneJobWithLinesEndedCrLf) {
 
 TEST_F(FormPrintTest, EscStopsAfterTheCurrentRecord) {
     WriteForms("[!NAME]\r\n");
-    Print("P{Esc}", true);
+    Print("P{Ahead}{Esc}");
     EXPECT_FALSE(ended);
     EXPECT_EQ(Printed(), "\x1B\x0F\rAnn\r\n");
     // Another key typed goes by; the fill goes on.
     std::filesystem::remove(dir / "printed.bin");
-    Print("Px", true);
+    Print("P{Ahead}x");
     EXPECT_EQ(Printed(), "\x1B\x0F\rAnn\r\nBob\r\nCy\r\n");
 }
 
@@ -252,7 +251,7 @@ TEST_F(FormPrintTest, AFailingPrinterShowsPrinterErrorAndStops) {
     for (const auto& c : cases) {
         if (c.lpt3) setenv("VORA_LPT3", c.lpt3, 1);
         else unsetenv("VORA_LPT3");
-        Print("P{Enter}", false, c.printer, c.setup);
+        Print("P{Enter}", c.printer, c.setup);
         EXPECT_FALSE(ended) << c.what;  // one message, one key: nothing more was tried
         EXPECT_EQ(WaitsShowing("Printer Error"), 1) << c.what;
         EXPECT_EQ(p->screen.depth, 0) << c.what;

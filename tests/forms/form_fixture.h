@@ -12,13 +12,6 @@
 
 namespace vora::testing {
 
-// Keys typed ahead: each stands waiting before the program asks for it.
-class TypedAheadConsole : public platform::HeadlessConsole {
-public:
-    using HeadlessConsole::HeadlessConsole;
-    bool KeyWaiting() override { return !Finished(); }
-};
-
 // NAME (20), CITY (10), PRICE (8), QTY (4) and START (10), a date field.
 inline const std::vector<FieldSpec> kFormFields = {
     {"NAME", 20, 3, 10, ""}, {"CITY", 10, 4, 10, ""}, {"PRICE", 8, 5, 10, ""}, {"QTY", 4, 6, 10, ""}, {"START", 10, 7, 10, ""}};
@@ -35,25 +28,17 @@ inline std::string FormRecord(std::string name, std::string city, std::string pr
 
 struct FormTest : DatafileTest {
     bool ended = false;  // the keys ran out while the program still asked
-    std::unique_ptr<TypedAheadConsole> ahead;
     std::vector<std::string> waits;  // the screen each time a key was awaited
 
-    // Opens T with `records`; `typedAhead`: every key of the script stands waiting.
-    void OpenForms(const std::string& records, const std::string& script, bool typedAhead = false) {
+    // Opens T with `records`.
+    void OpenForms(const std::string& records, const std::string& script) {
         Open(records, script, kFormFields);
         p->fields.calculation[5] = std::string("DATE\0", 5);
         p->settings.FormsDir = dir.string() + "/";
         p->settings.SaveDir = "OUT/";
         std::filesystem::create_directories("OUT");
-        if (typedAhead) {
-            std::vector<platform::ScriptStep> steps;
-            platform::ScriptError err;
-            ASSERT_TRUE(platform::ParseKeyScript(script, steps, err));
-            ahead = std::make_unique<TypedAheadConsole>(steps, &p->clock, nullptr, false);
-            p->console = ahead.get();
-        }
         waits.clear();
-        HeadlessConsoleNow().OnWait([this](const platform::Frame& f) {
+        console->OnWait([this](const platform::Frame& f) {
             waits.push_back(platform::HeadlessConsole::ScreenText(f, false));
         });
     }
@@ -63,7 +48,6 @@ struct FormTest : DatafileTest {
         p->records.StoredRecord = GetRecord(*p, n);
         SplitRecord(*p, p->records.StoredRecord);
     }
-    platform::HeadlessConsole& HeadlessConsoleNow() { return ahead ? *ahead : *console; }
     void Run(const std::function<void()>& command) {
         ended = false;
         try {

@@ -16,6 +16,7 @@
 
 #include "integrity_fixture.h"
 #include "opened_datafile.h"
+#include "support/killed_child.h"
 
 namespace vora::integrity {
 namespace {
@@ -58,26 +59,7 @@ const KillCase kCases[] = {
 // Runs vora on T in the current directory, killed after `delay` unless it ends first.
 void RunAndKill(const KillCase& c, std::optional<microseconds> delay) {
     Write("keys.txt", c.keys);
-    std::string args[] = {"vora", "--keys", "keys.txt", "T"};
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-        setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
-        execv(VORA_BINARY, argv);
-        _exit(127);
-    }
-    int status = 0;
-    if (delay) {
-        const auto deadline = std::chrono::steady_clock::now() + *delay;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return;
-            std::this_thread::sleep_for(microseconds(100));
-        }
-        kill(pid, SIGKILL);
-    }
-    waitpid(pid, &status, 0);
+    testing::RunKilledProgram(VORA_BINARY, {"vora", "--keys", "keys.txt", "T"}, delay);
 }
 
 TEST(OutputKills, TheOutputFileIsOldOrNewWhenKilled) {

@@ -16,6 +16,7 @@
 
 #include "integrity_fixture.h"
 #include "opened_datafile.h"
+#include "support/killed_child.h"
 #include "reports/report_setup_file.h"
 
 namespace vora::integrity {
@@ -195,27 +196,7 @@ void RunAndKill(const KillCase& c, std::optional<microseconds> delay) {
     Write("keys.txt", c.keys);
     std::vector<std::string> args = {"vora"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);  // or the child would write what is buffered again
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-        setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
-        execv(VORA_BINARY, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (delay) {
-        const auto deadline = std::chrono::steady_clock::now() + *delay;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return;
-            std::this_thread::sleep_for(microseconds(100));
-        }
-        kill(pid, SIGKILL);
-    }
-    waitpid(pid, &status, 0);
+    testing::RunKilledProgram(VORA_BINARY, args, delay);
 }
 
 TEST(RewriteKills, EveryPathLeavesRecordsOldOrIntendedWhenKilled) {

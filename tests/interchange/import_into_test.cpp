@@ -11,28 +11,14 @@ namespace {
 
 using testing::Rec;  // NAME: (6) and CITY: (4)
 
-// Keys typed ahead: each stands waiting before the program asks for it.
-class TypedAheadConsole : public platform::HeadlessConsole {
-public:
-    using HeadlessConsole::HeadlessConsole;
-    bool KeyWaiting() override { return !Finished(); }
-};
-
 struct ImportIntoTest : testing::DatafileTest {
     bool ended = false;  // the keys ran out while the program still asked
     std::string stored = Rec("OLD", "ONE");
 
     // Opens T with one record and runs the import as the data entry loop does.
-    void Run(const std::string& source, const std::string& script, bool typedAhead = false) {
+    void Run(const std::string& source, const std::string& script) {
         testing::WriteBytes("IN.TXT", source);
         Open(stored, script);
-        if (typedAhead) {
-            std::vector<platform::ScriptStep> steps;
-            platform::ScriptError err;
-            ASSERT_TRUE(platform::ParseKeyScript(script, steps, err));
-            ahead = std::make_unique<TypedAheadConsole>(steps, &p->clock, nullptr, false);
-            p->console = ahead.get();
-        }
         p->records.CurrentRecord = 1;
         ended = false;
         try {
@@ -49,7 +35,6 @@ struct ImportIntoTest : testing::DatafileTest {
         return s;
     }
     bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
-    std::unique_ptr<TypedAheadConsole> ahead;
 };
 
 const std::string kSource = "\"Ann\",\"Rome\"\r\nBob,Oslo,Extra\r\n\r\n\"Carolina\",\"x\"\n";
@@ -89,7 +74,7 @@ TEST_F(ImportIntoTest, TheRecordAskedAboutIsShownOnTheScreen) {
 }
 
 TEST_F(ImportIntoTest, EscTypedAheadAsksToAbort) {
-    Run(kSource, "IN.TXT{Enter}n{Enter}{Enter}{Esc}y{Enter}", true);
+    Run(kSource, "IN.TXT{Enter}n{Enter}{Enter}{Ahead}{Esc}y{Enter}");
     EXPECT_FALSE(ImportActive(*p));
     EXPECT_EQ(File(), stored);
 }

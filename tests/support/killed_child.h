@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace vora::testing {
 
@@ -32,6 +36,25 @@ bool RunKilledChild(Child child, std::optional<std::chrono::microseconds> delay)
     }
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program at `binary` run with `args` (its first is the program's name)
+// in the current directory, output thrown away and the clock fixed, killed
+// after `delay` as above.
+inline bool RunKilledProgram(const char* binary, std::vector<std::string> args,
+                             std::optional<std::chrono::microseconds> delay) {
+    std::fflush(stdout);  // or the child would write what is buffered again
+    return RunKilledChild(
+        [&] {
+            if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
+            setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(binary, argv.data());
+            _exit(127);
+        },
+        delay);
 }
 
 }  // namespace vora::testing
