@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "calc/number_text.h"
 #include "dates/dates.h"
+#include "sort/sort.h"
 #include "ui/edit_field.h"
 
 namespace vora {
@@ -13,13 +14,12 @@ namespace vora {
 SortKey MakeSortKey(std::string text) {
     SortKey key;
     key.text = ToCapitals(std::move(text));
-    key.number = NumericValue(key.text);
+    key.number = static_cast<double>(NumericValue(key.text));
     return key;
 }
 
 bool SortsBefore(const SortKey& a, const SortKey& b, bool ascending) {
-    if (a.number != b.number) return ascending ? a.number < b.number : a.number > b.number;
-    return ascending ? a.text < b.text : a.text > b.text;
+    return MustMoveBehind(b.number, b.text, a.number, a.text, ascending);
 }
 
 void SortRecordsByKeys(Program& p, std::vector<int>& records, std::vector<std::string> texts, bool ascending,

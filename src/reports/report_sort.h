@@ -2,8 +2,8 @@
 // first, then text byte by byte, so that "ABC" (worth 0) comes before "9"
 // and "9" before "10"; a date field by its year, month and day.
 //
-// The permanent sort (Alt-F8) orders by the same rule; the two can share
-// SortsBefore.
+// The permanent sort (Alt-F8) orders by the same rule (MustMoveBehind), at
+// the same precision, so a report and the sorted datafile agree.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@ namespace vora {
 struct Program;
 
 struct SortKey {
-    long double number = 0;  // NumericValue of the text
+    double number = 0;  // NumericValue of the text
     std::string text;        // the field's text, upper-cased
 };
 
