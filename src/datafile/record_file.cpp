@@ -111,9 +111,12 @@ void CloseRecordFile(Program& p) {
     EmptyCache(p);
 }
 
-int CountRecords(platform::File& file, int L) {
-    if (L <= 0) return 1;
-    const int64_t stored = file.Size();
+namespace {
+
+// The bytes of the records up to the last that is not blank; `stored` is
+// set to the size of the file.
+int64_t RecordBytes(platform::File& file, int L, int64_t& stored) {
+    stored = file.Size();
     int64_t size = stored / L * L;
     // The last record alone first: it almost always holds data, and every
     // pass over the records counts on each block it reads. A blank tail is
@@ -138,7 +141,22 @@ int CountRecords(platform::File& file, int L) {
         size = from;
         perRead = std::max<int64_t>(1, 65536 / L);
     }
-    if (stored != size && file.Writable()) file.Truncate(size);
+    return size;
+}
+
+}  // namespace
+
+int CountRecords(platform::File& file, int L) {
+    if (L <= 0) return 1;
+    int64_t stored = 0;
+    int64_t size = RecordBytes(file, L, stored);
+    if (stored != size && file.Writable()) {
+        // Cut under the lock. Every copy writes at the count it makes under
+        // the lock, so the tail can only have changed if the size did.
+        platform::WriteLock lock(file);
+        if (file.Size() != stored) size = RecordBytes(file, L, stored);
+        if (stored != size) file.Truncate(size);
+    }
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
 }
 
@@ -221,6 +239,7 @@ bool PutRecord(Program& p, std::string record, int& n) {
     if (record.empty()) record = JoinValues(p.fields);
     // A record of the wrong length would spill into its neighbour.
     record.resize(static_cast<size_t>(std::max(L, 0)), ' ');
+    platform::WriteLock lock(r.file);
     int next = CountRecords(r.file, L);
     if (n == r.NextRecordNumber) n = next;
     r.NextRecordNumber = next;
@@ -255,6 +274,7 @@ void PutRecordRun(Program& p, int first, std::string_view records) {
     if (L <= 0 || first < 1) return;
     const int count = std::min(static_cast<int>(records.size() / static_cast<size_t>(L)), MaxRecords - first + 1);
     const int perRun = std::max(1, static_cast<int>(kRunBytes / static_cast<size_t>(L)));
+    platform::WriteLock lock(r.file);
     int done = 0;
     while (done < count) {
         const int piece = std::min(perRun, count - done);
@@ -295,6 +315,7 @@ void SplitRecord(Program& p, const std::string& record) {
 StoreResult RewriteRecord(Program& p, int n, std::string_view expected, std::string record) {
     const int L = p.fields.RecordLength;
     record.resize(static_cast<size_t>(std::max(L, 0)), ' ');
+    platform::WriteLock lock(p.records.file);  // from the check to the write
     const StoreResult check = CheckRecordFile(p);
     if (check != StoreResult::Stored) return check;
     try {
@@ -320,6 +341,7 @@ namespace {
 StoreResult AppendRecord(Program& p, const std::string& record, int& n) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
+    platform::WriteLock lock(r.file);  // from the count to the write
     const StoreResult check = CheckRecordFile(p);
     if (check != StoreResult::Stored) return check;
     const int next = r.NextRecordNumber;
@@ -401,6 +423,7 @@ constexpr int kDeleteAttempts = 4;
 DeleteResult DeleteChecked(Program& p, int n, std::string_view expected) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
+    platform::WriteLock lock(r.file);  // the move and the blanking are one change
     switch (CheckRecordFile(p)) {
         case StoreResult::Stored: break;
         case StoreResult::FileReplaced: return DeleteResult::FileReplaced;

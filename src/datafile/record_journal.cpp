@@ -92,6 +92,7 @@ std::string JournalPath(const std::string& base) { return base + ".QBJ"; }
 
 void RewriteStored(platform::File& file, const std::string& journal, int64_t offset, std::string_view bytes,
                    int recordLength) {
+    platform::WriteLock lock(file);  // one journal for every copy: one rewrite at a time
     if (WithinOneBlock(offset, bytes.size())) {
         file.WriteAt(offset, bytes.data(), bytes.size());
         return;
@@ -114,6 +115,10 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
 }
 
 void ReplayJournal(platform::File& file, const std::string& journal, int recordLength) {
+    if (!platform::IsRegularFile(journal)) return;
+    // The journal of a rewrite another copy is making now is gone once it
+    // has made it; only one left behind is replayed.
+    platform::WriteLock lock(file);
     if (!platform::IsRegularFile(journal)) return;
     const int64_t size = file.Size();
     // A journal holds no more than the bytes it rewrites, and those lie in the file.

@@ -82,6 +82,14 @@ int ImportIntoExisting(Program& p, const std::string& base, std::string_view tex
                        std::ostream& err) {
     if (!OpenForBatch(p, base, err)) return 1;
     FieldTable& t = p.fields;
+    // The records go after those the file holds while the lock is held,
+    // whatever another copy adds meanwhile.
+    platform::WriteLock lock(p.records.file);
+    try {
+        CountRecords(p);
+    } catch (const platform::IoError&) {
+        return Fail(err, kFileError);
+    }
     const int first = p.records.NextRecordNumber;
     std::string records, line;
     size_t pos = 0;

@@ -171,6 +171,7 @@ int AppendTransferRecord(const std::string& base, std::string_view record) {
     const std::string name = base + ".QBX";
     if (!platform::IsRegularFile(name)) platform::File(name, platform::File::Mode::Append).Close();
     platform::File file(name, platform::File::Mode::ReadWrite);
+    platform::WriteLock lock(file);  // the datafile may be open in another copy
     ReplayJournal(file, JournalPath(base));
     // Counting just before the write: the blank tail and a partial record go,
     // so the new record lands on a whole-record boundary.

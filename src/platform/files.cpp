@@ -229,8 +229,10 @@ void SyncFile(std::string_view path) {
     }
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_)) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), writable_(other.writable_), lockDepth_(other.lockDepth_), path_(std::move(other.path_)) {
     other.fd_ = -1;
+    other.lockDepth_ = 0;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -238,8 +240,10 @@ File& File::operator=(File&& other) noexcept {
         Close();
         fd_ = other.fd_;
         writable_ = other.writable_;
+        lockDepth_ = other.lockDepth_;
         path_ = std::move(other.path_);
         other.fd_ = -1;
+        other.lockDepth_ = 0;
     }
     return *this;
 }
@@ -261,9 +265,33 @@ void File::Open(std::string_view path, Mode mode) {
 }
 
 void File::Close() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) close(fd_);  // closing gives up the lock
     fd_ = -1;
     writable_ = false;
+    lockDepth_ = 0;
+}
+
+namespace {
+
+// An open-file-description lock, not a process one: two opens of one file
+// in one process exclude each other too, and closing another descriptor of
+// the file does not drop it.
+void SetWholeFileLock(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    while (fcntl(fd, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+void File::LockWrites() {
+    if (fd_ >= 0 && lockDepth_++ == 0) SetWholeFileLock(fd_, F_WRLCK);
+}
+
+void File::UnlockWrites() {
+    if (fd_ >= 0 && lockDepth_ > 0 && --lockDepth_ == 0) SetWholeFileLock(fd_, F_UNLCK);
 }
 
 size_t File::ReadAt(int64_t offset, void* buffer, size_t size) {

@@ -105,10 +105,35 @@ public:
     void Truncate(int64_t size);
     void Sync();
 
+    // A write lock on the whole file, so that copies of the program sharing
+    // it take turns at a count and the write that follows it. Advisory:
+    // other programs are not kept out. Nested holds of one File are one
+    // lock; the lock goes with the process however that ends. Where the
+    // file system keeps no locks none is held.
+    void LockWrites();
+    void UnlockWrites();
+
 private:
     int fd_ = -1;
     bool writable_ = false;
+    int lockDepth_ = 0;
     std::string path_;
+};
+
+// Holds File::LockWrites for a scope; nothing on a file opened for reading.
+class WriteLock {
+public:
+    explicit WriteLock(File& file) : file_(file.Writable() ? &file : nullptr) {
+        if (file_) file_->LockWrites();
+    }
+    ~WriteLock() {
+        if (file_) file_->UnlockWrites();
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    File* file_;
 };
 
 

@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "datafile/record_file.h"
+#include "platform/files.h"
 #include "entry/record_screen.h"
 #include "search/query.h"
 #include "ui/keys.h"
@@ -185,6 +186,7 @@ int ReplaceEveryMatch(Program& p) {
             // Every piece checks the file first: another copy may have replaced it.
             stopped = RefuseReplace(p, CheckRecordFile(p));
             if (!stopped) {
+                platform::WriteLock lock(r.file);  // from reading the run again to writing it
                 PutRecordRun(p, runFirst, RunAsStoredNow(p, runFirst, read, run));
                 replaced += static_cast<int>(run.size() / L);
             }

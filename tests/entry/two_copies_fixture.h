@@ -27,10 +27,13 @@ struct Copy : HeadlessProgram {
         return OpenDatafile(*p);
     }
     // Types `keys` into the data entry screen until they run out.
-    void Run(const std::string& keys) {
+    void Run(const std::string& keys) { ASSERT_TRUE(RunChecked(keys)) << "keys that do not parse: " << keys; }
+    // As Run, without the test's assertions (for a copy in a process of its
+    // own); false when the keys do not parse.
+    bool RunChecked(const std::string& keys) {
         std::vector<platform::ScriptStep> steps;
         platform::ScriptError err;
-        ASSERT_TRUE(platform::ParseKeyScript(keys, steps, err)) << err.message << " in " << keys;
+        if (!platform::ParseKeyScript(keys, steps, err)) return false;
         console->AddSteps(steps);
         shown.clear();
         const int depth = p->screen.depth;
@@ -41,6 +44,7 @@ struct Copy : HeadlessProgram {
             // question) close, as that key would close them.
             while (p->screen.depth > depth) CloseWindow(*p);
         }
+        return true;
     }
     bool Showed(const std::string& text) const { return shown.find(text) != std::string::npos; }
     const RecordState& records() const { return p->records; }

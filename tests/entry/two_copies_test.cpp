@@ -1,16 +1,17 @@
-// Two copies of the program on one datafile, their keys interleaved at
-// random: adding, editing, deleting, replacing and restructuring (Modify).
+// Two copies of the program, each in a process of its own, on one datafile,
+// their keys interleaved at random: adding, editing, deleting, replacing and
+// restructuring (Modify).
 // A model of the file says what each write must do from what that copy
 // showed when the user typed: every record written once, or the user told.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "designer/save_design.h"
-#include "entry/two_copies_fixture.h"
+#include "entry/copy_process.h"
 
 namespace vora {
 namespace {
@@ -22,7 +23,8 @@ constexpr const char* kChanged = "was changed by another user - save as a new re
 constexpr const char* kDeleted = "was deleted by another user - save as a new record ? (Y/n)";
 constexpr const char* kReplaced = "Datafile replaced or removed by another user";
 
-struct TwoCopiesInterleaved : testing::TwoCopiesTest {
+struct TwoCopiesInterleaved : testing::DatafileTest {
+    testing::CopyProcess a, b;
     std::vector<std::string> model;  // the records the file must hold
     int cityWidth = 4;
     int tags = 0;
@@ -30,17 +32,22 @@ struct TwoCopiesInterleaved : testing::TwoCopiesTest {
     bool stale[2] = {false, false};  // the copy's open RecordFile was replaced by a Modify
     std::mt19937 rng{20260314};
 
+    void TearDown() override {
+        a.Stop();
+        b.Stop();
+        testing::DatafileTest::TearDown();
+    }
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     std::string Tag(int copy) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%c%05d", copy == 0 ? 'A' : 'B', ++tags);
         return buf;
     }
-    testing::Copy& Of(int copy) { return copy == 0 ? a : b; }
+    testing::CopyProcess& Of(int copy) { return copy == 0 ? a : b; }
 
     void Reset() {
-        a.p.reset();
-        b.p.reset();
+        a.Stop();
+        b.Stop();
         for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
         model.clear();
         for (int i = 1; i <= 6; ++i) model.push_back(testing::Rec2("R" + std::to_string(i), "C"));
@@ -48,7 +55,10 @@ struct TwoCopiesInterleaved : testing::TwoCopiesTest {
         for (const std::string& r : model) records += r;
         cityWidth = 4;
         stale[0] = stale[1] = false;
-        OpenBoth(records);
+        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+        testing::WriteBytes("T.QBX", records);
+        ASSERT_TRUE(a.Start()) << a.failure();
+        ASSERT_TRUE(b.Start()) << b.failure();
     }
     // The records as a count sees them: whole records, the blank tail cut.
     std::string FileNow() const {
@@ -66,26 +76,29 @@ struct TwoCopiesInterleaved : testing::TwoCopiesTest {
         return s;
     }
     // Whether the record the copy shows is still record n of the file.
-    bool StillStored(const testing::Copy& c) const {
-        const RecordState& r = c.records();
+    bool StillStored(const testing::CopyProcess& c) const {
+        const testing::CopyView& r = c.records();
         const int n = r.CurrentRecord;
         return n >= 1 && n <= static_cast<int>(model.size()) && model[static_cast<size_t>(n - 1)] == r.StoredRecord;
     }
     void Reopen(int copy) {
-        ASSERT_TRUE(Of(copy).Open());
+        EXPECT_TRUE(Of(copy).Reopen()) << Of(copy).failure();
         stale[copy] = false;
+    }
+    void Run(testing::CopyProcess& c, const std::string& keys) {
+        EXPECT_TRUE(c.Run(keys)) << c.failure() << " on " << keys;
     }
 
     // One step of one copy; returns a description for failure messages.
     std::string Step(int copy) {
-        testing::Copy& c = Of(copy);
-        const RecordState& r = c.records();
+        testing::CopyProcess& c = Of(copy);
+        const testing::CopyView& r = c.records();
         const bool onNew = r.StoredRecord.empty();
         const int what = Pick(10);
         if (what <= 2) {  // move, sometimes after the cache has expired
             const char* moves[] = {"{PgUp}", "{PgDn}", "{F5}"};
             const std::string keys = std::string(Pick(4) == 0 ? "{Wait 31}" : "") + moves[Pick(3)];
-            c.Run(keys);
+            Run(c, keys);
             if (!stale[copy] && keys.find("{F5}") != std::string::npos) {
                 EXPECT_EQ(r.CurrentRecord, static_cast<int>(model.size()) + 1) << "F5 shows the record after the last";
                 EXPECT_TRUE(r.StoredRecord.empty());
@@ -102,7 +115,7 @@ struct TwoCopiesInterleaved : testing::TwoCopiesTest {
             const bool saveAsNew = Pick(2) == 0;
             std::string keys = "{Home}" + tag + "{F1}";
             if (conflict) keys += saveAsNew ? "Y{Enter}" : "N{Enter}";
-            c.Run(keys);
+            Run(c, keys);
             conflicts += conflict;
             refusals += stale[copy];
             if (stale[copy]) {
@@ -118,7 +131,7 @@ struct TwoCopiesInterleaved : testing::TwoCopiesTest {
                     model[static_cast<size_t>(n - 1)] = typed;
                 }
             }
-            if (!c.records().RecordClean) c.Run("{F5}N{Enter}");  // the unsaved values are dropped
+            if (!c.records().RecordClean) Run(c, "{F5}N{Enter}");  // the unsaved values are dropped
             if (stale[copy]) Reopen(copy);
             return keys + (conflict ? " (conflict)" : "");
         }
@@ -127,7 +140,7 @@ struct TwoCopiesInterleaved : testing::TwoCopiesTest {
             const int n = r.CurrentRecord;
             const bool unchanged = StillStored(c);
             conflicts += !unchanged && !stale[copy];
-            c.Run("{C-F5}Y{Enter}");
+            Run(c, "{C-F5}Y{Enter}");
             if (stale[copy]) {
                 EXPECT_TRUE(c.Showed(kReplaced));
                 Reopen(copy);
@@ -142,7 +155,7 @@ struct TwoCopiesInterleaved : testing::TwoCopiesTest {
         if (what == 8) {  // replace every city
             const std::string city = "T" + std::to_string(Pick(100));
             const std::string keys = "{S-F3}{Down}{Enter}{Enter}" + city + "{Enter}{Esc}N{Enter}";
-            c.Run(keys);
+            Run(c, keys);
             if (stale[copy]) {
                 EXPECT_TRUE(c.Showed(kReplaced));
                 Reopen(copy);
@@ -155,16 +168,10 @@ struct TwoCopiesInterleaved : testing::TwoCopiesTest {
         }
         // Modify: this copy leaves its datafile, widens CITY by one and opens it again.
         if (cityWidth >= 7) return "no further Modify";
-        CloseRecordFile(*c.p);
-        testing::HeadlessProgram designer;
-        designer.StartProgram("");
-        InitWindowing(*designer.p);
-        EXPECT_TRUE(LoadDesign(*designer.p, "T.SCR"));
-        designer.p->fields.width[2] += 1;
-        EXPECT_TRUE(SaveDesign(*designer.p, "T.SCR"));
+        EXPECT_TRUE(c.Modify()) << c.failure();
         ++cityWidth;
         for (std::string& rec : model) rec += ' ';
-        Reopen(copy);
+        stale[copy] = false;
         stale[1 - copy] = true;
         return "Modify";
     }
@@ -189,6 +196,25 @@ TEST_F(TwoCopiesInterleaved, EveryRecordIsWrittenOnceOrTheUserIsTold) {
     // The interleavings did meet what they are there for.
     EXPECT_GT(conflicts, kInterleavings);
     EXPECT_GT(refusals, 10);
+}
+
+// Both copies adding records as fast as they can at the same moment: every
+// record goes in once, none over another's.
+TEST_F(TwoCopiesInterleaved, AppendsAtTheSameMomentAllGoIn) {
+    constexpr int kEach = 300;
+    Reset();
+    std::string keys[2];
+    for (int copy = 0; copy < 2; ++copy)
+        for (int i = 0; i < kEach; ++i) keys[copy] += "{F5}{Home}" + Tag(copy) + "{F1}";
+    ASSERT_TRUE(a.Begin(keys[0]));
+    ASSERT_TRUE(b.Begin(keys[1]));
+    ASSERT_TRUE(a.Finish()) << a.failure();
+    ASSERT_TRUE(b.Finish()) << b.failure();
+    const std::string file = FileNow();
+    ASSERT_EQ(file.size(), (model.size() + 2 * kEach) * 10);
+    std::set<std::string> names;
+    for (size_t at = model.size() * 10; at < file.size(); at += 10) names.insert(file.substr(at, 6));
+    EXPECT_EQ(names.size(), 2u * kEach) << "a record was written over another";
 }
 
 }  // namespace
