@@ -2,7 +2,8 @@
 // reading it must stay within its bounds (includes resolved or refused, the
 // text at most kMaxFormText), leave no FIELD: line and keep every
 // placeholder's length; filling it with any values must end without a
-// crash, and filling it again must give the same text.
+// crash, and filling it again from the same calculation state must give the
+// same text.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -77,7 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.calculation[3] = std::string("DATE\0", 5);
     vora::FormMerger merger(*p, form);
     std::string out, again;
+    // An assignment puts in the result of the last operation anywhere (so
+    // X!=5 gives what came before it): the second fill starts from the same.
+    const vora::CalcState calc = p->calc;
     merger.Fill(out);
+    p->calc = calc;
     merger.Fill(again);
     if (again != out) std::abort();
     return 0;

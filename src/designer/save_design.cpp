@@ -35,11 +35,28 @@ void CheckRoom(Program& p, const std::string& base, const std::string& screen, c
     if (free >= 0 && free < needed) throw platform::IoError("not enough disk space", ENOSPC);
 }
 
+// The old RecordFile, locked for writing until the switch is made: a copy
+// that has it open and saves meanwhile waits, then finds it replaced and
+// says so, where its record would have gone into the file left behind.
+platform::File HoldOldRecords(const std::string& base) {
+    platform::File held;
+    const std::string records = DatafilePath(base, DatafilePart::Records);
+    if (platform::CheckFileAccess(records) != platform::FileAccess::ReadWrite) return held;
+    held.Open(records, platform::File::Mode::ReadWrite);
+    held.LockWrites();
+    return held;
+}
+
 // One attempt: everything is written beside the old files, then switched.
 void WriteDesign(Program& p, const std::string& base) {
     FinishDesignSwitch(base);
+    platform::File held = HoldOldRecords(base);
     // A save cut off earlier is finished in the old layout before it changes.
-    SettleJournal(base, CurrentRecordMap(p).OldLength());
+    if (held.IsOpen()) {
+        ReplayJournal(held, JournalPath(base), CurrentRecordMap(p).OldLength());
+    } else {
+        SettleJournal(base, CurrentRecordMap(p).OldLength());
+    }
     const std::string screenText = ScreenFileText(p.fields), calcText = CalcFileText(p.fields);
     CheckRoom(p, base, screenText, calcText);
     WriteBeside(BesidePath(base, DatafilePart::Screen), screenText);

@@ -238,6 +238,10 @@ bool ApplyOrder(Program& p, const std::vector<int>& order) {
     const std::string base = p.settings.DatafileName;
     const int64_t L = p.fields.RecordLength;
     if (L <= 0) return false;
+    // Held until the sorted file has replaced this one: a copy saving
+    // meanwhile waits, then finds the file replaced and says so, where its
+    // record would have gone into the file left behind.
+    platform::WriteLock lock(r.file);
     // A rewrite left in the journal belongs to the old file: it is finished
     // there first, so that it is never replayed over the new one.
     ReplayJournal(r.file, JournalPath(base));

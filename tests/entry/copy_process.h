@@ -55,6 +55,7 @@ public:
     // As Run in two halves, so that both copies can type at the same time:
     // Begin hands the copy its keys, Finish waits until it has typed them.
     bool Begin(const std::string& keys) { return pid_ > 0 && Send(Request::Keys, keys); }
+    bool BeginModify() { return pid_ > 0 && Send(Request::Modify, ""); }
     bool Finish() { return pid_ > 0 && Receive(); }
     // The copy leaves its datafile, widens CITY by one in the designer and
     // opens the datafile again.

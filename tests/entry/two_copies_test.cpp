@@ -217,5 +217,45 @@ TEST_F(TwoCopiesInterleaved, AppendsAtTheSameMomentAllGoIn) {
     EXPECT_EQ(names.size(), 2u * kEach) << "a record was written over another";
 }
 
+// One copy replaces the record file of a datafile of many records (Modify,
+// or sorting it) while the other keeps adding to it: every record the other
+// was not told about is in the new file.
+TEST_F(TwoCopiesInterleaved, RecordsAddedWhileTheFileIsReplacedAreKeptOrRefused) {
+    struct Case {
+        const char* what;
+        size_t recordLength;
+        bool (*begin)(testing::CopyProcess&);
+    };
+    const Case cases[] = {
+        {"Modify", 11, [](testing::CopyProcess& c) { return c.BeginModify(); }},
+        // F6 makes field 1 the sort field.
+        {"sort", 10, [](testing::CopyProcess& c) { return c.Begin("{F6}{A-F8}Y{Enter}"); }},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        a.Stop();
+        b.Stop();
+        testing::WriteBytes("T.QBX", testing::Records(30000));
+        ASSERT_TRUE(a.Start()) << a.failure();
+        ASSERT_TRUE(b.Start()) << b.failure();
+        ASSERT_TRUE(c.begin(a));
+        std::vector<std::string> saved;
+        for (int i = 0; i < 2000; ++i) {
+            const std::string tag = Tag(1);
+            ASSERT_TRUE(b.Run("{F5}{Home}" + tag + "{F1}")) << b.failure();
+            if (b.Showed(kReplaced)) break;
+            saved.push_back(tag);
+        }
+        ASSERT_TRUE(a.Finish()) << a.failure();
+        const std::string file = testing::ReadBytes("T.QBX");
+        ASSERT_EQ(file.size() % c.recordLength, 0u) << c.what;
+        std::set<std::string> names;
+        for (size_t at = 0; at < file.size(); at += c.recordLength) names.insert(file.substr(at, 6));
+        EXPECT_EQ(names.size(), 30000 + saved.size()) << c.what;
+        for (const std::string& tag : saved) EXPECT_TRUE(names.count(tag)) << c.what << ": " << tag << " was saved and is gone";
+        EXPECT_LT(saved.size(), 2000u) << c.what << " was over before the other copy added a record";
+    }
+}
+
 }  // namespace
 }  // namespace vora
