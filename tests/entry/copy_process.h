@@ -5,6 +5,7 @@
 // but the files, as two copies in two terminals would.
 #pragma once
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,11 @@ public:
     // Begin hands the copy its keys, Finish waits until it has typed them.
     bool Begin(const std::string& keys) { return pid_ > 0 && Send(Request::Keys, keys); }
     bool BeginModify() { return pid_ > 0 && Send(Request::Modify, ""); }
+    // Whether the copy has done what it was handed (Finish will not wait).
+    bool Done() const {
+        pollfd ready{fd_, POLLIN, 0};
+        return pid_ > 0 && poll(&ready, 1, 0) == 1;
+    }
     bool Finish() { return pid_ > 0 && Receive(); }
     // The copy leaves its datafile, widens CITY by one in the designer and
     // opens the datafile again.

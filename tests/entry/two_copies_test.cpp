@@ -239,12 +239,18 @@ TEST_F(TwoCopiesInterleaved, RecordsAddedWhileTheFileIsReplacedAreKeptOrRefused)
         ASSERT_TRUE(a.Start()) << a.failure();
         ASSERT_TRUE(b.Start()) << b.failure();
         ASSERT_TRUE(c.begin(a));
+        // B saves until it is told the file was replaced, which the first
+        // save after A is done must be.
         std::vector<std::string> saved;
-        for (int i = 0; i < 2000; ++i) {
+        bool aDone = false, refused = false;
+        while (!refused) {
+            const bool lastTry = aDone;
+            aDone = aDone || a.Done();
             const std::string tag = Tag(1);
             ASSERT_TRUE(b.Run("{F5}{Home}" + tag + "{F1}")) << b.failure();
-            if (b.Showed(kReplaced)) break;
-            saved.push_back(tag);
+            refused = b.Showed(kReplaced);
+            if (!refused) saved.push_back(tag);
+            ASSERT_TRUE(refused || !lastTry) << c.what << ": a save after it was done went into the old file";
         }
         ASSERT_TRUE(a.Finish()) << a.failure();
         const std::string file = testing::ReadBytes("T.QBX");
@@ -253,7 +259,6 @@ TEST_F(TwoCopiesInterleaved, RecordsAddedWhileTheFileIsReplacedAreKeptOrRefused)
         for (size_t at = 0; at < file.size(); at += c.recordLength) names.insert(file.substr(at, 6));
         EXPECT_EQ(names.size(), 30000 + saved.size()) << c.what;
         for (const std::string& tag : saved) EXPECT_TRUE(names.count(tag)) << c.what << ": " << tag << " was saved and is gone";
-        EXPECT_LT(saved.size(), 2000u) << c.what << " was over before the other copy added a record";
     }
 }
 
