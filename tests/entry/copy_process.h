@@ -77,6 +77,7 @@ public:
         pid_ = -1;
     }
 
+    bool Running() const { return pid_ > 0; }
     const CopyView& records() const { return view_; }
     bool Showed(const std::string& text) const { return shown_.find(text) != std::string::npos; }
     // Why the last request failed.

@@ -45,9 +45,9 @@ struct TwoCopiesInterleaved : testing::DatafileTest {
     }
     testing::CopyProcess& Of(int copy) { return copy == 0 ? a : b; }
 
+    // Fresh files, opened afresh by both copies (which keep running: a fork
+    // for every interleaving would take most of the test's time).
     void Reset() {
-        a.Stop();
-        b.Stop();
         for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
         model.clear();
         for (int i = 1; i <= 6; ++i) model.push_back(testing::Rec2("R" + std::to_string(i), "C"));
@@ -57,8 +57,7 @@ struct TwoCopiesInterleaved : testing::DatafileTest {
         stale[0] = stale[1] = false;
         testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
         testing::WriteBytes("T.QBX", records);
-        ASSERT_TRUE(a.Start()) << a.failure();
-        ASSERT_TRUE(b.Start()) << b.failure();
+        for (testing::CopyProcess* c : {&a, &b}) ASSERT_TRUE(c->Running() ? c->Reopen() : c->Start()) << c->failure();
     }
     // The records as a count sees them: whole records, the blank tail cut.
     std::string FileNow() const {
