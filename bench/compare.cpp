@@ -273,7 +273,9 @@ int main(int argc, char** argv) {
         std::function<void()> after;  // puts the files back for the next row
     };
     std::vector<Row> rows;
-    rows.push_back({"open, show the last record", Job{nullptr, keys("open", "{PgUp}"), shows("open", "ZZLASTONE")},
+    // A full file opens on its last record; any other on the new record after it.
+    const std::string toLast = records >= 32767 ? "" : "{PgUp}";
+    rows.push_back({"open, show the last record", Job{nullptr, keys("open", toLast), shows("open", "ZZLASTONE")},
                     "show the last row", Job{nullptr, sqlite("last.sql"), nullptr}, &rawRecords, nullptr});
     rows.push_back({"page through every record",
                     Job{nullptr, keys("page", Repeat("{PgDn}", records)), shows("page", "ZZLASTONE")},

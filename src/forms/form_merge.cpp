@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "app/program.h"
 #include "calc/eval_expr.h"
@@ -96,6 +97,51 @@ FormMerger::FormMerger(Program& p, FormText& form) : p_(p), form_(form) {
         variables_.emplace(form_.variables[k].name, static_cast<int>(k));
         dateVariable_.push_back(form_.variables[k].expression.find(kDateMark) != std::string::npos);
     }
+    CutText();
+}
+
+void FormMerger::CutText() {
+    const std::string& text = form_.text;
+    auto addText = [&](size_t from, size_t length) {
+        if (length == 0) return;
+        if (!pieces_.empty() && pieces_.back().kind == Piece::Kind::Text &&
+            pieces_.back().from + pieces_.back().length == from) {
+            pieces_.back().length += length;
+        } else {
+            pieces_.push_back({Piece::Kind::Text, 0, from, length});
+        }
+    };
+    // What a placeholder stands for: variables before fields of the same name.
+    auto placeholder = [&](std::string_view name, size_t from, size_t width) {
+        using Kind = Piece::Kind;
+        const bool trimmed = !name.empty() && name.front() == '!';
+        if (trimmed) name.remove_prefix(1);
+        if (const int k = Variable(name); k >= 0) {
+            pieces_.push_back({trimmed ? Kind::VariableTrimmed : Kind::Variable, k, from, width});
+        } else if (!trimmed && name == kToday) {
+            pieces_.push_back({Kind::Today, 0, from, width});
+        } else if (const int f = Field(name)) {
+            pieces_.push_back({trimmed ? Kind::FieldTrimmed : Kind::Field, f, from, width});
+        } else {
+            addText(from, width);  // names nothing: stays as written
+        }
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t open = text.find('[', i);
+        if (open == std::string::npos) break;
+        addText(i, open - i);
+        const size_t close = text.find_first_of("[]", open + 1);
+        if (close == std::string::npos || text[close] == '[') {
+            const size_t end = close == std::string::npos ? text.size() : close;
+            addText(open, end - open);
+            i = end;
+            continue;
+        }
+        placeholder(std::string_view(text).substr(open + 1, close - open - 1), open, close - open + 1);
+        i = close + 1;
+    }
+    if (i < text.size()) addText(i, text.size() - i);
 }
 
 int FormMerger::Field(std::string_view name) const {
@@ -137,7 +183,7 @@ void FormMerger::WorkOutVariables() {
                 return true;
             }
             if (name == kToday) {
-                filled += std::to_string(today_);
+                filled += std::to_string(Today());
                 return true;
             }
             const int m = Variable(name);
@@ -155,57 +201,68 @@ void FormMerger::WorkOutVariables() {
     }
 }
 
+int32_t FormMerger::Today() {
+    if (!haveToday_) today_ = TodayNumber(p_);
+    haveToday_ = true;
+    return today_;
+}
+
 void FormMerger::Fill(std::string& out) {
     error_.clear();
-    today_ = TodayNumber(p_);
+    haveToday_ = false;
     WorkOutVariables();
-    const std::string today = FormatDayNumber(p_, today_);
+    std::optional<std::string> today;
     const std::vector<FormVariable>& vars = form_.variables;
     const std::vector<std::string>& values = p_.fields.value;
     const std::string& text = form_.text;
     out.clear();
     out.reserve(text.size() + text.size() / 2);
-    Substitute(text, out, [&](std::string_view name, size_t width, size_t after, size_t& skip) {
-        if (!name.empty() && name.front() == '!') {
-            name.remove_prefix(1);
-            if (const int k = Variable(name); k >= 0) {
-                AppendValue(out, TrimBlanks(vars[static_cast<size_t>(k)].value));
-                return true;
+    size_t skip = 0;  // blanks after a placeholder that its value wrote over
+    for (const Piece& piece : pieces_) {
+        using Kind = Piece::Kind;
+        switch (piece.kind) {
+            case Kind::Text: {
+                const size_t skipped = std::min(skip, piece.length);
+                out.append(text, piece.from + skipped, piece.length - skipped);
+                break;
             }
-            if (const int f = Field(name)) {
-                AppendValue(out, TrimBlanks(values[static_cast<size_t>(f)]));
-                return true;
+            case Kind::VariableTrimmed:
+                AppendValue(out, TrimBlanks(vars[static_cast<size_t>(piece.index)].value));
+                break;
+            case Kind::FieldTrimmed:
+                AppendValue(out, TrimBlanks(values[static_cast<size_t>(piece.index)]));
+                break;
+            case Kind::Variable: {
+                const std::string& v = vars[static_cast<size_t>(piece.index)].value;
+                AppendValue(out, std::string_view(v).substr(0, piece.length));
+                if (v.size() < piece.length) out.append(piece.length - v.size(), ' ');
+                break;
             }
-            return false;
+            case Kind::Today:
+                if (!today) today = FormatDayNumber(p_, Today());
+                out += *today;
+                break;
+            case Kind::Field: {
+                const std::string& v = values[static_cast<size_t>(piece.index)];
+                const size_t width = piece.length, after = piece.from + width;
+                if (v.size() <= width) {
+                    AppendValue(out, v);
+                    out.append(width - v.size(), ' ');
+                    break;
+                }
+                // Overwrites the blanks after the placeholder where there are enough.
+                const size_t need = v.size() - width;
+                if (text.size() - after >= need && text.find_first_not_of(' ', after) >= after + need) {
+                    AppendValue(out, v);
+                    skip = need;
+                    continue;
+                }
+                AppendValue(out, TrimBlanks(v));
+                break;
+            }
         }
-        if (const int k = Variable(name); k >= 0) {
-            const std::string& v = vars[static_cast<size_t>(k)].value;
-            AppendValue(out, std::string_view(v).substr(0, width));
-            if (v.size() < width) out.append(width - v.size(), ' ');
-            return true;
-        }
-        if (name == kToday) {
-            out += today;
-            return true;
-        }
-        const int f = Field(name);
-        if (f == 0) return false;
-        const std::string& v = values[static_cast<size_t>(f)];
-        if (v.size() <= width) {
-            AppendValue(out, v);
-            out.append(width - v.size(), ' ');
-            return true;
-        }
-        // Overwrites the blanks after the placeholder where there are enough.
-        const size_t need = v.size() - width;
-        if (text.size() - after >= need && text.find_first_not_of(' ', after) >= after + need) {
-            AppendValue(out, v);
-            skip = need;
-        } else {
-            AppendValue(out, TrimBlanks(v));
-        }
-        return true;
-    });
+        skip = 0;
+    }
 }
 
 }  // namespace vora

@@ -13,8 +13,10 @@ namespace vora {
 struct Program;
 struct FormText;
 
-// Holds the lookups of one form and one datafile, so that filling it for
-// record after record does only the filling.
+// Holds the lookups of one form and one datafile, and the form's text cut
+// into what stays and what is filled in, so that filling it for record
+// after record does only the filling. The form's text must not change while
+// the merger is in use.
 class FormMerger {
 public:
     FormMerger(Program& p, FormText& form);
@@ -41,10 +43,20 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // A run of the text as written, or a placeholder and what fills it.
+    struct Piece {
+        enum class Kind : uint8_t { Text, Field, FieldTrimmed, Variable, VariableTrimmed, Today };
+        Kind kind = Kind::Text;
+        int index = 0;      // the field (from 1) or the variable (from 0)
+        size_t from = 0;    // where in the text the run or the placeholder starts
+        size_t length = 0;  // its length (a placeholder's width)
+    };
+    void CutText();
     void WorkOutVariables();
     std::string Evaluate(std::string expression);
     int Field(std::string_view name) const;
     int Variable(std::string_view name) const;
+    int32_t Today();
 
     Program& p_;
     FormText& form_;
@@ -53,7 +65,9 @@ private:
     std::vector<bool> dateVariable_;       // [k]: the expression holds "$DATE:"
     std::unordered_map<std::string_view, int> fields_;     // name: the first field of that name
     std::unordered_map<std::string_view, int> variables_;  // name: the first variable of that name
+    std::vector<Piece> pieces_;
     int32_t today_ = 0;
+    bool haveToday_ = false;  // today_ is worked out once a fill, when a form asks for it
     std::string error_;
 };
 
