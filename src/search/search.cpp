@@ -333,6 +333,10 @@ Next RunReplace(Program& p) {
         FindNext(p);  // only the search: shows the first match
         return Next::TopOfLoop;
     }
+    if (p.records.ReadOnly) {
+        NoteForNextKey(p, p.settings.DatafileName + ".QBX cannot be written: nothing was replaced");
+        return Next::TopOfLoop;
+    }
     int replaced = 0;
     {
         ReplacePass pass(p);

@@ -179,6 +179,8 @@ TEST_F(OpenDatafileTest, ReadOnlyRecordsAreNotChanged) {
         {"ZZ{F1}", "T.QBX cannot be written: the record was not saved", "ZZ    ", false},
         {"ZZ{PgDn}{Enter}", "T.QBX cannot be written: the record was not saved", "ZZ    ", false},
         {"{PgDn}{C-F5}", "T.QBX cannot be written: the record was not deleted", "R1    ", true},
+        {"{S-F3}{Down}{Enter}{Enter}XX{Enter}{Esc}N{Enter}", "T.QBX cannot be written: nothing was replaced",
+         "      ", true},
     };
     for (const Case& c : cases) {
         if (!Run(c.script, "T")) GTEST_SKIP() << "no unprivileged user to test permissions with";
