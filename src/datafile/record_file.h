@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace vora {
 
 struct Program;
 struct FieldTable;
-namespace platform {
-class File;
-}
 
 // How the RecordFile was opened, or why it was not.
 enum class RecordFileOpen {
@@ -34,6 +33,13 @@ constexpr bool Opened(RecordFileOpen how) {
 // RecordState::ReadOnly. Throws platform::IoError when reading fails.
 RecordFileOpen OpenRecordFile(Program& p);
 void CloseRecordFile(Program& p);
+
+// The RecordFile of datafile `base` as it is named now, opened and locked
+// for writing for as long as the returned File is kept: a change to the
+// datafile's other files (a new design, a stored macro) and every write of
+// its records, in any copy of the program, wait for each other. Not opened
+// when the file cannot be written. Throws platform::IoError.
+platform::File HoldRecordFile(const std::string& base);
 
 // Cuts blank records (blanks and NULs only) and a partial record off the end
 // of `file` and returns the record count + 1.
@@ -69,9 +75,10 @@ std::string JoinValues(const FieldTable& t);
 // Cuts `record` into the field values; empty gives blanks.
 void SplitRecord(Program& p, const std::string& record);
 
-// What a write found. Other copies of the program may share the datafile
-// without locking, so every write first checks that the file is the one
-// that was opened and that the record it replaces is the one that was read.
+// What a write found. Other copies of the program may share the datafile,
+// so every write first checks, under the RecordFile's write lock, that the
+// file is the one that was opened and that the record it replaces is the
+// one that was read.
 enum class StoreResult {
     Stored,
     StoredLast,      // stored, and the file now holds the most records it can

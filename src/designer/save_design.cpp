@@ -5,6 +5,7 @@
 
 #include "app/program.h"
 #include "datafile/design_switch.h"
+#include "datafile/record_file.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
 #include "designer/design_files.h"
@@ -35,22 +36,13 @@ void CheckRoom(Program& p, const std::string& base, const std::string& screen, c
     if (free >= 0 && free < needed) throw platform::IoError("not enough disk space", ENOSPC);
 }
 
-// The old RecordFile, locked for writing until the switch is made: a copy
-// that has it open and saves meanwhile waits, then finds it replaced and
-// says so, where its record would have gone into the file left behind.
-platform::File HoldOldRecords(const std::string& base) {
-    platform::File held;
-    const std::string records = DatafilePath(base, DatafilePart::Records);
-    if (platform::CheckFileAccess(records) != platform::FileAccess::ReadWrite) return held;
-    held.Open(records, platform::File::Mode::ReadWrite);
-    held.LockWrites();
-    return held;
-}
-
 // One attempt: everything is written beside the old files, then switched.
 void WriteDesign(Program& p, const std::string& base) {
     FinishDesignSwitch(base);
-    platform::File held = HoldOldRecords(base);
+    // The old RecordFile stays locked until the switch is made: a copy that
+    // has it open and saves meanwhile waits, then finds it replaced and says
+    // so, where its record would have gone into the file left behind.
+    platform::File held = HoldRecordFile(base);
     // A save cut off earlier is finished in the old layout before it changes.
     if (held.IsOpen()) {
         ReplayJournal(held, JournalPath(base), CurrentRecordMap(p).OldLength());

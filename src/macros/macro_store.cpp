@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "platform/files.h"
 #include "ui/edit_field.h"
@@ -42,6 +43,15 @@ bool SameFields(const FieldTable& a, const FieldTable& b) {
 template <typename Change, typename Check>
 bool RewriteScreenFile(Program& p, Change change, Check check) {
     const std::string name = ScreenFileName(p);
+    // Read and written while no other copy writes the datafile: a design
+    // saved in between would be put back in its old layout.
+    platform::File held;
+    try {
+        held = HoldRecordFile(p.settings.DatafileName);
+    } catch (const platform::IoError&) {
+        Tell(p, " Disk/File Error ");
+        return false;
+    }
     auto bytes = platform::ReadWholeFile(name);
     if (!bytes) {
         Tell(p, " Disk/File Error ");

@@ -261,5 +261,29 @@ TEST_F(TwoCopiesInterleaved, RecordsAddedWhileTheFileIsReplacedAreKeptOrRefused)
     }
 }
 
+// One copy restructures the datafile while the other keeps storing a
+// macro in it (which rewrites the ScreenFile): the ScreenFile ends in the
+// new layout, never put back in the old one.
+TEST_F(TwoCopiesInterleaved, AMacroStoredDuringAModifyKeepsTheNewLayout) {
+    Reset();
+    a.Stop();
+    b.Stop();
+    testing::WriteBytes("T.QBX", testing::Records(30000));
+    ASSERT_TRUE(a.Start()) << a.failure();
+    ASSERT_TRUE(b.Start()) << b.failure();
+    ASSERT_TRUE(b.Run("{C-F9}{A-A}first{Enter}x{C-F9}")) << b.failure();
+    ASSERT_TRUE(a.BeginModify());
+    for (bool aDone = false, lastTry = false; !lastTry;) {
+        lastTry = aDone;
+        aDone = aDone || a.Done();
+        ASSERT_TRUE(b.Run("{C-F9}{A-A}y{Enter}{Enter}x{C-F9}")) << b.failure();
+    }
+    ASSERT_TRUE(a.Finish()) << a.failure();
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(testing::ReadBytes("T.SCR"), t, LoadPurpose::DataEntry));
+    EXPECT_EQ(t.width[2], 5) << "the ScreenFile went back to the layout before the Modify";
+    EXPECT_EQ(testing::ReadBytes("T.QBX").size(), 30000u * 11);
+}
+
 }  // namespace
 }  // namespace vora
