@@ -111,18 +111,7 @@ void CloseRecordFile(Program& p) {
     EmptyCache(p);
 }
 
-platform::File HoldRecordFile(const std::string& base) {
-    const std::string name = base + ".QBX";
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        platform::File held;
-        if (platform::CheckFileAccess(name) != platform::FileAccess::ReadWrite) return held;
-        held.Open(name, platform::File::Mode::ReadWrite);
-        held.LockWrites();
-        // Another copy may have put a new file in its place while this one waited.
-        if (platform::IdentityOf(name) == held.Identity()) return held;
-    }
-    return {};
-}
+platform::File HoldRecordFile(const std::string& base) { return platform::HoldNamedFile(base + ".QBX"); }
 
 namespace {
 

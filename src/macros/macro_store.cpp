@@ -247,8 +247,18 @@ void CatalogueMacro(Program& p, std::string_view hotKey) {
     MessageBox(p, " Enter description: ", description, 57, BoxMode::Normal);
     p.keys.MacroKeyPrompt = was;
     const std::string record = CatalogueRecord(CatalogueDatafileName(p), code, description);
-    // A catalogue that is there but cannot be read is not written over: its
-    // other records would be lost.
+    // Read and written while no other copy writes it, or one of two macros
+    // stored at once would be left out. A catalogue that is there but cannot
+    // be read is not written over: its other records would be lost.
+    platform::File held;
+    try {
+        // A catalogue made by two copies at once must be one file to lock.
+        if (!platform::PathExists(kCatalogueName)) platform::File(kCatalogueName, platform::File::Mode::Append).Close();
+        held = platform::HoldNamedFile(kCatalogueName);
+    } catch (const platform::IoError&) {
+        Tell(p, " Disk/File Error ");
+        return;
+    }
     std::string bytes;
     if (platform::PathExists(kCatalogueName)) {
         auto read = platform::ReadWholeFile(kCatalogueName);

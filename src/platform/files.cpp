@@ -286,6 +286,18 @@ void SetWholeFileLock(int fd, short type) {
 
 }  // namespace
 
+File HoldNamedFile(std::string_view path) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        File held;
+        if (CheckFileAccess(path) != FileAccess::ReadWrite) return held;
+        held.Open(path, File::Mode::ReadWrite);
+        held.LockWrites();
+        // Another copy may have put a new file in its place while this one waited.
+        if (IdentityOf(path) == held.Identity()) return held;
+    }
+    return {};
+}
+
 void File::LockWrites() {
     if (fd_ >= 0 && lockDepth_++ == 0) SetWholeFileLock(fd_, F_WRLCK);
 }

@@ -120,6 +120,13 @@ private:
     std::string path_;
 };
 
+// The file that `path` names, opened and holding File::LockWrites, for a
+// file that is rewritten whole (write beside, then rename): after the wait
+// for the lock it makes sure the file locked is still the one with the
+// name. Not opened when the file is missing or cannot be written. Throws
+// IoError.
+File HoldNamedFile(std::string_view path);
+
 // Holds File::LockWrites for a scope; nothing on a file opened for reading.
 class WriteLock {
 public:

@@ -285,5 +285,31 @@ TEST_F(TwoCopiesInterleaved, AMacroStoredDuringAModifyKeepsTheNewLayout) {
     EXPECT_EQ(testing::ReadBytes("T.QBX").size(), 30000u * 11);
 }
 
+// Both copies storing macros at the same moment: every macro is in the
+// ScreenFile and in the catalogue, none left out by the other's rewrite.
+TEST_F(TwoCopiesInterleaved, MacrosStoredAtTheSameMomentAreAllKept) {
+    Reset();
+    std::string keys[2];
+    for (int k = 0; k < 24; ++k) {
+        const char letter = static_cast<char>('A' + k);
+        const std::string description = std::string("Macro") + letter;
+        keys[k % 2] += std::string("{C-F9}{A-") + letter + "}" + description + "{Enter}x{C-F9}";
+    }
+    ASSERT_TRUE(a.Begin(keys[0]));
+    ASSERT_TRUE(b.Begin(keys[1]));
+    ASSERT_TRUE(a.Finish()) << a.failure();
+    ASSERT_TRUE(b.Finish()) << b.failure();
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(testing::ReadBytes("T.SCR"), t, LoadPurpose::DataEntry));
+    std::string codes;
+    for (int k = 1; k <= t.MacroCount; ++k) codes += std::to_string(t.macroKey[k]) + " ";
+    EXPECT_EQ(t.MacroCount, 24) << "a macro was left out of the ScreenFile: " << codes;
+    const std::string catalogue = testing::ReadBytes("MACROS.QBX");
+    for (int k = 0; k < 24; ++k) {
+        const std::string description = std::string("Macro") + static_cast<char>('A' + k);
+        EXPECT_NE(catalogue.find(description), std::string::npos) << description << " is not in the catalogue";
+    }
+}
+
 }  // namespace
 }  // namespace vora
