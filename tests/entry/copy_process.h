@@ -1,5 +1,5 @@
 // A copy of the program in a process of its own, on datafile T in the
-// current directory. The test sends it keys over a pipe; the copy types
+// current directory. The test sends it keys over a socket; the copy types
 // them until they run out and answers with what the user saw and what it
 // holds of the record on screen. The two copies of a test share nothing
 // but the files, as two copies in two terminals would.
