@@ -59,6 +59,12 @@ struct TwoCopiesInterleaved : testing::DatafileTest {
         testing::WriteBytes("T.QBX", records);
         for (testing::CopyProcess* c : {&a, &b}) ASSERT_TRUE(c->Running() ? c->Reopen() : c->Start()) << c->failure();
     }
+    // As Reset, with `stored` as the records (a file the model does not follow).
+    void ResetTo(const std::string& stored) {
+        Reset();
+        testing::WriteBytes("T.QBX", stored);
+        for (testing::CopyProcess* c : {&a, &b}) ASSERT_TRUE(c->Reopen()) << c->failure();
+    }
     // The records as a count sees them: whole records, the blank tail cut.
     std::string FileNow() const {
         if (!std::filesystem::exists("T.QBX")) return "<no file>";
@@ -231,12 +237,8 @@ TEST_F(TwoCopiesInterleaved, RecordsAddedWhileTheFileIsReplacedAreKeptOrRefused)
         {"sort", 10, [](testing::CopyProcess& c) { return c.Begin("{F6}{A-F8}Y{Enter}"); }},
     };
     for (const Case& c : cases) {
-        Reset();
-        a.Stop();
-        b.Stop();
-        testing::WriteBytes("T.QBX", testing::Records(30000));
-        ASSERT_TRUE(a.Start()) << a.failure();
-        ASSERT_TRUE(b.Start()) << b.failure();
+        ResetTo(testing::Records(30000));
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(c.begin(a));
         // B saves until it is told the file was replaced, which the first
         // save after A is done must be.
@@ -265,12 +267,8 @@ TEST_F(TwoCopiesInterleaved, RecordsAddedWhileTheFileIsReplacedAreKeptOrRefused)
 // macro in it (which rewrites the ScreenFile): the ScreenFile ends in the
 // new layout, never put back in the old one.
 TEST_F(TwoCopiesInterleaved, AMacroStoredDuringAModifyKeepsTheNewLayout) {
-    Reset();
-    a.Stop();
-    b.Stop();
-    testing::WriteBytes("T.QBX", testing::Records(30000));
-    ASSERT_TRUE(a.Start()) << a.failure();
-    ASSERT_TRUE(b.Start()) << b.failure();
+    ResetTo(testing::Records(30000));
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(b.Run("{C-F9}{A-A}first{Enter}x{C-F9}")) << b.failure();
     ASSERT_TRUE(a.BeginModify());
     for (bool aDone = false, lastTry = false; !lastTry;) {
