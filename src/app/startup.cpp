@@ -52,6 +52,8 @@ std::string RecordFileNote(RecordFileOpen how, const std::string& file) {
         case RecordFileOpen::NotRegular: return "Cannot open " + file + ": not a regular file";
         case RecordFileOpen::NoPermission: return "Cannot open " + file + ": permission denied";
         case RecordFileOpen::CannotCreate: return "Cannot create " + file + ": permission denied";
+        case RecordFileOpen::LockUnavailable:
+            return "The lock file beside " + file + " cannot be made or opened: changes cannot be saved";
     }
     return "";
 }

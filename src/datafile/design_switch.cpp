@@ -1,16 +1,20 @@
 #include "datafile/design_switch.h"
 
+#include <vector>
+
+#include "datafile/datafile_lock.h"
 #include "platform/files.h"
+#include "platform/lock_file.h"
 
 namespace vora {
 namespace {
 
 constexpr DatafilePart kParts[] = {DatafilePart::Records, DatafilePart::Calc, DatafilePart::Screen};
 
-void SyncDirectoryOf(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    platform::SyncFile(slash == std::string::npos ? "." : path.substr(0, slash + 1));
-}
+// The copies a kill leaves of files written beside and renamed over
+// (platform::WriteFileAtomic): the ScreenFile with new macros, the old
+// design kept as NAME.OLD.
+constexpr const char* kRewrittenWhole[] = {".SCR.vora-new", ".OLD.vora-new", ".SW$.vora-new"};
 
 }  // namespace
 
@@ -35,12 +39,25 @@ std::string BesidePath(const std::string& base, DatafilePart part) {
 std::string SwitchMarkerPath(const std::string& base) { return base + ".SW$"; }
 
 void CommitDesignSwitch(const std::string& base) {
-    // The beside files must be on the disk before the marker says so.
-    for (DatafilePart part : kParts)
-        if (platform::PathExists(BesidePath(base, part))) platform::SyncFile(BesidePath(base, part));
-    SyncDirectoryOf(base);
-    platform::WriteFileAtomic(SwitchMarkerPath(base), "design switch\r\n");
-    SyncDirectoryOf(base);
+    // The beside files (synced by their writers) must be named on the disk
+    // before the marker says they are complete. The marker's name is what
+    // counts: a marker cut short by a kill still says so.
+    platform::SyncDirectoryOf(base);
+    const std::string markerPath = SwitchMarkerPath(base);
+    try {
+        platform::File marker(markerPath, platform::File::Mode::CreateNew);
+        marker.WriteAt(0, "design switch\r\n", 15);
+        marker.Sync();
+        platform::SyncDirectoryOf(base);
+    } catch (const platform::IoError&) {
+        // Not made: the switch must not happen later behind the user's back.
+        try {
+            if (platform::PathExists(markerPath)) platform::RemoveFile(markerPath);
+        } catch (const platform::IoError&) {
+            // Still there: the next opening finishes the switch, every file complete.
+        }
+        throw;
+    }
     FinishDesignSwitch(base);
 }
 
@@ -54,15 +71,39 @@ void FinishDesignSwitch(const std::string& base) {
         const std::string beside = BesidePath(base, part);
         if (platform::PathExists(beside)) platform::RenameFile(beside, DatafilePath(base, part));
     }
-    SyncDirectoryOf(base);
+    platform::SyncDirectoryOf(base);
     platform::RemoveFile(marker);
+    DiscardBesideFiles(base);  // what is left is unfinished copies of files rewritten whole
+}
+
+bool LeftoversPresent(const std::string& base) {
+    if (platform::PathExists(SwitchMarkerPath(base))) return true;
+    for (DatafilePart part : kParts)
+        if (platform::PathExists(BesidePath(base, part))) return true;
+    for (const char* extension : kRewrittenWhole)
+        if (platform::PathExists(base + extension)) return true;
+    return false;
+}
+
+bool SettleLeftovers(platform::LockFile& lock, const std::string& base) {
+    if (!LeftoversPresent(base)) return true;
+    DatafileHold hold(lock, base);
+    if (!hold.ok()) return false;
+    try {
+        FinishDesignSwitch(base);
+    } catch (const platform::IoError&) {
+        return false;
+    }
+    return true;
 }
 
 void DiscardBesideFiles(const std::string& base) {
-    for (DatafilePart part : kParts) {
-        const std::string beside = BesidePath(base, part);
+    std::vector<std::string> leftovers;
+    for (DatafilePart part : kParts) leftovers.push_back(BesidePath(base, part));
+    for (const char* extension : kRewrittenWhole) leftovers.push_back(base + extension);
+    for (const std::string& leftover : leftovers) {
         try {
-            if (platform::PathExists(beside)) platform::RemoveFile(beside);
+            if (platform::PathExists(leftover)) platform::RemoveFile(leftover);
         } catch (const platform::IoError&) {
             // A leftover that cannot be removed is harmless: without the
             // marker it is never put in place, and the next save rewrites it.

@@ -5,11 +5,18 @@
 // the next time the datafile is opened: with the marker present the renames
 // are completed, without it the beside files are incomplete and removed. So
 // at every moment the datafile reads wholly old or wholly new.
+//
+// Everything here is done holding the datafile's lock (datafile_lock.h):
+// another copy's switch in progress looks just like an interrupted one.
 #pragma once
 
 #include <string>
 
 namespace vora {
+
+namespace platform {
+class LockFile;
+}
 
 enum class DatafilePart { Screen, Calc, Records };
 
@@ -21,13 +28,22 @@ std::string BesidePath(const std::string& base, DatafilePart part);
 std::string SwitchMarkerPath(const std::string& base);
 
 // Writes the marker, then renames the beside files into place and removes
-// the marker. Throws platform::IoError (the next open finishes the switch
-// when the marker was written).
+// the marker; the beside files must be synced. Throws platform::IoError
+// (the next open finishes the switch when the marker was written).
 void CommitDesignSwitch(const std::string& base);
 
 // Completes a switch that was interrupted after its marker was written, or
-// removes the beside files of one interrupted before. Throws IoError.
+// removes the beside files of one interrupted before, and the unfinished
+// copies of files rewritten whole. Throws IoError.
 void FinishDesignSwitch(const std::string& base);
+
+// Whether a switch or a whole-file rewrite of datafile `base` is unfinished
+// (or under way in another copy).
+bool LeftoversPresent(const std::string& base);
+// Settles the leftovers, if any, with `lock` held for the datafile: a copy
+// that is rewriting is waited for. False when they could not be settled
+// (the lock cannot be had, or the leftovers not be put right).
+bool SettleLeftovers(platform::LockFile& lock, const std::string& base);
 
 // Removes the beside files (not the marker). Never throws.
 void DiscardBesideFiles(const std::string& base);

@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "app/program.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
+#include "platform/lock_file.h"
 
 namespace vora {
 namespace {
@@ -79,14 +81,18 @@ constexpr size_t kRunBytes = 64 * 1024;
 
 RecordFileOpen OpenRecordFile(Program& p) {
     RecordState& r = p.records;
-    std::string name = p.settings.DatafileName + ".QBX";
+    const std::string& base = p.settings.DatafileName;
+    std::string name = base + ".QBX";
     r.ReadOnly = false;
+    r.lock.Close();
     RecordFileOpen how = RecordFileOpen::ReadWrite;
     switch (platform::CheckFileAccess(name)) {
-        case platform::FileAccess::NotFound:
+        case platform::FileAccess::NotFound: {
             if (!platform::DirectoryWritable(name)) return RecordFileOpen::CannotCreate;
-            platform::File(name, platform::File::Mode::Append).Close();
+            DatafileHold hold(p);
+            platform::CreateFileIfMissing(name);
             break;
+        }
         case platform::FileAccess::NotRegular: return RecordFileOpen::NotRegular;
         case platform::FileAccess::NoPermission: return RecordFileOpen::NoPermission;
         case platform::FileAccess::ReadOnly: how = RecordFileOpen::ReadOnly; break;
@@ -97,8 +103,18 @@ RecordFileOpen OpenRecordFile(Program& p) {
     }
     r.ReadOnly = how != RecordFileOpen::ReadWrite;
     r.file.Open(name, r.ReadOnly ? platform::File::Mode::Read : platform::File::Mode::ReadWrite);
-    // A journal left behind can only be replayed by a copy that may write.
-    if (!r.ReadOnly) ReplayJournal(r.file, JournalPath(p.settings.DatafileName), p.fields.RecordLength);
+    if (!r.ReadOnly) {
+        // A copy that cannot take turns with the others must not write.
+        DatafileHold hold(p);
+        if (!hold.ok()) {
+            how = RecordFileOpen::LockUnavailable;
+            r.ReadOnly = true;
+        } else {
+            // A journal left behind can only be replayed by a copy that may write.
+            ReplayJournal(r.file, JournalPath(base), p.fields.RecordLength);
+            CountRecords(p);  // a blank tail is cut off now, while no other copy writes
+        }
+    }
     r.NextRecordNumber = CountRecords(p);
     InitOrder(p, r.NextRecordNumber - 1);
     EmptyCache(p);
@@ -108,10 +124,9 @@ RecordFileOpen OpenRecordFile(Program& p) {
 
 void CloseRecordFile(Program& p) {
     p.records.file.Close();
+    p.records.lock.Close();
     EmptyCache(p);
 }
-
-platform::File HoldRecordFile(const std::string& base) { return platform::HoldNamedFile(base + ".QBX"); }
 
 namespace {
 
@@ -148,24 +163,20 @@ int64_t RecordBytes(platform::File& file, int L, int64_t& stored) {
 
 }  // namespace
 
-int CountRecords(platform::File& file, int L) {
+int CountRecords(platform::File& file, int L, bool cutTail) {
     if (L <= 0) return 1;
     int64_t stored = 0;
     int64_t size = RecordBytes(file, L, stored);
-    if (stored != size && file.Writable()) {
-        // Cut under the lock. Every copy writes at the count it makes under
-        // the lock, so the tail can only have changed if the size did.
-        platform::WriteLock lock(file);
-        if (file.Size() != stored) size = RecordBytes(file, L, stored);
-        if (stored != size) file.Truncate(size);
-    }
+    // Every copy writes at the count it makes under the datafile's lock, so
+    // the tail is cut only by a holder of that lock.
+    if (stored != size && cutTail && file.Writable()) file.Truncate(size);
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
 }
 
 int CountRecords(Program& p) {
     RecordState& r = p.records;
     const bool onNewRecord = r.CurrentRecord != 0 && r.CurrentRecord == r.NextRecordNumber && r.StoredRecord.empty();
-    r.NextRecordNumber = CountRecords(r.file, p.fields.RecordLength);
+    r.NextRecordNumber = CountRecords(r.file, p.fields.RecordLength, r.lock.Held());
     if (onNewRecord) r.CurrentRecord = r.NextRecordNumber;
     return r.NextRecordNumber;
 }
@@ -178,9 +189,36 @@ bool RecordFileInPlace(Program& p) {
 
 bool BeyondRecordLimit(const Program& p) { return p.records.NextRecordNumber - 1 > MaxRecords; }
 
+namespace {
+
+// The record layout of a table: its field widths.
+bool SameLayout(const FieldTable& a, const FieldTable& b) {
+    if (a.FieldCount != b.FieldCount || a.RecordLength != b.RecordLength) return false;
+    for (int i = 1; i <= a.FieldCount; ++i)
+        if (a.width[static_cast<size_t>(i)] != b.width[static_cast<size_t>(i)]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool LayoutInPlace(Program& p) {
+    RecordState& r = p.records;
+    const std::string screen = p.settings.DatafileName + ".SCR";
+    const std::optional<platform::FileIdentity> named = platform::IdentityOf(screen);
+    if (!named) return false;
+    if (named == r.screenIdentity) return true;
+    // Rewritten (new macros, or a new design): the same layout is all that counts.
+    const auto bytes = platform::ReadWholeFile(screen);
+    if (!bytes) throw platform::IoError("read " + screen);
+    FieldTable onDisk;
+    if (!ParseScreenFile(*bytes, onDisk, LoadPurpose::DataEntry) || !SameLayout(onDisk, p.fields)) return false;
+    r.screenIdentity = named;
+    return true;
+}
+
 StoreResult CheckRecordFile(Program& p) {
     try {
-        if (!p.records.file.IsOpen() || !RecordFileInPlace(p)) return StoreResult::FileReplaced;
+        if (!p.records.file.IsOpen() || !RecordFileInPlace(p) || !LayoutInPlace(p)) return StoreResult::FileReplaced;
         CountRecords(p);
     } catch (const platform::IoError&) {
         return StoreResult::WriteFailed;
@@ -241,8 +279,9 @@ bool PutRecord(Program& p, std::string record, int& n) {
     if (record.empty()) record = JoinValues(p.fields);
     // A record of the wrong length would spill into its neighbour.
     record.resize(static_cast<size_t>(std::max(L, 0)), ' ');
-    platform::WriteLock lock(r.file);
-    int next = CountRecords(r.file, L);
+    DatafileHold hold(p);
+    if (!hold.ok()) return false;
+    int next = CountRecords(r.file, L, true);
     if (n == r.NextRecordNumber) n = next;
     r.NextRecordNumber = next;
     // Never past the record after the last (that would leave a gap of NULs),
@@ -254,6 +293,7 @@ bool PutRecord(Program& p, std::string record, int& n) {
             RewriteStored(r.file, JournalPath(p.settings.DatafileName), offset, record, L);
         } else {
             r.file.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
+            r.file.Sync();
         }
     } catch (const platform::IoError&) {
         // An append that failed part-way leaves no partial record behind.
@@ -276,13 +316,14 @@ void PutRecordRun(Program& p, int first, std::string_view records) {
     if (L <= 0 || first < 1) return;
     const int count = std::min(static_cast<int>(records.size() / static_cast<size_t>(L)), MaxRecords - first + 1);
     const int perRun = std::max(1, static_cast<int>(kRunBytes / static_cast<size_t>(L)));
-    platform::WriteLock lock(r.file);
+    DatafileHold hold(p);
+    if (!hold.ok()) throw platform::IoError("the lock of " + p.settings.DatafileName + " cannot be taken");
     int done = 0;
     while (done < count) {
         const int piece = std::min(perRun, count - done);
         const int64_t start = static_cast<int64_t>(first - 1 + done) * L;
         const std::string_view bytes = records.substr(static_cast<size_t>(done) * L, static_cast<size_t>(piece) * L);
-        r.NextRecordNumber = CountRecords(r.file, L);  // every write recounts
+        r.NextRecordNumber = CountRecords(r.file, L, true);  // every write recounts
         RewriteStored(r.file, JournalPath(p.settings.DatafileName), start, bytes, L);
         // The records of the piece that the cache holds are brought up to date.
         RecordCache& c = r.cache;
@@ -317,7 +358,8 @@ void SplitRecord(Program& p, const std::string& record) {
 StoreResult RewriteRecord(Program& p, int n, std::string_view expected, std::string record) {
     const int L = p.fields.RecordLength;
     record.resize(static_cast<size_t>(std::max(L, 0)), ' ');
-    platform::WriteLock lock(p.records.file);  // from the check to the write
+    DatafileHold hold(p);  // from the check to the write
+    if (!hold.ok()) return StoreResult::WriteFailed;
     const StoreResult check = CheckRecordFile(p);
     if (check != StoreResult::Stored) return check;
     try {
@@ -343,7 +385,8 @@ namespace {
 StoreResult AppendRecord(Program& p, const std::string& record, int& n) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
-    platform::WriteLock lock(r.file);  // from the count to the write
+    DatafileHold hold(p);  // from the count to the write
+    if (!hold.ok()) return StoreResult::WriteFailed;
     const StoreResult check = CheckRecordFile(p);
     if (check != StoreResult::Stored) return check;
     const int next = r.NextRecordNumber;
@@ -351,6 +394,7 @@ StoreResult AppendRecord(Program& p, const std::string& record, int& n) {
     const int64_t offset = static_cast<int64_t>(next - 1) * L;
     try {
         r.file.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
+        r.file.Sync();  // said saved: kept through a power cut
     } catch (const platform::IoError&) {
         // An append that failed part-way leaves no partial record behind.
         try {
@@ -425,7 +469,8 @@ constexpr int kDeleteAttempts = 4;
 DeleteResult DeleteChecked(Program& p, int n, std::string_view expected) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
-    platform::WriteLock lock(r.file);  // the move and the blanking are one change
+    DatafileHold hold(p);  // the move and the blanking are one change
+    if (!hold.ok()) return DeleteResult::WriteFailed;
     switch (CheckRecordFile(p)) {
         case StoreResult::Stored: break;
         case StoreResult::FileReplaced: return DeleteResult::FileReplaced;
@@ -446,7 +491,7 @@ DeleteResult DeleteChecked(Program& p, int n, std::string_view expected) {
         CountRecords(p);
         if (r.NextRecordNumber - 1 == last && ReadStoredRecord(p, last) == moved) {
             RewriteAt(p, last, std::string(static_cast<size_t>(L), '\0'));
-            r.NextRecordNumber = last;
+            CountRecords(p);  // and cut off
             return DeleteResult::Deleted;
         }
         // Nothing written yet when it was the last: only record n must still be as read.

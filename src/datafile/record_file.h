@@ -21,11 +21,12 @@ enum class RecordFileOpen {
     NotRegular,         // not opened: the name is a directory or a device
     NoPermission,       // not opened: the file cannot be read
     CannotCreate,       // not opened: missing, and its directory cannot be written
+    LockUnavailable,    // opened for reading: its lock file (NAME.LCK) cannot be had
 };
 // True when the RecordFile was opened, for writing or for viewing.
 constexpr bool Opened(RecordFileOpen how) {
     return how == RecordFileOpen::ReadWrite || how == RecordFileOpen::ReadOnly ||
-           how == RecordFileOpen::DirectoryReadOnly;
+           how == RecordFileOpen::DirectoryReadOnly || how == RecordFileOpen::LockUnavailable;
 }
 
 // Opens DatafileName + ".QBX" (created when missing), counts it, fills the
@@ -34,16 +35,10 @@ constexpr bool Opened(RecordFileOpen how) {
 RecordFileOpen OpenRecordFile(Program& p);
 void CloseRecordFile(Program& p);
 
-// The RecordFile of datafile `base` as it is named now, opened and locked
-// for writing for as long as the returned File is kept: a change to the
-// datafile's other files (a new design, a stored macro) and every write of
-// its records, in any copy of the program, wait for each other. Not opened
-// when the file cannot be written. Throws platform::IoError.
-platform::File HoldRecordFile(const std::string& base);
-
-// Cuts blank records (blanks and NULs only) and a partial record off the end
-// of `file` and returns the record count + 1.
-int CountRecords(platform::File& file, int recordLength);
+// The record count + 1 of `file`: blank records (blanks and NULs only) and
+// a partial record at its end do not count. With `cutTail` (only while
+// holding the datafile's lock) they are cut off.
+int CountRecords(platform::File& file, int recordLength, bool cutTail = false);
 // The same for the open RecordFile; also refreshes NextRecordNumber. The
 // new record on screen stays the new one when another copy added records.
 int CountRecords(Program& p);
@@ -76,9 +71,9 @@ std::string JoinValues(const FieldTable& t);
 void SplitRecord(Program& p, const std::string& record);
 
 // What a write found. Other copies of the program may share the datafile,
-// so every write first checks, under the RecordFile's write lock, that the
-// file is the one that was opened and that the record it replaces is the
-// one that was read.
+// so every write first checks, holding the datafile's lock, that the file is
+// the one that was opened, in the layout on disk, and that the record it
+// replaces is the one that was read.
 enum class StoreResult {
     Stored,
     StoredLast,      // stored, and the file now holds the most records it can
@@ -95,6 +90,9 @@ enum class StoreResult {
 // Whether the open RecordFile is still the file that has its name: same
 // device and inode, not removed. Throws platform::IoError.
 bool RecordFileInPlace(Program& p);
+// Whether the ScreenFile that has the name holds the layout the records
+// are read in (a new design saved by another copy does not).
+bool LayoutInPlace(Program& p);
 // Whether a write may go ahead: the file in place, counted afresh, within
 // the record limit. Stored when it may; else FileReplaced, TooManyRecords
 // or WriteFailed (the file could not be examined).

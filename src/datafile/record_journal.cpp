@@ -92,39 +92,51 @@ std::string JournalPath(const std::string& base) { return base + ".QBJ"; }
 
 void RewriteStored(platform::File& file, const std::string& journal, int64_t offset, std::string_view bytes,
                    int recordLength) {
-    platform::WriteLock lock(file);  // one journal for every copy: one rewrite at a time
     if (WithinOneBlock(offset, bytes.size())) {
         file.WriteAt(offset, bytes.data(), bytes.size());
+        file.Sync();
         return;
     }
-    {
-        Entry e;
-        e.offset = offset;
-        e.length = bytes.size();
-        e.sum = Checksum(bytes);
-        e.recordLength = recordLength;
-        e.file = file.Identity();
-        e.fileSize = file.Size();
-        std::string entry = Header(e);
-        entry.append(bytes);
-        platform::File j(journal, platform::File::Mode::CreateReadWrite);
+    Entry e;
+    e.offset = offset;
+    e.length = bytes.size();
+    e.sum = Checksum(bytes);
+    e.recordLength = recordLength;
+    e.file = file.Identity();
+    e.fileSize = file.Size();
+    std::string entry = Header(e);
+    entry.append(bytes);
+    // The journal is on the disk, under its name, before the first byte of
+    // the rewrite: whatever a power cut then stops, the next opening finishes.
+    try {
+        platform::File j(journal, platform::File::Mode::CreateNew);
+        j.TakeModeOf(file.path());  // it holds records: no more readable than they are
         j.WriteAt(0, entry.data(), entry.size());
+        j.Sync();
+        platform::SyncDirectoryOf(journal);
+    } catch (const platform::IoError&) {
+        // Nothing of the rewrite was written: no journal may stay (a full disk).
+        try {
+            if (platform::IsRegularFile(journal)) platform::RemoveFile(journal);
+        } catch (const platform::IoError&) {
+            // An incomplete journal fails its checksum and is never replayed.
+        }
+        throw;
     }
     file.WriteAt(offset, bytes.data(), bytes.size());
+    file.Sync();
     platform::RemoveFile(journal);
 }
 
 void ReplayJournal(platform::File& file, const std::string& journal, int recordLength) {
     if (!platform::IsRegularFile(journal)) return;
-    // The journal of a rewrite another copy is making now is gone once it
-    // has made it; only one left behind is replayed.
-    platform::WriteLock lock(file);
-    if (!platform::IsRegularFile(journal)) return;
     const int64_t size = file.Size();
     // A journal holds no more than the bytes it rewrites, and those lie in the file.
     if (auto text = platform::ReadWholeFile(journal, static_cast<size_t>(size) + kMaxHeaderBytes)) {
-        if (auto e = ParseEntry(*text); e && Belongs(*e, file, size, recordLength))
+        if (auto e = ParseEntry(*text); e && Belongs(*e, file, size, recordLength)) {
             file.WriteAt(e->offset, e->bytes.data(), e->bytes.size());
+            file.Sync();
+        }
     }
     platform::RemoveFile(journal);
 }

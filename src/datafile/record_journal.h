@@ -4,6 +4,9 @@
 // the RecordFile; the next opening replays a journal whose rewrite did not
 // finish.
 //
+// Every routine here is called holding the datafile's lock
+// (datafile_lock.h): there is one journal for all copies of the program.
+//
 // A journal names the file it was written for (device, inode and size
 // before the rewrite) and the record length, and is replayed only into that
 // same file in that same layout: a journal left behind when the datafile was
@@ -27,9 +30,10 @@ constexpr int64_t kWriteBlockBytes = 4096;
 // The journal of datafile `base` (NAME.QBJ).
 std::string JournalPath(const std::string& base);
 
-// Writes `bytes` over stored bytes of `file` at `offset`. Throws
-// platform::IoError when a write fails; the stored bytes are then as they
-// were, or (when only removing the journal failed) as intended.
+// Writes `bytes` over stored bytes of `file` at `offset`, durably: once it
+// returns, a power cut leaves the new bytes. Throws platform::IoError when
+// a write fails; the stored bytes are then as they were (and no journal is
+// left), or as intended once the journal left behind is replayed.
 // `recordLength` is the layout the bytes are in (0: not known, and then not
 // checked when the journal is replayed).
 void RewriteStored(platform::File& file, const std::string& journal, int64_t offset, std::string_view bytes,

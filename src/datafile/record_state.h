@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/lock_file.h"
 
 namespace vora {
 
@@ -25,6 +27,10 @@ struct RecordCache {
 
 struct RecordState {
     platform::File file;       // NAME.QBX, open while the datafile is open
+    platform::LockFile lock;   // NAME.LCK, taken for every write (datafile/datafile_lock.h)
+    // The ScreenFile the layout was read from; one with another identity is
+    // read again before a write, to see that it holds the same layout.
+    std::optional<platform::FileIdentity> screenIdentity;
     int CurrentRecord = 0;     // the record on screen; 0 right after opening
     int NextRecordNumber = 1;  // record count + 1: the empty new record
     int ShownRecord = 0;       // record last split into the fields (0 = none)

@@ -205,14 +205,15 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
 }
 
 bool LoadScreenFile(Program& p, LoadPurpose purpose) {
+    const std::string& base = p.settings.DatafileName;
     // A design switch cut off by an interruption is finished first, so the
-    // files read belong together.
-    try {
-        FinishDesignSwitch(p.settings.DatafileName);
-    } catch (const platform::IoError&) {
-        return false;
-    }
-    auto bytes = platform::ReadWholeFile(p.settings.DatafileName + ".SCR");
+    // files read belong together; one another copy is making is waited for.
+    // A copy that may not write reads the files as they stand.
+    if (!SettleLeftovers(p.records.lock, base) && platform::DirectoryWritable(base + ".SCR")) return false;
+    // Taken before the bytes are read: a ScreenFile replaced in between then
+    // only looks changed, and is read again before a write.
+    p.records.screenIdentity = platform::IdentityOf(base + ".SCR");
+    auto bytes = platform::ReadWholeFile(base + ".SCR");
     if (!bytes || !ParseScreenFile(*bytes, p.fields, purpose)) return false;
     return LoadCalcFile(p);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_journal.h"
 #include "designer/design_files.h"
@@ -14,6 +15,7 @@
 #include "designer/list_editor.h"
 #include "designer/save_design.h"
 #include "platform/files.h"
+#include "platform/lock_file.h"
 #include "ui/edit_field.h"
 #include "ui/file_services.h"
 #include "ui/menus.h"
@@ -351,6 +353,14 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
         p.console->Bell();
         return baseName;
     }
+    // Both names are held: no copy writes the datafile while it moves, and
+    // none makes a datafile of the new name meanwhile.
+    platform::LockFile oldLock, newLock;
+    DatafileHold holdOld(oldLock, baseName), holdNew(newLock, typed);
+    if (!holdOld.ok() || !holdNew.ok()) {
+        p.console->Bell();
+        return baseName;
+    }
     try {
         FinishDesignSwitch(baseName);
         SettleJournal(baseName, 0);  // no journal may follow the records to their new name
@@ -390,6 +400,11 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
             p.console->Bell();
             return baseName;
         }
+    }
+    try {
+        platform::SyncDirectoryOf(typed);
+    } catch (const platform::IoError&) {
+        // Renamed; only the disk's confirmation is missing.
     }
     return typed;
 }

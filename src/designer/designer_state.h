@@ -2,6 +2,7 @@
 // records into the layout being designed, and the choices the menus keep.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct DesignerState {
 
     std::string ScreenFile;  // the datafile's ScreenFile, such as "NEWDATA.SCR"
     std::string BaseName;    // the same without the extension
+    // The fields of the ScreenFile as loaded (its bytes before the macro
+    // lines); none for a new design. A save finds them unchanged on disk,
+    // or another copy saved a design meanwhile.
+    std::optional<std::string> LoadedFields;
 
     int MenuChoice = 1;   // highlighted entry of the command menu
     int FieldChoice = 1;  // item last chosen in the field pick list

@@ -96,7 +96,8 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
     // Even an empty RecordFile is replaced when the layout changes, so that a
     // copy of the program that has it open sees that it was restructured.
 
-    platform::File out(to, platform::File::Mode::CreateReadWrite);
+    platform::File out(to, platform::File::Mode::CreateNew);
+    out.TakeModeOf(from);
     const int64_t perChunk = std::max<int64_t>(1, 65536 / oldLen);
     const std::vector<size_t> start = SourceStarts(map);
     std::string chunk, converted;

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "app/program.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
@@ -11,17 +12,48 @@
 #include "designer/design_files.h"
 #include "designer/restructure.h"
 #include "platform/files.h"
+#include "platform/lock_file.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
 
 namespace vora {
 namespace {
 
-void WriteBeside(const std::string& path, const std::string& bytes) {
-    platform::File f(path, platform::File::Mode::CreateReadWrite);
+void WriteBeside(const std::string& path, const std::string& bytes, const std::string& replaces) {
+    platform::File f(path, platform::File::Mode::CreateNew);
+    f.TakeModeOf(replaces);
     f.WriteAt(0, bytes.data(), bytes.size());
     f.Sync();
 }
+
+// The design as stored: the ScreenFile's bytes before its macro lines
+// (which begin with a NUL) or its end mark, and the CalcFile. Storing a
+// macro leaves it as it is.
+// Nullopt when the CalcFile is there but cannot be read.
+std::optional<std::string> StoredDesign(const std::string& base, const std::string& screenBytes) {
+    const size_t macros = screenBytes.find(std::string_view("\n\0", 2));
+    const size_t end = std::min(macros == std::string::npos ? macros : macros + 1, screenBytes.find('\x1A'));
+    std::string design = screenBytes.substr(0, end);
+    design += '\x1A';
+    const std::string calc = DatafilePath(base, DatafilePart::Calc);
+    if (platform::PathExists(calc)) {
+        const auto bytes = platform::ReadWholeFile(calc);
+        if (!bytes) return std::nullopt;
+        design += *bytes;
+    }
+    return design;
+}
+
+// A file of the datafile as it is now: nullopt when there is none. Throws
+// platform::IoError when it is there but cannot be read.
+std::optional<std::string> ReadIfThere(const std::string& path) {
+    if (!platform::PathExists(path)) return std::nullopt;
+    auto bytes = platform::ReadWholeFile(path);
+    if (!bytes) throw platform::IoError("read " + path);
+    return bytes;
+}
+
+enum class WriteOutcome { Saved, ChangedMeanwhile, RecordsReadOnly };
 
 // Refuses to start when the disk plainly lacks room for the new files.
 void CheckRoom(Program& p, const std::string& base, const std::string& screen, const std::string& calc) {
@@ -36,31 +68,42 @@ void CheckRoom(Program& p, const std::string& base, const std::string& screen, c
     if (free >= 0 && free < needed) throw platform::IoError("not enough disk space", ENOSPC);
 }
 
-// One attempt: everything is written beside the old files, then switched.
-void WriteDesign(Program& p, const std::string& base) {
+// One attempt: everything is written beside the old files, then switched,
+// holding the datafile's lock from the first read to the switch.
+WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
+    platform::LockFile lock;
+    DatafileHold hold(lock, base);
+    if (!hold.ok()) throw platform::IoError("the lock of " + base + " cannot be taken");
     FinishDesignSwitch(base);
-    // The old RecordFile stays locked until the switch is made: a copy that
-    // has it open and saves meanwhile waits, then finds it replaced and says
-    // so, where its record would have gone into the file left behind.
-    platform::File held = HoldRecordFile(base);
-    // A save cut off earlier is finished in the old layout before it changes.
-    if (held.IsOpen()) {
-        ReplayJournal(held, JournalPath(base), CurrentRecordMap(p).OldLength());
-    } else {
-        SettleJournal(base, CurrentRecordMap(p).OldLength());
+    const std::string screen = DatafilePath(base, DatafilePart::Screen);
+    const std::string records = DatafilePath(base, DatafilePart::Records);
+    // The design on disk must be the one loaded: another copy may have saved
+    // one since, and these records would be read in the wrong layout. An
+    // attempt that got past its switch marker has put its own design there.
+    const std::optional<std::string> onDisk = ReadIfThere(screen);
+    if (!finishing) {
+        const std::optional<std::string>& loaded = p.designer.LoadedFields;
+        std::optional<std::string> stored;
+        if (onDisk) {
+            stored = StoredDesign(base, *onDisk);
+            if (!stored) throw platform::IoError("read " + base);
+        }
+        if (stored != loaded) return WriteOutcome::ChangedMeanwhile;
     }
+    const RecordMap map = CurrentRecordMap(p);
+    if (!map.IsIdentity() && platform::CheckFileAccess(records) == platform::FileAccess::ReadOnly)
+        return WriteOutcome::RecordsReadOnly;
+    // A save cut off earlier is finished in the old layout before it changes.
+    SettleJournal(base, map.OldLength());
     const std::string screenText = ScreenFileText(p.fields), calcText = CalcFileText(p.fields);
     CheckRoom(p, base, screenText, calcText);
-    WriteBeside(BesidePath(base, DatafilePart::Screen), screenText);
-    WriteBeside(BesidePath(base, DatafilePart::Calc), calcText);
+    WriteBeside(BesidePath(base, DatafilePart::Screen), screenText, screen);
+    WriteBeside(BesidePath(base, DatafilePart::Calc), calcText, DatafilePath(base, DatafilePart::Calc));
     RestructureRecords(p, base);
-    const std::string screen = DatafilePath(base, DatafilePart::Screen);
-    if (platform::IsRegularFile(screen)) {
-        auto old = platform::ReadWholeFile(screen);
-        if (!old) throw platform::IoError("read " + screen);
-        platform::WriteFileAtomic(base + ".OLD", *old);
-    }
+    if (onDisk) platform::WriteFileAtomic(base + ".OLD", *onDisk);
     CommitDesignSwitch(base);
+    p.designer.LoadedFields = StoredDesign(base, screenText).value_or("");
+    return WriteOutcome::Saved;
 }
 
 // Whether the stored labels carry the report mark at all. The reader lists
@@ -103,14 +146,25 @@ bool SaveDesign(Program& p, const std::string& screenFile) {
         MessageBox(p, "A datafile needs at least one field of width 1 or more.", none, 0, BoxMode::Normal);
         return false;
     }
+    bool finishing = false;
     for (;;) {
+        std::string none;
         try {
-            WriteDesign(p, base);
-            return true;
+            switch (WriteDesign(p, base, finishing)) {
+                case WriteOutcome::Saved: return true;
+                case WriteOutcome::ChangedMeanwhile:
+                    MessageBox(p, "Datafile replaced or removed by another user - design not saved", none, 0,
+                               BoxMode::Normal);
+                    return false;
+                case WriteOutcome::RecordsReadOnly:
+                    MessageBox(p, base + ".QBX cannot be written: design not saved", none, 0, BoxMode::Normal);
+                    return false;
+            }
         } catch (const platform::IoError&) {
             // Before the marker nothing has changed; after it, the next
             // attempt (or the next open) finishes the switch.
-            if (!platform::PathExists(SwitchMarkerPath(base))) DiscardBesideFiles(base);
+            finishing = platform::PathExists(SwitchMarkerPath(base));
+            if (!finishing) DiscardBesideFiles(base);
         }
         std::string answer = "Y";
         MessageBox(p, " Disk space or Write error - nothing was changed. Try again ? (Y/n)", answer, 1, BoxMode::Capitals);
@@ -136,6 +190,8 @@ bool LoadDesign(Program& p, const std::string& screenFile) {
     if (t.name[0].empty()) t.row[0] = t.column[0] = 0;
     p.designer.ScreenFile = screenFile;
     p.designer.BaseName = base;
+    p.designer.LoadedFields = StoredDesign(base, bytes);
+    if (!p.designer.LoadedFields) return false;
     ResetMap(p, t.FieldCount);
     return true;
 }
@@ -154,6 +210,7 @@ void NewDesign(Program& p, const std::string& screenFile) {
     p.settings.DatafileName = BaseNameOf(screenFile);
     p.designer.ScreenFile = screenFile;
     p.designer.BaseName = BaseNameOf(screenFile);
+    p.designer.LoadedFields.reset();
     ResetMap(p, 0);
 }
 

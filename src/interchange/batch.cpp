@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
@@ -57,7 +58,11 @@ struct BatchProgram {
 bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
     p.settings.DatafileName = base;
     try {
-        FinishDesignSwitch(base);
+        if (!SettleLeftovers(p.records.lock, base) && platform::DirectoryWritable(base + ".SCR")) {
+            Fail(err, std::string(kFileError) + ": " + base + ".SW$");
+            return false;
+        }
+        p.records.screenIdentity = platform::IdentityOf(DatafilePath(base, DatafilePart::Screen));
         const auto bytes = platform::ReadWholeFile(DatafilePath(base, DatafilePart::Screen));
         if (!bytes || !ParseScreenFile(*bytes, p.fields, LoadPurpose::DataEntry)) {
             Fail(err, std::string(kFileError) + ": " + base + ".SCR");
@@ -82,13 +87,17 @@ int ImportIntoExisting(Program& p, const std::string& base, std::string_view tex
                        std::ostream& err) {
     if (!OpenForBatch(p, base, err)) return 1;
     FieldTable& t = p.fields;
+    if (p.records.ReadOnly) return Fail(err, base + ".QBX cannot be written: nothing was imported");
     // The records go after those the file holds while the lock is held,
-    // whatever another copy adds meanwhile.
-    platform::WriteLock lock(p.records.file);
-    try {
-        CountRecords(p);
-    } catch (const platform::IoError&) {
-        return Fail(err, kFileError);
+    // whatever another copy adds meanwhile, and only into the file that has
+    // the name, in the layout on disk.
+    DatafileHold hold(p);
+    switch (hold.ok() ? CheckRecordFile(p) : StoreResult::WriteFailed) {
+        case StoreResult::Stored: break;
+        case StoreResult::FileReplaced:
+            return Fail(err, "Datafile replaced or removed by another user - nothing was imported");
+        case StoreResult::TooManyRecords: return Fail(err, kFileFull);
+        default: return Fail(err, kFileError);
     }
     const int first = p.records.NextRecordNumber;
     std::string records, line;
@@ -114,6 +123,9 @@ int ImportIntoExisting(Program& p, const std::string& base, std::string_view tex
     return 0;
 }
 
+// Another copy made the datafile while this one waited to make it.
+constexpr int kMadeMeanwhile = -1;
+
 int ImportAsNew(const std::string& base, std::string_view text, ImportChanges& changes, std::ostream& err) {
     if (!PlainName(base)) return Fail(err, kNamingError);
     DelimitedLayout layout;
@@ -126,8 +138,9 @@ int ImportAsNew(const std::string& base, std::string_view text, ImportChanges& c
     }
     MeasureDelimitedText(text, layout, changes);
     if (layout.records > MaxRecords) return Fail(err, kTooManyRecords);
-    switch (BuildDatafile(base, text, layout)) {
+    switch (BuildDatafile(base, text, layout, {}, true)) {
         case BuildResult::Built: return 0;
+        case BuildResult::Exists: return kMadeMeanwhile;
         case BuildResult::NoRoom: return Fail(err, kNotEnoughSpace);
         case BuildResult::WriteError: break;
     }
@@ -211,6 +224,12 @@ int ImportCommandLine(const std::string& file, const std::string& datafile, std:
         status = ImportIntoExisting(batch.p, base, text, changes, err);
     } else {
         status = ImportAsNew(base, text, changes, err);
+        if (status == kMadeMeanwhile) {
+            BatchProgram batch;
+            status = platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen))
+                         ? ImportIntoExisting(batch.p, base, text, changes, err)
+                         : Fail(err, "A file of " + base + " is there without its ScreenFile - nothing was imported");
+        }
     }
     const std::string note = ImportChangesNote(changes);
     if (status == 0 && !note.empty()) err << "vora: " << note << "\n";

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "app/program.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/field_table.h"
 #include "datafile/record_file.h"
@@ -14,6 +15,7 @@
 #include "interchange/ask_file_name.h"
 #include "platform/disk.h"
 #include "platform/files.h"
+#include "platform/lock_file.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
@@ -39,7 +41,7 @@ std::string DirectoryOf(const std::string& base) {
 }
 
 void WriteBeside(const std::string& path, std::string_view bytes) {
-    platform::File f(path, platform::File::Mode::CreateReadWrite);
+    platform::File f(path, platform::File::Mode::CreateNew);
     f.WriteAt(0, bytes.data(), bytes.size());
     f.Sync();
 }
@@ -48,7 +50,7 @@ void WriteBeside(const std::string& path, std::string_view bytes) {
 // is cut as the record layer would cut it when opening.
 void WriteRecords(const std::string& path, std::string_view text, const DelimitedLayout& layout,
                   const std::function<void(int)>& progress) {
-    platform::File f(path, platform::File::Mode::CreateReadWrite);
+    platform::File f(path, platform::File::Mode::CreateNew);
     std::string buffer;
     buffer.reserve(kWriteBytes + static_cast<size_t>(layout.recordLength));
     int64_t offset = 0;
@@ -67,7 +69,7 @@ void WriteRecords(const std::string& path, std::string_view text, const Delimite
         if (++n % kProgressLines == 0 && progress) progress(n);
     }
     write();
-    CountRecords(f, layout.recordLength);
+    CountRecords(f, layout.recordLength, true);
     f.Sync();
 }
 
@@ -186,8 +188,17 @@ std::string NewScreenFileText(const DelimitedLayout& layout) {
 }
 
 BuildResult BuildDatafile(const std::string& base, std::string_view text, const DelimitedLayout& layout,
-                          const std::function<void(int)>& progress) {
+                          const std::function<void(int)>& progress, bool onlyIfFree) {
     const std::string screen = NewScreenFileText(layout);
+    // Taken before the name is found free: another copy building the same
+    // datafile waits, then finds it there.
+    platform::LockFile lock;
+    DatafileHold hold(lock, base);
+    if (!hold.ok()) return BuildResult::WriteError;
+    if (onlyIfFree) {
+        for (DatafilePart part : {DatafilePart::Screen, DatafilePart::Records, DatafilePart::Calc})
+            if (platform::PathExists(DatafilePath(base, part))) return BuildResult::Exists;
+    }
     try {
         FinishDesignSwitch(base);
         const int64_t needed =
@@ -271,6 +282,7 @@ Next ImportNewDatafile(Program& p) {
     }
     CloseWindow(p);
     if (built != BuildResult::Built) {
+        // (NONAME is rebuilt whole whatever it held: Exists cannot come back.)
         Notice(p, built == BuildResult::NoRoom ? kNotEnoughSpace : kWriteError);
         return Next::Stay;
     }

@@ -54,14 +54,21 @@ void MeasureDelimitedText(std::string_view text, DelimitedLayout& layout, Import
 // row 2 with fewer than 21 fields, else left to right from row 1, column 1.
 std::string NewScreenFileText(const DelimitedLayout& layout);
 
-enum class BuildResult { Built, NoRoom, WriteError };
+enum class BuildResult {
+    Built,
+    NoRoom,
+    WriteError,
+    Exists,  // nothing written: a file of the datafile is there (with `onlyIfFree`)
+};
 
 // Writes datafile `base` (a path without extension) from `text`: the
 // RecordFile, the ScreenFile and an empty CalcFile are written beside and
-// put in place together, replacing a datafile of that name whole. On failure
-// nothing of it has changed.
+// put in place together, replacing a datafile of that name whole, or, with
+// `onlyIfFree`, only where none of its files exists. All of it holding the
+// datafile's lock, so two copies building one datafile take turns. On
+// failure nothing of it has changed.
 BuildResult BuildDatafile(const std::string& base, std::string_view text, const DelimitedLayout& layout,
-                          const std::function<void(int)>& progress = {});
+                          const std::function<void(int)>& progress = {}, bool onlyIfFree = false);
 
 // The Datafiles menu's "Import": asks for the file, builds NONAME in the data
 // directory, offers to rename it and opens it (Next::OpenOther with

@@ -4,12 +4,14 @@
 #include <optional>
 
 #include "app/program.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
+#include "platform/lock_file.h"
 #include "ui/edit_field.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -67,8 +69,13 @@ bool WriteToTarget(Program& p, const std::string& target, const std::vector<Tran
     MessageBox(p, TransferringMessage(target), none, 0, BoxMode::LeaveOpen);
     bool written = false;
     try {
-        // An interrupted design switch of the target is finished first, so
-        // that its ScreenFile and RecordFile belong together.
+        // The target may be open in other copies: its design is read and its
+        // record written holding its lock, so that both belong together, and
+        // an interrupted design switch of it is finished first.
+        if (!platform::IsRegularFile(target + ".SCR")) throw platform::IoError("no datafile " + target);
+        platform::LockFile lock;
+        DatafileHold hold(lock, target);
+        if (!hold.ok()) throw platform::IoError("the lock of " + target + " cannot be taken");
         FinishDesignSwitch(target);
         FieldTable fields;
         const std::string screenFile = platform::HostPath(target + ".SCR");
@@ -77,7 +84,7 @@ bool WriteToTarget(Program& p, const std::string& target, const std::vector<Tran
             // Spelled as the ScreenFile is, so that a RecordFile created here
             // is found beside it.
             const std::string base = screenFile.substr(0, screenFile.size() - 4);
-            written = AppendTransferRecord(base, BuildTransferRecord(p.fields, fields, pairs)) > 0;
+            written = AppendTransferRecord(base, BuildTransferRecord(p.fields, fields, pairs), lock) > 0;
         }
     } catch (const platform::IoError&) {
         written = false;
@@ -165,21 +172,23 @@ std::string BuildTransferRecord(const FieldTable& source, const FieldTable& targ
     return record;
 }
 
-int AppendTransferRecord(const std::string& base, std::string_view record) {
+int AppendTransferRecord(const std::string& base, std::string_view record, platform::LockFile& lock) {
     const int L = static_cast<int>(record.size());
     if (L <= 0) return 0;
+    DatafileHold hold(lock, base);  // the datafile may be open in another copy
+    if (!hold.ok()) throw platform::IoError("the lock of " + base + " cannot be taken");
     const std::string name = base + ".QBX";
-    if (!platform::IsRegularFile(name)) platform::File(name, platform::File::Mode::Append).Close();
+    platform::CreateFileIfMissing(name);
     platform::File file(name, platform::File::Mode::ReadWrite);
-    platform::WriteLock lock(file);  // the datafile may be open in another copy
     ReplayJournal(file, JournalPath(base));
     // Counting just before the write: the blank tail and a partial record go,
     // so the new record lands on a whole-record boundary.
-    const int next = CountRecords(file, L);
+    const int next = CountRecords(file, L, true);
     if (next > MaxRecords) return 0;
     const int64_t offset = static_cast<int64_t>(next - 1) * L;
     try {
         file.WriteAt(offset, record.data(), record.size());
+        file.Sync();
     } catch (const platform::IoError&) {
         try {
             if (file.Size() > offset) file.Truncate(offset);
@@ -189,6 +198,11 @@ int AppendTransferRecord(const std::string& base, std::string_view record) {
         throw;
     }
     return next;
+}
+
+int AppendTransferRecord(const std::string& base, std::string_view record) {
+    platform::LockFile lock;
+    return AppendTransferRecord(base, record, lock);
 }
 
 TransferResult TransferRecord(Program& p, TransferMode mode) {

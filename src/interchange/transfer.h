@@ -14,6 +14,10 @@
 
 namespace vora {
 
+namespace platform {
+class LockFile;
+}
+
 struct Program;
 struct FieldTable;
 
@@ -52,5 +56,7 @@ std::string BuildTransferRecord(const FieldTable& source, const FieldTable& targ
 // record's number, or 0 (nothing written) when the file is full. Throws
 // platform::IoError; a failed write leaves no part of the record behind.
 int AppendTransferRecord(const std::string& base, std::string_view record);
+// The same, holding `lock` for the datafile (nested when it is held already).
+int AppendTransferRecord(const std::string& base, std::string_view record, platform::LockFile& lock);
 
 }  // namespace vora

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "platform/files.h"
+#include "platform/lock_file.h"
 #include "ui/edit_field.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
@@ -45,10 +47,8 @@ bool RewriteScreenFile(Program& p, Change change, Check check) {
     const std::string name = ScreenFileName(p);
     // Read and written while no other copy writes the datafile: a design
     // saved in between would be put back in its old layout.
-    platform::File held;
-    try {
-        held = HoldRecordFile(p.settings.DatafileName);
-    } catch (const platform::IoError&) {
+    DatafileHold hold(p);
+    if (!hold.ok()) {
         Tell(p, " Disk/File Error ");
         return false;
     }
@@ -251,9 +251,11 @@ void CatalogueMacro(Program& p, std::string_view hotKey) {
     // stored at once would be left out. A catalogue that is there but cannot
     // be read is not written over: its other records would be lost.
     platform::File held;
+    bool made = false;
     try {
         // A catalogue made by two copies at once must be one file to lock.
-        if (!platform::PathExists(kCatalogueName)) platform::File(kCatalogueName, platform::File::Mode::Append).Close();
+        made = !platform::PathExists(kCatalogueName);
+        if (made) platform::CreateFileIfMissing(kCatalogueName);
         held = platform::HoldNamedFile(kCatalogueName);
     } catch (const platform::IoError&) {
         Tell(p, " Disk/File Error ");
@@ -271,6 +273,11 @@ void CatalogueMacro(Program& p, std::string_view hotKey) {
     try {
         platform::WriteFileAtomic(kCatalogueName, WithCatalogueRecord(bytes, record));
     } catch (const platform::IoError&) {
+        // A catalogue made just now for this record is not left behind empty.
+        try {
+            if (made && bytes.empty() && held.IsOpen() && held.Size() == 0) platform::RemoveFile(kCatalogueName);
+        } catch (const platform::IoError&) {
+        }
         Tell(p, "Disk space or Write error");
     }
 }

@@ -21,6 +21,17 @@ FileObserver* g_observer = nullptr;
 
 int FaultFor(FileOp op) { return g_observer ? g_observer->Before(op) : 0; }
 
+void Tell(FileEventKind kind, std::string_view path, int64_t offset = 0, std::string_view bytes = {},
+          std::string_view target = {}) {
+    if (g_observer) g_observer->After(FileEvent{kind, path, offset, bytes, target});
+}
+
+// The directory part of a host path ("." when it has none).
+std::string DirectoryOf(const std::string& host) {
+    const size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+}
+
 [[noreturn]] void Fail(const std::string& what, int err) {
     throw IoError(what + ": " + std::strerror(err), err);
 }
@@ -76,6 +87,10 @@ std::vector<Drive> DriveTable() {
 void InstallFileObserver(FileObserver* observer) { g_observer = observer; }
 
 int FaultBefore(FileOp op) { return FaultFor(op); }
+
+void TellObserver(const FileEvent& event) {
+    if (g_observer) g_observer->After(event);
+}
 
 std::string HostPath(std::string_view path) {
     std::string p(path);
@@ -191,8 +206,9 @@ void WriteFileAtomic(std::string_view path, std::string_view data) {
     std::string host = HostPath(path);
     std::string temp = host + ".vora-new";
     {
-        File f(temp, File::Mode::CreateReadWrite);
+        File f(temp, File::Mode::CreateNew);
         try {
+            f.TakeModeOf(host);
             f.WriteAt(0, data.data(), data.size());
             f.Sync();
         } catch (...) {
@@ -207,26 +223,33 @@ void WriteFileAtomic(std::string_view path, std::string_view data) {
         unlink(temp.c_str());
         throw;
     }
+    SyncDirectoryOf(host);
 }
 
 void RemoveFile(std::string_view path) {
     std::string host = HostPath(path);
     if (int err = FaultFor(FileOp::Remove)) Fail("remove " + host, err);
     if (unlink(host.c_str()) != 0) Fail("remove " + host, errno);
+    Tell(FileEventKind::Removed, host);
 }
 
 void RenameFile(std::string_view from, std::string_view to) {
     std::string a = HostPath(from), b = HostPath(to);
     if (int err = FaultFor(FileOp::Rename)) Fail("rename " + a, err);
     if (rename(a.c_str(), b.c_str()) != 0) Fail("rename " + a, errno);
+    Tell(FileEventKind::Renamed, a, 0, {}, b);
 }
 
-void SyncFile(std::string_view path) {
-    int fd = open(HostPath(path).c_str(), O_RDONLY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+void SyncDirectoryOf(std::string_view path) {
+    const std::string dir = DirectoryOf(HostPath(path));
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // a directory that cannot be read cannot be synced either
+    const int rc = fsync(fd);
+    const int err = errno;
+    close(fd);
+    // Some file systems cannot sync a directory at all; that is no failure.
+    if (rc != 0 && err != EINVAL && err != EROFS) Fail("sync " + dir, err);
+    Tell(FileEventKind::SyncedDirectory, dir);
 }
 
 File::File(File&& other) noexcept
@@ -258,10 +281,35 @@ void File::Open(std::string_view path, Mode mode) {
         case Mode::ReadWrite: flags |= O_RDWR; break;
         case Mode::CreateReadWrite: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
         case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+        case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
-    fd_ = open(path_.c_str(), flags, 0666);
+    if (mode == Mode::CreateNew) {
+        // Another process may put a name back between the two: then the
+        // exclusive create fails and is tried again, never followed.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            if (unlink(path_.c_str()) != 0 && errno != ENOENT) Fail("open " + path_, errno);
+            fd_ = open(path_.c_str(), flags, 0666);
+            if (fd_ >= 0 || errno != EEXIST) break;
+        }
+    } else {
+        fd_ = open(path_.c_str(), flags, 0666);
+    }
     if (fd_ < 0) Fail("open " + path_, errno);
     writable_ = mode != Mode::Read;
+    if (mode == Mode::CreateNew || mode == Mode::CreateReadWrite) Tell(FileEventKind::Created, path_);
+}
+
+void File::TakeModeOf(std::string_view path) {
+    struct stat old;
+    if (fd_ < 0 || stat(HostPath(path).c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    // The owner first: changing it may clear the set-id bits the mode then restores.
+    if (geteuid() == 0 && fchown(fd_, old.st_uid, old.st_gid) == 0) {
+    } else if (fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Not a member of the old file's group: the new one keeps ours.
+    }
+    if (fchmod(fd_, old.st_mode & 07777) != 0) {
+        // Cannot happen for a file this process made; nothing to undo.
+    }
 }
 
 void File::Close() {
@@ -332,6 +380,7 @@ void File::WriteAt(int64_t offset, const void* data, size_t size) {
         }
         done += static_cast<size_t>(n);
     }
+    Tell(FileEventKind::Wrote, path_, offset, {static_cast<const char*>(data), size});
 }
 
 void File::Append(std::string_view data) {
@@ -345,6 +394,7 @@ void File::Append(std::string_view data) {
         }
         done += static_cast<size_t>(n);
     }
+    Tell(FileEventKind::Wrote, path_, -1, data);
 }
 
 int64_t File::Size() {
@@ -374,8 +424,14 @@ std::optional<FileIdentity> IdentityOf(std::string_view path) {
 void File::Truncate(int64_t size) {
     if (int err = FaultFor(FileOp::Truncate)) Fail("truncate " + path_, err);
     if (ftruncate(fd_, size) != 0) Fail("truncate " + path_, errno);
+    Tell(FileEventKind::Truncated, path_, size);
 }
 
-void File::Sync() { fsync(fd_); }
+void File::Sync() {
+    if (fd_ < 0) return;
+    // Pipes, devices and some file systems cannot be synced: that is no failure.
+    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("sync " + path_, errno);
+    Tell(FileEventKind::Synced, path_);
+}
 
 }  // namespace vora::platform

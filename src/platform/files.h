@@ -56,12 +56,16 @@ bool ChangeDirectory(std::string_view path);
 // or unreadable, or longer than `maxBytes`.
 std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes = SIZE_MAX);
 // Writes `data` beside the target and renames it into place, so that an
-// interruption leaves the old file or the new one. Throws IoError.
+// interruption leaves the old file or the new one, and a power cut once it
+// returns leaves the new one. The new file keeps the old one's mode and
+// group. Throws IoError.
 void WriteFileAtomic(std::string_view path, std::string_view data);
 
 void RemoveFile(std::string_view path);                         // throws IoError
 void RenameFile(std::string_view from, std::string_view to);    // throws IoError
-void SyncFile(std::string_view path);
+// Puts the names in the directory that holds `path` on the disk (after a
+// rename or a new file). Throws IoError when the disk reports a failure.
+void SyncDirectoryOf(std::string_view path);
 
 // Which file an open file is, whatever name it has now.
 struct FileIdentity {
@@ -76,7 +80,11 @@ std::optional<FileIdentity> IdentityOf(std::string_view path);
 // A file opened for positioned reads and writes. Throws IoError on failure.
 class File {
 public:
-    enum class Mode { Read, ReadWrite, CreateReadWrite, Append };
+    // CreateNew is for the program's own files beside a datafile: whatever
+    // has the name (a leftover, a link someone planted) is removed first and
+    // the file is made afresh, so a write never reaches another file
+    // through a symbolic or hard link.
+    enum class Mode { Read, ReadWrite, CreateReadWrite, Append, CreateNew };
 
     File() = default;
     File(std::string_view path, Mode mode) { Open(path, mode); }
@@ -103,7 +111,14 @@ public:
     // How many names the file has; 0 once it was removed.
     int LinkCount();
     void Truncate(int64_t size);
+    // Puts the file's bytes on the disk. Throws IoError when the disk
+    // reports a failure (a file that cannot be synced, a pipe or a device,
+    // is left as it is).
     void Sync();
+    // Gives the file the mode and group of the file `path` names (its owner
+    // too, where this process may), as a file that replaces it should have.
+    // Nothing when there is none; what may not be changed is left.
+    void TakeModeOf(std::string_view path);
 
     // A write lock on the whole file, so that copies of the program sharing
     // it take turns at a count and the write that follows it. Advisory:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/record_file.h"
 #include "platform/files.h"
 #include "entry/record_screen.h"
@@ -184,9 +185,9 @@ int ReplaceEveryMatch(Program& p) {
     auto store = [&] {
         if (!run.empty() && !stopped) {
             // Every piece checks the file first: another copy may have replaced it.
-            stopped = RefuseReplace(p, CheckRecordFile(p));
+            DatafileHold hold(p);  // from the check and reading the run again to writing it
+            stopped = RefuseReplace(p, hold.ok() ? CheckRecordFile(p) : StoreResult::WriteFailed);
             if (!stopped) {
-                platform::WriteLock lock(r.file);  // from reading the run again to writing it
                 PutRecordRun(p, runFirst, RunAsStoredNow(p, runFirst, read, run));
                 replaced += static_cast<int>(run.size() / L);
             }

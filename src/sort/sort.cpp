@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "calc/number_text.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
@@ -233,18 +234,23 @@ SortResult SortOrder(Program& p, std::vector<int>& order, int field, int directi
     return SortResult::Sorted;
 }
 
-bool ApplyOrder(Program& p, const std::vector<int>& order) {
+ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
     RecordState& r = p.records;
     const std::string base = p.settings.DatafileName;
     const int64_t L = p.fields.RecordLength;
-    if (L <= 0) return false;
+    if (L <= 0) return ApplyResult::Unchanged;
+    if (r.ReadOnly) return ApplyResult::ReadOnly;
     // Held until the sorted file has replaced this one: a copy saving
     // meanwhile waits, then finds the file replaced and says so, where its
     // record would have gone into the file left behind.
-    platform::WriteLock lock(r.file);
+    DatafileHold hold(p);
+    if (!hold.ok()) return ApplyResult::ReadOnly;
+    // Only the file that has the name, in the layout on disk, is sorted:
+    // another copy may have restructured or sorted it since it was opened.
+    if (!RecordFileInPlace(p) || !LayoutInPlace(p)) return ApplyResult::FileReplaced;
     // A rewrite left in the journal belongs to the old file: it is finished
     // there first, so that it is never replayed over the new one.
-    ReplayJournal(r.file, JournalPath(base));
+    ReplayJournal(r.file, JournalPath(base), static_cast<int>(L));
     const int stored = CountRecords(p) - 1;
     const int count = static_cast<int>(order.size()) - 1;
 
@@ -258,12 +264,13 @@ bool ApplyOrder(Program& p, const std::vector<int>& order) {
         named[static_cast<size_t>(n)] = 1;
         moved = moved || n != i;
     }
-    if (!moved) return false;
+    if (!moved) return ApplyResult::Unchanged;
 
     FinishDesignSwitch(base);
     const std::string beside = BesidePath(base, DatafilePart::Records);
     try {
-        platform::File out(beside, platform::File::Mode::CreateReadWrite);
+        platform::File out(beside, platform::File::Mode::CreateNew);
+        out.TakeModeOf(r.file.path());
         std::string buffer;
         buffer.reserve(kWriteBytes + static_cast<size_t>(L));
         int64_t written = 0;
@@ -303,7 +310,7 @@ bool ApplyOrder(Program& p, const std::vector<int>& order) {
         if (!platform::PathExists(SwitchMarkerPath(base))) DiscardBesideFiles(base);
         throw;
     }
-    return true;
+    return ApplyResult::Applied;
 }
 
 Next SortDatafileCommand(Program& p) {
@@ -316,12 +323,27 @@ Next SortDatafileCommand(Program& p) {
         return Next::Stay;
     }
     try {
-        InitOrder(p, CountRecords(p) - 1);
-        // Sorting takes the sort field chosen for reports (F6, "Define report").
-        p.report.ActiveSort = p.report.ChosenSort;
-        const SortSetting& sort = p.report.ActiveSort;
-        SortOrder(p, p.records.order, sort.field, sort.ascending ? 1 : 0, IsDateField(p.fields, sort.field));
-        ApplyOrder(p, p.records.order);
+        // From the first read to the switch no other copy writes.
+        DatafileHold hold(p);
+        ApplyResult result = ApplyResult::ReadOnly;
+        if (!p.records.ReadOnly && hold.ok()) {
+            result = CheckRecordFile(p) == StoreResult::FileReplaced ? ApplyResult::FileReplaced : ApplyResult::Applied;
+        }
+        if (result == ApplyResult::Applied) {
+            InitOrder(p, CountRecords(p) - 1);
+            // Sorting takes the sort field chosen for reports (F6, "Define report").
+            p.report.ActiveSort = p.report.ChosenSort;
+            const SortSetting& sort = p.report.ActiveSort;
+            SortOrder(p, p.records.order, sort.field, sort.ascending ? 1 : 0, IsDateField(p.fields, sort.field));
+            result = ApplyOrder(p, p.records.order);
+        }
+        if (result == ApplyResult::ReadOnly || result == ApplyResult::FileReplaced) {
+            NoteForNextKey(p, result == ApplyResult::ReadOnly
+                                  ? p.settings.DatafileName + ".QBX cannot be written: nothing was sorted"
+                                  : "Datafile replaced or removed by another user - datafile not sorted");
+            PlaceFieldCursor(p);
+            return Next::Stay;
+        }
     } catch (const platform::IoError&) {
         // The RecordFile is as it was (or, past the switch marker, wholly
         // sorted once it is opened again). The opening menu alone would not

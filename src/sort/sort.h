@@ -39,11 +39,17 @@ SortResult SortOrder(Program& p, std::vector<int>& order, int field, int directi
 // the records are written beside it, synced, and put in place whole, so an
 // opening after a kill finds the old order or the new, every record present.
 // Records stored after those the order names (appended meanwhile) keep
-// their place after them. Returns false when nothing needed writing. Throws
+// their place after them. Throws
 // platform::IoError when reading or writing fails or the order does not name
 // each stored record once; the RecordFile is then as it was. The open
 // RecordFile must be opened again afterwards.
-bool ApplyOrder(Program& p, const std::vector<int>& order);
+enum class ApplyResult {
+    Applied,
+    Unchanged,     // the order as it stands: nothing written
+    FileReplaced,  // nothing written: another copy replaced the file or its layout
+    ReadOnly,      // nothing written: the file is open for reading only
+};
+ApplyResult ApplyOrder(Program& p, const std::vector<int>& order);
 
 // Alt-F8 "Sort datafile": the warning, the sort on the chosen sort field,
 // the rewrite, and the datafile opened again.

@@ -62,7 +62,7 @@ TEST_F(RecordFileTest, ALongBlankTailIsCutInFewReads) {
         testing::WriteBytes("C.QBX", std::string(L, 'a') + std::string(L, 'b') + tail + "xyz");
         platform::File f("C.QBX", platform::File::Mode::ReadWrite);
         platform::ClearFaults();
-        EXPECT_EQ(CountRecords(f, L), 3) << blanks;
+        EXPECT_EQ(CountRecords(f, L, true), 3) << blanks;
         EXPECT_EQ(f.Size(), 2 * L) << blanks;
         EXPECT_LE(platform::CountOps(platform::FileOp::Read), blanks == 0 ? 1 : blanks / perRead + 2) << blanks;
     }

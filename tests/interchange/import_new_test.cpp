@@ -64,10 +64,11 @@ struct ImportNewTest : testing::DatafileTest {
         return s;
     }
     bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
-    // Every file of the directory.
+    // Every file of the directory but the lock files, which stay once made.
     std::vector<std::string> Files(const std::filesystem::path& where) const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(where)) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(where))
+            if (e.path().extension() != ".LCK") names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

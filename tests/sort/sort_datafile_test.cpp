@@ -97,8 +97,8 @@ TEST_F(SortDatafileTest, AFailureLeavesTheFileWholeInOneOrder) {
     } cases[] = {
         {"reading the records", platform::FileOp::Read, 3, old},
         {"writing the sorted copy", platform::FileOp::Write, 1, old},
-        {"writing the switch marker", platform::FileOp::Rename, 1, old},
-        {"putting the copy in place", platform::FileOp::Rename, 2, sorted},
+        {"writing the switch marker", platform::FileOp::Write, 2, old},
+        {"putting the copy in place", platform::FileOp::Rename, 1, sorted},
     };
     for (const Case& c : cases) {
         Open(KeyedRecords(kKeys), "y{Enter}");
@@ -138,7 +138,7 @@ TEST_F(SortTest, ApplyOrderKeepsEveryRecordOrRefuses) {
             Open(KeyedRecords(keys));
             p->sort.MemoryBudget = budget;
             if (c.accepted) {
-                EXPECT_TRUE(ApplyOrder(*p, c.order)) << c.what << ", budget " << budget;
+                EXPECT_EQ(ApplyOrder(*p, c.order), ApplyResult::Applied) << c.what << ", budget " << budget;
             } else {
                 EXPECT_THROW(ApplyOrder(*p, c.order), platform::IoError) << c.what << ", budget " << budget;
             }
@@ -147,7 +147,7 @@ TEST_F(SortTest, ApplyOrderKeepsEveryRecordOrRefuses) {
         }
     }
     Open(KeyedRecords(keys));
-    EXPECT_FALSE(ApplyOrder(*p, {0, 1, 2, 3, 4})) << "the order as it stands needs no rewrite";
+    EXPECT_EQ(ApplyOrder(*p, {0, 1, 2, 3, 4}), ApplyResult::Unchanged) << "the order as it stands needs no rewrite";
 }
 
 // The whole program: Alt-F8 and the Misc menu's item, the save question for

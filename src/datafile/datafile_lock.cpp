@@ -1,0 +1,18 @@
+#include "datafile/datafile_lock.h"
+
+#include "app/program.h"
+#include "platform/files.h"
+
+namespace vora {
+
+std::string LockPath(const std::string& base) {
+    // Spelled as the ScreenFile is, so that copies naming the datafile in
+    // other cases still share one lock.
+    const std::string screen = platform::HostPath(base + ".SCR");
+    if (platform::PathExists(screen)) return screen.substr(0, screen.size() - 4) + ".LCK";
+    return base + ".LCK";
+}
+
+DatafileHold::DatafileHold(Program& p) : hold_(p.records.lock, LockPath(p.settings.DatafileName)) {}
+
+}  // namespace vora

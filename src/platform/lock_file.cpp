@@ -1,0 +1,85 @@
+#include "platform/lock_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_observer.h"
+#include "platform/files.h"
+
+namespace vora::platform {
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+void CreateFileIfMissing(std::string_view path) {
+    const std::string host = HostPath(path);
+    const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        close(fd);
+        TellObserver({FileEventKind::Created, host, 0, {}, {}});
+    }
+}
+
+LockFile::Status LockFile::Lock(std::string_view path) {
+    const std::string host = HostPath(path);
+    if (depth_ > 0 && host == path_) {
+        ++depth_;
+        return Status::Held;
+    }
+    if (noLocks_ && host == path_) return Status::NoLocks;
+    Close();
+    path_ = host;
+    // Someone may remove or replace the lock file from a shell while this
+    // copy waits: the lock then counts only once it is on the file the name holds.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Read-only, not following a link, not waiting on a FIFO planted at the name.
+        fd_ = open(host.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd_ < 0) return Status::Unavailable;
+        struct stat held;
+        if (fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode)) {
+            Close();
+            return Status::Unavailable;
+        }
+        int rc;
+        while ((rc = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            close(fd_);
+            fd_ = -1;
+            noLocks_ = true;
+            return Status::NoLocks;
+        }
+        struct stat named;
+        if (lstat(host.c_str(), &named) == 0 && SameFile(named, held)) {
+            depth_ = 1;
+            TellObserver({FileEventKind::Locked, path_, 0, {}, {}});
+            return Status::Held;
+        }
+        close(fd_);
+        fd_ = -1;
+    }
+    return Status::Unavailable;
+}
+
+void LockFile::Unlock() {
+    if (depth_ == 0 || --depth_ > 0) return;
+    TellObserver({FileEventKind::Unlocked, path_, 0, {}, {}});
+    flock(fd_, LOCK_UN);
+}
+
+void LockFile::Close() {
+    if (fd_ >= 0) {
+        if (depth_ > 0) TellObserver({FileEventKind::Unlocked, path_, 0, {}, {}});
+        close(fd_);  // closing gives up the lock
+    }
+    fd_ = -1;
+    depth_ = 0;
+}
+
+}  // namespace vora::platform
