@@ -20,6 +20,7 @@ enum class FileEventKind {
     SyncedDirectory,// the names in directory path are on the disk
     Renamed,        // path renamed to target
     Removed,        // path unlinked
+    Waiting,        // about to wait for the lock of path
     Locked,         // the lock of path taken
     Unlocked,       // the lock of path given up
 };

@@ -46,6 +46,7 @@ LockFile::Status LockFile::Lock(std::string_view path) {
             Close();
             return Status::Unavailable;
         }
+        TellObserver({FileEventKind::Waiting, path_, 0, {}, {}});
         int rc;
         while ((rc = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
         }
