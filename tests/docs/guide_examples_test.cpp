@@ -140,14 +140,19 @@ struct GuideExamples : ::testing::Test {
     }
 
     std::vector<std::string> RunKeys(const std::string& dir, const Block& b) {
-        const std::string script = dir + "/.guide-keys";
+        // Script and screens live outside the section's directory, which the examples list.
+        const std::string script = tree.Path("guide.keys"), screens = tree.Path("guide.screens");
         std::ofstream(script, std::ios::binary) << Joined(b.lines);
-        std::string command = "vora --keys .guide-keys";
+        std::string command = "vora --keys '" + script + "' --screen '" + screens + "'";
         if (!b.argument.empty()) command += " " + b.argument;
-        std::vector<std::string> out = Lines(Shell(dir, command));
-        fs::remove(script);
+        const std::string said = Shell(dir, command);
+        std::ifstream in(screens, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::vector<std::string> out = Lines(ss.str());
+        fs::remove(screens);
         if (out.size() < 25) {
-            ADD_FAILURE() << "GUIDE.md:" << b.line << ": no screen from the keys:\n" << Joined(out);
+            ADD_FAILURE() << "GUIDE.md:" << b.line << ": no screen from the keys:\n" << said;
             return {};
         }
         return {out.end() - 25, out.end()};
