@@ -129,7 +129,10 @@ bool OpenDatafile(Program& p) {
         NoteForNextKey(p, "Cannot open " + recordFile + ": disk or file error");
         return false;
     }
-    if (const std::string note = RecordFileNote(how, recordFile); !note.empty()) NoteForNextKey(p, note);
+    std::string note = RecordFileNote(how, recordFile);
+    if (note.empty() && p.records.NoLocks)
+        note = "The disk of " + recordFile + " keeps no locks: copies sharing it are not kept apart";
+    if (!note.empty()) NoteForNextKey(p, note);
     if (Opened(how)) NoteRecordLimit(p);
     return Opened(how);
 }

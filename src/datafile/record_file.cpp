@@ -74,8 +74,10 @@ void RewriteAt(Program& p, int n, std::string_view record) {
     NoteWritten(p, n, record);
 }
 
-// Stored records are rewritten in runs of at most this many bytes.
-constexpr size_t kRunBytes = 64 * 1024;
+// Stored records are rewritten in runs of at most this many bytes: each run
+// is journalled and synced on its own, so fewer, larger runs cost fewer
+// syncs, and the journal of one stays small beside the records.
+constexpr size_t kRunBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -105,7 +107,8 @@ RecordFileOpen OpenRecordFile(Program& p) {
     r.file.Open(name, r.ReadOnly ? platform::File::Mode::Read : platform::File::Mode::ReadWrite);
     if (!r.ReadOnly) {
         // A copy that cannot take turns with the others must not write.
-        DatafileHold hold(p);
+        platform::LockHold hold(r.lock, LockPath(base));
+        r.NoLocks = hold.status() == platform::LockFile::Status::NoLocks;
         if (!hold.ok()) {
             how = RecordFileOpen::LockUnavailable;
             r.ReadOnly = true;

@@ -56,7 +56,7 @@ bool PutRecord(Program& p, std::string record, int& n);
 
 // Writes `records`, a whole number of records, over the stored records from
 // `first` on: a batch pass stores a run of consecutive records this way, in
-// pieces of up to 64 KB that a kill leaves wholly old or wholly new. Every
+// pieces of up to 4 MB that a kill leaves wholly old or wholly new. Every
 // write recounts first. Throws platform::IoError when a write fails (the
 // pieces before it stay).
 void PutRecordRun(Program& p, int first, std::string_view records);

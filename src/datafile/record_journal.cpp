@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "platform/files.h"
@@ -9,16 +10,42 @@
 namespace vora {
 namespace {
 
-// The form of the header line; journals of the older "QBJ1 " form named
-// neither the file nor the layout, so nothing tells where they belong.
-constexpr std::string_view kMagic = "QBJ2 ";
+// The form of the header line. "QBJ2 " journals (left by an earlier
+// version) are read too: they differ only in their checksum. Journals of
+// the older "QBJ1 " form named neither the file nor the layout, so nothing
+// tells where they belong.
+constexpr std::string_view kMagic = "QBJ3 ", kMagicByteSum = "QBJ2 ";
 // The header line is far shorter than this.
 constexpr size_t kMaxHeaderBytes = 256;
 
-uint64_t Checksum(std::string_view bytes) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
+// The "QBJ2 " checksum: FNV-1a, a byte at a time.
+uint64_t ByteSum(std::string_view bytes) {
+    uint64_t h = 1469598103934665603ull;
     for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
     return h;
+}
+
+uint64_t RotateLeft(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+// The checksum of a journal: four lanes of 8-byte words, so that a rewrite
+// of megabytes costs little beside writing it. Only a torn journal must be
+// told from a whole one; nothing here is meant to stand up to an adversary.
+uint64_t Checksum(std::string_view bytes) {
+    constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+    uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    const char* at = bytes.data();
+    size_t left = bytes.size();
+    for (; left >= 32; at += 32, left -= 32) {
+        for (int k = 0; k < 4; ++k) {
+            uint64_t word;
+            std::memcpy(&word, at + 8 * k, 8);
+            lane[k] = RotateLeft(lane[k] ^ word, 29) * kPrime;
+        }
+    }
+    uint64_t h = lane[0] ^ RotateLeft(lane[1], 17) ^ RotateLeft(lane[2], 31) ^ RotateLeft(lane[3], 47);
+    h ^= ByteSum(std::string_view(at, left)) ^ bytes.size();
+    h = (h ^ (h >> 31)) * kPrime;
+    return h ^ (h >> 29);
 }
 
 // What a journal holds: the rewrite, and the file and layout it is for.
@@ -30,11 +57,12 @@ struct Entry {
     platform::FileIdentity file;
     int64_t fileSize = -1;  // before the rewrite
     std::string_view bytes;
+    bool byteSum = false;  // a "QBJ2 " journal
 };
 
 std::string Header(const Entry& e) {
     char buf[kMaxHeaderBytes];
-    std::snprintf(buf, sizeof buf, "QBJ2 %lld %llu %016llx %d %llu %llu %lld\r\n", static_cast<long long>(e.offset),
+    std::snprintf(buf, sizeof buf, "QBJ3 %lld %llu %016llx %d %llu %llu %lld\r\n", static_cast<long long>(e.offset),
                   static_cast<unsigned long long>(e.length), static_cast<unsigned long long>(e.sum), e.recordLength,
                   static_cast<unsigned long long>(e.file.device), static_cast<unsigned long long>(e.file.inode),
                   static_cast<long long>(e.fileSize));
@@ -55,10 +83,12 @@ bool ReadNumber(std::string_view& text, T& out, int base = 10) {
 
 std::optional<Entry> ParseEntry(std::string_view text) {
     const size_t eol = text.find("\r\n");
-    if (eol == std::string_view::npos || eol >= kMaxHeaderBytes || text.substr(0, kMagic.size()) != kMagic)
+    const std::string_view magic = text.substr(0, kMagic.size());
+    if (eol == std::string_view::npos || eol >= kMaxHeaderBytes || (magic != kMagic && magic != kMagicByteSum))
         return std::nullopt;
     std::string_view header = text.substr(kMagic.size(), eol - kMagic.size());
     Entry e;
+    e.byteSum = magic == kMagicByteSum;
     if (!ReadNumber(header, e.offset) || !ReadNumber(header, e.length) || !ReadNumber(header, e.sum, 16) ||
         !ReadNumber(header, e.recordLength) || !ReadNumber(header, e.file.device) ||
         !ReadNumber(header, e.file.inode) || !ReadNumber(header, e.fileSize) || !header.empty())
@@ -70,7 +100,8 @@ std::optional<Entry> ParseEntry(std::string_view text) {
 // Whether the journal is whole and was written for `file` as it is now
 // (`size` bytes), in records of `recordLength` bytes (0: not known).
 bool Belongs(const Entry& e, platform::File& file, int64_t size, int recordLength) {
-    if (e.bytes.size() != e.length || Checksum(e.bytes) != e.sum) return false;  // torn
+    if (e.bytes.size() != e.length || (e.byteSum ? ByteSum(e.bytes) : Checksum(e.bytes)) != e.sum)
+        return false;  // torn
     if (!(e.file == file.Identity()) || e.fileSize != size) return false;          // another file
     // A rewrite only ever covers stored bytes.
     if (e.offset < 0 || e.length == 0 || e.length > static_cast<uint64_t>(size) ||

@@ -37,6 +37,7 @@ struct RecordState {
     std::string StoredRecord;  // current record as last read (empty for a new one)
     bool RecordClean = true;   // the values on screen need not be saved
     bool ReadOnly = false;     // the file is open for reading only: nothing may be stored
+    bool NoLocks = false;      // its file system keeps no locks: copies are not kept apart
     RecordCache cache;
     std::vector<int> order;    // record order table, index 1..count (index 0 unused)
 };

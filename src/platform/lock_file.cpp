@@ -33,15 +33,19 @@ LockFile::Status LockFile::Lock(std::string_view path) {
         return Status::Held;
     }
     if (noLocks_ && host == path_) return Status::NoLocks;
-    Close();
+    // The file stays open between holds: only a name that no longer holds
+    // it (checked once locked) makes it open again.
+    if (host != path_) Close();
     path_ = host;
     // Someone may remove or replace the lock file from a shell while this
     // copy waits: the lock then counts only once it is on the file the name holds.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        // Read-only, not following a link, not waiting on a FIFO planted at the name.
-        fd_ = open(host.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd_ < 0) return Status::Unavailable;
         struct stat held;
+        if (fd_ < 0) {
+            // Read-only, not following a link, not waiting on a FIFO planted at the name.
+            fd_ = open(host.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (fd_ < 0) return Status::Unavailable;
+        }
         if (fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode)) {
             Close();
             return Status::Unavailable;
@@ -62,6 +66,7 @@ LockFile::Status LockFile::Lock(std::string_view path) {
             TellObserver({FileEventKind::Locked, path_, 0, {}, {}});
             return Status::Held;
         }
+        flock(fd_, LOCK_UN);
         close(fd_);
         fd_ = -1;
     }

@@ -17,7 +17,7 @@ namespace vora {
 namespace {
 
 constexpr int kQueryInputWidth = 78;
-constexpr size_t kReplaceRunBytes = 65536;  // matches gathered before they are stored
+constexpr size_t kReplaceRunBytes = 2 * 1024 * 1024;  // matches gathered before they are stored (one synced write)
 
 const std::string& FieldName(const Program& p, int f) {
     static const std::string none;
@@ -153,17 +153,14 @@ bool RefuseReplace(Program& p, StoreResult check) {
 // longer does; the run ends where the file now ends.
 std::string RunAsStoredNow(Program& p, int first, const std::string& read, const std::string& replaced) {
     const size_t L = static_cast<size_t>(p.fields.RecordLength);
-    const std::string now = ReadStoredRecords(p, first, static_cast<int>(read.size() / L));
-    std::string run;
-    run.reserve(now.size());
-    for (size_t at = 0; at < now.size(); at += L) {
-        const std::string_view stored = std::string_view(now).substr(at, L);
+    // Laid over the records as read now, in place: a run is large.
+    std::string run = ReadStoredRecords(p, first, static_cast<int>(read.size() / L));
+    for (size_t at = 0; at < run.size(); at += L) {
+        const std::string_view stored = std::string_view(run).substr(at, L);
         if (stored == std::string_view(read).substr(at, L)) {
-            run.append(replaced, at, L);
+            run.replace(at, L, replaced, at, L);
         } else if (MatchRecord(p, stored)) {
-            run += ApplyReplacements(p, std::string(stored));
-        } else {
-            run.append(stored);
+            run.replace(at, L, ApplyReplacements(p, std::string(stored)));
         }
     }
     return run;

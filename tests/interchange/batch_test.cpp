@@ -99,7 +99,7 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     std::string lines;
     for (int i = 0; i < 20000; ++i) lines += "x,y\r\n";
     WriteBytes("MORE.CSV", lines);
-    platform::InjectFault(platform::FileOp::Write, 3, ENOSPC, true);
+    platform::InjectFault(platform::FileOp::Write, 2, ENOSPC, true);  // after the journal
     EXPECT_EQ(Import("MORE.CSV", "T"), 1);
     platform::ClearFaults();
     EXPECT_EQ(err.str(), "vora: Disk space or Write error\n");
