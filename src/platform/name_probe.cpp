@@ -26,7 +26,7 @@ std::string LinkTarget(const std::string& path) {
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
     if (n < 0 || static_cast<size_t>(n) >= target.size()) Fail(path, n < 0 ? errno : ENAMETOOLONG);
     target.resize(static_cast<size_t>(n));
-    if (target.front() == '/') return target;
+    if (!target.empty() && target.front() == '/') return target;
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
 }
