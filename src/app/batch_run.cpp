@@ -37,8 +37,13 @@ int RunActionfileBatch(Program& p, const std::string& actionfile, std::string& r
         }
     } catch (const platform::ScriptEnded&) {
         // No key is read in a batch: a step that waits for one stops the run.
-        reason = p.action.ActionPos > 0 ? "step " + std::to_string(p.action.ActionPos) + " waited for a key"
-                                        : "the start-up waited for a key";
+        const ActionState& a = p.action;
+        if (a.ActionPos > 0)
+            reason = "step " + std::to_string(a.ActionPos) + " waited for a key";
+        else if (a.pausedCount > 0)
+            reason = "step " + std::to_string(a.pausedPos) + " paused the run (Ctrl-F7) and it waited for a key";
+        else
+            reason = "the start-up waited for a key";
     } catch (const platform::IoError& e) {
         reason = std::string("Disk/File Error: ") + e.what();
     }

@@ -19,10 +19,7 @@ std::string PickFileInDirectory(Program& p, std::string_view pattern, std::strin
         ChangeDirectory(p, "Data Directory: ", back);
     }
     if (picked.empty() || picked.back() == '/' || picked.back() == '\\') return "";
-    // The picker leaves off the extension of every pattern but "*.*".
-    if (pattern == "*.*") return picked;
-    const size_t star = pattern.find('*');
-    return picked + std::string(star == std::string_view::npos ? pattern : pattern.substr(star + 1));
+    return WithPatternExtension(picked, pattern);
 }
 
 }  // namespace vora

@@ -160,13 +160,12 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
         t.width[i] = width;
         t.value[i].assign(static_cast<size_t>(width), ' ');
         t.RecordLength += width;
-        // A hand-edited position is first brought onto the screen, where the
-        // designer puts fields: so the sums below cannot overflow and the
-        // field can be seen where it takes typing.
-        row = std::clamp(row, 1, kLastFieldRow);
-        col = std::clamp(col, 1, kScreenColumns);
         // The data column follows the label; past column 80 it goes on in the
-        // next row.
+        // next row (column - 80), and rows past 24 are drawn on row 24. A
+        // hand-edited row or column before 1 is taken as 1. The sums are
+        // 64-bit, so no position a file may hold overflows them.
+        row = std::clamp(row, 1, kLastFieldRow);
+        col = std::max(col, 1);
         const int64_t dataCol = col + static_cast<int64_t>(label.size());
         row = static_cast<int>(std::min<int64_t>(row + (dataCol - 1) / kScreenColumns, kLastFieldRow));
         t.row[i] = row;

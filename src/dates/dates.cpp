@@ -100,6 +100,15 @@ bool AllDigits(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A year written with two digits: in this century when that is at most ten
+// years ahead of `currentYear`, else in the one before (in 2027: 37 is 2037,
+// 38 is 1938).
+int64_t YearOfTwoDigits(int64_t n, int currentYear) {
+    const int64_t century = currentYear - currentYear % 100;
+    const int64_t year = century + n;
+    return year > currentYear + 10 ? year - 100 : year;
+}
+
 std::string FitToWidth(std::string s, int width) {
     s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
     return s;
@@ -131,7 +140,10 @@ int32_t DateToDayNumber(std::string_view date, std::string_view form, int curren
     };
     std::string yearText = component('Y');
     if (yearText.empty()) yearText = std::to_string(currentYear);
-    if (yearText.size() == 2) yearText = "19" + yearText;
+    if (yearText.size() == 2 && AllDigits(yearText))
+        yearText = std::to_string(YearOfTwoDigits(std::stoi(yearText), currentYear));
+    else if (yearText.size() == 2)
+        yearText = "19" + yearText;
 
     // Bounds keep every sum inside 64 bits; the result is clamped to 32.
     const int64_t year = ComponentValue(yearText, -100000000, 100000000);
@@ -194,7 +206,7 @@ std::string DateFormRefusal(std::string_view form) {
            "with / or - between";
 }
 
-bool DateFitsForm(std::string_view text, std::string_view form) {
+bool DateFitsForm(std::string_view text, std::string_view form, int currentYear) {
     if (!IsReadableDateForm(form)) return false;
     const std::vector<std::string_view> parts = SplitAtSeparators(TrimBlanks(text));
     const std::vector<std::string_view> tokens = SplitAtSeparators(form);
@@ -204,7 +216,7 @@ bool DateFitsForm(std::string_view text, std::string_view form) {
         if (parts[i].empty() || parts[i].size() > tokens[i].size() || !AllDigits(parts[i])) return false;
         const int64_t n = std::stoll(std::string(parts[i]));
         switch (tokens[i][0]) {
-            case 'Y': year = parts[i].size() == 2 ? 1900 + n : n; break;
+            case 'Y': year = parts[i].size() == 2 ? YearOfTwoDigits(n, currentYear) : n; break;
             case 'M': month = n; break;
             default: day = n; break;
         }
@@ -214,11 +226,11 @@ bool DateFitsForm(std::string_view text, std::string_view form) {
     // The reading rules must come to the same day, or the rewrite would move it.
     int64_t n = DaysBeforeYear(year - 1) + day;
     for (int m = 1; m < month; ++m) n += MonthLength(m, year);
-    return DateToDayNumber(text, form, 1) == n;
+    return DateToDayNumber(text, form, currentYear) == n;
 }
 
 std::string NormaliseDateValue(Program& p, const std::string& value) {
-    if (TrimBlanks(value).empty() || !DateFitsForm(value, p.settings.DateForm)) return value;
+    if (TrimBlanks(value).empty() || !DateFitsForm(value, p.settings.DateForm, p.clock.Now().year)) return value;
     const int width = static_cast<int>(value.size());
     return FitToWidth(FormatDateForWidth(p, DateToDayNumber(p, value), width), width);
 }

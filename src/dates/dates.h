@@ -15,8 +15,10 @@ struct Program;
 struct FieldTable;
 
 // Reads date text laid out by `form`. Short components are aligned to the
-// form ("1/5/90" for "MM/DD/YYYY"), a two-digit year means 19xx, an empty
-// year is `currentYear`, months and days below 1 count as 1, a month above 12
+// form ("1/5/90" for "MM/DD/YYYY"), a two-digit year lies in the century of
+// `currentYear` when that is at most ten years ahead of it, else in the one
+// before (in 2027: 26 is 2026, 37 is 2037, 38 is 1938), an empty year is
+// `currentYear`, months and days below 1 count as 1, a month above 12
 // adds the whole year. Never fails; results beyond 32 bits are clamped.
 int32_t DateToDayNumber(std::string_view text, std::string_view form, int currentYear);
 // The same in the program's date format and this year.
@@ -47,9 +49,9 @@ std::string DateFormRefusal(std::string_view form);
 // True when `text` (blanks around it aside) is a date written in `form`, a
 // readable form: three groups of digits between its separators, none longer
 // than its part of the form, naming a day of the calendar (month 1 to 12, a
-// day of that month, year 1 or later). Only such a text is rewritten when a
-// date is normalised.
-bool DateFitsForm(std::string_view text, std::string_view form);
+// day of that month, year 1 or later; a two-digit year as above). Only such
+// a text is rewritten when a date is normalised.
+bool DateFitsForm(std::string_view text, std::string_view form, int currentYear);
 
 // A date field's value read as a date and written back in the date format,
 // left-aligned at the value's width. A blank value stays blank, and so does

@@ -120,7 +120,12 @@ std::optional<Next> FollowActionfile(Program& p) {
         ClearScreen(p, p.settings.TextAttr);
         return Next::OpeningMenu;
     }
-    if (a.batch && a.pausedCount == 0) return Next::OpeningMenu;
+    if (a.batch && a.pausedCount == 0) {
+        // No one is there to be asked: values typed and left unsaved fail the run.
+        if (!p.records.RecordClean && a.failure.empty())
+            a.failure = "values typed into " + p.settings.DatafileName + " were not saved";
+        return Next::OpeningMenu;
+    }
     return std::nullopt;
 }
 

@@ -206,7 +206,7 @@ void EnterField(Program& p) {
     if (IsDateField(t, f)) {
         // Shown as stored: a date is rewritten only once it has been changed.
         e.FieldModeText = PadLeft(s.DateForm, 13);
-        e.dateMisfit = !TrimBlanks(t.value[f]).empty() && !DateFitsForm(t.value[f], s.DateForm);
+        e.dateMisfit = !TrimBlanks(t.value[f]).empty() && !DateFitsForm(t.value[f], s.DateForm, p.clock.Now().year);
     } else if (!t.calculation[f].empty()) {
         e.FieldModeText = t.calcOff[f] && !AutocalcOn(p) ? "Calculate off" : "Calculate on ";
         AutocalcOnEntering(p, f);

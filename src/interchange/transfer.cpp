@@ -50,7 +50,8 @@ std::string PickTarget(Program& p) {
     std::erase(picked, ' ');
     if (picked.empty() || EndsWithSeparator(picked)) return {};
     p.transfer.TransferDir = picked.substr(0, picked.find_last_of("/\\") + 1);
-    return picked;
+    // A typed name may carry the extension; a listed one never does.
+    return TargetBase(picked);
 }
 
 std::string TransferringMessage(const std::string& target) {

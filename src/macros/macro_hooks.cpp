@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "macros/macro_store.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -27,10 +28,15 @@ bool UsableHotKey(std::string_view hotKey) {
 }
 
 void Cancel(Program& p) {
-    p.macros.Recording = false;
-    p.macros.MacroBuffer.clear();
+    MacroState& m = p.macros;
+    m.Recording = false;
+    m.MacroBuffer.clear();
+    m.description.clear();
+    m.replacing = false;
     p.keys.MacroKeyPrompt = false;
 }
+
+bool Catalogued(std::string_view hotKey) { return hotKey.size() >= 2 && hotKey[0] == '\0' && hotKey[1] != '\0'; }
 
 // Ctrl-F9 with no recording running: the hot key, the overwrite question
 // for a key in use, and the description; then the recording is on.
@@ -53,11 +59,36 @@ void StartRecording(Program& p) {
         if (FindMacro(p.fields, code) != 0) {
             std::string answer = "N";
             MessageBox(p, " A macro is assigned to this key - Write over ? (y/N)", answer, 1, BoxMode::Capitals);
-            if (answer != "Y" || !DeleteMacro(p, code)) return Cancel(p);
+            if (answer != "Y") return Cancel(p);
+            // The old macro goes when the new one is stored, in the same rewrite.
+            m.replacing = true;
         }
     }
     p.keys.MacroKeyPrompt = false;
-    CatalogueMacro(p, hotKey);
+    // Nothing is written until the recording ends, so a recording cut off
+    // (a kill, a power cut) leaves no description of a macro that is not there.
+    if (Catalogued(hotKey)) m.description = AskMacroDescription(p);
+}
+
+// Ctrl-F9 while recording: the macro and its description are stored; with
+// no keys recorded nothing is stored (a macro written over is removed), and
+// a note says so.
+void EndRecording(Program& p) {
+    MacroState& m = p.macros;
+    const std::string hotKey = m.MacroBuffer.substr(0, 2);
+    if (m.MacroBuffer.size() >= 3) {
+        if (StoreMacro(p, m.replacing)) CatalogueMacro(p, hotKey, m.description);
+    } else if (m.replacing) {
+        const auto code = static_cast<uint8_t>(hotKey[1]);
+        if (DeleteMacro(p, code))
+            StatusNoteForNextKey(p, "No keys recorded: the macro on " + MacroKeyName(code) + " was removed");
+    } else {
+        StatusNoteForNextKey(p, "No macro stored: no keys were recorded");
+    }
+    m.Recording = false;
+    m.MacroBuffer.clear();
+    m.description.clear();
+    m.replacing = false;
 }
 
 }  // namespace
@@ -112,9 +143,7 @@ bool HandKeyToMacros(Program& p, platform::KeyPair key) {
         }
     }
     if (m.Recording && key == kRecordKey) {
-        if (m.MacroBuffer.size() >= 3) StoreMacro(p);
-        m.Recording = false;
-        m.MacroBuffer.clear();
+        EndRecording(p);
         return true;
     }
     if (m.Recording) {

@@ -9,6 +9,11 @@ struct MacroState {
     // Recording: the hot key (both codes) followed by the keys recorded so far.
     bool Recording = false;
     std::string MacroBuffer;
+    // Asked when the recording starts and written with the macro when it
+    // ends: the description, and whether the macro on the hot key is to be
+    // written over.
+    std::string description;
+    bool replacing = false;
 
     // Playback: the keys of the macro being played, in macro form. A copy,
     // so that a macro that opens another datafile plays on to its end.

@@ -144,7 +144,7 @@ std::string WithMacroDeleted(std::string bytes, long from, uint8_t code, int& re
     return bytes;
 }
 
-bool StoreMacro(Program& p) {
+bool StoreMacro(Program& p, bool replacing) {
     MacroState& m = p.macros;
     const std::string buffer = m.MacroBuffer;
     if (buffer.size() < 2) return false;
@@ -152,7 +152,11 @@ bool StoreMacro(Program& p) {
     const auto code = static_cast<uint8_t>(extended ? buffer[1] : buffer[0]);
     const std::string keys = buffer.substr(extended ? 2 : 1);
     const bool stored = RewriteScreenFile(
-        p, [&](const std::string& bytes, long from) { return WithMacroStored(bytes, from, buffer); },
+        p,
+        [&](const std::string& bytes, long from) {
+            int removed = 0;
+            return WithMacroStored(replacing ? WithMacroDeleted(bytes, from, code, removed) : bytes, from, buffer);
+        },
         [&](const FieldTable& t) {
             // A plain hot key's line is kept but never loaded, as it never plays.
             if (!extended) return true;
@@ -164,6 +168,11 @@ bool StoreMacro(Program& p) {
     // Only extended hot keys are looked up; a plain one in the table would
     // answer to the extended key of the same code.
     FieldTable& t = p.fields;
+    for (int k = 1; replacing && k <= t.MacroCount; ++k) {
+        if (t.macroKey[k] != code) continue;
+        t.macroKey[k] = kDeletedMacroKey;  // as DeleteMacro leaves it
+        t.macroText[k].clear();
+    }
     int slot = 0;
     if (t.MacroCount < MaxDatafileMacros) {
         slot = ++t.MacroCount;
@@ -238,14 +247,18 @@ std::string CatalogueDatafileName(const Program& p) {
     return name;
 }
 
-void CatalogueMacro(Program& p, std::string_view hotKey) {
-    if (hotKey.size() < 2 || hotKey[0] != '\0' || hotKey[1] == '\0') return;
-    const int code = static_cast<uint8_t>(hotKey[1]);
+std::string AskMacroDescription(Program& p) {
     const bool was = p.keys.MacroKeyPrompt;
     p.keys.MacroKeyPrompt = true;
     std::string description;
     MessageBox(p, " Enter description: ", description, 57, BoxMode::Normal);
     p.keys.MacroKeyPrompt = was;
+    return description;
+}
+
+void CatalogueMacro(Program& p, std::string_view hotKey, std::string_view description) {
+    if (hotKey.size() < 2 || hotKey[0] != '\0' || hotKey[1] == '\0') return;
+    const int code = static_cast<uint8_t>(hotKey[1]);
     const std::string record = CatalogueRecord(CatalogueDatafileName(p), code, description);
     // Read and written while no other copy writes it, or one of two macros
     // stored at once would be left out. A catalogue that is there but cannot

@@ -39,9 +39,12 @@ std::string WithMacroStored(std::string bytes, long from, std::string_view buffe
 // counts the lines taken out.
 std::string WithMacroDeleted(std::string bytes, long from, uint8_t code, int& removed);
 
-// Appends MacroBuffer to the ScreenFile and to the table. False (after a
-// message) when the ScreenFile could not be rewritten; it is then unchanged.
-bool StoreMacro(Program& p);
+// Appends MacroBuffer to the ScreenFile and to the table; `replacing`: the
+// macro already on its hot key is taken out in the same rewrite, so that
+// the file holds the old macro or the new one whatever interrupts it. False
+// (after a message) when the ScreenFile could not be rewritten; it is then
+// unchanged.
+bool StoreMacro(Program& p, bool replacing = false);
 
 // Removes the macro of hot key `code` from the ScreenFile and the table.
 // False (after a message) when the ScreenFile could not be rewritten.
@@ -58,9 +61,12 @@ std::string CatalogueRecord(std::string_view datafile, int code, std::string_vie
 // first 22 bytes, else after the last record in use.
 std::string WithCatalogueRecord(std::string bytes, std::string_view record);
 
-// Asks for the description of the macro on `hotKey` (both codes) and writes
-// its catalogue record; plain keys are not catalogued.
-void CatalogueMacro(Program& p, std::string_view hotKey);
+// Asks for the description of a macro (" Enter description: ").
+std::string AskMacroDescription(Program& p);
+
+// Writes the catalogue record of the macro on `hotKey` (both codes) with
+// `description`; plain keys are not catalogued.
+void CatalogueMacro(Program& p, std::string_view hotKey, std::string_view description);
 
 // The catalogue name of the open datafile: its base name in capitals, at
 // most 8 characters.

@@ -282,7 +282,7 @@ Next LoadSetupCommand(Program& p) {
                 picked.clear();
                 break;
             }
-            picked += ".RPT";
+            picked = WithPatternExtension(picked, "*.RPT");
             if (FileExists(picked)) break;
             p.console->Bell();
         }

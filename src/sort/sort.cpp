@@ -331,8 +331,9 @@ Next SortDatafileCommand(Program& p) {
         }
         if (result == ApplyResult::Applied) {
             InitOrder(p, CountRecords(p) - 1);
-            // Sorting takes the sort field chosen for reports (F6, "Define report").
-            p.report.ActiveSort = p.report.ChosenSort;
+            // Sorting takes the sort field chosen for reports (F6, "Define report")
+            // and the active direction, as a report does, so the two agree.
+            p.report.ActiveSort.field = p.report.ChosenSort.field;
             const SortSetting& sort = p.report.ActiveSort;
             SortOrder(p, p.records.order, sort.field, sort.ascending ? 1 : 0, IsDateField(p.fields, sort.field));
             result = ApplyOrder(p, p.records.order);

@@ -9,6 +9,9 @@ namespace {
 
 void Beep(Program& p) { p.console->Bell(); }
 
+// The marks beside a field whose text goes on beyond its left or right end.
+constexpr uint8_t kMoreLeft = 0x11, kMoreRight = 0x10;
+
 void ShowModeCursor(Program& p) {
     SetCursorShape(p, p.ui.LineInsertMode ? CursorShape::HalfBlock : CursorShape::Underline);
     ShowCursor(p, true);
@@ -48,8 +51,24 @@ int EditField(Program& p, int relRow, int relCol, std::string& value, int width,
     const uint8_t attrBefore = CellAt(p, row, col).attr;
 
     std::string buffer = value.substr(std::min(value.find_first_not_of(' '), value.size()));
-    buffer.resize(static_cast<size_t>(width), kPadChar);
-    auto draw = [&](uint8_t attr) { PutText(p, row, col, buffer, attr); };
+    // A value longer than the field is never cut into another one: the
+    // buffer holds it whole, with room to type as much again, and the field
+    // shows the part around the cursor, marked at its ends where more text
+    // lies beyond them.
+    const bool scrolls = static_cast<int>(buffer.size()) > width && width > 0;
+    const int room = scrolls ? static_cast<int>(buffer.size()) + width : width;
+    buffer.resize(static_cast<size_t>(room), kPadChar);
+    int first = 0;  // the first buffer cell the field shows
+    const platform::Cell beforeField = CellAt(p, row, col - 1), afterField = CellAt(p, row, col + width);
+    auto putCell = [&](int c, const platform::Cell& cell) {
+        if (c >= 1 && c <= platform::kScreenCols) PutText(p, row, c, std::string(1, static_cast<char>(cell.ch)), cell.attr);
+    };
+    auto draw = [&](uint8_t attr) {
+        PutText(p, row, col, (buffer + kPadChar).substr(static_cast<size_t>(first), static_cast<size_t>(width)), attr);
+        if (!scrolls) return;
+        putCell(col - 1, first > 0 ? platform::Cell{kMoreLeft, beforeField.attr} : beforeField);
+        putCell(col + width, TextEnd(buffer) > first + width ? platform::Cell{kMoreRight, afterField.attr} : afterField);
+    };
 
     ShowModeCursor(p);
     draw(editAttr);
@@ -58,11 +77,18 @@ int EditField(Program& p, int relRow, int relCol, std::string& value, int width,
     int endKey = 0;
 
     for (bool editing = true; editing;) {
-        if (pos < 0 || pos > width) {
-            pos = std::clamp(pos, 0, width);
+        if (pos < 0 || pos > room) {
+            pos = std::clamp(pos, 0, room);
             Beep(p);
         }
-        MoveCursor(p, row, col + pos);
+        if (scrolls) {
+            const int shown = std::clamp(std::clamp(first, pos - width + 1, pos), 0, room + 1 - width);
+            if (shown != first) {
+                first = shown;
+                draw(editAttr);
+            }
+        }
+        MoveCursor(p, row, col + pos - first);
         KeyPair k = GetKey(p);
 
         if (k.first == 0) {
@@ -72,7 +98,7 @@ int EditField(Program& p, int relRow, int relCol, std::string& value, int width,
                 case key::Right: ++pos; break;
                 case key::Ins: ToggleInsert(p); break;
                 case key::Del:
-                    if (pos < width) RemoveAt(buffer, pos);
+                    if (pos < room) RemoveAt(buffer, pos);
                     draw(editAttr);
                     break;
                 case key::CtrlLeft:
@@ -95,7 +121,7 @@ int EditField(Program& p, int relRow, int relCol, std::string& value, int width,
         if (p.ui.AnswerInCapitals) c = ToCapital(c);
         switch (k.first) {
             case key::Esc:
-                buffer.assign(static_cast<size_t>(width), kPadChar);
+                buffer.assign(static_cast<size_t>(room), kPadChar);
                 endKey = 0;
                 editing = false;
                 continue;
@@ -118,24 +144,24 @@ int EditField(Program& p, int relRow, int relCol, std::string& value, int width,
 
         // A typed character.
         if (!p.ui.LineInsertMode) {
-            if (pos == 0 && !firstKeyDone) buffer.assign(static_cast<size_t>(width), kPadChar);
+            if (pos == 0 && !firstKeyDone) buffer.assign(static_cast<size_t>(room), kPadChar);
             if (static_cast<unsigned char>(c) < 32) {
                 Beep(p);
             } else {
-                if (pos < width) buffer[static_cast<size_t>(pos)] = c;
+                if (pos < room) buffer[static_cast<size_t>(pos)] = c;
                 ++pos;
             }
         } else {
-            if (pos < width) {
+            if (pos < room) {
                 buffer.insert(static_cast<size_t>(pos), 1, c);
-                buffer.resize(static_cast<size_t>(width));
+                buffer.resize(static_cast<size_t>(room));
             }
             ++pos;
         }
         firstKeyDone = true;
         draw(editAttr);
-        if (pos > width) {
-            pos = width;
+        if (pos > room) {
+            pos = room;
             Beep(p);
         }
     }
@@ -147,8 +173,13 @@ int EditField(Program& p, int relRow, int relCol, std::string& value, int width,
     std::replace(buffer.begin(), buffer.begin() + end, kPadChar, ' ');
     size_t lead = std::min(buffer.find_first_not_of(' '), buffer.size());
     buffer.erase(0, lead);
-    buffer.resize(static_cast<size_t>(width), kPadChar);
+    buffer.resize(static_cast<size_t>(room), kPadChar);
+    first = 0;
     draw(doneAttr);
+    if (scrolls) {
+        putCell(col - 1, beforeField);
+        putCell(col + width, afterField);
+    }
     if (p.ui.LineInsertMode) ToggleInsert(p);
     p.ui.AnswerInCapitals = false;
     ShowCursor(p, false);

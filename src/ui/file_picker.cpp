@@ -147,6 +147,13 @@ FilePickerOptions PickerAt(const Program& p, int row, int col) {
     return o;
 }
 
+std::string WithPatternExtension(const std::string& picked, std::string_view pattern) {
+    if (pattern == "*.*") return picked;
+    const size_t star = pattern.find('*');
+    const std::string withExtension = picked + std::string(star == std::string_view::npos ? pattern : pattern.substr(star + 1));
+    return FileExists(withExtension) || !FileExists(picked) ? withExtension : picked;
+}
+
 std::string PickDatafile(Program& p) { return FilePicker(p, "*.SCR", PickerAt(p, 6, 19)); }
 
 }  // namespace vora

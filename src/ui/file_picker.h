@@ -31,6 +31,12 @@ FilePickerOptions PickerAt(const Program& p, int row, int col);
 // same afterwards.
 std::string FilePicker(Program& p, std::string_view pattern, const FilePickerOptions& options);
 
+// The file a picker's result names for `pattern`: a listed name comes back
+// without the pattern's extension, a typed one as it was typed (with or
+// without it). The extension is added unless the name as it stands is a
+// file and the name with the extension is not. "*.*" takes the name as it is.
+std::string WithPatternExtension(const std::string& picked, std::string_view pattern);
+
 // The datafile picker: the ScreenFiles ("*.SCR") of the current directory.
 std::string PickDatafile(Program& p);
 

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "platform/disk.h"
 #include "platform/files.h"
+#include "platform/name_probe.h"
 #include "ui/edit_field.h"
 #include "ui/message_box.h"
 
@@ -137,10 +138,7 @@ bool CheckFileName(Program& p, std::string_view name) {
     bool failed = !AcceptableFileName(name);
     if (!failed) {
         try {
-            platform::File probe(name, platform::File::Mode::Append);
-            int64_t size = probe.Size();
-            probe.Close();
-            if (size == 0) platform::RemoveFile(name);
+            platform::ProbeWritableName(name);
         } catch (const platform::IoError&) {
             failed = true;
         }

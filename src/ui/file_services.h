@@ -62,9 +62,10 @@ std::string DriveList();
 // when the user gives an empty answer (nothing is changed then).
 bool ChangeDirectory(Program& p, std::string_view prompt, std::string& path);
 
-// Probes whether `name` can be created: true (after the message "File
-// Create/Naming Error ! ") when it cannot. A file that holds data is left
-// untouched; an empty or newly created probe file is removed.
+// Probes whether `name` can be written: true (after the message "File
+// Create/Naming Error ! ") when it cannot. Whatever stands at the name is
+// left as it is (a FIFO or a device is not even opened); only a probe file
+// made here is removed again.
 bool CheckFileName(Program& p, std::string_view name);
 
 // Figures of drive `drive` (0 the current directory's, 1 for A, 2 for B,

@@ -70,21 +70,27 @@ TEST(ScreenFile, ColumnsWrapAndRowsStopAt24) {
     EXPECT_EQ(t.row[2], 24);
 }
 
-// Positions a hand-edited file may hold: each is brought onto the screen
-// (label column 1 to 80, row 1 to 24) before the label is placed, then the
-// data column wraps as usual.
+// Positions a hand-edited file may hold: a data column past 80 goes on in
+// the next row (column - 80) however far out it lies, rows past 24 are row
+// 24, and positions before row 1 or column 1 are taken as 1.
 TEST(ScreenFile, PositionsOffTheScreenAreBroughtOntoIt) {
     struct Case {
         const char* row;
         const char* col;
         int wantRow, wantCol;  // of the data area, after the 5-character label
     } cases[] = {
-        {"3", "2147483647", 4, 5},      // column 80: the data starts the next row
+        {"3", "85", 4, 10},             // the label itself starts in the next row
+        {"3", "80", 4, 5},
+        {"3", "76", 4, 1},              // 76 + 5 = 81: column 1 of the next row ...
+        {"3", "75", 3, 80},             // ... and 80 still on its own row
+        {"3", "245", 6, 10},            // three rows on
+        {"30", "85", 24, 10},           // rows past 24 are drawn on row 24
+        {"3", "2147483647", 24, 52},    // (2147483647 + 5 - 1) % 80 + 1, far below: row 24
         {"3", "-2147483648", 3, 6},     // column 1
         {"2147483647", "5", 24, 10},
         {"-7", "5", 1, 10},
         {"0", "0", 1, 6},
-        {"24", "2147483647", 24, 5},    // no row below 24
+        {"24", "2147483647", 24, 52},   // no row below 24
     };
     for (const Case& c : cases) {
         FieldTable t;
@@ -179,18 +185,23 @@ TEST_F(LoadTest, FindsTheFileWithoutRegardToCaseAndDrawsTheScreen) {
     EXPECT_EQ(TextAt(p, 25, 73, 7), " 7     ");
 }
 
-TEST_F(LoadTest, AFieldAtAHugeColumnIsDrawnOnTheScreen) {
+TEST_F(LoadTest, FieldsPastColumn80AreDrawnInTheNextRow) {
     std::ofstream("far.scr", std::ios::binary)
-        << Scr({"3500,\"FAR\",1,2147483647,2", "\"NAME:\",6,3,2147483647,\"\"", "\"CITY:\",4,5,5,\"\""});
+        << Scr({"3500,\"FAR\",1,2147483647,4", "\"NAME:\",6,3,85,\"\"", "\"CITY:\",4,5,78,\"\"",
+                "\"ZIP:\",3,9,2147483647,\"\"", "\"TOWN:\",2,7,5,\"\""});
     p.settings.DatafileName = "FAR";
     LoadScreenFile(p);
     p.fields.value[1] = "Smith ";
     DrawRecordScreen(p);
-    EXPECT_EQ(TextAt(p, 1, 80, 1), "F");        // the header from column 80 on
-    EXPECT_EQ(TextAt(p, 3, 80, 1), "N");        // the label from column 80 ...
-    EXPECT_EQ(TextAt(p, 4, 1, 10), "AME:Smith ");  // ... goes on in the next row
-    EXPECT_EQ(CellAt(p, 4, 5).attr, p.settings.DataAttr);
-    EXPECT_EQ(TextAt(p, 5, 5, 5), "CITY:");
+    EXPECT_EQ(TextAt(p, 1, 80, 1), "F");           // the header from column 80 on
+    EXPECT_EQ(TextAt(p, 4, 5, 11), "NAME:Smith ");  // label column 85: the next row, column 5
+    EXPECT_EQ(CellAt(p, 4, 10).attr, p.settings.DataAttr);
+    EXPECT_EQ(TextAt(p, 3, 1, 80), std::string(80, ' '));  // nothing left on its own row
+    EXPECT_EQ(TextAt(p, 5, 78, 3), "CIT");         // a label that crosses the edge ...
+    EXPECT_EQ(TextAt(p, 6, 1, 2), "Y:");           // ... goes on in the next row, the data after it
+    EXPECT_EQ(CellAt(p, 6, 3).attr, p.settings.DataAttr);
+    EXPECT_EQ(TextAt(p, 24, 47, 4), "ZIP:");       // far out: row 24, at (column - 1) % 80 + 1
+    EXPECT_EQ(TextAt(p, 7, 5, 5), "TOWN:");
 }
 
 TEST_F(LoadTest, MissingOrBrokenFileReturnsToTheOpeningMenu) {

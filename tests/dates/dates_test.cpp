@@ -130,12 +130,37 @@ TEST(IsReadableDateForm, EveryReadableFormReadsBackWhatItWrites) {
                 ASSERT_TRUE(IsReadableDateForm(form)) << form;
                 for (const char* date : dates) {
                     const std::string text = FormatDayNumber(Day(date), form);
-                    EXPECT_TRUE(DateFitsForm(text, form)) << text << " in " << form;
+                    EXPECT_TRUE(DateFitsForm(text, form, 1991)) << text << " in " << form;
                     EXPECT_EQ(Day(text, form.c_str()), Day(date)) << text << " in " << form;
                 }
             }
         }
     }
+}
+
+// Two digits take the century that makes sense today: this one up to ten
+// years ahead, else the one before. Four digits are taken as written.
+TEST(DateToDayNumber, TwoDigitYearsTakeTheCenturyOfToday) {
+    struct Case {
+        const char* text;
+        int thisYear;
+        const char* sameDay;
+    } cases[] = {
+        {"1/5/26", 2027, "01/05/2026"}, {"1/5/27", 2027, "01/05/2027"}, {"1/5/37", 2027, "01/05/2037"},
+        {"1/5/38", 2027, "01/05/1938"}, {"1/5/60", 2027, "01/05/1960"}, {"1/5/00", 2027, "01/05/2000"},
+        {"1/5/99", 2027, "01/05/1999"}, {"1/5/90", 1991, "01/05/1990"}, {"1/5/01", 1991, "01/05/1901"},
+        {"1/5/95", 2095, "01/05/2095"}, {"1/5/05", 2095, "01/05/2005"}, {"1/5/06", 2000, "01/05/2006"},
+        {"1/5/10", 2000, "01/05/2010"}, {"1/5/11", 2000, "01/05/1911"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Day(c.text, kUs, c.thisYear), Day(c.sameDay)) << c.text << " in " << c.thisYear;
+        EXPECT_EQ(Day(c.text, "MM/DD/YY", c.thisYear), Day(c.sameDay)) << c.text << " in " << c.thisYear;
+    }
+    EXPECT_EQ(Day("1/5/0026", kUs, 2027), Day("01/05/0026", kUs, 1991));  // four digits as written
+    EXPECT_EQ(Day("1/5/1938", kUs, 2027), Day("01/05/1938", kUs, 1991));
+    // A date written for a narrow field reads back as the same day.
+    EXPECT_TRUE(DateFitsForm("12/31/30", "MM/DD/YY", 2027));
+    EXPECT_EQ(Day(FormatDayNumber(Day("12/31/2030"), "MM/DD/YY"), "MM/DD/YY", 2027), Day("12/31/2030"));
 }
 
 TEST(DateFitsForm, OnlyADayOfTheCalendarWrittenInTheForm) {
@@ -161,7 +186,7 @@ TEST(DateFitsForm, OnlyADayOfTheCalendarWrittenInTheForm) {
         {"14.03.2025", "DD.MM.YYYY", false},  // no readable form
         {"1990/12/31", kUs, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(DateFitsForm(c.text, c.form), c.fits) << c.text << " in " << c.form;
+    for (const Case& c : cases) EXPECT_EQ(DateFitsForm(c.text, c.form, 2027), c.fits) << c.text << " in " << c.form;
 }
 
 TEST(ReformatDate, MovesTheLastComponentToTheFront) {

@@ -235,19 +235,28 @@ TEST_F(ActionfileTest, BatchRuns) {
     struct Case {
         const char* what;
         std::string actionfile, args, reason;
+        std::string clients = "ab" + kF1, orders = "xy" + kF1;  // the macros on Alt-A and Alt-B
+        std::string clientsFile = "";
     } failures[] = {
         {"missing datafile", "NOPE\r\n" + std::string("\0\x1E\r\n", 4), "--run RUN", "datafile NOPE cannot be opened"},
         {"a step waits for a key", "CLIENTS\r\n" + std::string("\0\x44\r\n", 4), "--run RUN.ACT",
          "step 2 waited for a key"},
         {"no such actionfile", kBoth, "--run NONE.ACT", "NONE.ACT: actionfile cannot be read"},
+        {"values typed, not saved", kBoth, "--run RUN.ACT", "values typed into ORDERS were not saved", "ab" + kF1,
+         "xy", Pad("ab", 10)},
+        // Ctrl-F7 in a step's macro, or as a step of its own.
+        {"paused by a macro", kBoth, "--run RUN.ACT", "step 2 paused the run (Ctrl-F7) and it waited for a key",
+         "a" + kCtrlF7 + "b" + kF1},
+        {"paused by a step", "CLIENTS\r\n" + kCtrlF7 + "\r\n" + std::string("\0\x1E\r\n", 4), "--run RUN.ACT",
+         "step 2 paused the run (Ctrl-F7) and it waited for a key"},
     };
     for (const Case& c : failures) {
-        Datafiles("ab" + kF1, "xy" + kF1);
+        Datafiles(c.clients, c.orders);
         Actionfile(c.actionfile);
         Outcome o = Vora(c.args);
         EXPECT_EQ(o.status, 1) << c.what;
         EXPECT_EQ(o.out, "vora: " + c.reason + "\n") << c.what;
-        EXPECT_EQ(ReadBytes("CLIENTS.QBX"), "") << c.what;
+        EXPECT_EQ(ReadBytes("CLIENTS.QBX"), c.clientsFile) << c.what;
     }
 }
 

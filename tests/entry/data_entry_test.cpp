@@ -254,8 +254,10 @@ std::string Dated(std::string name, const std::string& when) {
 }
 
 struct DateFieldTest : DataEntryTest {
-    void RunDated(const std::string& records, const std::string& script, const std::string& form = "MM/DD/YYYY") {
+    void RunDated(const std::string& records, const std::string& script, const std::string& form = "MM/DD/YYYY",
+                  const char* now = nullptr) {
         Make(kDated, &records, script);
+        if (now) p->clock = platform::Clock(true, now);
         testing::WriteBytes("T.CAL", "WHEN:\r\nDATE\r\nEOB\r\n");
         p->settings.DateForm = form;
         closed = false;
@@ -319,6 +321,25 @@ TEST_F(DateFieldTest, ADateIsRewrittenOnlyOnceTheUserHasChangedIt) {
     // Typed, but no date in the format: left as typed.
     RunDated(file, "{PgDn}{Enter}{C-Y}2/30/91{Enter}");
     EXPECT_EQ(When(), "2/30/91   ");
+}
+
+// A two-digit year typed today means this century up to ten years ahead.
+TEST_F(DateFieldTest, ATypedTwoDigitYearTakesTheCenturyOfToday) {
+    struct Case {
+        const char* typed;
+        const char* form;
+        const char* shown;
+    } cases[] = {
+        {"1/5/26", "MM/DD/YYYY", "01/05/2026"}, {"1/5/37", "MM/DD/YYYY", "01/05/2037"},
+        {"1/5/38", "MM/DD/YYYY", "01/05/1938"}, {"1/5/2038", "MM/DD/YYYY", "01/05/2038"},
+        {"5-1-26", "DD-MM-YY", "05-01-26  "},
+    };
+    for (const Case& c : cases) {
+        RunDated(Dated("R1", "") + Dated("R2", ""), std::string("{PgDn}{Enter}") + c.typed + "{Enter}{F1}", c.form,
+                 "2027-01-01T09:00:00");
+        EXPECT_EQ(When(), c.shown) << c.typed;
+        EXPECT_EQ(File().substr(6, 10), c.shown) << c.typed;
+    }
 }
 
 TEST_F(DataEntryTest, DeleteAnsweredNoKeepsTheEdits) {

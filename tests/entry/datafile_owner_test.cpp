@@ -80,7 +80,7 @@ bool ModifyT(const std::string& keys = "") {
 bool SortT() {
     testing::Copy c;
     if (!c.Open()) return false;
-    c.p->report.ChosenSort = {1, true};
+    c.p->report.ActiveSort = c.p->report.ChosenSort = {1, true};
     std::vector<platform::ScriptStep> steps;
     platform::ScriptError err;
     platform::ParseKeyScript("y{Enter}", steps, err);
@@ -123,7 +123,7 @@ TEST_F(DatafileOwnerTest, ASortOfAFileReplacedSinceItWasOpenedIsRefused) {
         std::vector<std::string> before;
         int length = 0;
         before = Opened(&length);
-        a.p->report.ChosenSort = {1, false};
+        a.p->report.ActiveSort = a.p->report.ChosenSort = {1, false};
         a.Run("{A-F8}y{Enter}");
         EXPECT_TRUE(a.Showed(std::string(kReplaced) + " - datafile not sorted")) << c.what;
         EXPECT_EQ(Opened(&length), before) << c.what << ": the other copy's file was written over";

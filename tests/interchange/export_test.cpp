@@ -66,6 +66,24 @@ TEST_F(ExportTest, CurrentRecordIsAppendedAsOneLineEachTime) {
     EXPECT_EQ(Out(), "\"SM'TH\",\"\"\r\n\"SM'TH\",\"\"\r\n\"  Ann\",\"\"\r\n");
 }
 
+// A save directory longer than the name prompt's 67 characters is offered
+// whole (the field scrolls): the file goes where the user saw it go.
+TEST_F(ExportTest, ALongSaveDirectoryIsNeverCut) {
+    const std::string deep = "OUT/" + std::string(40, 'D') + "/" + std::string(40, 'E') + "/";
+    std::filesystem::create_directories(deep);
+    const std::string records = Rec("ANN", "") + Rec("", "");
+    Run(records, "C{Enter}{C-Right}X.TXT{Enter}", [&](Program& prog) {
+        prog.settings.SaveDir = deep;
+        return ExportCommand(prog);
+    });
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(testing::ReadBytes(deep + "X.TXT"), "\"ANN\",\"\"\r\n");
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator("OUT"))
+        if (e.is_regular_file()) files.push_back(e.path().string());
+    EXPECT_EQ(files, std::vector<std::string>{deep + "X.TXT"});
+}
+
 TEST_F(ExportTest, OtherAnswersOrNoNameExportNothing) {
     for (const char* keys : {"X{Enter}", "{Esc}", "C{Enter}{Esc}", "C{Enter}{C-Y}{Enter}"}) {
         Run(kFile, keys, ExportCommand);

@@ -85,6 +85,22 @@ TEST_F(TransferTest, ShiftF7AndF7WithoutTransferFileMatchFieldsByName) {
     }
 }
 
+// A target typed at the picker (F10) is found with or without an extension
+// of its files.
+TEST_F(TransferTest, ShiftF7TakesATypedTarget) {
+    for (const char* keys : {"{F10}cust{Enter}", "{F10}cust.scr{Enter}", "{F10}CUST.QBX{Enter}"}) {
+        SCOPED_TRACE(keys);
+        WriteBytes("CUST.SCR", ScreenFileText(kCust));
+        WriteBytes("CUST.QBX", "");
+        OpenSource("", keys);
+        EXPECT_EQ(Run(TransferSelectCommand), Next::Stay);
+        EXPECT_EQ(ReadBytes("CUST.QBX"), kSmithInCust);
+        EXPECT_TRUE(console->Finished());
+        EXPECT_EQ(console->bells(), 0);
+        EXPECT_FALSE(std::filesystem::exists("CUST.SCR.QBX"));
+    }
+}
+
 TEST_F(TransferTest, TransferFilePairsDecideWhatGoesWhere) {
     struct Case {
         const char* what;

@@ -1,6 +1,7 @@
 // Recording macros over and over, killed with SIGKILL at random moments:
 // the datafile always opens with all its fields and every macro stored
-// before, and the catalogue keeps whole records.
+// before, the catalogue keeps whole records and describes no macro that is
+// not stored.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -82,6 +83,10 @@ struct MacroKillTest : testing::MacroTest {
         EXPECT_EQ(qbx.size() % 79, 0u) << "run " << run;
         EXPECT_EQ(qbx.substr(0, catalogue.size()), catalogue) << "run " << run;
         EXPECT_LE(qbx.size(), catalogue.size() + 79) << "run " << run;
+        // A description is never left without its macro.
+        if (qbx.size() > catalogue.size()) {
+            EXPECT_EQ(redone, 1) << "run " << run << ": Alt-M catalogued, not stored";
+        }
     }
 };
 

@@ -88,7 +88,7 @@ TEST_F(MacroRecording, RecordingsThatStoreNothing) {
         bool catalogued;
         int bells;
     } cases[] = {
-        {"no keystrokes", "{C-F9}{A-B}desc{Enter}{C-F9}", true, 0},
+        {"no keystrokes", "{C-F9}{A-B}desc{Enter}{C-F9}", false, 0},  // and no description of it
         {"Esc at the hot key", "{C-F9}{Esc}", false, 0},
         {"overwrite declined", "{C-F9}{A-A}{Enter}", false, 0},
         {"Ctrl-Z as hot key", "{C-F9}{C-Z}", false, 1},
@@ -105,6 +105,67 @@ TEST_F(MacroRecording, RecordingsThatStoreNothing) {
         EXPECT_FALSE(p->macros.Recording) << c.what;
         EXPECT_EQ(Value(1), Pad("q", 6)) << c.what;  // the next key is an ordinary one
     }
+}
+
+// Ctrl-F9 twice says on the status line that nothing was stored (or that
+// the macro written over is gone); the next key clears the note and does
+// what it always does.
+TEST_F(MacroRecording, NothingRecordedSaysSo) {
+    struct Case {
+        const char* what;
+        std::string script, note;
+        std::vector<std::pair<int, std::string>> loaded;
+    } cases[] = {
+        {"a free key", "{C-F9}{A-B}desc{Enter}{C-F9}", "No macro stored: no keys were recorded", {{30, "old"}}},
+        {"written over", "{C-F9}{A-A}y{Enter}desc{Enter}{C-F9}", "No keys recorded: the macro on ALT-A was removed",
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("MACROS.QBX");
+        OpenWith({MacroLine(30, "old")}, c.script + "q");
+        std::vector<std::string> row24;
+        console->OnWait([&](const platform::Frame& f) {
+            std::string row;
+            for (int col = 1; col <= 80; ++col) row += static_cast<char>(f.at(24, col).ch);
+            row24.push_back(row);
+        });
+        RunEntry();
+        ASSERT_GE(row24.size(), 2u) << c.what;
+        EXPECT_EQ(row24[row24.size() - 2].substr(kStatusNoteColumn - 1, c.note.size()), c.note) << c.what;
+        EXPECT_EQ(TextAt(*p, 24, 1, 80).find(c.note), std::string::npos) << c.what;  // cleared by q
+        EXPECT_EQ(Value(1), Pad("q", 6)) << c.what;
+        EXPECT_EQ(LoadedMacros(), c.loaded) << c.what;
+        EXPECT_FALSE(std::filesystem::exists("MACROS.QBX")) << c.what;
+    }
+}
+
+// A recording cut off before its end (the program killed, the power gone)
+// leaves the ScreenFile and the catalogue as they were: no description of
+// a macro that is not there, and a macro written over still in its place.
+TEST_F(MacroRecording, ARecordingCutOffWritesNothing) {
+    const std::string catalogue = CatalogueRecord("T", 30, "the old one");
+    struct Case {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"a free key", "{C-F9}{A-B}desc{Enter}xy"},
+        {"written over", "{C-F9}{A-A}y{Enter}desc{Enter}xy"},
+        {"at the description", "{C-F9}{A-A}y{Enter}des"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("MACROS.QBX", catalogue);
+        OpenWith({MacroLine(30, "old")}, c.script);
+        const std::string scr = Scr();
+        RunEntry();
+        EXPECT_TRUE(p->macros.Recording) << c.what;
+        EXPECT_EQ(Scr(), scr) << c.what;
+        EXPECT_EQ(ReadBytes("MACROS.QBX"), catalogue) << c.what;
+    }
+    // Ended, the macro and its description are stored together.
+    OpenWith({MacroLine(30, "old")}, "{C-F9}{A-A}y{Enter}desc{Enter}xy{C-F9}");
+    RunEntry();
+    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{30, "xy"}}));
+    EXPECT_EQ(ReadBytes("MACROS.QBX"), CatalogueRecord("T", 30, "desc"));
 }
 
 // Ctrl-J, Ctrl-Z (and a typed character 250, which would play as Enter) are

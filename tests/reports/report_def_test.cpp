@@ -238,6 +238,21 @@ TEST_F(ReportDefTest, SetupFileLayoutAndRoundTrip) {
     EXPECT_EQ(console->bells(), 0);
 }
 
+// A setup name typed at the picker (F10) loads with or without ".RPT".
+TEST_F(ReportDefTest, TypedSetupNamesLoad) {
+    OpenWith(kPlain, "rep2{Enter}");
+    p->fields.ReportList = {2};
+    SaveSetupCommand(*p);
+    for (const char* keys : {"{F10}rep2{Enter}", "{F10}rep2.rpt{Enter}", "{F10}REP2.RPT{Enter}"}) {
+        SCOPED_TRACE(keys);
+        OpenWith(kPlain, keys);
+        Keys(LoadSetupCommand);
+        EXPECT_TRUE(console->Finished());
+        EXPECT_EQ(console->bells(), 0);
+        EXPECT_EQ(p->fields.ReportList, (std::vector<int>{2}));
+    }
+}
+
 TEST_F(ReportDefTest, SaveAsksBeforeOverwriting) {
     testing::WriteBytes("OLD.RPT", "kept");
     OpenWith(kPlain, "old{Enter}{Enter}{Esc}");  // Enter: no

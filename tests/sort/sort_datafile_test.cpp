@@ -6,6 +6,9 @@
 #include "app/startup.h"
 #include "datafile/design_switch.h"
 #include "entry/entry_commands.h"
+#include "reports/report_production.h"
+#include "reports/report_setup_file.h"
+#include "ui/edit_field.h"
 #include "sort/sort.h"
 #include "sort_fixture.h"
 #include "support/file_faults.h"
@@ -38,7 +41,8 @@ std::string Reopened(Program& p) {
 struct SortDatafileTest : SortTest {
     Next AltF8(const std::string& script, int field, int direction) {
         Open(KeyedRecords(kKeys), script);
-        p->report.ChosenSort = {field, direction == 1};
+        // As F6 sets it: chosen, and made active as the status line shows it.
+        p->report.ChosenSort = p->report.ActiveSort = {field, direction == 1};
         try {
             return DispatchCommand(*p, key::AltF8);
         } catch (const platform::ScriptEnded&) {
@@ -74,6 +78,39 @@ TEST_F(SortDatafileTest, AnsweredYesTheFileIsRewrittenInOrder) {
         EXPECT_TRUE(NoBesideFiles()) << c.what;
         EXPECT_TRUE(console->Finished()) << c.what;
         EXPECT_TRUE(console->Showed("Warning ! File will be permanently sorted, Continue ? (y/N)")) << c.what;
+    }
+}
+
+// A setup whose active direction differs from the chosen one: from the same
+// state, the sort of the datafile goes the way the report (Shift-F4) goes.
+TEST_F(SortDatafileTest, SortsTheWayTheReportDoes) {
+    const auto loaded = [this](const std::string& script, bool activeAscending) {
+        Open(KeyedRecords(kKeys), script);
+        p->entry.CurrentField = 2;  // off the sort field, whose status line would make the chosen sort active
+        ReportSetup setup = CurrentReportSetup(*p);
+        setup.activeSort = {1, activeAscending};
+        setup.chosenSort = {1, !activeAscending};
+        ApplyReportSetup(*p, setup);
+    };
+    for (bool activeAscending : {false, true}) {
+        SCOPED_TRACE(activeAscending ? "active ascending" : "active descending");
+        loaded("{Esc}", activeAscending);
+        CreateReportCommand(*p);
+        std::string reported;
+        for (int n : p->report.Last.RecOrder) reported += ToCapitals(kKeys[static_cast<size_t>(n - 1)]) + ",";
+        EXPECT_EQ(reported, activeAscending ? "ABC,ABC,9,10,100," : "100,10,9,ABC,ABC,");
+
+        loaded("y{Enter}", activeAscending);
+        EXPECT_EQ(DispatchCommand(*p, key::AltF8), Next::OpenOther);
+        EXPECT_TRUE(console->Finished());
+        std::string sorted;
+        const std::string file = ReadBytes("T.QBX");
+        for (size_t at = 0; at + 14 <= file.size(); at += 14) {
+            std::string key = file.substr(at, 8);
+            key.erase(key.find_last_not_of(' ') + 1);
+            sorted += ToCapitals(key) + ",";
+        }
+        EXPECT_EQ(sorted, reported);
     }
 }
 

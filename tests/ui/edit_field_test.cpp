@@ -36,7 +36,11 @@ TEST_F(EditFieldTest, KeyScripts) {
         {"", 10, "{Right}{Right}{Right}{Right}{Right}{Right}Z{Enter}", "Z", 1, 0},
         {"ABC", 10, "XY{Esc}", "", 0, 0},
         {"  ABC", 10, "{Enter}", "ABC", 1, 0},                   // leading blanks dropped
-        {"ABCDEFGHIJKL", 5, "{Enter}", "ABCDE", 1, 0},           // cut at the width
+        {"ABCDEFGHIJKL", 5, "{Enter}", "ABCDEFGHIJKL", 1, 0},    // longer than the field: never cut
+        {"ABCDEFGHIJKL", 5, "{C-Right}M{Enter}", "ABCDEFGHIJKLM", 1, 0},
+        {"ABCDEFGHIJKL", 5, "X{Enter}", "X", 1, 0},
+        {"ABCDEFGHIJKL", 5, "{Ins}{Right}Z{Enter}", "AZBCDEFGHIJKL", 1, 0},
+        {"ABCDEFGHIJKL", 5, "{C-Right}{BS}{BS}{Enter}", "ABCDEFGHIJ", 1, 0},
         {"ABC", 10, "{Home}", "ABC", key::Home, 0},
         {"ABC", 10, "{End}", "ABC", key::End, 0},
         {"ABC", 10, "{Up}", "ABC", key::Up, 0},
@@ -107,6 +111,36 @@ TEST_F(EditFieldTest, CellsCursorAndAttributes) {
     EXPECT_FALSE(p->screen.frame.cursorVisible);
     EXPECT_EQ(p->screen.outputAttr, kWin);  // the attribute found under the field
     EXPECT_EQ(p->screen.frame.cursorCol, 13);
+}
+
+// A value longer than the field scrolls in it: the part around the cursor
+// shows, with a mark beside each end beyond which more text lies; the marks
+// go when the edit ends.
+TEST_F(EditFieldTest, ALongValueScrollsWithMarks) {
+    Start("{Right}{Right}{Right}{Right}{Right}{C-Right}{C-Left}{Enter}");
+    OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
+    std::vector<std::string> shown;  // columns 12 to 18: the mark cells and the field
+    std::vector<int> cursor;
+    console->OnWait([&](const platform::Frame& f) {
+        std::string cells;
+        for (int c = 12; c <= 18; ++c) cells += static_cast<char>(f.at(6, c).ch);
+        shown.push_back(cells);
+        cursor.push_back(f.cursorCol);
+    });
+    value = "ABCDEFGHIJKL";
+    EXPECT_EQ(EditField(*p, 1, 3, value, 5, kEdit, kDone), 1);
+    EXPECT_EQ(value, "ABCDEFGHIJKL");
+    const std::vector<std::string> want = {
+        " ABCDE\x10",  // at the start: more to the right
+        " ABCDE\x10", " ABCDE\x10", " ABCDE\x10", " ABCDE\x10",
+        "\x11" "BCDEF\x10",  // the cursor past the field's end: it scrolls by one
+        "\x11IJKL\xFF ",  // at the end of the text
+        " ABCDE\x10",  // back at the start
+    };
+    EXPECT_EQ(shown, want);
+    EXPECT_EQ(cursor, (std::vector<int>{13, 14, 15, 16, 17, 17, 17, 13}));
+    EXPECT_EQ(TextAt(*p, 6, 12, 7), " ABCDE ");  // edited: the marks are gone
+    EXPECT_EQ(AttrAt(6, 18), kWin);
 }
 
 TEST_F(EditFieldTest, OverwriteCursorShape) {

@@ -1,6 +1,7 @@
 #include "ui/file_picker.h"
 
 #include "app/control.h"
+#include "config/pick_file.h"
 #include "headless_fixture.h"
 #include "support/file_faults.h"
 #include "support/temp_tree.h"
@@ -139,6 +140,34 @@ TEST_F(FilePickerTest, ManyEntriesScrollWithAMoreMark) {
                    "{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Enter}"),
               big + "/F1249");
     EXPECT_EQ(platform::CurrentDirectory(), big);
+}
+
+// A picker in a configured directory gives the file with one extension
+// whether it was listed or typed, with or without the extension.
+TEST_F(FilePickerTest, PickFileInDirectoryGivesEachFileOneExtension) {
+    tree.File("C/WORK/readme");
+    tree.File("C/WORK/readme.scr");
+    struct Case {
+        const char* keys;
+        std::string result;
+    } cases[] = {
+        {"{Enter}", work + "/cust.SCR"},
+        {"{F10}cust{Enter}", work + "/CUST.SCR"},
+        {"{F10}cust.scr{Enter}", work + "/CUST.SCR"},
+        {"{F10}CUST.SCR{Enter}", work + "/CUST.SCR"},
+        {"{F10}notes.txt{Enter}", work + "/NOTES.TXT"},  // another file, typed in full, is taken as it is
+        {"{F10}readme{Enter}", work + "/README.SCR"},    // the name with the extension comes first
+        {"{Ins}{Enter}", work + "/cust.SCR"},
+        {"{Esc}", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Start(c.keys);
+        std::string directory = work;
+        EXPECT_EQ(PickFileInDirectory(*p, "*.SCR", "Directory: ", directory), c.result);
+        EXPECT_TRUE(console->Finished());
+        EXPECT_EQ(platform::CurrentDirectory(), work);
+    }
 }
 
 TEST_F(FilePickerTest, EmptyDirectoryEndsWithoutAWindow) {

@@ -1,6 +1,15 @@
 #include "ui/file_services.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <future>
 
 #include "headless_fixture.h"
 #include "platform/dir_search.h"
@@ -182,7 +191,7 @@ TEST_F(FileServicesTest, CheckFileNameProbe) {
     }
     EXPECT_FALSE(tree.Exists("C/WORK/NEWDATA.SCR"));  // no probe left behind
     EXPECT_EQ(tree.Read("C/WORK/data.qbx"), "RECORDS");  // data untouched
-    EXPECT_FALSE(tree.Exists("C/WORK/empty.txt"));     // an empty file is the probe's to remove
+    EXPECT_EQ(tree.Read("C/WORK/empty.txt"), "");        // an empty file that was there stays
     EXPECT_FALSE(tree.Exists("C/WORK/A?B.SCR"));
 
     Start("");
@@ -194,6 +203,51 @@ TEST_F(FileServicesTest, CheckFileNameProbe) {
     EXPECT_TRUE(CheckFileName(*p, "FINE.SCR"));
     platform::ClearFaults();
     EXPECT_FALSE(tree.Exists("C/WORK/FINE.SCR"));
+}
+
+// What stands at a name is never removed or changed by the probe: a FIFO
+// (not even opened, so nothing waits and no reader is cut off), devices,
+// links to them, an empty file. A link to nothing is probed where it points.
+TEST_F(FileServicesTest, CheckFileNameLeavesWhatIsThere) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(mkfifo("PIPE", 0644), 0);
+    fs::create_symlink("/dev/null", "NULLLINK");
+    fs::create_symlink("NOWHERE.TXT", "DANGLING");
+    struct Case {
+        const char* name;
+        fs::file_type type;  // what the name still is afterwards (links followed)
+    } cases[] = {
+        {"PIPE", fs::file_type::fifo},
+        // /dev/null itself only through a link: a probe that removed what
+        // it found would take the link, never the system's device.
+        {"NULLLINK", fs::file_type::character},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start("");
+        auto probe = std::async(std::launch::async, [&] { return CheckFileName(*p, c.name); });
+        if (probe.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            ADD_FAILURE() << "the probe waits";
+            close(open(c.name, O_RDONLY | O_NONBLOCK));  // lets it go on
+        }
+        EXPECT_FALSE(probe.get());
+        EXPECT_EQ(fs::status(c.name).type(), c.type);
+    }
+    EXPECT_TRUE(fs::is_symlink("NULLLINK"));
+    EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+
+    Start("");
+    EXPECT_FALSE(CheckFileName(*p, "DANGLING"));  // NOWHERE.TXT could be made
+    EXPECT_TRUE(fs::is_symlink("DANGLING"));
+    EXPECT_FALSE(fs::exists("NOWHERE.TXT"));
+
+    // A device node of our own, where this user may make one.
+    if (mknod("MYNULL", S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod is not allowed here (" << std::strerror(errno) << "): the device node case is skipped";
+    }
+    Start("");
+    EXPECT_FALSE(CheckFileName(*p, "MYNULL"));
+    EXPECT_EQ(fs::symlink_status("MYNULL").type(), fs::file_type::character);
 }
 
 }  // namespace
