@@ -338,6 +338,27 @@ void PutRecordRun(Program& p, int first, std::string_view records) {
     }
 }
 
+RecordRunBatch::RecordRunBatch(Program& p)
+    : p_(p),
+      hold_(p),
+      journal_(p.records.file, JournalPath(p.settings.DatafileName), p.fields.RecordLength) {}
+
+void RecordRunBatch::Add(int first, std::string_view records) {
+    const int L = p_.fields.RecordLength;
+    if (L <= 0 || first < 1 || records.empty()) return;
+    journal_.Add(static_cast<int64_t>(first - 1) * L, records);
+}
+
+void RecordRunBatch::Commit() {
+    try {
+        journal_.Commit();
+    } catch (const platform::IoError&) {
+        EmptyCache(p_);
+        throw;
+    }
+    EmptyCache(p_);  // the records written are read afresh
+}
+
 void SplitRecord(Program& p, const std::string& record) {
     FieldTable& t = p.fields;
     size_t pos = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/datafile_lock.h"
+#include "datafile/record_journal.h"
 #include "platform/files.h"
 
 namespace vora {
@@ -60,6 +62,24 @@ bool PutRecord(Program& p, std::string record, int& n);
 // write recounts first. Throws platform::IoError when a write fails (the
 // pieces before it stay).
 void PutRecordRun(Program& p, int first, std::string_view records);
+
+// Runs of stored records rewritten as one change, synced once (a replace
+// pass): each run goes into the datafile's journal as it comes, and all are
+// written by Commit. The datafile's lock is held from the first run to
+// Commit. A batch given up (or a Commit that fails before the journal is on
+// the disk) changes nothing. Throws platform::IoError.
+class RecordRunBatch {
+public:
+    explicit RecordRunBatch(Program& p);
+    bool locked() const { return hold_.ok(); }
+    void Add(int first, std::string_view records);
+    void Commit();
+
+private:
+    Program& p_;
+    DatafileHold hold_;
+    JournalBatch journal_;
+};
 
 // Record n as a view into the block cache, valid until the next record
 // access; empty beyond the last record. For passes over many records.

@@ -1,9 +1,11 @@
 #include "datafile/record_journal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -93,9 +95,14 @@ std::optional<Entry> ParseEntry(std::string_view text) {
         !ReadNumber(header, e.recordLength) || !ReadNumber(header, e.file.device) ||
         !ReadNumber(header, e.file.inode) || !ReadNumber(header, e.fileSize) || !header.empty())
         return std::nullopt;
-    e.bytes = text.substr(eol + 2);
+    // The bytes of this entry only: a journal may hold several, one after another.
+    e.bytes = text.substr(eol + 2, static_cast<size_t>(std::min<uint64_t>(e.length, text.size() - eol - 2)));
     return e;
 }
+
+// Every entry of a journal, or none when any of them is torn or does not
+// belong to `file` as it is now.
+std::vector<Entry> WholeEntries(std::string_view text, platform::File& file, int64_t size, int recordLength);
 
 // Whether the journal is whole and was written for `file` as it is now
 // (`size` bytes), in records of `recordLength` bytes (0: not known).
@@ -113,6 +120,37 @@ bool Belongs(const Entry& e, platform::File& file, int64_t size, int recordLengt
     return e.offset % e.recordLength == 0 && e.length % static_cast<uint64_t>(e.recordLength) == 0;
 }
 
+std::vector<Entry> WholeEntries(std::string_view text, platform::File& file, int64_t size, int recordLength) {
+    std::vector<Entry> entries;
+    while (!text.empty()) {
+        const std::optional<Entry> e = ParseEntry(text);
+        if (!e || !Belongs(*e, file, size, recordLength)) return {};
+        entries.push_back(*e);
+        text.remove_prefix(static_cast<size_t>(e->bytes.data() - text.data()) + e->bytes.size());
+    }
+    return entries;
+}
+
+std::string EntryHeader(platform::File& file, int64_t offset, std::string_view bytes, int recordLength) {
+    Entry e;
+    e.offset = offset;
+    e.length = bytes.size();
+    e.sum = Checksum(bytes);
+    e.recordLength = recordLength;
+    e.file = file.Identity();
+    e.fileSize = file.Size();
+    return Header(e);
+}
+
+// Removes a journal whose rewrite never began; never throws.
+void DiscardJournal(const std::string& journal) {
+    try {
+        if (platform::IsRegularFile(journal)) platform::RemoveFile(journal);
+    } catch (const platform::IoError&) {
+        // An incomplete journal fails its checksum and is never replayed.
+    }
+}
+
 bool WithinOneBlock(int64_t offset, size_t length) {
     return length == 0 || offset / kWriteBlockBytes == (offset + static_cast<int64_t>(length) - 1) / kWriteBlockBytes;
 }
@@ -128,14 +166,7 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
         file.Sync();
         return;
     }
-    Entry e;
-    e.offset = offset;
-    e.length = bytes.size();
-    e.sum = Checksum(bytes);
-    e.recordLength = recordLength;
-    e.file = file.Identity();
-    e.fileSize = file.Size();
-    std::string entry = Header(e);
+    std::string entry = EntryHeader(file, offset, bytes, recordLength);
     entry.append(bytes);
     // The journal is on the disk, under its name, before the first byte of
     // the rewrite: whatever a power cut then stops, the next opening finishes.
@@ -147,11 +178,7 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
         platform::SyncDirectoryOf(journal);
     } catch (const platform::IoError&) {
         // Nothing of the rewrite was written: no journal may stay (a full disk).
-        try {
-            if (platform::IsRegularFile(journal)) platform::RemoveFile(journal);
-        } catch (const platform::IoError&) {
-            // An incomplete journal fails its checksum and is never replayed.
-        }
+        DiscardJournal(journal);
         throw;
     }
     file.WriteAt(offset, bytes.data(), bytes.size());
@@ -162,14 +189,68 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
 void ReplayJournal(platform::File& file, const std::string& journal, int recordLength) {
     if (!platform::IsRegularFile(journal)) return;
     const int64_t size = file.Size();
-    // A journal holds no more than the bytes it rewrites, and those lie in the file.
-    if (auto text = platform::ReadWholeFile(journal, static_cast<size_t>(size) + kMaxHeaderBytes)) {
-        if (auto e = ParseEntry(*text); e && Belongs(*e, file, size, recordLength)) {
-            file.WriteAt(e->offset, e->bytes.data(), e->bytes.size());
-            file.Sync();
-        }
+    // A journal holds no more than the bytes it rewrites, which lie in the
+    // file, and a header for each piece of them.
+    const int64_t pieces = size / std::max(recordLength, 1) + 1;
+    if (auto text = platform::ReadWholeFile(journal, static_cast<size_t>(size + pieces * int64_t{kMaxHeaderBytes}))) {
+        const std::vector<Entry> entries = WholeEntries(*text, file, size, recordLength);
+        for (const Entry& e : entries) file.WriteAt(e.offset, e.bytes.data(), e.bytes.size());
+        if (!entries.empty()) file.Sync();
     }
     platform::RemoveFile(journal);
+}
+
+JournalBatch::JournalBatch(platform::File& file, std::string journal, int recordLength)
+    : file_(file), path_(std::move(journal)), recordLength_(recordLength) {}
+
+JournalBatch::~JournalBatch() {
+    if (journal_.IsOpen()) {
+        journal_.Close();
+        DiscardJournal(path_);
+    }
+}
+
+void JournalBatch::Add(int64_t offset, std::string_view bytes) {
+    if (bytes.empty()) return;
+    try {
+        if (!journal_.IsOpen()) {
+            journal_.Open(path_, platform::File::Mode::CreateNew);
+            journal_.TakeModeOf(file_.path());
+        }
+        const std::string header = EntryHeader(file_, offset, bytes, recordLength_);
+        journal_.WriteAt(journalSize_, header.data(), header.size());
+        journal_.WriteAt(journalSize_ + static_cast<int64_t>(header.size()), bytes.data(), bytes.size());
+        pieces_.push_back({offset, journalSize_ + static_cast<int64_t>(header.size()), bytes.size()});
+        journalSize_ += static_cast<int64_t>(header.size() + bytes.size());
+    } catch (const platform::IoError&) {
+        journal_.Close();
+        DiscardJournal(path_);
+        throw;
+    }
+}
+
+void JournalBatch::Commit() {
+    if (!journal_.IsOpen()) return;
+    try {
+        journal_.Sync();
+        platform::SyncDirectoryOf(path_);
+    } catch (const platform::IoError&) {
+        journal_.Close();
+        DiscardJournal(path_);
+        throw;
+    }
+    // From here the journal finishes whatever a failure or a power cut stops.
+    std::string buffer;
+    for (const Piece& piece : pieces_) {
+        buffer.resize(piece.length);
+        if (journal_.ReadAt(piece.journalOffset, buffer.data(), buffer.size()) != buffer.size())
+            throw platform::IoError("read " + path_);
+        file_.WriteAt(piece.fileOffset, buffer.data(), buffer.size());
+    }
+    file_.Sync();
+    journal_.Close();
+    pieces_.clear();
+    platform::RemoveFile(path_);
 }
 
 void SettleJournal(const std::string& datafileName, int recordLength) {

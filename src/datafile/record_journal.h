@@ -16,12 +16,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace vora {
-
-namespace platform {
-class File;
-}
 
 // Every page size is a multiple of this; a write within one such block is
 // never cut by a kill.
@@ -39,7 +38,38 @@ std::string JournalPath(const std::string& base);
 void RewriteStored(platform::File& file, const std::string& journal, int64_t offset, std::string_view bytes,
                    int recordLength = 0);
 
-// Finishes the rewrite a complete journal holds and removes the journal.
+// A rewrite of several pieces of `file` as one change, synced once (a
+// replace pass): each piece goes into the journal as it comes, and nothing
+// is written to the file until Commit, which syncs the journal, writes every
+// piece, syncs the file and removes the journal. A batch given up before
+// Commit, or a Commit that fails before the journal is on the disk, leaves
+// the file as it was and no journal. Throws platform::IoError.
+class JournalBatch {
+public:
+    JournalBatch(platform::File& file, std::string journal, int recordLength);
+    ~JournalBatch();
+    JournalBatch(const JournalBatch&) = delete;
+    JournalBatch& operator=(const JournalBatch&) = delete;
+
+    void Add(int64_t offset, std::string_view bytes);
+    void Commit();
+
+private:
+    struct Piece {
+        int64_t fileOffset;
+        int64_t journalOffset;
+        size_t length;
+    };
+    platform::File& file_;
+    std::string path_;
+    int recordLength_;
+    platform::File journal_;
+    int64_t journalSize_ = 0;
+    std::vector<Piece> pieces_;
+};
+
+// Finishes the rewrite a complete journal holds (every piece of it) and
+// removes the journal.
 // A torn or foreign journal is removed without touching the file: one of
 // another file, of another size, of another record length (when both are
 // known), one whose rewrite does not lie within the file, and one in the

@@ -17,7 +17,7 @@ namespace vora {
 namespace {
 
 constexpr int kQueryInputWidth = 78;
-constexpr size_t kReplaceRunBytes = 2 * 1024 * 1024;  // matches gathered before they are stored (one synced write)
+constexpr size_t kReplaceRunBytes = 256 * 1024;  // matches gathered before they go into the journal
 
 const std::string& FieldName(const Program& p, int f) {
     static const std::string none;
@@ -174,25 +174,22 @@ int ReplaceEveryMatch(Program& p) {
     SearchState& s = p.search;
     RecordState& r = p.records;
     const size_t L = static_cast<size_t>(p.fields.RecordLength);
-    if (RefuseReplace(p, CheckRecordFile(p))) return 0;
+    // One change, synced once: no other copy writes from the first match
+    // read to the last run written.
+    RecordRunBatch batch(p);
+    if (RefuseReplace(p, batch.locked() ? CheckRecordFile(p) : StoreResult::WriteFailed)) return 0;
     std::string read, run;
     int runFirst = 0;
     int replaced = 0;
-    bool stopped = false;
     auto store = [&] {
-        if (!run.empty() && !stopped) {
-            // Every piece checks the file first: another copy may have replaced it.
-            DatafileHold hold(p);  // from the check and reading the run again to writing it
-            stopped = RefuseReplace(p, hold.ok() ? CheckRecordFile(p) : StoreResult::WriteFailed);
-            if (!stopped) {
-                PutRecordRun(p, runFirst, RunAsStoredNow(p, runFirst, read, run));
-                replaced += static_cast<int>(run.size() / L);
-            }
+        if (!run.empty()) {
+            batch.Add(runFirst, RunAsStoredNow(p, runFirst, read, run));
+            replaced += static_cast<int>(run.size() / L);
         }
         read.clear();
         run.clear();
     };
-    for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber && !stopped; ++n) {
+    for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber; ++n) {
         const std::string_view record = PeekRecord(p, n);
         if (record.empty()) break;
         if (!MatchRecord(p, record)) continue;
@@ -204,6 +201,7 @@ int ReplaceEveryMatch(Program& p) {
         if (FrameDue(p)) ShowReplaceProgress(p, n);
     }
     store();
+    batch.Commit();
     return replaced;
 }
 

@@ -151,16 +151,18 @@ TEST_F(FindReplaceTest, ConfirmationAnswers) {
     }
 }
 
-TEST_F(FindReplaceTest, WriteFailureLeavesEachRecordOldOrReplaced) {
+// A pass is one change: a write failing before it is all in the journal
+// changes nothing, and leaves no journal.
+TEST_F(FindReplaceTest, AWriteFailureBeforeThePassIsJournalledChangesNothing) {
     Open(kFile + Rec("SMITHS", "LAST"), "{Enter}");
     SetQuery("SMITH");
     p->search.ReplaceParams = {"", "", "NEW "};
     p->search.ReplaceState = ReplaceMode::Pending;
-    platform::InjectFault(platform::FileOp::Write, 2, ENOSPC, true);  // the second rewrite fails
+    platform::InjectFault(platform::FileOp::Write, 2, ENOSPC, true);  // the journal's first run fails
     EXPECT_THROW(RunReplace(*p), platform::IoError);
     platform::ClearFaults();
-    EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO") +
-                          Rec("SMITHS", "LAST"));
+    EXPECT_EQ(File(), kFile + Rec("SMITHS", "LAST"));
+    EXPECT_FALSE(platform::PathExists("T.QBJ"));
     EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
     EXPECT_EQ(p->screen.depth, 0);
 }
