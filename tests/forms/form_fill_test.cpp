@@ -99,7 +99,9 @@ TEST_F(FormFillTest, HandWrittenFormsFillTheSame) {
         std::string filled;
     } cases[] = {
         {"LF-only lines", lfOnly(kForm), lfOnly("ACME LTD\r\nFORM:SUB.FRM"), golden},
-        {"no last line end", kForm.substr(0, kForm.size() - 2), "ACME LTD\r\nFORM:SUB.FRM", golden},
+        // Nothing is added: the filled form ends where the form did.
+        {"no last line end", kForm.substr(0, kForm.size() - 2), "ACME LTD\r\nFORM:SUB.FRM",
+         golden.substr(0, golden.size() - 2)},
         {"UTF-8", kForm, "ACME LT\xC3\x89\r\nFORM:SUB.FRM", "ACME LT\x90" + golden.substr(8)},
     };
     for (const auto& c : cases) {
@@ -155,6 +157,16 @@ TEST_F(FormFillTest, DiskFileWholeReportInReportOrder) {
     Run([&] { FormFillRecords(*p, {3}); });
     EXPECT_EQ(Out(), three);
     EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT.vora-new"));
+    // A form without a last line end is written as it is, each copy after the other.
+    WriteForms("<Name> in {city}");
+    OpenForms(records, "D{C-Right}X.TXT{Enter}o{Enter}");
+    p->forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*p, {3, 1}); });
+    EXPECT_EQ(Out(), "Cy in PisaAnn in Rome");
+    WriteForms("<Name> in {city}\r\n");
+    OpenForms(records, "D{C-Right}X.TXT{Enter}o{Enter}");
+    p->forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*p, {3}); });
     // Escaping the question, or giving no name, writes nothing.
     for (const char* keys : {"D{C-Right}X.TXT{Enter}{Esc}", "D{C-Y}{Enter}", "{Esc}", "E"}) {
         OpenForms(records, keys);
