@@ -254,11 +254,12 @@ TEST_F(FormPrintTest, AFailingPrinterShowsPrinterErrorAndStops) {
         const char* printer;
         const char* setup;
         const char* lpt3;  // VORA_LPT3, or none
+        const char* says;  // beside the message: why
     } cases[] = {
-        {"cannot be opened", "LPT1:", "", nullptr},
-        {"not mapped", "LPT3:", "", nullptr},
-        {"codes that are not numbers", "LPT2:", "27/X/", nullptr},
-        {"the print program fails", "LPT3:", "", "|false"},
+        {"cannot be opened", "LPT1:", "", nullptr, "goes to VORA_LPT1="},
+        {"not mapped", "LPT3:", "", nullptr, "LPT3: not mapped (set VORA_LPT3)"},
+        {"codes that are not numbers", "LPT2:", "27/X/", nullptr, "PRINTERSETUP=27/X/ is not a code string"},
+        {"the print program fails", "LPT3:", "", "|false", "LPT3: the print program failed (exit status 1)"},
     };
     for (const auto& c : cases) {
         if (c.lpt3) setenv("VORA_LPT3", c.lpt3, 1);
@@ -266,10 +267,21 @@ TEST_F(FormPrintTest, AFailingPrinterShowsPrinterErrorAndStops) {
         Print("P{Enter}", c.printer, c.setup);
         EXPECT_FALSE(ended) << c.what;  // one message, one key: nothing more was tried
         EXPECT_EQ(WaitsShowing("Printer Error"), 1) << c.what;
+        EXPECT_EQ(WaitsShowing(c.says), 1) << c.what << "\n" << (waits.empty() ? "" : waits.back());
         EXPECT_EQ(p->screen.depth, 0) << c.what;
     }
     unsetenv("VORA_LPT1");
     unsetenv("VORA_LPT3");
+
+    // ENDPRINT is never sent: a mistake in it prints all the same.
+    std::filesystem::remove(dir / "printed.bin");
+    p->settings.EndPrint = "12/X/";
+    OpenForms(records, "P");
+    p->forms.ChosenForm = FormPath();
+    p->settings.Printer = "LPT2:";
+    p->settings.EndPrint = "12/X/";
+    Run([&] { FormFillRecords(*p, {1}); });
+    EXPECT_EQ(Printed(), "\rAnn\r\n");
 }
 
 TEST_F(FormFillTest, ViewShowsTwentyRowsThenTheMenuAgain) {

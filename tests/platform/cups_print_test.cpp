@@ -147,10 +147,11 @@ TEST_F(CupsPrintTest, RefusedJobIsReported) {
     setenv("PRINTER", "no-such-queue", 1);  // lp's destination
     std::string error;
     EXPECT_FALSE(SendPrintJob("LPT1:", "job", error));
-    EXPECT_NE(error.find("exit status"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("LPT1: lp: ", 0), 0u) << error;  // the spooler's own words
     unsetenv("PRINTER");
     RunCommand("lpadmin -x voraq");
     EXPECT_FALSE(SendPrintJob("LPT1:", "job", error)) << "no queue at all";
+    EXPECT_NE(error.find("No default destination"), std::string::npos) << error;
 }
 
 }  // namespace
