@@ -145,6 +145,10 @@ SpoolerJob MakeSpoolerJob(std::string_view job) {
         return out;
     }
     out.command = {"lp", "-o", "document-format=text/plain"};
+    // A line end after the last form feed would make CUPS print a blank page.
+    const size_t lastFeed = job.find_last_of('\f');
+    if (lastFeed != std::string_view::npos && job.find_first_not_of("\r\n", lastFeed + 1) == std::string_view::npos)
+        job = job.substr(0, lastFeed + 1);
     out.bytes.reserve(job.size() + job.size() / 8);
     for (char ch : job) {
         const auto c = static_cast<unsigned char>(ch);

@@ -37,7 +37,9 @@ bool HoldsPrinterCodes(std::string_view job);
 // What the spooler is given for `job`: with printer codes, the bytes as they
 // are for the printer itself (`lp -o raw`); without, plain text in UTF-8
 // (code page 437 letters and lines as their Unicode characters), which CUPS
-// renders for whatever printer its queue has, a PDF printer included.
+// renders for whatever printer its queue has, a PDF printer included; line
+// ends after the last form feed are left off there, as they would only eject
+// a blank page.
 struct SpoolerJob {
     std::vector<std::string> command;
     std::string bytes;

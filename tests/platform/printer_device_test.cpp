@@ -150,7 +150,9 @@ TEST(SpoolerJobs, PlainTextUnlessThePrinterHasCodes) {
         bool raw;
         std::string bytes;  // what lp is given
     } cases[] = {
-        {"report lines and pages", "\rReport\tA\r\n\x0c\r\n", false, "\rReport\tA\r\n\x0c\r\n"},
+        // The line end after the last form feed would be a blank page of its own.
+        {"report lines and pages", "\rReport\tA\r\n\x0c\r\nB\r\n\x0c\r\n", false, "\rReport\tA\r\n\x0c\r\nB\r\n\x0c"},
+        {"a form without a form feed", "A\r\n\r\n", false, "A\r\n\r\n"},
         {"code page 437 letters and lines", "Z\x81rich \xC4\xB3\xFF", false, "Z\xC3\xBCrich \xE2\x94\x80\xE2\x94\x82\xC2\xA0"},
         {"an escape sequence", "\x1B\x0F\rZ\x81rich", true, "\x1B\x0F\rZ\x81rich"},
         {"a backspace", "a\bb", true, "a\bb"},
@@ -194,7 +196,7 @@ TEST_F(FakeSpoolerTest, Lpt1GoesToTheDefaultQueueAsTextOrRaw) {
         const char* args;
         std::string received;
     } cases[] = {
-        {{"\r", "Z\x81rich\r\n", "\x0c\r\n"}, "-o document-format=text/plain\n", "\rZ\xC3\xBCrich\r\n\x0c\r\n"},
+        {{"\r", "Z\x81rich\r\n", "\x0c\r\n"}, "-o document-format=text/plain\n", "\rZ\xC3\xBCrich\r\n\x0c"},
         // Codes anywhere in the job make all of it raw.
         {{"\r", "Z\x81rich\r\n", "\x1B@"}, "-o raw\n", "\rZ\x81rich\r\n\x1B@"},
     };
