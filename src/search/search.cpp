@@ -360,6 +360,7 @@ void SetSearchCommand(Program& p) {
 
 Next ClearSearchCommand(Program& p) {
     EditQuery(p, kQueryClear);
+    StatusNoteForNextKey(p, "Search cleared");
     return Next::Stay;
 }
 

@@ -13,6 +13,7 @@
 #include "reports/report_output.h"
 #include "search/query.h"
 #include "support/file_faults.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
@@ -510,6 +511,27 @@ TEST_F(ReportTest, OutputErrorIsToldAndTheMenuReturns) {
     OpenClients(ClientRecords(kTen), "{F10}sNO/SUCH/DIR/OUT.TXT{Enter}");
     Keys(CreateReportCommand);
     EXPECT_TRUE(Shows("Device Not Ready or Output Error"));
+}
+
+TEST_F(ReportTest, SaveAndPrintSayWhereTheReportWent) {
+    setenv("VORA_LPT2", "LPT2.OUT", 1);
+    const struct {
+        const char* keys;
+        const char* note;  // row 24 from the note's column, while the menu waits
+    } cases[] = {
+        {"{F10}sOUT.TXT{Enter}", "Report saved to OUT.TXT"},
+        {"{F10}pp", "Report sent to LPT2:"},
+        {"{F10}sOUT.TXT{Enter}{Esc}", ""},  // the key after it takes it away
+    };
+    for (const auto& c : cases) {
+        OpenClients(ClientRecords(kTen), c.keys);
+        p->settings.Printer = "LPT2:";
+        Keys(CreateReportCommand);
+        std::string note = c.note;
+        note.resize(30, ' ');
+        EXPECT_EQ(TextAt(*p, 24, kStatusNoteColumn, 30), note) << c.keys;
+    }
+    unsetenv("VORA_LPT2");
 }
 
 // The printer settings stop no disk file, and a job that was not printed says why.
