@@ -167,8 +167,8 @@ std::string PrintRouteText(std::string_view name) {
         const std::string mapping = Mapping(variable);
         if (!mapping.empty()) return port + " goes to " + variable + "=" + mapping;
         if (lpt != 1) return "set " + variable + " to " + kMappingKinds;
-        return port + " goes to the CUPS default queue: choose one with lpoptions -d QUEUE (lpstat -e lists them)," +
-               " or set " + variable + " to " + kMappingKinds;
+        return port + " goes to the CUPS default queue, choose a queue with lpoptions -d QUEUE, lpstat -e lists the" +
+               " queues, or set " + variable + " to " + kMappingKinds;
     }
     if (const int com = SerialPort(name)) {
         const std::string variable = "VORA_COM" + std::to_string(com);

@@ -538,6 +538,13 @@ TEST_F(ReportTest, SaveAndPrintSayWhereTheReportWent) {
 TEST_F(ReportTest, PrinterSettingsAndRefusedJobsSayWhat) {
     setenv("VORA_LPT2", "LPT2.OUT", 1);
     setenv("VORA_LPT3", "|false", 1);
+    // LPT1: unmapped goes to the spooler: an lp of our own that has no queue.
+    std::filesystem::create_directories("bin");
+    WriteBytes("bin/lp", "#!/bin/sh\necho 'lp: Error - No default destination.' >&2\nexit 1\n");
+    std::filesystem::permissions("bin/lp", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.string() + "/bin:" + oldPath).c_str(), 1);
+    unsetenv("VORA_LPT1");
     const struct {
         const char* what;
         const char* keys;
@@ -560,6 +567,9 @@ TEST_F(ReportTest, PrinterSettingsAndRefusedJobsSayWhat) {
         {"print, the program fails", "{F10}pp", "LPT3:", "", "", "LPT3.OUT", nullptr,
          {"Device Not Ready or Output Error", "Not printed: LPT3: the print program failed (exit status 1),",
           "PRINTER=LPT3: (Configure", "LPT3: goes to VORA_LPT3=|false"}},
+        {"print, no default queue", "{F10}pp", "LPT1:", "", "", "LPT1.OUT", nullptr,
+         {"Device Not Ready or Output Error", "Not printed: LPT1: lp: Error - No default destination.,",
+          "LPT1: goes to the CUPS default queue,", "choose a queue with lpoptions -d QUEUE,", "or set VORA_LPT1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -586,6 +596,7 @@ TEST_F(ReportTest, PrinterSettingsAndRefusedJobsSayWhat) {
     }
     unsetenv("VORA_LPT2");
     unsetenv("VORA_LPT3");
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(ReportTest, ReadErrorWhileCollectingIsTold) {
