@@ -44,13 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else FUZZ_CHECK(!vora::CodeOccursIn(s.PrinterSetup, code));
         if (valid) FUZZ_CHECK(vora::CodeStringBytes(s.PrinterSetup, start));
     }
-    vora::PrinterCodes codes;
-    std::string error;
-    if (valid) {
-        FUZZ_CHECK(vora::BuildPrinterCodes(s, codes, error));
-        FUZZ_CHECK(!codes.start.empty() && codes.start.back() == '\r');
-    } else {
-        vora::BuildPrinterCodes(s, codes, error);
-    }
+    const vora::PrinterCodes codes = vora::BuildPrinterCodes(s);
+    // Whatever the setup, a job starts with a carriage return; only a setup
+    // that is a code string puts codes before it.
+    FUZZ_CHECK(!codes.start.empty() && codes.start.back() == '\r');
+    FUZZ_CHECK(codes.setupFault.empty() == vora::CodeStringBytes(s.PrinterSetup, start));
+    if (!codes.setupFault.empty()) FUZZ_CHECK(codes.start == "\r");
     return 0;
 }

@@ -85,8 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vora::platform::ScriptEnded&) {
     }
     FUZZ_CHECK(vora::platform::ChangeDirectory(cwd));
-    vora::PrinterCodes codes;
-    std::string error;
-    FUZZ_CHECK(vora::BuildPrinterCodes(p.settings, codes, error));
+    FUZZ_CHECK(vora::BuildPrinterCodes(p.settings).setupFault.empty());
     return 0;
 }

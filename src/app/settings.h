@@ -44,6 +44,7 @@ struct Settings {
     std::string PrinterSetup;
     std::string EndPrint;
     PrintStyles Styles;
+    bool AutocalcAtOpen = false;  // AUTOCALC=ON: every datafile opens with Autocalc on
 
     std::string DatafileName;
     std::string PendingDatafile;

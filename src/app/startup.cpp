@@ -112,7 +112,7 @@ bool OpenDatafile(Program& p) {
         return false;
     }
     p.entry.LastAnswer = "\r";
-    p.calc.Autocalc = false;
+    p.calc.Autocalc = s.AutocalcAtOpen;
     if (p.fields.RecordLength <= 0) {
         // Records of no bytes cannot be counted or told apart.
         std::string answer;

@@ -18,7 +18,7 @@ struct CalcVariable {
 struct CalcState {
     std::vector<CalcVariable> variables;  // emptied by every field calculation run
     long double LastResult = 0;           // the most recent operator's result
-    bool Autocalc = false;                // off whenever a datafile is opened
+    bool Autocalc = false;                // whenever a datafile is opened: off, or on with AUTOCALC=ON
 };
 
 }  // namespace vora

@@ -79,6 +79,7 @@ void ApplyItem(Settings& s, std::string_view item) {
     for (const ConfigKey& k : kKeys)
         if (key == k.key) s.*k.setting = value;
     if (key == "DATEFORM") s.DateForm = ToCapitals(s.DateForm);
+    if (key == "AUTOCALC") s.AutocalcAtOpen = ToCapitals(std::string(value)) == "ON";
 }
 
 }  // namespace
@@ -136,6 +137,8 @@ void ReadConfigText(Settings& s, std::string_view text) {
 std::string ConfigText(const Settings& s) {
     std::string text;
     for (const ConfigKey& k : kKeys) text += std::string("\"") + k.key + "=" + s.*k.setting + "\"\r\n";
+    // Written only when on, so that without it the file is the fifteen lines.
+    if (s.AutocalcAtOpen) text += "\"AUTOCALC=ON\"\r\n";
     return text;
 }
 

@@ -26,9 +26,11 @@ std::vector<std::string> SplitConfigItems(std::string_view line);
 // only as text forms). Unknown keys are ignored; an item that is a key alone
 // empties that setting. A DATEFORM that is no readable date form
 // (IsReadableDateForm) is ignored, so the date form stays as it was.
+// AUTOCALC is on for the value ON (any case) and off for anything else.
 void ReadConfigText(Settings& s, std::string_view text);
 
-// The fifteen lines "KEY=value" in double quotes, CR LF, that a save writes.
+// The fifteen lines "KEY=value" in double quotes, CR LF, that a save writes,
+// and a sixteenth, AUTOCALC=ON, when that is set.
 std::string ConfigText(const Settings& s);
 
 // A typed setting as the file can keep it: every value stands between double

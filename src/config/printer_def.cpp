@@ -141,20 +141,14 @@ void ToggleStyle(Settings& s, int entry) {
     }
 }
 
-bool BuildPrinterCodes(Settings& s, PrinterCodes& codes, std::string& error) {
+PrinterCodes BuildPrinterCodes(Settings& s) {
     if (s.EndPrint.empty()) s.EndPrint = std::string(kDefaultEndPrint);
-    std::string start, end;
-    if (!CodeStringBytes(s.PrinterSetup, start)) {
-        error = "PRINTERSETUP is not a code string: " + s.PrinterSetup;
-        return false;
-    }
-    if (!CodeStringBytes(s.EndPrint, end)) {
-        error = "ENDPRINT is not a code string: " + s.EndPrint;
-        return false;
-    }
+    PrinterCodes codes;
+    std::string start;
+    if (!CodeStringBytes(s.PrinterSetup, start)) codes.setupFault = "PRINTERSETUP=" + s.PrinterSetup + " is not a code string";
     codes.start = start + "\r";
-    codes.end = end;
-    return true;
+    CodeStringBytes(s.EndPrint, codes.end);
+    return codes;
 }
 
 }  // namespace vora

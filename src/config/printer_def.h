@@ -67,14 +67,19 @@ void ToggleStyle(Settings& s, int entry);
 struct PrinterCodes {
     std::string start;  // the PRINTERSETUP bytes and a carriage return
     std::string end;    // the ENDPRINT bytes
+    // Set when PRINTERSETUP is not a code string, naming the setting and its
+    // value; `start` is then the carriage return alone.
+    std::string setupFault;
 };
 
 // Called at the start of every print job. An empty ENDPRINT becomes
-// "12/27/64/" first. False, with `error`, when PRINTERSETUP or ENDPRINT is
-// not a code string: the job should not start then.
+// "12/27/64/" first. A PRINTERSETUP that is not a code string gives no codes
+// and `setupFault`: a job for a printer is refused then, a file is written
+// without them. An ENDPRINT that is not a code string gives no end bytes and
+// stops nothing.
 //
 // Jobs do not send `end`: a report and a form already end with a form feed,
 // and ENDPRINT's own form feed would eject a blank page after every job.
-bool BuildPrinterCodes(Settings& s, PrinterCodes& codes, std::string& error);
+PrinterCodes BuildPrinterCodes(Settings& s);
 
 }  // namespace vora

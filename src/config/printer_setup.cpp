@@ -10,6 +10,7 @@
 #include "config/printer_def.h"
 #include "platform/files.h"
 #include "platform/printer_device.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 #include "ui/pull_down.h"
 
@@ -91,17 +92,35 @@ void SetPrinterStyles(Program& p) {
     }
 }
 
+std::string NotPrintedNote(const Settings& s, std::string_view device, std::string_view why) {
+    std::string note = (platform::IsPrintDeviceName(device) ? "Not printed: " : "Not written: ") + std::string(why);
+    if (device == s.Printer) note += ", PRINTER=" + s.Printer + " (Configure, Printer Setup)";
+    if (const std::string route = platform::PrintRouteText(device); !route.empty()) note += ", " + route;
+    return note;
+}
+
+std::string SetupFaultNote(std::string_view fault) {
+    return "Not printed: " + std::string(fault) + ", switch the styles again in Setprinter, or mend it in VORA.CNF";
+}
+
+std::string WithoutCodesNote(std::string_view file, std::string_view fault) {
+    return std::string(file) + " was written without printer codes: " + std::string(fault);
+}
+
 bool PrintOnPrinter(Program& p, std::string_view body) {
     Settings& s = p.settings;
-    PrinterCodes codes;
+    const PrinterCodes codes = BuildPrinterCodes(s);
     std::string error;
-    bool printed = BuildPrinterCodes(s, codes, error);
-    if (printed) {
-        std::string job = codes.start;
-        job += body;
-        printed = platform::SendPrintJob(s.Printer, job, error);
+    if (!codes.setupFault.empty() && platform::IsPrintDeviceName(s.Printer)) {
+        NoteForNextKey(p, SetupFaultNote(codes.setupFault));
+    } else {
+        if (platform::SendPrintJob(s.Printer, codes.start + std::string(body), error)) {
+            // A plain file takes the job without the codes.
+            if (!codes.setupFault.empty()) NoteForNextKey(p, WithoutCodesNote(s.Printer, codes.setupFault));
+            return true;
+        }
+        NoteForNextKey(p, NotPrintedNote(s, s.Printer, error));
     }
-    if (printed) return true;
     p.console->Bell();
     std::string answer;
     MessageBox(p, "Device Not Ready or Output Error", answer, 0, BoxMode::Normal);

@@ -13,6 +13,7 @@
 #include "ui/file_services.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 #include "ui/pull_down.h"
 
 namespace vora {
@@ -94,6 +95,7 @@ void SaveConfiguration(Program& p) {
         if (!CheckFileName(p, name)) {
             try {
                 SaveConfig(p);
+                StatusNoteForNextKey(p, NoteNaming("Configuration saved to ", name));
                 return;
             } catch (const platform::IoError&) {
                 // Creatable but not writable (a full disk): asked again like an uncreatable name.

@@ -61,7 +61,11 @@ bool AllOnRow(const Program& p, int row) {
 }
 
 Next Save(Program& p) {
-    if (SaveRecord(p)) return Next::TopOfLoop;
+    if (SaveRecord(p)) {
+        const int n = p.records.CurrentRecord;
+        if (n > 0) StatusNoteForNextKey(p, "Record " + std::to_string(n) + " saved");
+        return Next::TopOfLoop;
+    }
     // Nothing was stored: the values stay on screen, unsaved.
     EnterField(p);
     return Next::Stay;

@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "config/printer_def.h"
+#include "config/printer_setup.h"
 #include "interchange/ask_file_name.h"
 #include "interchange/export.h"
 #include "platform/printer_device.h"
@@ -69,8 +70,8 @@ bool FormOutputs::Print(const std::string& filled, bool last) {
     PrinterLines(filled, lines_);
     try {
         printer_->Write(lines_);
-    } catch (const platform::IoError&) {
-        return PrinterError();
+    } catch (const platform::IoError& e) {
+        return PrinterError(NotPrintedNote(p_.settings, p_.settings.Printer, e.what()));
     }
     if (!last && !EscTyped()) return false;
     ClosePrinter();
@@ -78,14 +79,17 @@ bool FormOutputs::Print(const std::string& filled, bool last) {
 }
 
 bool FormOutputs::OpenPrinter() {
-    PrinterCodes codes;
-    std::string error;
-    if (!BuildPrinterCodes(p_.settings, codes, error)) return !PrinterError();
+    const std::string& device = p_.settings.Printer;
+    const PrinterCodes codes = BuildPrinterCodes(p_.settings);
+    if (!codes.setupFault.empty()) {
+        if (platform::IsPrintDeviceName(device)) return !PrinterError(SetupFaultNote(codes.setupFault));
+        NoteForNextKey(p_, WithoutCodesNote(device, codes.setupFault));  // a plain file takes the forms
+    }
     try {
-        printer_ = std::make_unique<platform::PrintDevice>(p_.settings.Printer);
+        printer_ = std::make_unique<platform::PrintDevice>(device);
         printer_->Write(codes.start);
-    } catch (const platform::IoError&) {
-        return !PrinterError();
+    } catch (const platform::IoError& e) {
+        return !PrinterError(NotPrintedNote(p_.settings, device, e.what()));
     }
     return true;
 }
@@ -94,14 +98,15 @@ void FormOutputs::ClosePrinter() {
     if (!printer_) return;
     try {
         printer_->Close();
-    } catch (const platform::IoError&) {
-        PrinterError();
+    } catch (const platform::IoError& e) {
+        PrinterError(NotPrintedNote(p_.settings, p_.settings.Printer, e.what()));
     }
     printer_.reset();
 }
 
-bool FormOutputs::PrinterError() {
+bool FormOutputs::PrinterError(const std::string& why) {
     printer_.reset();
+    NoteForNextKey(p_, why);
     Tell(p_, "Printer Error");
     return true;
 }

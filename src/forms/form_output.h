@@ -24,8 +24,8 @@ public:
     FormOutputs& operator=(const FormOutputs&) = delete;
 
     // Each returns true when the fill is to stop: after the last form, when
-    // Esc was typed, or after a failure ("Printer Error", "Disk Error",
-    // waiting for a key), which closes the output.
+    // Esc was typed, or after a failure ("Printer Error", with a note that
+    // says why, or "Disk Error", waiting for a key), which closes the output.
 
     // The start sequence of the job first (BuildPrinterCodes); then the
     // form cut at each CR (a LF after it dropped), every line ended CR LF.
@@ -44,7 +44,7 @@ private:
     bool EscTyped();
     bool OpenPrinter();
     void ClosePrinter();
-    bool PrinterError();
+    bool PrinterError(const std::string& why);  // `why`: the note beside the message
     bool OpenDiskFile();
     bool WriteDisk();
     void CloseDisk();

@@ -153,7 +153,6 @@ bool ReadForm(Program& p, const std::string& path, FormText& form) {
         return false;
     }
     form.text = std::move(top.text);
-    if (!form.text.empty() && form.text.back() != '\n') form.text += "\r\n";
     CollectFormVariables(form.text, form.variables);
     RewritePlaceholders(form.text);
     if (unmapped > 0)

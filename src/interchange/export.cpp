@@ -13,7 +13,9 @@
 #include "search/search.h"
 #include "ui/edit_field.h"
 #include "ui/file_services.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -47,6 +49,7 @@ public:
         try {
             file_.Open(name, platform::File::Mode::Append);
         } catch (const platform::IoError&) {
+            failed_ = true;
             Notice(p_, "Disk space or Write error");
         }
     }
@@ -55,6 +58,7 @@ public:
 
     std::string& buffer() { return buffer_; }
     bool open() const { return file_.IsOpen(); }
+    bool failed() const { return failed_; }
     void WriteIfFull() {
         if (buffer_.size() >= kWriteBytes) Flush();
     }
@@ -63,6 +67,7 @@ public:
         try {
             file_.Append(buffer_);
         } catch (const platform::IoError&) {
+            failed_ = true;
             Notice(p_, "Disk space or Write error");
         }
         buffer_.clear();
@@ -72,7 +77,14 @@ private:
     Program& p_;
     platform::File file_;
     std::string buffer_;
+    bool failed_ = false;
 };
+
+// Said on the status line after an export that was written whole.
+void NoteExported(Program& p, size_t records, const std::string& name) {
+    const std::string what = records == 1 ? "1 record" : std::to_string(records) + " records";
+    StatusNoteForNextKey(p, NoteNaming(what + " exported to ", name));
+}
 
 std::string AskExportName(Program& p) {
     std::string name = p.settings.SaveDir;
@@ -125,6 +137,7 @@ Next ExportCurrentRecord(Program& p) {
         ExportFile file(p, name);
         if (file.open()) AppendRecordLine(file.buffer(), p.fields, JoinValues(p.fields), AllFields(p.fields));
         file.Flush();
+        if (!file.failed()) NoteExported(p, 1, name);
     }
     DrawPromptAndStatus(p);
     PlaceFieldCursor(p);
@@ -151,10 +164,13 @@ Next ExportAllMatching(Program& p) {
         s.SearchPos = s.FoundRecord = first;
         return Next::TopOfLoop;
     }
+    size_t exported = 0;
+    bool failed = false;
     {
         ExportFile file(p, name);
         for (int n = first; file.open() && n > 0; n = FirstMatch(p, n + 1)) {
             AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, n), AllFields(p.fields));
+            ++exported;
             file.WriteIfFull();
             if (FrameDue(p)) {
                 PutText(p, 25, 73, "       ", p.settings.TextAttr);
@@ -163,12 +179,14 @@ Next ExportAllMatching(Program& p) {
             }
         }
         file.Flush();
+        failed = file.failed();
     }
     // Past the last match: the search starts from the beginning again.
     s.SearchPos = 0;
     s.FoundRecord = r.NextRecordNumber;
     p.records.CurrentRecord = r.NextRecordNumber;
     ReadCurrentRecord(p);
+    if (!failed) NoteExported(p, exported, name);
     return Next::TopOfLoop;
 }
 
@@ -188,6 +206,7 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     if (!AskAppendOverwrite(p, name, overwrite)) return;
     std::string none;
     MessageBox(p, " Exporting Records... ", none, 0, BoxMode::LeaveOpen);
+    bool failed = false;
     if (overwrite) {
         // The old contents are replaced whole, never left half written.
         std::string text;
@@ -195,6 +214,7 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
         try {
             platform::WriteFileAtomic(name, text);
         } catch (const platform::IoError&) {
+            failed = true;
             Notice(p, "Disk space or Write error");
         }
     } else {
@@ -204,8 +224,10 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
             file.WriteIfFull();
         }
         file.Flush();
+        failed = file.failed();
     }
     CloseWindow(p);
+    if (!failed) NoteExported(p, records.size(), name);
 }
 
 }  // namespace vora

@@ -15,7 +15,9 @@
 #include "ui/edit_field.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -63,12 +65,13 @@ std::string TransferringMessage(const std::string& target) {
 }
 
 // Reads the target's ScreenFile into a table of its own and writes the
-// record. False for any file error: a missing, unreadable or malformed
-// ScreenFile, a record length of 0, a full RecordFile or a failed write.
-bool WriteToTarget(Program& p, const std::string& target, const std::vector<TransferPair>& pairs) {
+// record. Returns its number there; 0 for any file error: a missing,
+// unreadable or malformed ScreenFile, a record length of 0, a full
+// RecordFile or a failed write.
+int WriteToTarget(Program& p, const std::string& target, const std::vector<TransferPair>& pairs) {
     std::string none;
     MessageBox(p, TransferringMessage(target), none, 0, BoxMode::LeaveOpen);
-    bool written = false;
+    int written = 0;
     try {
         // The target may be open in other copies: its design is read and its
         // record written holding its lock, so that both belong together, and
@@ -85,10 +88,10 @@ bool WriteToTarget(Program& p, const std::string& target, const std::vector<Tran
             // Spelled as the ScreenFile is, so that a RecordFile created here
             // is found beside it.
             const std::string base = screenFile.substr(0, screenFile.size() - 4);
-            written = AppendTransferRecord(base, BuildTransferRecord(p.fields, fields, pairs), lock) > 0;
+            written = AppendTransferRecord(base, BuildTransferRecord(p.fields, fields, pairs), lock);
         }
     } catch (const platform::IoError&) {
-        written = false;
+        written = 0;
     }
     CloseWindow(p);
     return written;
@@ -137,6 +140,9 @@ Next RunTransfer(Program& p, TransferMode mode) {
     RefreshOpenDatafile(p);
     EnterFirstField(p);
     ShowNote(p, result.note);
+    if (result.written)
+        StatusNoteForNextKey(p, NoteNaming("Sent to ", SplitPath(result.target).base,
+                                           " as record " + std::to_string(result.record)));
     return Next::Stay;
 }
 
@@ -232,9 +238,11 @@ TransferResult TransferRecord(Program& p, TransferMode mode) {
         }
         if (!target.empty()) {
             if (pairs.empty()) pairs = PairsByName(p.fields);
-            if (WriteToTarget(p, target, pairs)) {
+            if (const int record = WriteToTarget(p, target, pairs); record > 0) {
                 result.written = true;
                 result.note = std::move(note);
+                result.target = target;
+                result.record = record;
                 return result;
             }
         }

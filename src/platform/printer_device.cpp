@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "platform/file_observer.h"
 #include "platform/files.h"
 #include "platform/serial.h"
@@ -122,9 +123,62 @@ std::string FirstErrorLine(int fd) {
     return line;
 }
 
+constexpr const char* kMappingKinds = "a file, a device or |program";
+
 }  // namespace
 
 bool IsPrintDeviceName(std::string_view name) { return PrinterPort(name) != 0 || SerialPort(name) != 0; }
+
+bool HoldsPrinterCodes(std::string_view job) {
+    for (char ch : job) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 32 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 127) return true;
+    }
+    return false;
+}
+
+SpoolerJob MakeSpoolerJob(std::string_view job) {
+    SpoolerJob out;
+    if (HoldsPrinterCodes(job)) {
+        out.command = {"lp", "-o", "raw"};
+        out.bytes = std::string(job);
+        return out;
+    }
+    out.command = {"lp", "-o", "document-format=text/plain"};
+    // A line end after the last form feed would make CUPS print a blank page.
+    const size_t lastFeed = job.find_last_of('\f');
+    if (lastFeed != std::string_view::npos && job.find_first_not_of("\r\n", lastFeed + 1) == std::string_view::npos)
+        job = job.substr(0, lastFeed + 1);
+    out.bytes.reserve(job.size() + job.size() / 8);
+    for (char ch : job) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 128)
+            out.bytes += ch;
+        else
+            AppendUtf8(out.bytes, Cp437ToUnicode(c));
+    }
+    return out;
+}
+
+std::string PrintRouteText(std::string_view name) {
+    if (const int lpt = PrinterPort(name)) {
+        const std::string port = "LPT" + std::to_string(lpt) + ":";
+        const std::string variable = "VORA_LPT" + std::to_string(lpt);
+        const std::string mapping = Mapping(variable);
+        if (!mapping.empty()) return port + " goes to " + variable + "=" + mapping;
+        if (lpt != 1) return "set " + variable + " to " + kMappingKinds;
+        return port + " goes to the CUPS default queue, choose a queue with lpoptions -d QUEUE, lpstat -e lists the" +
+               " queues, or set " + variable + " to " + kMappingKinds;
+    }
+    if (const int com = SerialPort(name)) {
+        const std::string variable = "VORA_COM" + std::to_string(com);
+        const std::string mapping = Mapping(variable);
+        const std::string port = "COM" + std::to_string(com) + ":";
+        if (!mapping.empty()) return port + " goes to " + variable + "=" + mapping;
+        return port + " is /dev/ttyS" + std::to_string(com - 1) + ", or set " + variable + " to " + kMappingKinds;
+    }
+    return "";
+}
 
 bool ResolvePrintDevice(std::string_view name, DeviceTarget& out, std::string& error) {
     out = DeviceTarget{};
@@ -133,11 +187,10 @@ bool ResolvePrintDevice(std::string_view name, DeviceTarget& out, std::string& e
         const std::string mapping = Mapping(variable);
         if (!mapping.empty()) return FromMapping(mapping, out, error);
         if (lpt != 1) {
-            error = "LPT" + std::to_string(lpt) + ": is not mapped (set " + variable + ")";
+            error = "not mapped (set " + variable + ")";
             return false;
         }
-        out.kind = DeviceTarget::Kind::Program;
-        out.program = {"lp", "-o", "raw"};
+        out.kind = DeviceTarget::Kind::Spooler;
         return true;
     }
     if (const int com = SerialPort(name)) {
@@ -173,9 +226,17 @@ PrintDevice::PrintDevice(std::string_view name) : name_(name) {
         case DeviceTarget::Kind::SerialLine:
             serial_ = std::make_unique<SerialLine>(target.lineText);
             return;
-        case DeviceTarget::Kind::Program: break;
+        case DeviceTarget::Kind::Spooler:
+            spooler_ = true;
+            return;
+        case DeviceTarget::Kind::Program:
+            Start(std::move(target.program));
+            return;
     }
+}
 
+// Runs `program` without a shell, the job going to its standard input.
+void PrintDevice::Start(std::vector<std::string> program) {
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0) throw IoError("cannot make a pipe", errno);
     errFd_ = ::memfd_create("vora-print-errors", MFD_CLOEXEC);
@@ -200,7 +261,7 @@ PrintDevice::PrintDevice(std::string_view name) : name_(name) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<char*> argv;
-    for (std::string& word : target.program) argv.push_back(word.data());
+    for (std::string& word : program) argv.push_back(word.data());
     argv.push_back(nullptr);
     const int rc = ::posix_spawnp(&pid_, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -211,9 +272,27 @@ PrintDevice::PrintDevice(std::string_view name) : name_(name) {
         pid_ = -1;
         if (errFd_ >= 0) ::close(errFd_);
         errFd_ = -1;
-        throw IoError("cannot start " + target.program[0] + ": " + std::strerror(rc), rc);
+        throw IoError("cannot start " + program[0] + ": " + std::strerror(rc), rc);
     }
     fd_ = in[1];
+}
+
+// Waits for the program to end; what went wrong in its own words, or "" when
+// it succeeded.
+std::string PrintDevice::WaitForProgram() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::string why = FirstErrorLine(errFd_);
+    if (errFd_ >= 0) ::close(errFd_);
+    errFd_ = -1;
+    if (ok) return "";
+    if (!why.empty()) return Label(name_) + why;
+    std::string what = Label(name_) + "the print program failed";
+    if (WIFEXITED(status)) what += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    return what;
 }
 
 PrintDevice::~PrintDevice() { Abandon(); }
@@ -223,10 +302,23 @@ void PrintDevice::Write(std::string_view bytes) {
         serial_->Write(bytes);
         return;
     }
+    if (spooler_) {
+        job_ += bytes;
+        return;
+    }
     if (fd_ < 0) throw IoError(Label(name_) + "not open", EBADF);
     if (const int err = toFile_ ? FaultBefore(FileOp::Write) : 0)
         throw IoError(Label(name_) + "write failed: " + std::strerror(err), err);
-    WriteAll(fd_, bytes, name_);
+    try {
+        WriteAll(fd_, bytes, name_);
+    } catch (const IoError& e) {
+        if (pid_ <= 0) throw;
+        // A program that stopped reading said why, as a rule: its words rather than the pipe's.
+        ::close(fd_);
+        fd_ = -1;
+        const std::string why = WaitForProgram();
+        throw IoError(why.empty() ? std::string(e.what()) : why, e.errnum);
+    }
 }
 
 void PrintDevice::Close() {
@@ -235,30 +327,28 @@ void PrintDevice::Close() {
         serial_.reset();
         return;
     }
+    if (spooler_) {
+        // The whole job is known now: it goes as text or raw.
+        spooler_ = false;
+        SpoolerJob job = MakeSpoolerJob(job_);
+        job_.clear();
+        Start(std::move(job.command));
+        Write(job.bytes);
+    }
     int err = 0;
     if (fd_ >= 0 && ::close(fd_) != 0) err = errno;
     fd_ = -1;
     if (pid_ > 0) {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        const std::string why = FirstErrorLine(errFd_);
-        if (errFd_ >= 0) ::close(errFd_);
-        errFd_ = -1;
-        if (!ok) {
-            std::string what = Label(name_) + "the print program failed";
-            if (WIFEXITED(status)) what += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
-            if (!why.empty()) what += ": " + why;
-            throw IoError(what, EIO);
-        }
+        const std::string why = WaitForProgram();
+        if (!why.empty()) throw IoError(why, EIO);
     }
     if (err != 0) throw IoError(Label(name_) + "close failed: " + std::strerror(err), err);
 }
 
 void PrintDevice::Abandon() noexcept {
     serial_.reset();
+    spooler_ = false;
+    job_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (pid_ > 0) {

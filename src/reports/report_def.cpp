@@ -13,6 +13,7 @@
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 #include "ui/pick_list.h"
 #include "ui/pull_down.h"
 
@@ -266,7 +267,7 @@ Next SaveSetupCommand(Program& p) {
             MessageBox(p, "File exists - Overwrite ? (y/N)", overwrite, 1, BoxMode::Capitals);
             if (overwrite != "Y") continue;
         }
-        WriteSetup(p, name);
+        if (WriteSetup(p, name)) StatusNoteForNextKey(p, NoteNaming("Setup saved to ", name));
         return Next::Stay;
     }
 }

@@ -8,10 +8,12 @@
 #include "app/program.h"
 #include "calc/number_text.h"
 #include "config/printer_def.h"
+#include "config/printer_setup.h"
 #include "datafile/record_file.h"
 #include "platform/files.h"
 #include "platform/printer_device.h"
 #include "reports/report_lines.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 
 namespace vora {
@@ -143,26 +145,28 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
 
 bool OutputReport(Program& p, const std::string& target, bool overwrite) {
     ProducedReport& r = p.report.Last;
+    const PrinterCodes codes = BuildPrinterCodes(p.settings);
+    std::string error;
     bool failed = false;
-    {
+    if (!codes.setupFault.empty() && platform::IsPrintDeviceName(target)) {
+        // A printer is not sent codes it cannot be meant to get.
+        error = SetupFaultNote(codes.setupFault);
+        failed = true;
+    } else {
         WorkingBox box(p);
-        PrinterCodes codes;
-        std::string error;
-        failed = !BuildPrinterCodes(p.settings, codes, error);
         // Only a failing write is an output error; a failing read of the
         // record file goes on to the caller.
         auto writing = [&](auto&& op) {
             try {
                 op();
-            } catch (const platform::IoError&) {
+            } catch (const platform::IoError& e) {
                 failed = true;
+                error = NotPrintedNote(p.settings, target, e.what());
                 throw;
             }
         };
         try {
-            if (failed) {
-                // The codes are not numbers: nothing is sent.
-            } else if (overwrite) {
+            if (overwrite) {
                 std::string text = codes.start;
                 WriteReportPages(p, r, [&](std::string_view bytes) { text += bytes; });
                 writing([&] { platform::WriteFileAtomic(target, text); });
@@ -177,7 +181,11 @@ bool OutputReport(Program& p, const std::string& target, bool overwrite) {
             if (!failed) throw;
         }
     }
-    if (!failed) return true;
+    if (!failed) {
+        if (!codes.setupFault.empty()) NoteForNextKey(p, WithoutCodesNote(target, codes.setupFault));
+        return true;
+    }
+    NoteForNextKey(p, error);
     p.console->Bell();
     std::string answer;
     MessageBox(p, "Device Not Ready or Output Error", answer, 0, BoxMode::Normal);

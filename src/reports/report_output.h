@@ -24,8 +24,10 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
 // Sends the printer codes' start sequence and the pages to `target`: a
 // printer or serial device, or a file appended to (`overwrite`: the file
 // replaced whole, never left half written). A failing write sounds the bell
-// and shows "Device Not Ready or Output Error"; what was written stays.
-// False then.
+// and shows "Device Not Ready or Output Error" with a note that says why;
+// what was written stays. False then. A PRINTERSETUP that is not a code
+// string refuses a device before anything is sent; a file is written
+// without the codes, and a note names the setting.
 bool OutputReport(Program& p, const std::string& target, bool overwrite);
 
 }  // namespace vora

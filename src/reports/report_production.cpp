@@ -19,6 +19,7 @@
 #include "search/search.h"
 #include "ui/menus.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 #include "ui/pull_down.h"
 
 namespace vora {
@@ -214,7 +215,7 @@ void SaveReport(Program& p) {
     if (name.empty()) return;
     bool overwrite = false;
     if (!AskAppendOverwrite(p, name, overwrite)) return;
-    OutputReport(p, name, overwrite);
+    if (OutputReport(p, name, overwrite)) StatusNoteForNextKey(p, NoteNaming("Report saved to ", name));
 }
 
 void ReportMenu(Program& p) {
@@ -234,7 +235,10 @@ void ReportMenu(Program& p) {
         switch (item) {
             case 1: SaveReport(p); break;
             case 2:
-                PrintSettingsMenu(p, [](Program& q) { OutputReport(q, q.settings.Printer, false); });
+                PrintSettingsMenu(p, [](Program& q) {
+                    if (OutputReport(q, q.settings.Printer, false))
+                        StatusNoteForNextKey(q, NoteNaming("Report sent to ", q.settings.Printer));
+                });
                 break;
             case 4: ExportRecordSet(p, p.report.Last.RecOrder, ReportColumns(p)); break;
             default: break;

@@ -356,6 +356,7 @@ void SetSearchCommand(Program& p) {
 
 Next ClearSearchCommand(Program& p) {
     EditQuery(p, kQueryClear);
+    StatusNoteForNextKey(p, "Search cleared");
     return Next::Stay;
 }
 

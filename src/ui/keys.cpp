@@ -109,12 +109,21 @@ bool OpenNote(Program& p) {
     std::vector<std::string> lines(1);
     std::string_view rest = p.keys.note;
     while (!rest.empty()) {
-        size_t cut = rest.find(", ");
-        std::string_view piece = rest.substr(0, cut == std::string_view::npos ? rest.size() : cut + 1);
+        const size_t comma = rest.find(", ");
+        size_t taken = comma == std::string_view::npos ? rest.size() : comma + 1;  // the comma stays
+        size_t skip = comma == std::string_view::npos ? 0 : 1;                      // the blank after it goes
+        if (taken > kWidth) {
+            // A piece too long for a line is broken at its last blank that fits.
+            const size_t blank = rest.substr(0, kWidth + 1).rfind(' ');
+            const bool atBlank = blank != std::string_view::npos && blank > 0;
+            taken = atBlank ? blank : kWidth;
+            skip = atBlank ? 1 : 0;
+        }
+        const std::string_view piece = rest.substr(0, taken);
         if (!lines.back().empty() && lines.back().size() + 1 + piece.size() > kWidth) lines.emplace_back();
         if (!lines.back().empty()) lines.back() += ' ';
-        lines.back() += piece.substr(0, kWidth);
-        rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 2);
+        lines.back() += piece;
+        rest.remove_prefix(taken + skip);
     }
     size_t width = 0;
     for (const std::string& l : lines) width = std::max(width, l.size());

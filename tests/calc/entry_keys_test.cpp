@@ -57,6 +57,23 @@ TEST_F(EntryKeysTest, AutocalcCalculatesOnEnteringAndTypingSuspendsIt) {
     EXPECT_EQ(Value(5), "     12.00");
 }
 
+// AUTOCALC=ON in the configuration: the datafile opens with Autocalc on.
+TEST_F(EntryKeysTest, AutocalcSettingOpensTheDatafileWithAutocalcOn) {
+    for (const bool on : {false, true}) {
+        Make(kFields, nullptr, "3{Enter}4{Enter}");
+        testing::WriteBytes("T.CAL", "TOTAL$\r\n[PRICE$]*[QTY]\r\nEOB\r\n");
+        testing::WriteBytes("T.QBX", "");
+        p->settings.AutocalcAtOpen = on;
+        p->calc.Autocalc = !on;  // what a datafile open before left
+        try {
+            RunDatafiles(*p);
+        } catch (const platform::ScriptEnded&) {
+        }
+        EXPECT_EQ(p->calc.Autocalc, on);
+        EXPECT_EQ(Value(5), on ? "     12.00" : "          ") << on;
+    }
+}
+
 TEST_F(EntryKeysTest, DatesAreNormalisedAndReformatted) {
     Run("{Enter}{Enter}{Enter}1/5/90{Enter}");
     EXPECT_EQ(Value(6), "01/05/1990");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -236,6 +238,31 @@ TEST_F(ConfigTest, SaveWritesTheFifteenLinesExactly) {
     Fresh(4);
     LoadConfig(*p);
     EXPECT_EQ(ConfigText(p->settings), ConfigText(before));
+}
+
+TEST_F(ConfigTest, AutocalcOnlyForOn) {
+    const struct {
+        const char* text;
+        bool on;
+    } cases[] = {
+        {"", false},
+        {"AUTOCALC=ON\r\n", true},
+        {"\"autocalc = on\"\r\n", true},
+        {"AUTOCALC=OFF\r\n", false},
+        {"AUTOCALC=YES\r\n", false},
+        {"AUTOCALC=ON\r\nAUTOCALC\r\n", false},  // the key alone empties it, as any setting
+    };
+    for (const auto& c : cases) {
+        Fresh(4);
+        WriteConfig(c.text);
+        LoadConfig(*p);
+        EXPECT_EQ(p->settings.AutocalcAtOpen, c.on) << c.text;
+        // A save keeps it: a sixteenth line only when it is on.
+        SaveConfig(*p);
+        const std::string saved = SavedText();
+        EXPECT_EQ(saved.find("\"AUTOCALC=ON\"\r\n") != std::string::npos, c.on) << c.text;
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), c.on ? 16 : 15) << c.text;
+    }
 }
 
 TEST_F(ConfigTest, NamedConfigFileAndFailedSave) {

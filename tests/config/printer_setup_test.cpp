@@ -111,9 +111,7 @@ TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
         RecomputeStyleStates(s);
         for (int k : c.toggles) ToggleStyle(s, k);
         EXPECT_EQ(s.PrinterSetup, c.after) << c.what;
-        PrinterCodes codes;
-        std::string error;
-        EXPECT_TRUE(BuildPrinterCodes(s, codes, error)) << c.what;
+        EXPECT_EQ(BuildPrinterCodes(s).setupFault, "") << c.what;
         const std::array<bool, 7> on = s.Styles.on;
         RecomputeStyleStates(s);
         EXPECT_EQ(s.Styles.on, on) << c.what;
@@ -145,22 +143,31 @@ TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
 TEST(PrinterCodes, StartSequenceAndEndPrint) {
     Settings s;
     s.PrinterSetup = "27/15/27/52/";
-    PrinterCodes codes;
-    std::string error;
-    ASSERT_TRUE(BuildPrinterCodes(s, codes, error));
+    PrinterCodes codes = BuildPrinterCodes(s);
     EXPECT_EQ(codes.start, Bytes({27, 15, 27, 52, 13}));
     EXPECT_EQ(codes.end, Bytes({12, 27, 64}));
+    EXPECT_EQ(codes.setupFault, "");
     EXPECT_EQ(s.EndPrint, "12/27/64/");  // an empty ENDPRINT takes its default
 
     s.PrinterSetup.clear();
     s.EndPrint = "12/";
-    ASSERT_TRUE(BuildPrinterCodes(s, codes, error));
+    codes = BuildPrinterCodes(s);
     EXPECT_EQ(codes.start, "\r");
     EXPECT_EQ(codes.end, "\x0c");
 
-    s.PrinterSetup = "27/X/";  // written by hand in the configuration
-    EXPECT_FALSE(BuildPrinterCodes(s, codes, error));
-    EXPECT_NE(error.find("PRINTERSETUP"), std::string::npos);
+    // Written by hand in the configuration: no codes at all, and the setting named.
+    s.PrinterSetup = "27/15/X/";
+    codes = BuildPrinterCodes(s);
+    EXPECT_EQ(codes.start, "\r");
+    EXPECT_EQ(codes.setupFault, "PRINTERSETUP=27/15/X/ is not a code string");
+
+    // ENDPRINT is never sent: a mistake in it stops nothing.
+    s.PrinterSetup = "27/15/";
+    s.EndPrint = "12/Z";
+    codes = BuildPrinterCodes(s);
+    EXPECT_EQ(codes.start, Bytes({27, 15, 13}));
+    EXPECT_EQ(codes.end, "");
+    EXPECT_EQ(codes.setupFault, "");
 }
 
 // Files in a temporary program directory.
@@ -262,23 +269,52 @@ TEST_F(PrinterFilesTest, PrintOnPrinterSendsStartSequenceThenBody) {
     Start("");
     p->settings.Printer = "LPT2:";
     p->settings.PrinterSetup = "27/15/27/52/";
+    p->settings.EndPrint = "12/X/";  // never sent, so never in the way
     EXPECT_TRUE(PrintOnPrinter(*p, "ABC\r\n\x0c"));
     EXPECT_EQ(testing::ReadBytes((dir / "out.bin").string()), Bytes({27, 15, 27, 52, 13}) + "ABC\r\n\x0c");
 
-    // Not printed: the bell and the message, waiting for a key.
+    // Not printed: the bell and the message, waiting for a key, and beside it why.
     const struct {
         const char* printer;
         const char* setup;
-    } failures[] = {{"LPT3:", ""}, {"LPT2:", "27/E/"}};
+        const char* lpt3;  // VORA_LPT3, or none
+        std::vector<std::string> says;
+    } failures[] = {
+        {"LPT3:", "", nullptr, {"Not printed: LPT3: not mapped (set VORA_LPT3)", "PRINTER=LPT3:"}},
+        {"LPT2:", "27/E/", nullptr, {"Not printed: PRINTERSETUP=27/E/ is not a code string", "Setprinter"}},
+        {"LPT3:", "", "|false", {"LPT3: the print program failed (exit status 1)", "VORA_LPT3=|false"}},
+        {"LPT3:", "", "|cat /no/such/file", {"LPT3: cat: /no/such/file", "PRINTER=LPT3:"}},
+    };
     for (const auto& f : failures) {
+        if (f.lpt3) setenv("VORA_LPT3", f.lpt3, 1);
+        else unsetenv("VORA_LPT3");
         Start("");
         p->settings.Printer = f.printer;
         p->settings.PrinterSetup = f.setup;
         EXPECT_THROW(PrintOnPrinter(*p, "x"), platform::ScriptEnded) << f.printer;
         EXPECT_TRUE(Shows("Device Not Ready or Output Error")) << f.printer;
+        std::string screen;
+        for (int r = 1; r <= 25; ++r) screen += TextAt(*p, r, 1, 80);
+        // The note's lines run together: blanks at their ends dropped.
+        std::string joined;
+        for (char c : screen) {
+            if (c == ' ' && !joined.empty() && joined.back() == ' ') continue;
+            joined += c;
+        }
+        for (const std::string& text : f.says) EXPECT_NE(joined.find(text), std::string::npos) << text << "\n" << joined;
         EXPECT_EQ(Bells(), 1) << f.printer;
     }
+    unsetenv("VORA_LPT3");
     EXPECT_EQ(testing::ReadBytes((dir / "out.bin").string()), Bytes({27, 15, 27, 52, 13}) + "ABC\r\n\x0c");
+
+    // A PRINTER that is a plain file takes the job without codes it cannot be meant to get.
+    Start("");
+    p->settings.Printer = (dir / "PRINTED.TXT").string();
+    p->settings.PrinterSetup = "27/E/";
+    EXPECT_TRUE(PrintOnPrinter(*p, "ABC\r\n"));
+    EXPECT_EQ(testing::ReadBytes((dir / "PRINTED.TXT").string()), "\rABC\r\n");
+    EXPECT_NE(p->keys.note.find("without printer codes: PRINTERSETUP=27/E/ is not a code string"), std::string::npos);
+    EXPECT_EQ(Bells(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/keys.h"
+
 #include <filesystem>
 
 #include "app/program.h"
@@ -103,6 +105,10 @@ TEST_F(SettingsMenuTest, ColoursAreRepairedAndApplied) {
 TEST_F(SettingsMenuTest, SaveAndLoadConfiguration) {
     Run("cmatdt{Enter}s{Enter}");
     EXPECT_EQ(File("VORA.CNF"), ConfigText(p->settings));
+    // Said on row 24 while the menu waits for its next key; the name's end kept.
+    const std::string note = TextAt(*p, 24, kStatusNoteColumn, 55);
+    EXPECT_EQ(note.substr(0, 23), "Configuration saved to ") << note;
+    EXPECT_NE(note.find("VORA.CNF"), std::string::npos) << note;
     EXPECT_NE(File("VORA.CNF").find("\"DIALSTRING=ATDT\"\r\n"), std::string::npos);
 
     // Another name, after one that cannot be created.

@@ -99,7 +99,9 @@ TEST_F(FormFillTest, HandWrittenFormsFillTheSame) {
         std::string filled;
     } cases[] = {
         {"LF-only lines", lfOnly(kForm), lfOnly("ACME LTD\r\nFORM:SUB.FRM"), golden},
-        {"no last line end", kForm.substr(0, kForm.size() - 2), "ACME LTD\r\nFORM:SUB.FRM", golden},
+        // Nothing is added: the filled form ends where the form did.
+        {"no last line end", kForm.substr(0, kForm.size() - 2), "ACME LTD\r\nFORM:SUB.FRM",
+         golden.substr(0, golden.size() - 2)},
         {"UTF-8", kForm, "ACME LT\xC3\x89\r\nFORM:SUB.FRM", "ACME LT\x90" + golden.substr(8)},
     };
     for (const auto& c : cases) {
@@ -155,6 +157,16 @@ TEST_F(FormFillTest, DiskFileWholeReportInReportOrder) {
     Run([&] { FormFillRecords(*p, {3}); });
     EXPECT_EQ(Out(), three);
     EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT.vora-new"));
+    // A form without a last line end is written as it is, each copy after the other.
+    WriteForms("<Name> in {city}");
+    OpenForms(records, "D{C-Right}X.TXT{Enter}o{Enter}");
+    p->forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*p, {3, 1}); });
+    EXPECT_EQ(Out(), "Cy in PisaAnn in Rome");
+    WriteForms("<Name> in {city}\r\n");
+    OpenForms(records, "D{C-Right}X.TXT{Enter}o{Enter}");
+    p->forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*p, {3}); });
     // Escaping the question, or giving no name, writes nothing.
     for (const char* keys : {"D{C-Right}X.TXT{Enter}{Esc}", "D{C-Y}{Enter}", "{Esc}", "E"}) {
         OpenForms(records, keys);
@@ -242,11 +254,12 @@ TEST_F(FormPrintTest, AFailingPrinterShowsPrinterErrorAndStops) {
         const char* printer;
         const char* setup;
         const char* lpt3;  // VORA_LPT3, or none
+        const char* says;  // beside the message: why
     } cases[] = {
-        {"cannot be opened", "LPT1:", "", nullptr},
-        {"not mapped", "LPT3:", "", nullptr},
-        {"codes that are not numbers", "LPT2:", "27/X/", nullptr},
-        {"the print program fails", "LPT3:", "", "|false"},
+        {"cannot be opened", "LPT1:", "", nullptr, "goes to VORA_LPT1="},
+        {"not mapped", "LPT3:", "", nullptr, "LPT3: not mapped (set VORA_LPT3)"},
+        {"codes that are not numbers", "LPT2:", "27/X/", nullptr, "PRINTERSETUP=27/X/ is not a code string"},
+        {"the print program fails", "LPT3:", "", "|false", "LPT3: the print program failed (exit status 1)"},
     };
     for (const auto& c : cases) {
         if (c.lpt3) setenv("VORA_LPT3", c.lpt3, 1);
@@ -254,10 +267,21 @@ TEST_F(FormPrintTest, AFailingPrinterShowsPrinterErrorAndStops) {
         Print("P{Enter}", c.printer, c.setup);
         EXPECT_FALSE(ended) << c.what;  // one message, one key: nothing more was tried
         EXPECT_EQ(WaitsShowing("Printer Error"), 1) << c.what;
+        EXPECT_EQ(WaitsShowing(c.says), 1) << c.what << "\n" << (waits.empty() ? "" : waits.back());
         EXPECT_EQ(p->screen.depth, 0) << c.what;
     }
     unsetenv("VORA_LPT1");
     unsetenv("VORA_LPT3");
+
+    // ENDPRINT is never sent: a mistake in it prints all the same.
+    std::filesystem::remove(dir / "printed.bin");
+    p->settings.EndPrint = "12/X/";
+    OpenForms(records, "P");
+    p->forms.ChosenForm = FormPath();
+    p->settings.Printer = "LPT2:";
+    p->settings.EndPrint = "12/X/";
+    Run([&] { FormFillRecords(*p, {1}); });
+    EXPECT_EQ(Printed(), "\rAnn\r\n");
 }
 
 TEST_F(FormFillTest, ViewShowsTwentyRowsThenTheMenuAgain) {

@@ -167,8 +167,8 @@ TEST_F(ReadFormTest, IncludesFromTheFormsDirectoryOrADrive) {
     EXPECT_TRUE(Read((dir / "FORMS/MAIN.FRM").string(), form));
     std::filesystem::current_path(dir);
     platform::SetDriveTableForTesting(std::nullopt);
-    // The form's last line gets its line end; the included file keeps its own.
-    EXPECT_EQ(form.text, "Head\r\n\r\nFoot\r\n[N]\r\n");
+    // The form's last line stays without a line end; the included file keeps its own.
+    EXPECT_EQ(form.text, "Head\r\n\r\nFoot\r\n[N]");
     ASSERT_EQ(form.variables.size(), 1u);
     EXPECT_TRUE(Shows("head.frm"));  // each name listed as it is read
     EXPECT_TRUE(Shows("X:\\FOOT.FRM"));
@@ -177,7 +177,7 @@ TEST_F(ReadFormTest, IncludesFromTheFormsDirectoryOrADrive) {
 TEST_F(ReadFormTest, TooLongFormsAreRefused) {
     testing::WriteBytes("SELF.FRM", "Line\r\nFORM:SELF.FRM\r\n");
     testing::WriteBytes("BIG.FRM", std::string(kMaxFormText + 1, 'x'));
-    testing::WriteBytes("FITS.FRM", std::string(kMaxFormText - 2, 'x'));
+    testing::WriteBytes("FITS.FRM", std::string(kMaxFormText, 'x'));
     for (const char* name : {"SELF.FRM", "BIG.FRM"}) {
         FormText form;
         EXPECT_FALSE(Read(name, form, "{Enter}")) << name;
@@ -188,7 +188,7 @@ TEST_F(ReadFormTest, TooLongFormsAreRefused) {
     }
     FormText form;
     EXPECT_TRUE(Read("FITS.FRM", form));
-    EXPECT_EQ(form.text.size(), kMaxFormText);  // the line end added
+    EXPECT_EQ(form.text.size(), kMaxFormText);  // nothing added
 }
 
 TEST_F(ReadFormTest, CharactersOutsideCodePage437AreNoted) {

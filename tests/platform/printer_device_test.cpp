@@ -65,11 +65,10 @@ TEST_F(PrinterDeviceTest, WhereEachNameGoes) {
     DeviceTarget t;
     std::string error;
 
-    ASSERT_TRUE(ResolvePrintDevice("lpt1:", t, error));  // the spooler, without a shell
-    EXPECT_EQ(t.kind, DeviceTarget::Kind::Program);
-    EXPECT_EQ(t.program, (std::vector<std::string>{"lp", "-o", "raw"}));
+    ASSERT_TRUE(ResolvePrintDevice("lpt1:", t, error));  // the spooler's default queue
+    EXPECT_EQ(t.kind, DeviceTarget::Kind::Spooler);
     ASSERT_TRUE(ResolvePrintDevice("PRN", t, error));
-    EXPECT_EQ(t.program, (std::vector<std::string>{"lp", "-o", "raw"}));
+    EXPECT_EQ(t.kind, DeviceTarget::Kind::Spooler);
 
     ASSERT_TRUE(ResolvePrintDevice("LPT2:", t, error));
     EXPECT_EQ(t.program, (std::vector<std::string>{"tee", "-a", "out.bin"}));  // words, no shell
@@ -142,6 +141,98 @@ TEST_F(PrinterDeviceTest, FailuresAreNeverTakenAsPrinted) {
     }
     std::string error;
     EXPECT_FALSE(SendPrintJob("LPT3:", "job", error));  // unmapped
+}
+
+TEST(SpoolerJobs, PlainTextUnlessThePrinterHasCodes) {
+    const struct {
+        const char* what;
+        std::string job;
+        bool raw;
+        std::string bytes;  // what lp is given
+    } cases[] = {
+        // The line end after the last form feed would be a blank page of its own.
+        {"report lines and pages", "\rReport\tA\r\n\x0c\r\nB\r\n\x0c\r\n", false, "\rReport\tA\r\n\x0c\r\nB\r\n\x0c"},
+        {"a form without a form feed", "A\r\n\r\n", false, "A\r\n\r\n"},
+        {"code page 437 letters and lines", "Z\x81rich \xC4\xB3\xFF", false, "Z\xC3\xBCrich \xE2\x94\x80\xE2\x94\x82\xC2\xA0"},
+        {"an escape sequence", "\x1B\x0F\rZ\x81rich", true, "\x1B\x0F\rZ\x81rich"},
+        {"a backspace", "a\bb", true, "a\bb"},
+        {"a NUL", std::string("a\0b", 3), true, std::string("a\0b", 3)},
+        {"DEL", "a\x7F", true, "a\x7F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HoldsPrinterCodes(c.job), c.raw) << c.what;
+        const SpoolerJob job = MakeSpoolerJob(c.job);
+        EXPECT_EQ(job.bytes, c.bytes) << c.what;
+        const std::vector<std::string> raw = {"lp", "-o", "raw"}, text = {"lp", "-o", "document-format=text/plain"};
+        EXPECT_EQ(job.command, c.raw ? raw : text) << c.what;
+    }
+}
+
+// An `lp` of our own first on PATH: it keeps its arguments and its input, or
+// fails as lp does without a queue.
+struct FakeSpoolerTest : PrinterDeviceTest {
+    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    void SetUp() override {
+        PrinterDeviceTest::SetUp();
+        std::filesystem::create_directories(dir / "bin");
+        std::ofstream(dir / "bin/lp") << "#!/bin/sh\n"
+                                         "if [ -n \"$LP_FAILS\" ]; then echo 'lp: Error - No default destination.' >&2; exit 1; fi\n"
+                                         "echo \"$*\" > \"$LP_DIR/args\"\ncat > \"$LP_DIR/job\"\n";
+        std::filesystem::permissions(dir / "bin/lp", std::filesystem::perms::owner_all);
+        setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
+        setenv("LP_DIR", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        unsetenv("LP_DIR");
+        unsetenv("LP_FAILS");
+        PrinterDeviceTest::TearDown();
+    }
+};
+
+TEST_F(FakeSpoolerTest, Lpt1GoesToTheDefaultQueueAsTextOrRaw) {
+    const struct {
+        std::vector<std::string> pieces;  // written one after another
+        const char* args;
+        std::string received;
+    } cases[] = {
+        {{"\r", "Z\x81rich\r\n", "\x0c\r\n"}, "-o document-format=text/plain\n", "\rZ\xC3\xBCrich\r\n\x0c"},
+        // Codes anywhere in the job make all of it raw.
+        {{"\r", "Z\x81rich\r\n", "\x1B@"}, "-o raw\n", "\rZ\x81rich\r\n\x1B@"},
+    };
+    for (const auto& c : cases) {
+        {
+            PrintDevice out("LPT1:");
+            for (const std::string& piece : c.pieces) out.Write(piece);
+            EXPECT_FALSE(std::filesystem::exists(dir / "job"));  // nothing goes before the job is whole
+            out.Close();
+        }
+        EXPECT_EQ(ReadAll(dir / "args"), c.args);
+        EXPECT_EQ(ReadAll(dir / "job"), c.received);
+        std::filesystem::remove(dir / "job");
+    }
+    // An abandoned job never reaches the queue.
+    {
+        PrintDevice out("LPT1:");
+        out.Write("half a report");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "job"));
+}
+
+TEST_F(FakeSpoolerTest, ARefusedJobGivesTheSpoolersWordsAndTheWayToChoose) {
+    setenv("LP_FAILS", "1", 1);
+    // A job larger than a pipe holds: lp's words, not the broken pipe's.
+    for (const std::string& job : {std::string("job"), std::string(1 << 20, 'x')}) {
+        std::string error;
+        EXPECT_FALSE(SendPrintJob("LPT1:", job, error));
+        EXPECT_EQ(error, "LPT1: lp: Error - No default destination.");
+    }
+    EXPECT_NE(PrintRouteText("LPT1:").find("CUPS default queue"), std::string::npos);
+    EXPECT_NE(PrintRouteText("LPT1:").find("lpoptions -d"), std::string::npos);
+    EXPECT_NE(PrintRouteText("LPT1:").find("VORA_LPT1"), std::string::npos);
+    setenv("VORA_LPT1", "|lp -d office", 1);
+    EXPECT_EQ(PrintRouteText("prn"), "LPT1: goes to VORA_LPT1=|lp -d office");
+    EXPECT_EQ(PrintRouteText("REPORT.TXT"), "");
 }
 
 TEST_F(PrinterDeviceTest, SerialPrinterGetsTheBytes) {

@@ -218,6 +218,7 @@ TEST_F(ReportDefTest, SetupFileLayoutAndRoundTrip) {
         "3,1,0,1\r\n"
         "2\r\n3\r\n2\r\n";
     EXPECT_EQ(testing::ReadBytes("REP1.RPT"), expected);
+    EXPECT_EQ(p->keys.statusNote, "Setup saved to REP1.RPT");  // shown while the next key is awaited
 
     // Loaded into a freshly opened datafile: the same definition and query
     // (the cursor off the chosen sort field, whose status line would make
@@ -258,6 +259,7 @@ TEST_F(ReportDefTest, SaveAsksBeforeOverwriting) {
     OpenWith(kPlain, "old{Enter}{Enter}{Esc}");  // Enter: no
     SaveSetupCommand(*p);
     EXPECT_EQ(testing::ReadBytes("OLD.RPT"), "kept");
+    EXPECT_EQ(p->keys.statusNote, "");
     OpenWith(kPlain, "old{Enter}y{Enter}");
     SaveSetupCommand(*p);
     EXPECT_EQ(testing::ReadBytes("OLD.RPT").substr(0, 3), "3\r\n");

@@ -8,10 +8,12 @@
 #include "datafile/datafile_fixture.h"
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
+#include "platform/headless_console.h"
 #include "reports/report_lines.h"
 #include "reports/report_output.h"
 #include "search/query.h"
 #include "support/file_faults.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
@@ -509,6 +511,92 @@ TEST_F(ReportTest, OutputErrorIsToldAndTheMenuReturns) {
     OpenClients(ClientRecords(kTen), "{F10}sNO/SUCH/DIR/OUT.TXT{Enter}");
     Keys(CreateReportCommand);
     EXPECT_TRUE(Shows("Device Not Ready or Output Error"));
+}
+
+TEST_F(ReportTest, SaveAndPrintSayWhereTheReportWent) {
+    setenv("VORA_LPT2", "LPT2.OUT", 1);
+    const struct {
+        const char* keys;
+        const char* note;  // row 24 from the note's column, while the menu waits
+    } cases[] = {
+        {"{F10}sOUT.TXT{Enter}", "Report saved to OUT.TXT"},
+        {"{F10}pp", "Report sent to LPT2:"},
+        {"{F10}sOUT.TXT{Enter}{Esc}", ""},  // the key after it takes it away
+    };
+    for (const auto& c : cases) {
+        OpenClients(ClientRecords(kTen), c.keys);
+        p->settings.Printer = "LPT2:";
+        Keys(CreateReportCommand);
+        std::string note = c.note;
+        note.resize(30, ' ');
+        EXPECT_EQ(TextAt(*p, 24, kStatusNoteColumn, 30), note) << c.keys;
+    }
+    unsetenv("VORA_LPT2");
+}
+
+// The printer settings stop no disk file, and a job that was not printed says why.
+TEST_F(ReportTest, PrinterSettingsAndRefusedJobsSayWhat) {
+    setenv("VORA_LPT2", "LPT2.OUT", 1);
+    setenv("VORA_LPT3", "|false", 1);
+    // LPT1: unmapped goes to the spooler: an lp of our own that has no queue.
+    std::filesystem::create_directories("bin");
+    WriteBytes("bin/lp", "#!/bin/sh\necho 'lp: Error - No default destination.' >&2\nexit 1\n");
+    std::filesystem::permissions("bin/lp", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.string() + "/bin:" + oldPath).c_str(), 1);
+    unsetenv("VORA_LPT1");
+    const struct {
+        const char* what;
+        const char* keys;
+        const char* printer;
+        const char* setup;
+        const char* endPrint;
+        const char* file;     // where the report goes
+        const char* starts;   // its first bytes; nullptr: not written
+        std::vector<std::string> says;  // on the screen while a key is awaited
+    } cases[] = {
+        {"save, setup not a code string", "{F10}sOUT.TXT{Enter}{Esc}", "LPT1:", "27/X/", "", "OUT.TXT", "\rReport from",
+         {"OUT.TXT was written without printer codes: PRINTERSETUP=27/X/ is not a code"}},
+        {"save, end codes not a code string", "{F10}sOUT.TXT{Enter}{Esc}", "LPT1:", "27/15/", "12/X/", "OUT.TXT",
+         "\x1B\x0F\rReport from", {}},
+        {"print, end codes not a code string", "{F10}pp{Esc}{Esc}", "LPT2:", "27/15/", "12/X/", "LPT2.OUT",
+         "\x1B\x0F\rReport from", {}},
+        {"print, setup not a code string", "{F10}pp", "LPT2:", "27/X/", "", "LPT2.OUT", nullptr,
+         {"Device Not Ready or Output Error", "Not printed: PRINTERSETUP=27/X/ is not a code string,",
+          "switch the styles again in Setprinter"}},
+        {"print, the program fails", "{F10}pp", "LPT3:", "", "", "LPT3.OUT", nullptr,
+         {"Device Not Ready or Output Error", "Not printed: LPT3: the print program failed (exit status 1),",
+          "PRINTER=LPT3: (Configure", "LPT3: goes to VORA_LPT3=|false"}},
+        {"print, no default queue", "{F10}pp", "LPT1:", "", "", "LPT1.OUT", nullptr,
+         {"Device Not Ready or Output Error", "Not printed: LPT1: lp: Error - No default destination.,",
+          "LPT1: goes to the CUPS default queue,", "choose a queue with lpoptions -d QUEUE,", "or set VORA_LPT1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenClients(ClientRecords(kTen), c.keys);
+        std::filesystem::remove(c.file);
+        std::vector<std::string> waits;
+        console->OnWait([&](const platform::Frame& f) { waits.push_back(platform::HeadlessConsole::ScreenText(f, false)); });
+        p->settings.Printer = c.printer;
+        p->settings.PrinterSetup = c.setup;
+        p->settings.EndPrint = c.endPrint;
+        Keys(CreateReportCommand);
+        if (c.starts) {
+            EXPECT_EQ(ReadBytes(c.file).substr(0, std::string(c.starts).size()), c.starts);
+            EXPECT_EQ(console->bells(), 0);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(c.file));
+            EXPECT_EQ(console->bells(), 1);
+        }
+        for (const std::string& text : c.says) {
+            bool seen = false;
+            for (const std::string& w : waits) seen = seen || w.find(text) != std::string::npos;
+            EXPECT_TRUE(seen) << text << "\n" << (waits.empty() ? "" : waits.front());
+        }
+    }
+    unsetenv("VORA_LPT2");
+    unsetenv("VORA_LPT3");
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(ReportTest, ReadErrorWhileCollectingIsTold) {

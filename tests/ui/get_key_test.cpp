@@ -109,5 +109,38 @@ TEST_F(GetKeyTest, StatusNoteShowsUntilTheNextKeyAndTakesNone) {
     }
 }
 
+TEST_F(GetKeyTest, NoteLinesBreakAfterCommasAndAtBlanksNothingLost) {
+    const std::string longPiece = "word " + std::string(70, 'x') + " tail";  // 80 characters, no comma
+    const std::string unbroken(90, 'y');                                  // no blank either
+    const struct {
+        std::string note;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"short, and short", {"short, and short"}},
+        {longPiece, {"word " + std::string(70, 'x'), "tail"}},
+        {"first, " + longPiece, {"first,", "word " + std::string(70, 'x'), "tail"}},
+        {unbroken, {std::string(76, 'y'), std::string(14, 'y')}},
+    };
+    for (const auto& c : cases) {
+        Start("a");
+        NoteForNextKey(*p, c.note);
+        std::vector<std::string> shown;
+        console->OnWait([&](const platform::Frame&) {
+            if (!shown.empty()) return;
+            const int top = 22 - (static_cast<int>(c.lines.size()) + 2) + 1;
+            for (int i = 0; i < static_cast<int>(c.lines.size()); ++i) {
+                std::string row = TextAt(*p, top + i, 1, 80);
+                const size_t from = row.find_first_not_of(' ') + 1;  // inside the frame
+                const size_t to = row.find_last_not_of(' ');
+                row = row.substr(from, to - from);
+                row.erase(row.find_last_not_of(' ') + 1);
+                shown.push_back(row);
+            }
+        });
+        EXPECT_EQ(GetKey(*p), (KeyPair{'a', 0}));
+        EXPECT_EQ(shown, c.lines) << c.note;
+    }
+}
+
 }  // namespace
 }  // namespace vora

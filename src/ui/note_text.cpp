@@ -1,0 +1,15 @@
+#include "ui/note_text.h"
+
+#include "ui/keys.h"
+
+namespace vora {
+
+std::string NoteNaming(std::string_view before, std::string_view name, std::string_view after) {
+    constexpr size_t kRoom = 80 - kStatusNoteColumn + 1;
+    const size_t fixed = before.size() + after.size();
+    std::string shown(name);
+    if (fixed + shown.size() > kRoom && fixed + 3 < kRoom) shown = "..." + shown.substr(shown.size() - (kRoom - fixed - 3));
+    return std::string(before) + shown + std::string(after);
+}
+
+}  // namespace vora
