@@ -418,7 +418,7 @@ StoreResult AppendRecord(Program& p, const std::string& record, int& n) {
     const int64_t offset = static_cast<int64_t>(next - 1) * L;
     try {
         r.file.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
-        r.file.Sync();  // said saved: kept through a power cut
+        if (!r.SyncLater) r.file.Sync();  // said saved: kept through a power cut
     } catch (const platform::IoError&) {
         // An append that failed part-way leaves no partial record behind.
         try {
@@ -536,6 +536,16 @@ DeleteResult DeleteStoredRecord(Program& p, int n, std::string_view expected) {
     EmptyCache(p);
     p.records.ShownRecord = 0;
     return result;
+}
+
+bool SyncRecordFile(Program& p) {
+    p.records.SyncLater = false;
+    try {
+        if (p.records.file.IsOpen() && p.records.file.Writable()) p.records.file.Sync();
+    } catch (const platform::IoError&) {
+        return false;
+    }
+    return true;
 }
 
 void InitOrder(Program& p, int count) {

@@ -162,6 +162,10 @@ enum class DeleteResult {
 };
 DeleteResult DeleteStoredRecord(Program& p, int n, std::string_view expected);
 
+// Ends RecordState::SyncLater: the records written so far are put on the
+// disk. False when the disk reports a failure.
+bool SyncRecordFile(Program& p);
+
 // Fills the record order table with 1..count.
 void InitOrder(Program& p, int count);
 

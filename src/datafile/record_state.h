@@ -38,6 +38,9 @@ struct RecordState {
     bool RecordClean = true;   // the values on screen need not be saved
     bool ReadOnly = false;     // the file is open for reading only: nothing may be stored
     bool NoLocks = false;      // its file system keeps no locks: copies are not kept apart
+    // New records are synced when a long run of them ends (an import without
+    // confirmation), not one by one: see SyncRecordFile.
+    bool SyncLater = false;
     RecordCache cache;
     std::vector<int> order;    // record order table, index 1..count (index 0 unused)
 };

@@ -30,7 +30,8 @@ void DrawRecordNumber(Program& p, int n) {
 }
 
 Next EndImport(Program& p) {
-    const std::string note = ImportChangesNote(p.import.changes);
+    std::string note = ImportChangesNote(p.import.changes);
+    if (!SyncRecordFile(p)) note = "Disk space or Write error: the imported records may not be on the disk";
     CancelImport(p);
     if (!note.empty()) NoteForNextKey(p, note);
     p.records.CurrentRecord = p.records.NextRecordNumber;
@@ -42,7 +43,10 @@ Next EndImport(Program& p) {
 
 bool ImportActive(const Program& p) { return p.import.active; }
 
-void CancelImport(Program& p) { p.import = ImportIntoState{}; }
+void CancelImport(Program& p) {
+    p.import = ImportIntoState{};
+    if (p.records.SyncLater) SyncRecordFile(p);
+}
 
 Next ImportIntoDatafile(Program& p) {
     std::string name;
@@ -67,6 +71,8 @@ Next ImportIntoDatafile(Program& p) {
     s.text = DelimitedTextFromFile(std::move(*bytes), s.changes);
     s.confirm = confirm;
     s.active = true;
+    // Without a question for each, the records are synced once, at the end.
+    p.records.SyncLater = !confirm;
     CountRecords(p);
     p.records.CurrentRecord = p.records.NextRecordNumber;
     ReadCurrentRecord(p);
