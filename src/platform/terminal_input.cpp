@@ -41,6 +41,7 @@ void TerminalInput::Pump(int waitMs) {
             case DecodedInput::Kind::Mouse: tracker_.OnEvent(in.mouse, port_.NowMs()); break;
             case DecodedInput::Kind::Beep: port_.Bell(); break;
             case DecodedInput::Kind::Key:
+                tracker_.EndHold();
                 // Keys typed while the screen cannot be seen would act blindly.
                 if (!port_.KeysBlind()) keys_.push_back(std::move(in));
                 break;

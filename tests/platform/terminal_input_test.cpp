@@ -92,5 +92,36 @@ TEST(TerminalInput, LoneEscIsSettledAfterItsOwnWaitWhateverTheTimeout) {
         EXPECT_EQ(ReadAll(c.arrivals, c.timeoutMs, TerminalKind::Xterm), c.reads) << c.what;
 }
 
+// A press whose release never comes (a paste, a terminal that drops it)
+// repeats its button only until a key is typed.
+TEST(TerminalInput, AnyKeyEndsAHeldButton) {
+    ScriptedPort port;
+    TerminalInput input(port, TerminalKind::Xterm);
+    // Bytes that arrive now, taken in at once.
+    auto arrive = [&](const char* bytes) {
+        port.At(port.NowMs(), bytes);
+        input.KeyWaiting();
+    };
+    arrive("\x1b[<0;41;11M");  // left pressed, never released
+    port.Idle(100);
+    EXPECT_EQ(input.ReadMouse().buttons, 1);
+    port.Idle(300);
+    EXPECT_EQ(input.ReadMouse().buttons, 1);  // held: it repeats
+    arrive("x");
+    port.Idle(300);
+    EXPECT_EQ(input.ReadMouse().buttons, 0);
+    auto key = input.ReadInput(0);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->key, Chr('x'));
+    port.Idle(300);
+    EXPECT_EQ(input.ReadMouse().buttons, 0);
+    arrive("\x1b[<0;41;11m");  // the late release changes nothing
+    port.Idle(300);
+    EXPECT_EQ(input.ReadMouse().buttons, 0);
+    arrive("\x1b[<2;41;11M");  // and the next press counts again
+    port.Idle(100);
+    EXPECT_EQ(input.ReadMouse().buttons, 2);
+}
+
 }  // namespace
 }  // namespace vora::platform
