@@ -139,7 +139,7 @@ bool KeyFromCodePoint(int cp, int m, KeyEvent& key) {
     if (cp < 32 || cp > 0x10FFFF) return false;
     auto code = UnicodeToCp437(static_cast<char32_t>(cp));
     if (!code) return false;
-    key = {BaseKey::Char, *code, m};
+    key = {*code < 32 ? BaseKey::Symbol : BaseKey::Char, *code, m};
     return true;
 }
 
@@ -166,6 +166,7 @@ KeyPair ToPcPair(const KeyEvent& key) {
             return alt ? KeyPair{0, 165} : ctrl ? KeyPair{0, 148} : shift ? KeyPair{0, 15} : KeyPair{9, 0};
         case BaseKey::Backspace: return alt ? KeyPair{0, 14} : ctrl ? KeyPair{127, 0} : KeyPair{8, 0};
         case BaseKey::Char: return CharPair(key.ch, m);
+        case BaseKey::Symbol: return {0, 0, key.ch};  // text: no modifier makes it a command
         default: return {};
     }
 }
@@ -566,7 +567,7 @@ KeyDecoder::Parse KeyDecoder::DecodeUtf8Char(size_t at, int alt, bool settle, si
         EmitBeep(Front(used));
         return Parse::Done;
     }
-    EmitKey({BaseKey::Char, *code, alt}, Front(used), false);
+    EmitKey({*code < 32 ? BaseKey::Symbol : BaseKey::Char, *code, alt}, Front(used), false);
     return Parse::Done;
 }
 

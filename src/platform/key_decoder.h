@@ -42,7 +42,8 @@ constexpr int Shift = 1, Alt = 2, Ctrl = 4;
 // The keys that exist apart from characters.
 enum class BaseKey : uint8_t {
     None,
-    Char,  // `ch` holds the CP437 code
+    Char,    // `ch` holds the CP437 code
+    Symbol,  // a character typed as text whose code (1-31) is a control key's: `ch`
     Enter, Esc, Tab, Backspace,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,

@@ -340,7 +340,9 @@ int RunKeyTest() {
         auto in = console.ReadInput(250);
         if (!in) continue;
         char head[24];
-        std::snprintf(head, sizeof head, " %5d %6d  ", in->key.first, in->key.second);
+        // A typed symbol shows its code; its name tells it from the control key.
+        std::snprintf(head, sizeof head, " %5d %6d  ", in->key.symbol ? in->key.symbol : in->key.first,
+                      in->key.second);
         std::string name = Utf8ToCp437(KeyName(in->key));
         name.resize(std::max<size_t>(name.size(), 12), ' ');
         std::string bytes;

@@ -24,6 +24,7 @@ std::vector<KeyPair> Decode(std::string_view bytes, TerminalKind kind = Terminal
 
 constexpr KeyPair Ext(uint8_t scan) { return {0, scan}; }
 constexpr KeyPair Chr(uint8_t c) { return {c, 0}; }
+constexpr KeyPair Sym(uint8_t c) { return {0, 0, c}; }
 constexpr KeyPair kBeep{255, 255};
 
 struct Case {
@@ -229,6 +230,16 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
         {"\xe0\x81\x81", {kBeep, kBeep, kBeep}},   // nor is "A" in three bytes
         {"\xed\xa0\x80", {kBeep, kBeep, kBeep}},   // a surrogate
         {"\x1b\xc3\xa9", {Chr(130)}},             // Alt with é: no PC code, the character
+        // Symbols whose codes 1-31 the control keys share are text, never those keys.
+        {"\xc2\xb6", {Sym(20)}},                  // ¶, not Ctrl-T
+        {"\xc2\xa7", {Sym(21)}},                  // §
+        {"\xe2\x86\x90", {Sym(27)}},              // ←, not Esc
+        {"\xe2\x96\xb2" "1", {Sym(30), Chr('1')}},  // ▲ starts no chord
+        {"\xe2\x96\xbc" "a", {Sym(31), Chr('a')}},  // nor does ▼
+        {"\x1b\xc2\xb6", {Sym(20)}},             // Alt with ¶: the symbol
+        {"\x1b[182u", {Sym(20)}},                 // ¶ as kitty names it
+        {"\x1f" "c\xc2\xb6", {Sym(20)}},          // a chord's Ctrl makes it no control key
+        {"\x14", {Chr(20)}},                      // while Ctrl-T itself is Ctrl-T
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
 }
