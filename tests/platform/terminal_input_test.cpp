@@ -86,10 +86,12 @@ TEST(TerminalInput, LoneEscIsSettledAfterItsOwnWaitWhateverTheTimeout) {
         {"Esc and y in one read", {{0, "\x1by"}}, 250, {{Ext(21), 0}}},
         {"a sequence split between reads", {{0, "\x1b"}, {5, "OP"}}, 250, {{Ext(59), 5}}},
         {"a sequence split after Esc [", {{0, "\x1b["}, {15, "15~"}}, 50, {{Ext(63), 15}}},
+        {"a sequence a byte a millisecond", {{0, "\x1b"}, {1, "["}, {2, "2"}, {3, "1"}, {4, "~"}}, 50, {{Ext(68), 4}}},
         {"Esc Esc, 100 ms, x", {{0, "\x1b\x1b"}, {100, "x"}}, 250, {{Chr(27), esc}, {Chr(27), esc}, {Chr('x'), 100}}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadAll(c.arrivals, c.timeoutMs, TerminalKind::Xterm), c.reads) << c.what;
+    for (TerminalKind kind : {TerminalKind::Xterm, TerminalKind::Rxvt, TerminalKind::LinuxConsole})
+        for (const Case& c : cases)
+            EXPECT_EQ(ReadAll(c.arrivals, c.timeoutMs, kind), c.reads) << c.what << ", kind " << int(kind);
 }
 
 // A press whose release never comes (a paste, a terminal that drops it)
