@@ -12,12 +12,11 @@ std::optional<DecodedInput> TerminalInput::ReadInput(int timeoutMs) {
         // While an Esc waits, only its own wait counts, longer or shorter
         // than the caller's.
         const int64_t esc = decoder_.WaitMs(now);
-        const int64_t wait = esc >= 0 ? esc : deadline - now;
-        if (esc < 0 && wait <= 0) {
+        if (esc <= 0 && now >= deadline) {
             Pump(0);
             return TakeKey();
         }
-        Pump(static_cast<int>(std::max<int64_t>(wait, 0)));
+        Pump(static_cast<int>(esc >= 0 ? esc : deadline - now));
     }
 }
 
