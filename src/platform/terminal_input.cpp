@@ -5,18 +5,22 @@
 namespace vora::platform {
 
 std::optional<DecodedInput> TerminalInput::ReadInput(int timeoutMs) {
-    const int64_t deadline = port_.NowMs() + std::max(timeoutMs, 0);
+    const int64_t start = port_.NowMs();
+    const int64_t deadline = start + std::max(timeoutMs, 0);
     for (;;) {
         if (auto key = TakeKey()) return key;
         const int64_t now = port_.NowMs();
         // While an Esc waits, only its own wait counts, longer or shorter
-        // than the caller's.
+        // than the caller's; but bytes that keep coming (a control string
+        // without end) hold the caller no longer than its timeout or one Esc
+        // wait. What is left is settled by the next call.
         const int64_t esc = decoder_.WaitMs(now);
-        if (esc <= 0 && now >= deadline) {
+        const int64_t limit = esc >= 0 ? std::max(deadline, start + KeyDecoder::kEscWaitMs) : deadline;
+        if (now >= limit) {
             Pump(0);
             return TakeKey();
         }
-        Pump(static_cast<int>(esc >= 0 ? esc : deadline - now));
+        Pump(static_cast<int>(esc >= 0 ? std::min(esc, limit - now) : limit - now));
     }
 }
 

@@ -94,6 +94,31 @@ TEST(TerminalInput, LoneEscIsSettledAfterItsOwnWaitWhateverTheTimeout) {
             EXPECT_EQ(ReadAll(c.arrivals, c.timeoutMs, kind), c.reads) << c.what << ", kind " << int(kind);
 }
 
+// Bytes that keep coming without making a key hold the caller no longer
+// than its timeout; an Esc that came late in a wait is settled by the next.
+TEST(TerminalInput, ACallerIsHeldNoLongerThanItsTimeout) {
+    ScriptedPort port;
+    port.At(0, "\x1b]11;");  // a control string that never ends
+    for (int64_t ms = 5; ms <= 1000; ms += 5) port.At(ms, "a");
+    TerminalInput input(port, TerminalKind::Xterm);
+    EXPECT_FALSE(input.ReadInput(50));
+    EXPECT_LE(port.NowMs(), 50);
+
+    ScriptedPort late;
+    late.At(249, "\x1b");
+    late.At(289, "y");
+    TerminalInput second(late, TerminalKind::Xterm);
+    EXPECT_FALSE(second.ReadInput(250));
+    EXPECT_EQ(late.NowMs(), 250);
+    auto esc = second.ReadInput(250);
+    ASSERT_TRUE(esc);
+    EXPECT_EQ(esc->key, Chr(27));
+    EXPECT_EQ(late.NowMs(), 249 + KeyDecoder::kEscWaitMs);
+    auto y = second.ReadInput(250);
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->key, Chr('y'));
+}
+
 // A press whose release never comes (a paste, a terminal that drops it)
 // repeats its button only until a key is typed.
 TEST(TerminalInput, AnyKeyEndsAHeldButton) {
