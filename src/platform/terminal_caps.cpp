@@ -27,6 +27,7 @@ TerminalEnv ReadTerminalEnv() {
     env.colorTerm = Env("COLORTERM");
     env.noColor = !Env("NO_COLOR").empty();
     env.insideTmux = !Env("TMUX").empty();
+    env.insideScreen = !Env("STY").empty();
     int err = 0;
     if (!env.term.empty() && setupterm(env.term.c_str(), STDOUT_FILENO, &err) == 0) {
         env.knownToTerminfo = true;
@@ -70,7 +71,7 @@ TerminalKind ChooseKind(const TerminalEnv& env) {
 
 bool ChooseMouse(const TerminalEnv& env) {
     // tmux may call itself "screen" too; it lets Esc through.
-    const bool gnuScreen = StartsWith(env.term, "screen") && !env.insideTmux;
+    const bool gnuScreen = StartsWith(env.term, "screen") && (env.insideScreen || !env.insideTmux);
     return !IsLinuxConsole(env) && env.term != "dumb" && !gnuScreen;
 }
 

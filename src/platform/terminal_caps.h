@@ -17,6 +17,7 @@ struct TerminalEnv {
     bool knownToTerminfo = false;
     bool hasCursorStyle = false;  // terminfo "Ss" (DECSCUSR)
     bool insideTmux = false;      // TMUX set: tmux, whatever TERM says
+    bool insideScreen = false;    // STY set: GNU screen (perhaps with tmux inside it or around it)
 };
 
 // Reads the environment and the terminfo entry of TERM.

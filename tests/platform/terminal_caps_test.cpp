@@ -48,6 +48,9 @@ TEST(TerminalCaps, ColoursCursorAndKindFromTheEnvironment) {
     // tmux calling itself screen keeps the mouse: it lets a lone Esc through.
     TerminalEnv tmux{"screen", "", false, 8, true, false, true};
     EXPECT_TRUE(ChooseMouse(tmux));
+    // GNU screen run from a tmux pane keeps TMUX, and has STY.
+    TerminalEnv screenInTmux{"screen", "", false, 8, true, false, true, true};
+    EXPECT_FALSE(ChooseMouse(screenInTmux));
     // A terminal that terminfo does not know is taken as xterm-like.
     EXPECT_EQ(ChooseCaps({"someterm", "", false, -1, false, false}).colour, ColourMode::Sixteen);
 }
