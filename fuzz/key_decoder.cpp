@@ -25,8 +25,13 @@ struct Piece {
 
 void CheckInput(const DecodedInput& d) {
     if (d.kind == DecodedInput::Kind::Key) {
-        // Either a character with no scan code or an extended key: 0 and its scan code.
-        if ((d.key.first == 0) == (d.key.second == 0)) std::abort();
+        // A character with no scan code, an extended key (0 and its scan
+        // code), or a typed symbol with a control key's code (0, 0 and it).
+        if (d.key.symbol != 0) {
+            if (d.key.first != 0 || d.key.second != 0 || d.key.symbol >= 32) std::abort();
+        } else if ((d.key.first == 0) == (d.key.second == 0)) {
+            std::abort();
+        }
         if (d.raw.empty()) std::abort();
     }
     if (d.kind == DecodedInput::Kind::Mouse && (d.raw.empty() || d.mouse.button < 0)) std::abort();
@@ -75,7 +80,7 @@ struct Hostile {
     bool ended = false;
 };
 
-Hostile MakeHostile(vora::fuzz::FuzzInput& in) {
+Hostile MakeHostile(vora::fuzz::FuzzInput& in, vora::platform::TerminalKind terminal) {
     Hostile h;
     const int kind = in.Int(0, 3);  // CSI, Alt with CSI, SS3, string
     h.ended = in.Bool();
@@ -94,6 +99,8 @@ Hostile MakeHostile(vora::fuzz::FuzzInput& in) {
             if (b == 0x1B || b == 0x07 || (i == 0 && (b < 0x20 || b == 0x7F))) b = 'x';
         } else if (b < 0x80 || i == 0) {
             b = static_cast<uint8_t>(0x20 + b % 32);  // parameter and intermediate bytes
+            // urxvt ends its Shift keys in "$": there it is a final byte.
+            if (b == '$' && terminal == vora::platform::TerminalKind::Rxvt) b = '!';
         }
         h.bytes += static_cast<char>(b);
     }
@@ -114,7 +121,7 @@ Hostile MakeHostile(vora::fuzz::FuzzInput& in) {
 // After any bytes (settled), the hostile sequence in pieces that come
 // within the lone-Esc wait of each other, then a "z".
 void CheckHostile(vora::fuzz::FuzzInput& in, vora::platform::TerminalKind kind) {
-    const Hostile h = MakeHostile(in);
+    const Hostile h = MakeHostile(in, kind);
     const std::string cuts = in.String(16);
     const std::string_view before = in.Rest();
 
@@ -159,7 +166,10 @@ void CheckHostile(vora::fuzz::FuzzInput& in, vora::platform::TerminalKind kind) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vora::fuzz::FuzzInput in(data, size);
-    const auto kind = in.Bool() ? vora::platform::TerminalKind::LinuxConsole : vora::platform::TerminalKind::Xterm;
+    constexpr vora::platform::TerminalKind kKinds[] = {vora::platform::TerminalKind::Xterm,
+                                                       vora::platform::TerminalKind::LinuxConsole,
+                                                       vora::platform::TerminalKind::Rxvt};
+    const auto kind = kKinds[in.Byte() % 3];
     std::vector<Piece> pieces;
     std::string all;
     while (!in.AtEnd()) {

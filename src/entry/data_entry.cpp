@@ -129,6 +129,10 @@ KeyPair WaitForKey(Program& p) {
 }
 
 Next HandleKey(Program& p, KeyPair k) {
+    if (k.symbol != 0) {
+        TypeIntoField(p, k.symbol);  // text, never the control key of its code
+        return Next::Stay;
+    }
     if (k.first == 0) return DispatchCommand(p, k.second);
     switch (k.first) {
         case key::Esc: return LeaveWithEsc(p);

@@ -156,6 +156,8 @@ void DeleteUnderCursor(Program& p) {
     PlaceFieldCursor(p);
 }
 
+void TypeIntoField(Program& p, uint8_t ch) { TypeCharacter(p, ch); }
+
 bool EditFieldKey(Program& p, uint8_t ch) {
     switch (ch) {
         case key::Backspace: Backspace(p); return true;

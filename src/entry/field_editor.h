@@ -13,6 +13,9 @@ struct Program;
 // the field editor does not handle.
 bool EditFieldKey(Program& p, uint8_t ch);
 
+// Types `ch` into the field as a character, whatever its code.
+void TypeIntoField(Program& p, uint8_t ch);
+
 // Del: the rest of the value moves one place left.
 void DeleteUnderCursor(Program& p);
 

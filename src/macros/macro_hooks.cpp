@@ -24,7 +24,8 @@ bool UsableHotKey(std::string_view hotKey) {
     if (!SafeMacroBytes(hotKey.substr(0, 1)) || !SafeMacroBytes(hotKey.substr(1))) return false;
     if (hotKey[0] != '\0') return true;
     const auto code = static_cast<uint8_t>(hotKey[1]);
-    return code != key::CtrlF9 && code != kDeletedMacroKey;
+    // (0, 0) is no key: it is what a typed symbol such as "¶" shows there.
+    return code != 0 && code != key::CtrlF9 && code != kDeletedMacroKey;
 }
 
 void Cancel(Program& p) {
@@ -136,6 +137,13 @@ std::optional<platform::KeyPair> TakeMacroKey(Program& p) {
 
 bool HandKeyToMacros(Program& p, platform::KeyPair key) {
     MacroState& m = p.macros;
+    if (key.symbol != 0) {
+        if (!m.Recording) return true;
+        // A macro keeps a symbol as its code, which plays back as the control
+        // key of that code (20 as Ctrl-T): not recorded and not acted on.
+        p.console->Bell();
+        return false;
+    }
     if (key.first == 0) {
         if (const int k = FindMacro(p.fields, key.second); k != 0) {
             StartPlaying(m, p.fields.macroText[k]);

@@ -32,9 +32,15 @@ struct Frame {
 };
 
 // A key as the PC keyboard delivers it: a character and 0, or 0 and a scan code.
+//
+// A character typed as text whose code 1-31 the control keys also have
+// (☺ ♥ • ◘ ¶ § ...) comes as `symbol` with the pair (0, 0), which no command
+// takes: only the editors, which look at `symbol`, take it, as a character.
+// It never acts as Ctrl-T, Backspace or Esc, or as the prefix of a chord.
 struct KeyPair {
     uint8_t first = 0;
     uint8_t second = 0;
+    uint8_t symbol = 0;
     bool operator==(const KeyPair&) const = default;
 };
 

@@ -57,7 +57,7 @@ KeyEvent ByteKey(uint8_t b, int m) {
         case 0: return {BaseKey::Char, ' ', mods::Ctrl | m};  // Ctrl-Space / Ctrl-@
         case 8: case 127: return {BaseKey::Backspace, 0, m};
         case 9: return {BaseKey::Tab, 0, m};
-        case 13: return {BaseKey::Enter, 0, m};
+        case 10: case 13: return {BaseKey::Enter, 0, m};  // keypad Enter is LF in alacritty and tmux
         default: return {BaseKey::Char, b, m};
     }
 }
@@ -139,7 +139,7 @@ bool KeyFromCodePoint(int cp, int m, KeyEvent& key) {
     if (cp < 32 || cp > 0x10FFFF) return false;
     auto code = UnicodeToCp437(static_cast<char32_t>(cp));
     if (!code) return false;
-    key = {BaseKey::Char, *code, m};
+    key = {*code < 32 ? BaseKey::Symbol : BaseKey::Char, *code, m};
     return true;
 }
 
@@ -166,6 +166,7 @@ KeyPair ToPcPair(const KeyEvent& key) {
             return alt ? KeyPair{0, 165} : ctrl ? KeyPair{0, 148} : shift ? KeyPair{0, 15} : KeyPair{9, 0};
         case BaseKey::Backspace: return alt ? KeyPair{0, 14} : ctrl ? KeyPair{127, 0} : KeyPair{8, 0};
         case BaseKey::Char: return CharPair(key.ch, m);
+        case BaseKey::Symbol: return {0, 0, key.ch};  // text: no modifier makes it a command
         default: return {};
     }
 }
@@ -290,7 +291,7 @@ KeyDecoder::Parse KeyDecoder::DecodeEscape(bool settle, size_t& used) {
 KeyDecoder::Scan KeyDecoder::ScanSequence(size_t at, bool settle, size_t& i, size_t& used) {
     while (i < buf_.size()) {
         const uint8_t b = static_cast<uint8_t>(buf_[i]);
-        if (IsFinalByte(b)) return Scan::Final;
+        if (EndsSequence(b)) return Scan::Final;
         if (b == kEsc) {
             // Breaks the sequence off: what came before is dropped, the Esc starts afresh.
             used = i;
@@ -312,6 +313,11 @@ KeyDecoder::Scan KeyDecoder::ScanSequence(size_t at, bool settle, size_t& i, siz
     if (!settle) return Scan::NeedMore;
     used = buf_.size();  // unfinished: swallowed whole
     return Scan::Done;
+}
+
+bool KeyDecoder::EndsSequence(uint8_t b) const {
+    // urxvt ends Shift with a numbered key in "$", elsewhere an intermediate byte.
+    return IsFinalByte(b) || (kind_ == TerminalKind::Rxvt && b == '$');
 }
 
 KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t& used) {
@@ -413,16 +419,41 @@ bool KeyDecoder::CsiKey(char final, std::string_view params, KeyEvent& key) cons
         case 'D': return set(BaseKey::Left);
         case 'H': return set(BaseKey::Home);
         case 'F': return set(BaseKey::End);
-        case 'P': return set(BaseKey::F1);
+        case 'P':
+            // Pause on the Linux console; elsewhere F1 with modifiers.
+            if (kind_ == TerminalKind::LinuxConsole && params.empty()) return false;
+            return set(BaseKey::F1);
         case 'Q': return set(BaseKey::F2);
         case 'R': return set(BaseKey::F3);
         case 'S': return set(BaseKey::F4);
         case 'Z': return set(BaseKey::Tab, mods::Shift);
         case 'u': return KeyFromCodePoint(Param(p, 0, -1), m, key);
+        // urxvt's Shift with the arrows.
+        case 'a': return params.empty() && set(BaseKey::Up, mods::Shift);
+        case 'b': return params.empty() && set(BaseKey::Down, mods::Shift);
+        case 'c': return params.empty() && set(BaseKey::Right, mods::Shift);
+        case 'd': return params.empty() && set(BaseKey::Left, mods::Shift);
         case '~': break;
+        // urxvt's modified numbered keys: Ctrl, Ctrl with Shift, Shift.
+        case '^': case '@': case '$': {
+            if (p.size() != 1 || !NumberedKey(p[0], key)) return false;
+            key.mods |= final == '^' ? mods::Ctrl : final == '@' ? mods::Ctrl | mods::Shift : mods::Shift;
+            return true;
+        }
         default: return false;
     }
     const int n = Param(p, 0, -1);
+    if (n == 27) return KeyFromCodePoint(Param(p, 2, -1), m, key);  // xterm's modifyOtherKeys: Esc [ 27 ; m ; code ~
+    if (!NumberedKey(n, key)) return false;
+    key.mods |= m;
+    return true;
+}
+
+bool KeyDecoder::NumberedKey(int n, KeyEvent& key) const {
+    auto set = [&](BaseKey k, int m = 0) {
+        key = {k, 0, m};
+        return true;
+    };
     switch (n) {
         case 1: case 7: return set(BaseKey::Home);
         case 2: return set(BaseKey::Ins);
@@ -432,18 +463,26 @@ bool KeyDecoder::CsiKey(char final, std::string_view params, KeyEvent& key) cons
         case 6: return set(BaseKey::PgDn);
         case 11: case 12: case 13: case 14: case 15: return set(FunctionKey(n - 10));
         case 17: case 18: case 19: case 20: case 21: return set(FunctionKey(n - 11));
-        case 23: case 24:
-            // F11 and F12, except on the Linux console where they are Shift-F1 and Shift-F2.
-            if (kind_ == TerminalKind::LinuxConsole) return set(FunctionKey(n - 22), mods::Shift);
-            return set(FunctionKey(n - 12));
-        // Shift-F3 ... Shift-F10 as the Linux console and rxvt send them.
-        case 25: case 26: return set(FunctionKey(n - 22), mods::Shift);
-        case 28: case 29: return set(FunctionKey(n - 23), mods::Shift);
-        case 31: case 32: case 33: case 34: return set(FunctionKey(n - 24), mods::Shift);
-        case 27:  // xterm's modifyOtherKeys: Esc [ 27 ; m ; code ~
-            return KeyFromCodePoint(Param(p, 2, -1), m, key);
-        default: return false;
+        default: break;
     }
+    // F11 ... F20 of the vt220 numbering: 23 24 25 26 28 29 31 32 33 34.
+    static constexpr int kVt220[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+    const int* at = std::find(std::begin(kVt220), std::end(kVt220), n);
+    if (at == std::end(kVt220)) return false;
+    const int f = 11 + static_cast<int>(at - std::begin(kVt220));  // 11 ... 20
+    switch (kind_) {
+        case TerminalKind::Rxvt:  // Shift-F1 ... Shift-F10
+            return set(FunctionKey(f - 10), mods::Shift);
+        case TerminalKind::LinuxConsole:
+            // Debian's keymap: F11, F12, then F13 ... F20 for Shift-F1 ... Shift-F8.
+            if (f <= 12) return set(FunctionKey(f));
+            return set(FunctionKey(f - 12), mods::Shift);
+        case TerminalKind::Xterm:
+            if (f <= 12) return set(FunctionKey(f));
+            if (n == 29) return false;  // the Menu key
+            return set(FunctionKey(f - 10), mods::Shift);  // a vt220 keyboard's Shift-F3 ... Shift-F10
+    }
+    return false;
 }
 
 KeyDecoder::Parse KeyDecoder::DecodeSs3(size_t at, int alt, bool settle, size_t& used) {
@@ -484,6 +523,11 @@ KeyDecoder::Parse KeyDecoder::DecodeSs3(size_t at, int alt, bool settle, size_t&
         case 'H': key.base = BaseKey::Home; break;
         case 'F': key.base = BaseKey::End; break;
         case 'M': key.base = BaseKey::Enter; break;  // keypad Enter
+        // urxvt's Ctrl with the arrows.
+        case 'a': key.base = BaseKey::Up; key.mods |= mods::Ctrl; break;
+        case 'b': key.base = BaseKey::Down; key.mods |= mods::Ctrl; break;
+        case 'c': key.base = BaseKey::Right; key.mods |= mods::Ctrl; break;
+        case 'd': key.base = BaseKey::Left; key.mods |= mods::Ctrl; break;
         default:
             // The keypad in application mode: Esc O j ... y are * + , - . / 0 ... 9.
             if (final >= 'j' && final <= 'y') {
@@ -523,7 +567,7 @@ KeyDecoder::Parse KeyDecoder::DecodeUtf8Char(size_t at, int alt, bool settle, si
         EmitBeep(Front(used));
         return Parse::Done;
     }
-    EmitKey({BaseKey::Char, *code, alt}, Front(used), false);
+    EmitKey({*code < 32 ? BaseKey::Symbol : BaseKey::Char, *code, alt}, Front(used), false);
     return Parse::Done;
 }
 

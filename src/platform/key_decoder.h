@@ -27,9 +27,12 @@
 
 namespace vora::platform {
 
-// Which family of terminal sends the bytes: they differ in what F11, F12
-// and Shift-F1, Shift-F2 send (CSI 23~ and 24~).
-enum class TerminalKind { Xterm, LinuxConsole };
+// Which family of terminal sends the bytes: they differ in what CSI 23~ to
+// 34~ stand for. In xterm and its kin (VTE, kitty, alacritty, tmux, GNU
+// screen) 23~ and 24~ are F11 and F12 and 29~ is the Menu key; urxvt sends
+// Shift-F1 ... Shift-F10 as 23~ ... 34~; the Linux console with Debian's
+// keymap sends F13 ... F20 (25~ ... 34~) for Shift-F1 ... Shift-F8.
+enum class TerminalKind { Xterm, Rxvt, LinuxConsole };
 
 // Modifier bits as in the xterm modifier parameter minus 1.
 namespace mods {
@@ -39,7 +42,8 @@ constexpr int Shift = 1, Alt = 2, Ctrl = 4;
 // The keys that exist apart from characters.
 enum class BaseKey : uint8_t {
     None,
-    Char,  // `ch` holds the CP437 code
+    Char,    // `ch` holds the CP437 code
+    Symbol,  // a character typed as text whose code (1-31) is a control key's: `ch`
     Enter, Esc, Tab, Backspace,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
@@ -121,8 +125,11 @@ private:
     // Moves `i` over the bytes of a sequence begun at buf_[at] to its final
     // byte (Final), or settles what it found (Done, with `used`).
     Scan ScanSequence(size_t at, bool settle, size_t& i, size_t& used);
+    bool EndsSequence(uint8_t b) const;
     Parse SkipRest(bool settle);
     bool CsiKey(char final, std::string_view params, KeyEvent& key) const;
+    // The key of CSI n ~ (and urxvt's n ^, n @, n $), before modifiers.
+    bool NumberedKey(int n, KeyEvent& key) const;
     std::string_view Front(size_t used) const { return std::string_view(buf_).substr(0, used); }
     void EmitKey(KeyEvent key, std::string_view raw, bool fromSequence);
     void EmitMouse(const MouseEvent& m, std::string_view raw);

@@ -128,7 +128,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
             i = close + 1;
             continue;
         }
-        char32_t cp;
+        char32_t cp = 0;
         size_t used = DecodeUtf8(script.substr(i), cp);
         uint8_t code;
         if (used == 0) {
@@ -139,7 +139,10 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
             if (!mapped) return fail(i, line, column, "character without a code page 437 code");
             code = *mapped;
         }
-        steps.push_back({ScriptStep::Kind::Key, {code, 0}});
+        // A symbol such as "¶" is typed text, as a terminal delivers it; the
+        // control byte of the same code (or its name, {C-T}) is the control key.
+        const bool symbol = code < 32 && cp >= 0x80;
+        steps.push_back({ScriptStep::Kind::Key, symbol ? KeyPair{0, 0, code} : KeyPair{code, 0}});
         ahead.reset();
         i += used;
         ++column;
@@ -149,6 +152,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
 }
 
 std::string KeyName(KeyPair key) {
+    if (key.symbol != 0) return Cp437ToUtf8(std::string(1, static_cast<char>(key.symbol)));
     // Enter, Tab and BS are also control codes: the plain name wins.
     std::string found;
     for (const auto& [name, pair] : NamedKeys())

@@ -26,6 +26,8 @@ TerminalEnv ReadTerminalEnv() {
     env.term = Env("TERM");
     env.colorTerm = Env("COLORTERM");
     env.noColor = !Env("NO_COLOR").empty();
+    env.insideTmux = !Env("TMUX").empty();
+    env.insideScreen = !Env("STY").empty();
     int err = 0;
     if (!env.term.empty() && setupterm(env.term.c_str(), STDOUT_FILENO, &err) == 0) {
         env.knownToTerminfo = true;
@@ -62,9 +64,15 @@ TerminalCaps ChooseCaps(const TerminalEnv& env) {
 }
 
 TerminalKind ChooseKind(const TerminalEnv& env) {
-    return IsLinuxConsole(env) ? TerminalKind::LinuxConsole : TerminalKind::Xterm;
+    if (IsLinuxConsole(env)) return TerminalKind::LinuxConsole;
+    if (StartsWith(env.term, "rxvt")) return TerminalKind::Rxvt;
+    return TerminalKind::Xterm;
 }
 
-bool ChooseMouse(const TerminalEnv& env) { return !IsLinuxConsole(env) && env.term != "dumb"; }
+bool ChooseMouse(const TerminalEnv& env) {
+    // tmux may call itself "screen" too; it lets Esc through.
+    const bool gnuScreen = StartsWith(env.term, "screen") && (env.insideScreen || !env.insideTmux);
+    return !IsLinuxConsole(env) && env.term != "dumb" && !gnuScreen;
+}
 
 }  // namespace vora::platform

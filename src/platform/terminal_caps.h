@@ -16,6 +16,8 @@ struct TerminalEnv {
     int colours = -1;       // terminfo "colors", -1 when unknown
     bool knownToTerminfo = false;
     bool hasCursorStyle = false;  // terminfo "Ss" (DECSCUSR)
+    bool insideTmux = false;      // TMUX set: tmux, whatever TERM says
+    bool insideScreen = false;    // STY set: GNU screen (perhaps with tmux inside it or around it)
 };
 
 // Reads the environment and the terminfo entry of TERM.
@@ -23,7 +25,9 @@ TerminalEnv ReadTerminalEnv();
 
 TerminalCaps ChooseCaps(const TerminalEnv& env);
 TerminalKind ChooseKind(const TerminalEnv& env);
-// The terminal reports the mouse when asked (xterm's SGR mouse modes).
+// The terminal reports the mouse when asked (xterm's SGR mouse modes). Not
+// under GNU screen: while mouse tracking is on it holds back every lone Esc
+// until another byte comes, so that Esc would never arrive alone.
 bool ChooseMouse(const TerminalEnv& env);
 
 }  // namespace vora::platform

@@ -18,7 +18,7 @@
 #include "platform/key_decoder.h"
 #include "platform/key_script.h"
 #include "platform/terminal_caps.h"
-#include "platform/terminal_mouse.h"
+#include "platform/terminal_input.h"
 #include "platform/terminal_writer.h"
 
 namespace vora::platform {
@@ -103,14 +103,14 @@ int64_t SteadyMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-class TerminalConsole : public Console {
+class TerminalConsole : public Console, private TerminalPort {
 public:
     TerminalConsole(const TerminalEnv& env)
         : caps_(ChooseCaps(env)),
           kind_(ChooseKind(env)),
           mouse_(ChooseMouse(env)),
           writer_(caps_),
-          decoder_(kind_) {}
+          input_(*this, kind_) {}
 
     ~TerminalConsole() override { Leave(); }
 
@@ -142,33 +142,16 @@ public:
 
     bool FrameDue() override { return SteadyMs() - lastPresentMs_ >= kPresentIntervalMs; }
 
-    bool KeyWaiting() override {
-        Pump(0);
-        return HasKey() || decoder_.WaitMs(SteadyMs()) >= 0;
-    }
+    bool KeyWaiting() override { return input_.KeyWaiting(); }
 
     std::optional<KeyPair> ReadKey(int timeoutMs) override {
-        auto in = ReadInput(timeoutMs);
+        auto in = input_.ReadInput(timeoutMs);
         if (!in) return std::nullopt;
         return in->key;
     }
 
     // A key with the bytes it came from (the key test shows both).
-    std::optional<DecodedInput> ReadInput(int timeoutMs) {
-        const int64_t deadline = SteadyMs() + std::max(timeoutMs, 0);
-        for (;;) {
-            if (auto key = TakeKey()) return key;
-            const int64_t now = SteadyMs();
-            int64_t wait = deadline - now;
-            // A lone Esc is settled after its short wait even when the caller waits less.
-            if (int64_t esc = decoder_.WaitMs(now); esc >= 0) wait = std::max(wait, esc);
-            if (wait <= 0) {
-                Pump(0);
-                return TakeKey();
-            }
-            Pump(static_cast<int>(wait));
-        }
-    }
+    std::optional<DecodedInput> ReadInput(int timeoutMs) { return input_.ReadInput(timeoutMs); }
 
     void Bell() override { Write("\a"); }
 
@@ -176,12 +159,9 @@ public:
 
     bool MousePresent() override { return mouse_; }
 
-    MouseReport ReadMouse() override {
-        Pump(0);
-        return tracker_.Read(SteadyMs());
-    }
+    MouseReport ReadMouse() override { return input_.ReadMouse(); }
 
-    void PlaceMouse(int row, int col) override { tracker_.Place(row, col); }
+    void PlaceMouse(int row, int col) override { input_.PlaceMouse(row, col); }
 
     void Suspend() override { Leave(); }
 
@@ -262,7 +242,10 @@ private:
         if (haveFrame_) Write(writer_.Render(last_));
     }
 
-    int HeldMods() const {
+    // The terminal as the key reader sees it.
+    int64_t NowMs() override { return SteadyMs(); }
+
+    int HeldMods() override {
         if (kind_ != TerminalKind::LinuxConsole) return 0;
         char arg = TIOCL_GETSHIFTSTATE;
         if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) != 0) return 0;
@@ -274,62 +257,37 @@ private:
         return m;
     }
 
-    // Reads what arrives within `waitMs` and decodes it; mouse reports go to
-    // the tracker, beeps to the bell, keys to the queue.
-    void Pump(int waitMs) {
+    bool KeysBlind() override { return noticeShown_; }
+
+    std::string Read(int waitMs) override {
         if (g_resized && haveFrame_) Show();
+        std::string bytes;
         pollfd pfd{STDIN_FILENO, POLLIN, 0};
         int ready = ::poll(&pfd, 1, waitMs);
         if (ready > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
             char buf[512];
             ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
             if (n > 0) {
-                decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), SteadyMs(), HeldMods());
+                bytes.assign(buf, static_cast<size_t>(n));
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                closed_ = true;
+                // The terminal went away (hang-up): nothing more can be read.
+                Leave();
+                std::_Exit(1);
             }
         }
         if (g_resized && haveFrame_) Show();
-        decoder_.Tick(SteadyMs());
-        while (decoder_.HasInput()) {
-            DecodedInput in = decoder_.Take();
-            switch (in.kind) {
-                case DecodedInput::Kind::Mouse: tracker_.OnEvent(in.mouse, SteadyMs()); break;
-                case DecodedInput::Kind::Beep: Bell(); break;
-                case DecodedInput::Kind::Key:
-                    // Keys typed while the screen cannot be seen would act blindly.
-                    if (!noticeShown_) keys_.push_back(std::move(in));
-                    break;
-            }
-        }
-        if (closed_) {
-            // The terminal went away (hang-up): nothing more can be read.
-            Leave();
-            std::_Exit(1);
-        }
-    }
-
-    bool HasKey() const { return !keys_.empty(); }
-
-    std::optional<DecodedInput> TakeKey() {
-        if (keys_.empty()) return std::nullopt;
-        DecodedInput in = std::move(keys_.front());
-        keys_.pop_front();
-        return in;
+        return bytes;
     }
 
     TerminalCaps caps_;
     TerminalKind kind_;
     bool mouse_;
     ScreenWriter writer_;
-    KeyDecoder decoder_;
-    MouseTracker tracker_;
-    std::deque<DecodedInput> keys_;
+    TerminalInput input_;
     Frame last_;
     bool haveFrame_ = false;
     bool entered_ = false;
     bool noticeShown_ = false;
-    bool closed_ = false;
     int rows_ = kScreenRows, cols_ = kScreenCols;
     int64_t lastPresentMs_ = -kPresentIntervalMs;
 };
@@ -382,7 +340,9 @@ int RunKeyTest() {
         auto in = console.ReadInput(250);
         if (!in) continue;
         char head[24];
-        std::snprintf(head, sizeof head, " %5d %6d  ", in->key.first, in->key.second);
+        // A typed symbol shows its code; its name tells it from the control key.
+        std::snprintf(head, sizeof head, " %5d %6d  ", in->key.symbol ? in->key.symbol : in->key.first,
+                      in->key.second);
         std::string name = Utf8ToCp437(KeyName(in->key));
         name.resize(std::max<size_t>(name.size(), 12), ' ');
         std::string bytes;

@@ -19,6 +19,9 @@ public:
     void OnEvent(const MouseEvent& e, int64_t nowMs);
     MouseReport Read(int64_t nowMs);
     void Place(int row, int col);
+    // A key was typed: a button still held stops repeating, as though it
+    // had been let go (its release may never come).
+    void EndHold() { held_ = 0; }
 
 private:
     int held_ = 0;     // 1 left, 2 right

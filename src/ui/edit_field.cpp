@@ -90,8 +90,9 @@ int EditField(Program& p, int relRow, int relCol, std::string& value, int width,
         }
         MoveCursor(p, row, col + pos - first);
         KeyPair k = GetKey(p);
+        const bool symbol = k.symbol != 0;  // typed text, whatever control key shares its code
 
-        if (k.first == 0) {
+        if (k.first == 0 && !symbol) {
             firstKeyDone = true;
             switch (k.second) {
                 case key::Left: --pos; break;
@@ -117,9 +118,9 @@ int EditField(Program& p, int relRow, int relCol, std::string& value, int width,
             continue;
         }
 
-        char c = static_cast<char>(k.first);
+        char c = static_cast<char>(symbol ? k.symbol : k.first);
         if (p.ui.AnswerInCapitals) c = ToCapital(c);
-        switch (k.first) {
+        switch (symbol ? 0 : k.first) {
             case key::Esc:
                 buffer.assign(static_cast<size_t>(room), kPadChar);
                 endKey = 0;
@@ -145,8 +146,8 @@ int EditField(Program& p, int relRow, int relCol, std::string& value, int width,
         // A typed character.
         if (!p.ui.LineInsertMode) {
             if (pos == 0 && !firstKeyDone) buffer.assign(static_cast<size_t>(room), kPadChar);
-            if (static_cast<unsigned char>(c) < 32) {
-                Beep(p);
+            if (static_cast<unsigned char>(c) < 32 && !symbol) {
+                Beep(p);  // a control key with no work here
             } else {
                 if (pos < room) buffer[static_cast<size_t>(pos)] = c;
                 ++pos;

@@ -479,6 +479,35 @@ TEST_F(DataEntryTest, FieldEditingKeys) {
     EXPECT_EQ(console->bells(), 1);  // typing past the end beeps
 }
 
+// Symbols typed as text share their codes with control keys; they go into
+// the field as characters, while the control keys themselves still act.
+TEST_F(DataEntryTest, SymbolsTypedAsTextAreCharacters) {
+    struct Case {
+        const char* keys;
+        std::string value;  // field 1 (width 6) afterwards
+    } cases[] = {
+        {"x\u00b6y", "x\x14y   "},                       // ¶ has the code of Ctrl-T (the time)
+        {"\u00a7", "\x15     "},                         // §, Shift-3 on a German keyboard
+        {"\u263a\u2665\u2022\u25d8", "\x01\x03\x07\x08  "},  // ☺ ♥ • ◘: Ctrl-A, Ctrl-C, Ctrl-G, Backspace
+        {"a\u2190b", "a\x1b" "b   "},                     // ←: Esc's code
+        {"a\u266ab", "a\x0d" "b   "},                     // ♪: Enter's
+        {"a\u25cbb", "a\x09" "b   "},                     // ○: Tab's
+        {"\u2666\u2193\u2663", "\x04\x19\x05   "},          // ♦ ↓ ♣: Ctrl-D (the date), Ctrl-Y (clear), Ctrl-E
+        {"AB{C-T}", "12:00:"},                           // Ctrl-T itself still inserts the time
+        {"AB\x14", "12:00:"},                            // and so does its control byte in a script
+        {"AB{C-Y}", "      "},
+    };
+    for (const Case& c : cases) {
+        Run("", c.keys);
+        EXPECT_EQ(p->fields.value[1], c.value) << c.keys;
+        EXPECT_EQ(TextAt(*p, 3, 10, 6), c.value) << c.keys;
+        EXPECT_EQ(p->entry.CurrentField, 1) << c.keys;
+        EXPECT_FALSE(closed) << c.keys;
+        EXPECT_FALSE(p->keys.MouseOn) << c.keys;
+        EXPECT_EQ(console->bells(), 0) << c.keys;
+    }
+}
+
 TEST_F(DataEntryTest, TypingMakesTheRecordUnsavedAndMovingDoesNot) {
     Run(Records(1), "{PgDn}{Right}{Enter}{Ins}{Ins}");
     EXPECT_TRUE(p->records.RecordClean);

@@ -183,6 +183,30 @@ TEST_F(MacroRecording, KeysWithoutASafeLineAreRefused) {
         EXPECT_TRUE(SafeMacroBytes(form)) << int(form.back());
 }
 
+// A symbol typed as text (¶ is 20) would be stored as its code, which a
+// macro plays as the control key (Ctrl-T): while recording it is refused. A
+// stored code 20 keeps its meaning and plays as Ctrl-T.
+TEST_F(MacroRecording, SymbolsAreRefusedAndStoredCodesPlayAsControlKeys) {
+    OpenWith({}, "{C-F9}{A-S}{Enter}a\u00b6b{C-F9}");
+    RunEntry();
+    EXPECT_EQ(console->bells(), 1);
+    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{31, "ab"}}));
+    EXPECT_EQ(Value(1), Pad("ab", 6));
+
+    OpenWith({MacroLine(30, "x\x14")}, "{A-A}");
+    RunEntry();
+    EXPECT_EQ(Value(1), "12:00:");
+
+    // Nor is a symbol a hot key.
+    std::filesystem::remove("MACROS.QBX");
+    OpenWith({}, "{C-F9}\u00b6q");
+    RunEntry();
+    EXPECT_EQ(console->bells(), 1);
+    EXPECT_FALSE(p->macros.Recording);
+    EXPECT_FALSE(std::filesystem::exists("MACROS.QBX"));
+    EXPECT_EQ(Value(1), Pad("q", 6));
+}
+
 // A macro holding byte 255 stands before the one re-recorded: the old line is
 // still found, so one line remains for the key, and the others are kept.
 TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {

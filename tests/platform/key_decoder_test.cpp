@@ -24,6 +24,7 @@ std::vector<KeyPair> Decode(std::string_view bytes, TerminalKind kind = Terminal
 
 constexpr KeyPair Ext(uint8_t scan) { return {0, scan}; }
 constexpr KeyPair Chr(uint8_t c) { return {c, 0}; }
+constexpr KeyPair Sym(uint8_t c) { return {0, 0, c}; }
 constexpr KeyPair kBeep{255, 255};
 
 struct Case {
@@ -69,17 +70,114 @@ TEST(KeyDecoder, XtermFamilySequences) {
         TerminalKind::Xterm);
 }
 
-TEST(KeyDecoder, LinuxConsoleSequences) {
-    ExpectEach(
-        {
-            {"\x1b[[A", Ext(59)},   {"\x1b[[B", Ext(60)},   {"\x1b[[C", Ext(61)},   {"\x1b[[D", Ext(62)},
-            {"\x1b[[E", Ext(63)},   {"\x1b[17~", Ext(64)},  {"\x1b[21~", Ext(68)},  {"\x1b[23~", Ext(84)},
-            {"\x1b[24~", Ext(85)},  {"\x1b[25~", Ext(86)},  {"\x1b[26~", Ext(87)},  {"\x1b[28~", Ext(88)},
-            {"\x1b[29~", Ext(89)},  {"\x1b[31~", Ext(90)},  {"\x1b[32~", Ext(91)},  {"\x1b[33~", Ext(92)},
-            {"\x1b[34~", Ext(93)},  {"\x1b[1~", Ext(71)},   {"\x1b[4~", Ext(79)},   {"\x1b[2~", Ext(82)},
-            {"\x1b[3~", Ext(83)},   {"\x1b[5~", Ext(73)},   {"\x1b[6~", Ext(81)},   {"\x1b[A", Ext(72)},
-        },
-        TerminalKind::LinuxConsole);
+// What each terminal sends for the keys (from its terminfo entry, its
+// keymap and what its keys were seen to send) and the pair each must give.
+TEST(KeyDecoder, EveryTerminalsKeys) {
+    struct TerminalCase {
+        const char* terminal;
+        TerminalKind kind;
+        const char* key;
+        const char* bytes;
+        KeyPair pair;  // {0, 0}: no key at all
+    } cases[] = {
+        {"xterm", TerminalKind::Xterm, "F1", "\x1bOP", Ext(59)},
+        {"xterm", TerminalKind::Xterm, "F10", "\x1b[21~", Ext(68)},
+        {"xterm", TerminalKind::Xterm, "F11", "\x1b[23~", Ext(133)},
+        {"xterm", TerminalKind::Xterm, "Shift-F1", "\x1b[1;2P", Ext(84)},
+        {"xterm", TerminalKind::Xterm, "Shift-F10", "\x1b[21;2~", Ext(93)},
+        {"xterm", TerminalKind::Xterm, "Ctrl-F1", "\x1b[1;5P", Ext(94)},
+        {"xterm", TerminalKind::Xterm, "Alt-F4", "\x1b[1;3S", Ext(107)},
+        {"xterm", TerminalKind::Xterm, "Home", "\x1b[H", Ext(71)},
+        {"xterm", TerminalKind::Xterm, "Home, cursor keys mode", "\x1bOH", Ext(71)},
+        {"xterm", TerminalKind::Xterm, "Ctrl-Left", "\x1b[1;5D", Ext(115)},
+        {"xterm", TerminalKind::Xterm, "Ctrl-PgUp", "\x1b[5;5~", Ext(132)},
+        {"xterm", TerminalKind::Xterm, "Alt-Y, metaSendsEscape", "\x1by", Ext(21)},
+        {"xterm", TerminalKind::Xterm, "Backspace", "\x7f", Chr(8)},
+        {"xterm", TerminalKind::Xterm, "Menu", "\x1b[29~", {}},
+        {"xterm", TerminalKind::Xterm, "keypad Enter, application keypad", "\x1bOM", Chr(13)},
+        {"VTE", TerminalKind::Xterm, "F1", "\x1bOP", Ext(59)},
+        {"VTE", TerminalKind::Xterm, "Shift-F2", "\x1b[1;2Q", Ext(85)},
+        {"VTE", TerminalKind::Xterm, "Ctrl-F10", "\x1b[21;5~", Ext(103)},
+        {"VTE", TerminalKind::Xterm, "End", "\x1b[F", Ext(79)},
+        {"VTE", TerminalKind::Xterm, "Ctrl-End", "\x1b[1;5F", Ext(117)},
+        {"VTE", TerminalKind::Xterm, "Menu", "\x1b[29~", {}},
+        {"kitty", TerminalKind::Xterm, "F5", "\x1b[15~", Ext(63)},
+        {"kitty", TerminalKind::Xterm, "Shift-F5", "\x1b[15;2~", Ext(88)},
+        {"kitty", TerminalKind::Xterm, "Ctrl-Right", "\x1b[1;5C", Ext(116)},
+        {"kitty", TerminalKind::Xterm, "Alt-A", "\x1b" "a", Ext(30)},
+        {"alacritty", TerminalKind::Xterm, "keypad Enter", "\n", Chr(13)},
+        {"alacritty", TerminalKind::Xterm, "Ctrl-Home", "\x1b[1;5H", Ext(119)},
+        {"tmux", TerminalKind::Xterm, "Home", "\x1b[1~", Ext(71)},
+        {"tmux", TerminalKind::Xterm, "End", "\x1b[4~", Ext(79)},
+        {"tmux", TerminalKind::Xterm, "keypad Enter", "\n", Chr(13)},
+        {"tmux", TerminalKind::Xterm, "Shift-F3", "\x1b[1;2R", Ext(86)},
+        {"GNU screen", TerminalKind::Xterm, "F1", "\x1bOP", Ext(59)},
+        {"GNU screen", TerminalKind::Xterm, "Home", "\x1b[1~", Ext(71)},
+        {"GNU screen", TerminalKind::Xterm, "Left, cursor keys mode", "\x1bOD", Ext(75)},
+        {"urxvt", TerminalKind::Rxvt, "F1", "\x1b[11~", Ext(59)},
+        {"urxvt", TerminalKind::Rxvt, "F10", "\x1b[21~", Ext(68)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F1", "\x1b[23~", Ext(84)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F2", "\x1b[24~", Ext(85)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F3", "\x1b[25~", Ext(86)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F6", "\x1b[29~", Ext(89)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F10", "\x1b[34~", Ext(93)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-F1", "\x1b[11^", Ext(94)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-F5", "\x1b[15^", Ext(98)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-F10", "\x1b[21^", Ext(103)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Shift-F1", "\x1b[23^", Ext(94)},
+        {"urxvt", TerminalKind::Rxvt, "Alt-F1", "\x1b\x1b[11~", Ext(104)},
+        {"urxvt", TerminalKind::Rxvt, "Alt-F10", "\x1b\x1b[21~", Ext(113)},
+        {"urxvt", TerminalKind::Rxvt, "Home", "\x1b[7~", Ext(71)},
+        {"urxvt", TerminalKind::Rxvt, "End", "\x1b[8~", Ext(79)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Home", "\x1b[7^", Ext(119)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-End", "\x1b[8^", Ext(117)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-PgUp", "\x1b[5^", Ext(132)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-PgDn", "\x1b[6^", Ext(118)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Ins", "\x1b[2^", Ext(146)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Del", "\x1b[3^", Ext(147)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Home", "\x1b[7$", Ext(71)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Del", "\x1b[3$", Ext(83)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Up", "\x1bOa", Ext(141)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Down", "\x1bOb", Ext(145)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Right", "\x1bOc", Ext(116)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Left", "\x1bOd", Ext(115)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Up", "\x1b[a", Ext(72)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Left", "\x1b[d", Ext(75)},
+        {"urxvt", TerminalKind::Rxvt, "Alt-Left", "\x1b\x1b[D", Ext(155)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Tab", "\x1b[Z", Ext(15)},
+        {"urxvt", TerminalKind::Rxvt, "keypad Enter", "\x1bOM", Chr(13)},
+        {"Linux console", TerminalKind::LinuxConsole, "F1", "\x1b[[A", Ext(59)},
+        {"Linux console", TerminalKind::LinuxConsole, "F5", "\x1b[[E", Ext(63)},
+        {"Linux console", TerminalKind::LinuxConsole, "F6", "\x1b[17~", Ext(64)},
+        {"Linux console", TerminalKind::LinuxConsole, "F10", "\x1b[21~", Ext(68)},
+        {"Linux console", TerminalKind::LinuxConsole, "F11", "\x1b[23~", Ext(133)},
+        {"Linux console", TerminalKind::LinuxConsole, "F12", "\x1b[24~", Ext(134)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F1 (F13)", "\x1b[25~", Ext(84)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F2 (F14)", "\x1b[26~", Ext(85)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F3 (F15)", "\x1b[28~", Ext(86)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F4 (F16)", "\x1b[29~", Ext(87)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F5 (F17)", "\x1b[31~", Ext(88)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F6 (F18)", "\x1b[32~", Ext(89)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F7 (F19)", "\x1b[33~", Ext(90)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F8 (F20)", "\x1b[34~", Ext(91)},
+        {"Linux console", TerminalKind::LinuxConsole, "Pause", "\x1b[P", {}},
+        {"Linux console", TerminalKind::LinuxConsole, "Home", "\x1b[1~", Ext(71)},
+        {"Linux console", TerminalKind::LinuxConsole, "End", "\x1b[4~", Ext(79)},
+        {"Linux console", TerminalKind::LinuxConsole, "Ins", "\x1b[2~", Ext(82)},
+        {"Linux console", TerminalKind::LinuxConsole, "Del", "\x1b[3~", Ext(83)},
+        {"Linux console", TerminalKind::LinuxConsole, "PgUp", "\x1b[5~", Ext(73)},
+        {"Linux console", TerminalKind::LinuxConsole, "PgDn", "\x1b[6~", Ext(81)},
+        {"Linux console", TerminalKind::LinuxConsole, "Up", "\x1b[A", Ext(72)},
+        {"Linux console", TerminalKind::LinuxConsole, "Backspace", "\x7f", Chr(8)},
+    };
+    for (const TerminalCase& c : cases) {
+        const std::vector<KeyPair> want = c.pair == KeyPair{} ? std::vector<KeyPair>{} : std::vector<KeyPair>{c.pair};
+        // Followed by a letter: a key that gives nothing must not swallow the next.
+        std::vector<KeyPair> then = want;
+        then.push_back(Chr('x'));
+        EXPECT_EQ(Decode(c.bytes, c.kind), want) << c.terminal << ": " << c.key;
+        EXPECT_EQ(Decode(std::string(c.bytes) + "x", c.kind), then) << c.terminal << ": " << c.key << ", then x";
+    }
 }
 
 TEST(KeyDecoder, HeldModifiersOfTheLinuxConsole) {
@@ -91,7 +189,8 @@ TEST(KeyDecoder, HeldModifiersOfTheLinuxConsole) {
         {"\x1b[[A", mods::Ctrl, Ext(94)},      {"\x1b[[A", mods::Alt, Ext(104)},
         {"\x1b[21~", mods::Ctrl, Ext(103)},    {"\x1b[D", mods::Ctrl, Ext(115)},
         {"\x1b[C", mods::Ctrl, Ext(116)},      {"\x1b[1~", mods::Ctrl, Ext(119)},
-        {"\x1b[4~", mods::Ctrl, Ext(117)},     {"\x1b[23~", mods::Ctrl, Ext(84)},  // already Shift-F1
+        {"\x1b[4~", mods::Ctrl, Ext(117)},     {"\x1b[25~", mods::Ctrl, Ext(84)},  // already Shift-F1
+        {"\x1b[25~", mods::Shift, Ext(84)},    {"\x1b[[A", mods::Shift, Ext(84)},
         {"a", mods::Ctrl, Chr('a')},  // characters carry their own control codes
     };
     for (const auto& c : cases)
@@ -104,7 +203,7 @@ TEST(KeyDecoder, CharactersControlCodesAndAlt) {
         {
             {"a", Chr('a')},    {"Z", Chr('Z')},     {"\r", Chr(13)},     {"\t", Chr(9)},
             {"\x7f", Chr(8)},   {"\x08", Chr(8)},    {"\x01", Chr(1)},    {"\x04", Chr(4)},
-            {"\x1a", Chr(26)},  {"\x07", Chr(7)},    {"\x1c", Chr(28)},   {"\n", Chr(10)},
+            {"\x1a", Chr(26)},  {"\x07", Chr(7)},    {"\x1c", Chr(28)},   {"\n", Chr(13)},
             {"\x1b" "a", Ext(30)},  {"\x1b" "A", Ext(30)},  {"\x1bz", Ext(44)},  {"\x1bq", Ext(16)},
             {"\x1b" "1", Ext(120)}, {"\x1b" "9", Ext(128)}, {"\x1b" "0", Ext(129)},
             {"\x1b-", Ext(130)},    {"\x1b\r", Ext(28)},    {"\x1b\x7f", Ext(14)},
@@ -131,6 +230,16 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
         {"\xe0\x81\x81", {kBeep, kBeep, kBeep}},   // nor is "A" in three bytes
         {"\xed\xa0\x80", {kBeep, kBeep, kBeep}},   // a surrogate
         {"\x1b\xc3\xa9", {Chr(130)}},             // Alt with é: no PC code, the character
+        // Symbols whose codes 1-31 the control keys share are text, never those keys.
+        {"\xc2\xb6", {Sym(20)}},                  // ¶, not Ctrl-T
+        {"\xc2\xa7", {Sym(21)}},                  // §
+        {"\xe2\x86\x90", {Sym(27)}},              // ←, not Esc
+        {"\xe2\x96\xb2" "1", {Sym(30), Chr('1')}},  // ▲ starts no chord
+        {"\xe2\x96\xbc" "a", {Sym(31), Chr('a')}},  // nor does ▼
+        {"\x1b\xc2\xb6", {Sym(20)}},             // Alt with ¶: the symbol
+        {"\x1b[182u", {Sym(20)}},                 // ¶ as kitty names it
+        {"\x1f" "c\xc2\xb6", {Sym(20)}},          // a chord's Ctrl makes it no control key
+        {"\x14", {Chr(20)}},                      // while Ctrl-T itself is Ctrl-T
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
 }

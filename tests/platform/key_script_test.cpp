@@ -31,6 +31,7 @@ TEST(KeyScript, NamesBecomeTheirPairs) {
         {"{A-9}", {0, 128}},     {"{A-0}", {0, 129}},      {"{C-A}", {1, 0}},       {"{C-Z}", {26, 0}},
         {"{C-Left}", {0, 115}},  {"{C-Right}", {0, 116}},  {"{C-Home}", {0, 119}},  {"{C-End}", {0, 117}},
         {"{{", {'{', 0}},        {"\xC3\xA9", {130, 0}},   {"\xE2\x94\x80", {196, 0}},
+        {"\xC2\xB6", {0, 0, 20}},  {"\x14", {20, 0}},  // ¶ is typed text; its code's byte is Ctrl-T
     };
     for (const Case& c : cases) {
         auto keys = Keys(c.script);
@@ -91,7 +92,7 @@ TEST(KeyScript, AheadKeysStandWaitingBeforeTheyAreAskedFor) {
 }
 
 TEST(KeyScript, KeyNameRoundTrips) {
-    for (const char* name : {"{F1}", "{S-F5}", "{A-X}", "{C-Left}", "{Enter}", "q", "{{"}) {
+    for (const char* name : {"{F1}", "{S-F5}", "{A-X}", "{C-Left}", "{Enter}", "q", "{{", "\xC2\xB6", "{C-T}"}) {
         auto keys = Keys(name);
         ASSERT_EQ(keys.size(), 1u);
         EXPECT_EQ(KeyName(keys[0]), name);

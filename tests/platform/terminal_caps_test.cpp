@@ -25,7 +25,12 @@ TEST(TerminalCaps, ColoursCursorAndKindFromTheEnvironment) {
         {"xterm-256color", "truecolor", true, 256, true, ColourMode::Mono, CursorStyle::Decscusr, TerminalKind::Xterm,
          true},  // NO_COLOR wins
         {"xterm", "", false, 8, false, ColourMode::Eight, CursorStyle::Decscusr, TerminalKind::Xterm, true},
-        {"screen", "", false, 8, false, ColourMode::Eight, CursorStyle::Decscusr, TerminalKind::Xterm, true},
+        {"screen", "", false, 8, false, ColourMode::Eight, CursorStyle::Decscusr, TerminalKind::Xterm, false},
+        {"screen-256color", "", false, 256, false, ColourMode::Sixteen, CursorStyle::Decscusr, TerminalKind::Xterm,
+         false},
+        {"rxvt-unicode-256color", "", false, 256, false, ColourMode::Sixteen, CursorStyle::None, TerminalKind::Rxvt,
+         true},
+        {"rxvt", "", false, 8, false, ColourMode::Eight, CursorStyle::None, TerminalKind::Rxvt, true},
         {"tmux-256color", "", false, 256, true, ColourMode::Sixteen, CursorStyle::Decscusr, TerminalKind::Xterm, true},
         {"linux", "", false, 8, false, ColourMode::Eight, CursorStyle::LinuxConsole, TerminalKind::LinuxConsole,
          false},
@@ -40,6 +45,12 @@ TEST(TerminalCaps, ColoursCursorAndKindFromTheEnvironment) {
         EXPECT_EQ(ChooseKind(env), c.kind) << c.term;
         EXPECT_EQ(ChooseMouse(env), c.mouse) << c.term;
     }
+    // tmux calling itself screen keeps the mouse: it lets a lone Esc through.
+    TerminalEnv tmux{"screen", "", false, 8, true, false, true};
+    EXPECT_TRUE(ChooseMouse(tmux));
+    // GNU screen run from a tmux pane keeps TMUX, and has STY.
+    TerminalEnv screenInTmux{"screen", "", false, 8, true, false, true, true};
+    EXPECT_FALSE(ChooseMouse(screenInTmux));
     // A terminal that terminfo does not know is taken as xterm-like.
     EXPECT_EQ(ChooseCaps({"someterm", "", false, -1, false, false}).colour, ColourMode::Sixteen);
 }

@@ -100,6 +100,30 @@ TEST_F(Tmux, KeyTestShowsThePairsOfKeysAndEndsOnEscEsc) {
     EXPECT_FALSE(ScreenHas("VORA key test"));
 }
 
+// GNU screen in tmux: screen passes a lone Esc on after its maptimeout, but
+// holds every one while the program inside tracks the mouse, so under
+// screen the program leaves the mouse off.
+TEST_F(Tmux, UnderGnuScreenEscComesAloneAndTheMouseStaysOff) {
+    if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
+    std::ofstream(dir_ / "screenrc") << "maptimeout 10\n";
+    Start("screen -c screenrc " + kVora + " --keytest; sleep 60");
+    Cmd("set -sg escape-time 0");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("VORA key test"); })) << Cmd("capture-pane -p");
+    for (int i = 0; i < 2; ++i) {
+        Keys("Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        Keys("y");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Screen()[7].find("   121      0  y") != std::string::npos; }))
+        << Cmd("capture-pane -p");
+    auto s = Screen();
+    EXPECT_NE(s[4].find("    27      0  {Esc}"), std::string::npos) << s[4];
+    EXPECT_NE(s[5].find("   121      0  y"), std::string::npos) << s[5];
+    EXPECT_NE(s[6].find("    27      0  {Esc}"), std::string::npos) << s[6];
+    EXPECT_EQ(Format("#{mouse_any_flag} #{mouse_standard_flag} #{mouse_button_flag}"), "0 0 0");
+}
+
 TEST_F(Tmux, TerminalIsRestoredWhenKilled) {
     StartVora("people");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("F10 - Menu"); })) << Cmd("capture-pane -p");

@@ -62,6 +62,10 @@ TEST_F(EditFieldTest, KeyScripts) {
         {"ABC", 3, "{Right}{Right}{Right}{Right}{Enter}", "ABC", 1, 1},
         {"", 10, "ab{Right}{Right}c{Enter}", "ab  c", 1, 0},     // gaps inside become blanks
         {"", 10, "ab  {Enter}", "ab  ", 1, 0},                   // trailing blanks typed stay
+        // Symbols typed as text are characters, never the control key of their code.
+        {"ABC", 10, "\u00a7\u00b6{Enter}", "\x15\x14", 1, 0},      // § ¶
+        {"ABC", 10, "{Right}\u2190\u25d8{Enter}", "A\x1b\x08", 1, 0},  // ← ◘: not Esc, not Backspace
+        {"", 10, "a\u266a{Enter}", "a\x0d", 1, 0},                   // ♪: not Enter
         {"", 10, "{Right}{Right} {Enter}", "", 1, 0},            // only blanks: nothing left
     };
     for (const EditCase& c : cases) {

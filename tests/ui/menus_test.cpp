@@ -50,6 +50,7 @@ TEST_F(MenuTest, VerticalKeyScripts) {
         {"mx{Enter}", "1101", 1, 0, 1, 0},     // Modify is disabled; x matches nothing
         {"o{Enter}", "0111", 2, 0, 2, 0},       // a disabled item's letter does nothing
         {"{Left}{Right}{F1}{Enter}", "1111", 2, 0, 2, 0},  // sideways ignored without a bar
+        {"\u2190\u266a{Down}{Enter}", "1111", 1, 0, 2, 0},  // ← and ♪ typed are neither Esc nor Enter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " " + c.mask);

@@ -1,0 +1,154 @@
+#include "platform/terminal_input.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace vora::platform {
+namespace {
+
+// A terminal whose bytes arrive at set moments, on a clock that moves only
+// while the reader waits.
+class ScriptedPort : public TerminalPort {
+public:
+    void At(int64_t ms, std::string bytes) { arrivals_.push_back({ms, std::move(bytes)}); }
+    int64_t NowMs() override { return now_; }
+    std::string Read(int waitMs) override {
+        if (arrivals_.empty() || arrivals_.front().ms > now_ + waitMs) {
+            now_ += waitMs;
+            return "";
+        }
+        now_ = std::max(now_, arrivals_.front().ms);
+        std::string bytes = std::move(arrivals_.front().bytes);
+        arrivals_.pop_front();
+        return bytes;
+    }
+    void Bell() override {}
+    // Lets time pass with nobody reading.
+    void Idle(int64_t ms) { now_ += ms; }
+
+private:
+    struct Arrival {
+        int64_t ms;
+        std::string bytes;
+    };
+    std::deque<Arrival> arrivals_;
+    int64_t now_ = 0;
+};
+
+constexpr KeyPair Chr(uint8_t c) { return {c, 0}; }
+constexpr KeyPair Ext(uint8_t scan) { return {0, scan}; }
+
+struct Arrival {
+    int64_t ms;
+    const char* bytes;
+};
+
+// The keys read one call after another with the caller's timeout, and the
+// moment each was handed over.
+struct Read {
+    KeyPair key;
+    int64_t ms;
+    bool operator==(const Read&) const = default;
+};
+
+std::vector<Read> ReadAll(const std::vector<Arrival>& arrivals, int timeoutMs, TerminalKind kind) {
+    ScriptedPort port;
+    for (const Arrival& a : arrivals) port.At(a.ms, a.bytes);
+    TerminalInput input(port, kind);
+    std::vector<Read> reads;
+    for (int calls = 0; calls < 20; ++calls) {
+        if (auto in = input.ReadInput(timeoutMs)) reads.push_back({in->key, port.NowMs()});
+    }
+    return reads;
+}
+
+void PrintTo(const Read& r, std::ostream* os) {
+    *os << "(" << int(r.key.first) << "," << int(r.key.second) << " at " << r.ms << ")";
+}
+
+// A lone Esc is settled after its own short wait, however long the caller
+// waits for a key: 250 ms with the mouse off and in the key test, 50 with it on.
+TEST(TerminalInput, LoneEscIsSettledAfterItsOwnWaitWhateverTheTimeout) {
+    const int64_t esc = KeyDecoder::kEscWaitMs;
+    struct Case {
+        const char* what;
+        std::vector<Arrival> arrivals;
+        int timeoutMs;
+        std::vector<Read> reads;
+    } cases[] = {
+        {"Esc alone", {{0, "\x1b"}}, 250, {{Chr(27), esc}}},
+        {"Esc, 40 ms, y", {{0, "\x1b"}, {40, "y"}}, 250, {{Chr(27), esc}, {Chr('y'), 40}}},
+        {"Esc, 60 ms, y, mouse on", {{0, "\x1b"}, {60, "y"}}, 50, {{Chr(27), esc}, {Chr('y'), 60}}},
+        {"Esc, 60 ms, y, no wait", {{0, "\x1b"}, {60, "y"}}, 0, {{Chr(27), esc}}},
+        {"Esc and y within the wait: Alt-Y", {{0, "\x1b"}, {10, "y"}}, 250, {{Ext(21), 10}}},
+        {"Esc and y in one read", {{0, "\x1by"}}, 250, {{Ext(21), 0}}},
+        {"a sequence split between reads", {{0, "\x1b"}, {5, "OP"}}, 250, {{Ext(59), 5}}},
+        {"a sequence split after Esc [", {{0, "\x1b["}, {15, "15~"}}, 50, {{Ext(63), 15}}},
+        {"a sequence a byte a millisecond", {{0, "\x1b"}, {1, "["}, {2, "2"}, {3, "1"}, {4, "~"}}, 50, {{Ext(68), 4}}},
+        {"Esc Esc, 100 ms, x", {{0, "\x1b\x1b"}, {100, "x"}}, 250, {{Chr(27), esc}, {Chr(27), esc}, {Chr('x'), 100}}},
+    };
+    for (TerminalKind kind : {TerminalKind::Xterm, TerminalKind::Rxvt, TerminalKind::LinuxConsole})
+        for (const Case& c : cases)
+            EXPECT_EQ(ReadAll(c.arrivals, c.timeoutMs, kind), c.reads) << c.what << ", kind " << int(kind);
+}
+
+// Bytes that keep coming without making a key hold the caller no longer
+// than its timeout; an Esc that came late in a wait is settled by the next.
+TEST(TerminalInput, ACallerIsHeldNoLongerThanItsTimeout) {
+    ScriptedPort port;
+    port.At(0, "\x1b]11;");  // a control string that never ends
+    for (int64_t ms = 5; ms <= 1000; ms += 5) port.At(ms, "a");
+    TerminalInput input(port, TerminalKind::Xterm);
+    EXPECT_FALSE(input.ReadInput(50));
+    EXPECT_LE(port.NowMs(), 50);
+
+    ScriptedPort late;
+    late.At(249, "\x1b");
+    late.At(289, "y");
+    TerminalInput second(late, TerminalKind::Xterm);
+    EXPECT_FALSE(second.ReadInput(250));
+    EXPECT_EQ(late.NowMs(), 250);
+    auto esc = second.ReadInput(250);
+    ASSERT_TRUE(esc);
+    EXPECT_EQ(esc->key, Chr(27));
+    EXPECT_EQ(late.NowMs(), 249 + KeyDecoder::kEscWaitMs);
+    auto y = second.ReadInput(250);
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->key, Chr('y'));
+}
+
+// A press whose release never comes (a paste, a terminal that drops it)
+// repeats its button only until a key is typed.
+TEST(TerminalInput, AnyKeyEndsAHeldButton) {
+    ScriptedPort port;
+    TerminalInput input(port, TerminalKind::Xterm);
+    // Bytes that arrive now, taken in at once.
+    auto arrive = [&](const char* bytes) {
+        port.At(port.NowMs(), bytes);
+        input.KeyWaiting();
+    };
+    arrive("\x1b[<0;41;11M");  // left pressed, never released
+    port.Idle(100);
+    EXPECT_EQ(input.ReadMouse().buttons, 1);
+    port.Idle(300);
+    EXPECT_EQ(input.ReadMouse().buttons, 1);  // held: it repeats
+    arrive("x");
+    port.Idle(300);
+    EXPECT_EQ(input.ReadMouse().buttons, 0);
+    auto key = input.ReadInput(0);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->key, Chr('x'));
+    port.Idle(300);
+    EXPECT_EQ(input.ReadMouse().buttons, 0);
+    arrive("\x1b[<0;41;11m");  // the late release changes nothing
+    port.Idle(300);
+    EXPECT_EQ(input.ReadMouse().buttons, 0);
+    arrive("\x1b[<2;41;11M");  // and the next press counts again
+    port.Idle(100);
+    EXPECT_EQ(input.ReadMouse().buttons, 2);
+}
+
+}  // namespace
+}  // namespace vora::platform
