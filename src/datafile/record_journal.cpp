@@ -126,6 +126,9 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
     file.WriteAt(offset, bytes.data(), bytes.size());
     file.Sync();
     platform::RemoveFile(journal);
+    // Gone from the disk as well: a journal brought back by a power cut
+    // would put its bytes back over records written since.
+    platform::SyncDirectoryOf(journal);
 }
 
 void ReplayJournal(platform::File& file, const std::string& journal, int recordLength) {
@@ -139,6 +142,7 @@ void ReplayJournal(platform::File& file, const std::string& journal, int recordL
         }
     }
     platform::RemoveFile(journal);
+    platform::SyncDirectoryOf(journal);  // as in RewriteStored
 }
 
 void SettleJournal(const std::string& datafileName, int recordLength) {

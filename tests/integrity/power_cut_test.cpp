@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,10 +17,13 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "datafile/record_file.h"
+#include "datafile/record_journal.h"
 #include "designer/save_design.h"
 #include "integrity_fixture.h"
 #include "opened_datafile.h"
+#include "platform/files.h"
 #include "platform/headless_console.h"
+#include "support/file_faults.h"
 #include "support/headless_program.h"
 #include "support/power_cut.h"
 #include "ui/screen/screen.h"
@@ -68,16 +72,18 @@ struct OpenT {
     ~OpenT() { CloseAllFiles(*h.p); }
 };
 
-// Stores record n with TOWN as its city, as a save from the screen does.
-bool SaveRecord(const Begin& begin, int n) {
+// Stores record n with `city` as its city, as a save from the screen does;
+// with `beginFirst` the recording starts before T is opened.
+bool SaveRecord(const Begin& begin, int n, const std::string& city = "TOWN", bool beginFirst = false) {
+    if (beginFirst) begin();
     OpenT t;
     if (!t.opened) return false;
     Program& p = *t.h.p;
     p.records.CurrentRecord = n;
     LoadCurrentRecord(p);
     SplitStoredRecord(p);
-    p.fields.value[2] = Field("TOWN");
-    begin();
+    p.fields.value[2] = Field(city);
+    if (!beginFirst) begin();
     return StoreRecord(p) == StoreResult::Stored;
 }
 
@@ -109,15 +115,36 @@ bool RunKeys(const Begin& begin, const char* keys) {
     return begun;
 }
 
+// Rewrites every record of T as `records` through the journal, which stays
+// behind (its removal fails), as a rewrite cut off at its end leaves it.
+void LeaveJournal(const std::vector<std::string>& records) {
+    platform::File file("T.QBX", platform::File::Mode::ReadWrite);
+    std::string bytes;
+    for (const std::string& r : records) bytes += r;
+    platform::ClearFaults();
+    platform::InjectFault(platform::FileOp::Remove, 1, EIO, false);
+    try {
+        RewriteStored(file, JournalPath("T"), 0, bytes, kRecordLength);
+    } catch (const platform::IoError&) {
+    }
+    platform::ClearFaults();
+    EXPECT_TRUE(fs::exists("T.QBJ")) << "no journal was left";
+}
+
+const char* const kReplaceCities = "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}N{Enter}";
+
 struct Operation {
     const char* name;
-    std::vector<std::string> records;            // T's records before it
-    std::function<bool(const Begin&)> run;       // true when it said it was done
-    Opened done;                                 // T as it leaves it
+    std::function<void()> setup;              // T before it, in the current directory
+    Opened old;                               // T as it opens then
+    std::function<bool(const Begin&)> run;    // true when it said it was done
+    Opened done;                              // T as it leaves it
+    std::vector<Opened> between = {};         // states of T it passes through, for one made of steps
 };
 
 std::vector<Operation> Operations() {
     const std::vector<std::string> many = Numbered(210);
+    const auto writeMany = [many] { WriteT(many); };
     auto savedAcross = many;
     savedAcross[204] = InTown(savedAcross[204]);  // record 205 lies on both sides of offset 4096
     auto savedWithin = many;
@@ -126,6 +153,13 @@ std::vector<Operation> Operations() {
     appended.push_back(Field("NEW") + Field(""));  // record 26 lies on both sides of offset 512
     std::vector<std::string> replaced;
     for (const std::string& r : many) replaced.push_back(InTown(r));
+    auto replacedThenSaved = replaced;
+    replacedThenSaved[2] = Field("NAME3") + Field("RIVER");
+    // Deleting record 2 moves the last record into its place, then blanks the last.
+    auto deleted = many;
+    deleted[1] = many.back();
+    auto movedNotBlanked = deleted;
+    deleted.pop_back();
     auto unsorted = many;
     std::reverse(unsorted.begin(), unsorted.end());
     std::rotate(unsorted.begin(), unsorted.begin() + 70, unsorted.end());
@@ -134,17 +168,40 @@ std::vector<Operation> Operations() {
     std::vector<std::string> widened;
     for (const std::string& r : many) widened.push_back(r + std::string(5, ' '));
     return {
-        {"a record save across a page", many, [](const Begin& b) { return SaveRecord(b, 205); }, OpenedT(savedAcross)},
-        {"a record save within a page", many, [](const Begin& b) { return SaveRecord(b, 3); }, OpenedT(savedWithin)},
-        {"an append (F5, F1)", Numbered(25), [](const Begin& b) { return RunKeys(b, "{F5}NEW{F1}"); },
-         OpenedT(appended)},
-        {"a replace pass (Shift-F3)", many,
-         [](const Begin& b) { return RunKeys(b, "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}N{Enter}"); },
+        {"a record save across a page", writeMany, OpenedT(many), [](const Begin& b) { return SaveRecord(b, 205); },
+         OpenedT(savedAcross)},
+        {"a record save within a page", writeMany, OpenedT(many), [](const Begin& b) { return SaveRecord(b, 3); },
+         OpenedT(savedWithin)},
+        {"an append (F5, F1)", [] { WriteT(Numbered(25)); }, OpenedT(Numbered(25)),
+         [](const Begin& b) { return RunKeys(b, "{F5}NEW{F1}"); }, OpenedT(appended)},
+        {"a replace pass (Shift-F3)", writeMany, OpenedT(many), [](const Begin& b) { return RunKeys(b, kReplaceCities); },
          OpenedT(replaced)},
-        {"a sort (Alt-F8)", unsorted, [](const Begin& b) { return RunKeys(b, "{F6}{A-F8}y{Enter}"); },
-         OpenedT(sorted)},
-        {"a design save that widens a field", many, WidenCity, OpenedT(widened)},
+        {"a delete (Ctrl-F5)", writeMany, OpenedT(many),
+         [](const Begin& b) { return RunKeys(b, "{PgDn}{PgDn}{C-F5}Y{Enter}"); }, OpenedT(deleted),
+         {OpenedT(movedNotBlanked)}},
+        {"a sort (Alt-F8)", [unsorted] { WriteT(unsorted); }, OpenedT(unsorted),
+         [](const Begin& b) { return RunKeys(b, "{F6}{A-F8}y{Enter}"); }, OpenedT(sorted)},
+        {"a design save that widens a field", writeMany, OpenedT(many), WidenCity, OpenedT(widened)},
+        // The journal of a rewrite, once removed, must stay removed: else it
+        // puts its bytes back over the record saved later.
+        {"a replace pass, then a record save within its run", writeMany, OpenedT(many),
+         [](const Begin& b) { return RunKeys(b, kReplaceCities) && SaveRecord([] {}, 3, "RIVER"); },
+         OpenedT(replacedThenSaved), {OpenedT(replaced)}},
+        {"an opening that finishes a journal, then a record save within it",
+         [many, replaced] { WriteT(many); LeaveJournal(replaced); }, OpenedT(replaced),
+         [](const Begin& b) { return SaveRecord(b, 3, "RIVER", true); }, OpenedT(replacedThenSaved)},
     };
+}
+
+// Where `o` first differs from `expected`, for a failure message.
+std::string FirstDifference(const Opened& o, const Opened& expected) {
+    if (!o.opens || o.fields != expected.fields) return Describe(o);
+    for (size_t i = 0; i < std::max(o.records.size(), expected.records.size()); ++i) {
+        const std::string a = i < o.records.size() ? "[" + o.records[i] + "]" : "missing";
+        const std::string b = i < expected.records.size() ? "[" + expected.records[i] + "]" : "none";
+        if (a != b) return "record " + std::to_string(i + 1) + " is " + a + ", not " + b;
+    }
+    return "the same";
 }
 
 // Work files an opening must settle: none may stay.
@@ -158,59 +215,71 @@ std::string Leftovers() {
     return found;
 }
 
+// Runs `op` once, recording it, then opens what each power cut leaves.
+void CheckPowerCuts(const Operation& op) {
+    testing::TempTree tree;
+    tree.Dir("data");
+    tree.Dir("spare");
+    tree.Enter("data");
+    op.setup();
+
+    std::optional<PowerCutRecording> recording;
+    const bool said = op.run([&] {
+        recording.emplace(tree.Path("data"), tree.Path("spare"));
+        recording->Start();
+    });
+    ASSERT_TRUE(recording) << "the operation was never reached";
+    recording->Stop();
+    tree.Enter("data");
+    ASSERT_EQ(recording->Problem(), "") << recording->Log();
+    ASSERT_TRUE(said) << "the operation failed";
+
+    int failures = 0;
+    auto check = [&failures](bool ok, const std::string& what) {
+        if (ok) return;
+        ADD_FAILURE() << what;
+        ++failures;
+    };
+    // What each distinct disk opens as; several cuts leave the same files.
+    std::map<PowerCutRecording::Files, Opened> seen;
+    int olds = 0, dones = 0;
+    const std::vector<PowerCut> cuts = recording->Cuts();
+    for (const PowerCut& cut : cuts) {
+        const PowerCutRecording::Files files = recording->After(cut);
+        auto it = seen.find(files);
+        if (it == seen.end()) {
+            recording->LayOut(files);
+            Opened first = Open("T");
+            const std::string left = Leftovers();
+            // Whatever the opening put right stays right.
+            const Opened again = Open("T");
+            check(left.empty(), cut.Describe() + ": left after opening:" + left + "\n" + recording->Log());
+            check(again == first, cut.Describe() + ": opened again, it differs: " + FirstDifference(again, first) +
+                                      "\n" + recording->Log());
+            if (first == op.old) ++olds;
+            if (first == op.done) ++dones;
+            it = seen.emplace(files, std::move(first)).first;
+        }
+        const Opened& o = it->second;
+        const std::string what = cut.Describe() + "\n  against the old records: " + FirstDifference(o, op.old) +
+                                 "\n  against the new records: " + FirstDifference(o, op.done) + "\n" +
+                                 recording->Log();
+        const bool passedThrough = std::find(op.between.begin(), op.between.end(), o) != op.between.end();
+        check(o == op.old || o == op.done || passedThrough, what);
+        // Done and said so: a power cut now must not lose it.
+        if (cut.after == recording->Operations()) check(o == op.done, "done, yet lost: " + what);
+        if (failures > 0) return;
+    }
+    EXPECT_GT(olds, 0) << "no power cut left the old records";
+    if (std::getenv("VORA_POWER_CUT_LOG")) std::printf("%s", recording->Log().c_str());
+    std::printf("%s: %zu file operations, %zu power cuts, %zu distinct disks (%d old, %d new)\n", op.name,
+                recording->Operations(), cuts.size(), seen.size(), olds, dones);
+}
+
 TEST(PowerCut, EveryOperationLeavesTheOldRecordsOrTheNewAndTheNewOnceDone) {
     for (const Operation& op : Operations()) {
         SCOPED_TRACE(op.name);
-        testing::TempTree tree;
-        tree.Dir("data");
-        tree.Dir("spare");
-        tree.Enter("data");
-        WriteT(op.records);
-        const Opened old = OpenedT(op.records);
-
-        std::optional<PowerCutRecording> recording;
-        const bool said = op.run([&] {
-            recording.emplace(tree.Path("data"), tree.Path("spare"));
-            recording->Start();
-        });
-        ASSERT_TRUE(recording) << "the operation was never reached";
-        recording->Stop();
-        tree.Enter("data");
-        ASSERT_EQ(recording->Problem(), "") << recording->Log();
-        EXPECT_TRUE(said) << "the operation failed";
-
-        // What each distinct disk opens as; several cuts leave the same files.
-        std::map<PowerCutRecording::Files, Opened> seen;
-        int olds = 0, dones = 0;
-        const std::vector<PowerCut> cuts = recording->Cuts();
-        for (const PowerCut& cut : cuts) {
-            const PowerCutRecording::Files files = recording->After(cut);
-            auto it = seen.find(files);
-            if (it == seen.end()) {
-                recording->LayOut(files);
-                Opened first = Open("T");
-                const std::string left = Leftovers();
-                // Whatever the opening put right stays right.
-                const Opened again = Open("T");
-                EXPECT_EQ(left, "") << cut.Describe() << "\n" << recording->Log();
-                EXPECT_EQ(again, first) << cut.Describe() << ": opened twice, it differs\n"
-                                        << Describe(first) << "\n" << Describe(again) << "\n" << recording->Log();
-                if (first == old) ++olds;
-                if (first == op.done) ++dones;
-                it = seen.emplace(files, std::move(first)).first;
-            }
-            const Opened& o = it->second;
-            EXPECT_TRUE(o == old || o == op.done) << cut.Describe() << ": " << Describe(o) << "\n" << recording->Log();
-            if (cut.after == recording->Operations()) {
-                // Done and said so: a power cut now must not lose it.
-                EXPECT_EQ(o, op.done) << cut.Describe() << ": " << Describe(o) << "\n" << recording->Log();
-            }
-            if (HasFailure()) return;
-        }
-        EXPECT_GT(olds, 0) << "no power cut left the old records";
-        if (std::getenv("VORA_POWER_CUT_LOG")) std::printf("%s", recording->Log().c_str());
-        std::printf("%s: %zu file operations, %zu power cuts, %zu distinct disks (%d old, %d new)\n", op.name,
-                    recording->Operations(), cuts.size(), seen.size(), olds, dones);
+        CheckPowerCuts(op);
     }
 }
 
