@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <sstream>
 
 #include "app/program.h"
 #include "app/startup.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
 #include "designer/save_design.h"
+#include "interchange/batch.h"
 #include "integrity_fixture.h"
 #include "opened_datafile.h"
 #include "platform/files.h"
@@ -43,14 +45,19 @@ std::vector<std::string> Numbered(int count) {
     return records;
 }
 
-void WriteT(const std::vector<std::string>& records) {
-    std::ofstream(fs::path("T.SCR"), std::ios::binary)
-        << "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A";
+using Macros = std::vector<std::pair<int, std::string>>;  // hot key code and keys
+
+void WriteT(const std::vector<std::string>& records, const Macros& macros = {}) {
+    std::string screen = "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n";
+    for (const auto& [code, keys] : macros) screen += std::string(1, '\0') + static_cast<char>(code) + keys + "\r\n";
+    std::ofstream(fs::path("T.SCR"), std::ios::binary) << screen << "\x1A";
     std::ofstream qbx(fs::path("T.QBX"), std::ios::binary);
     for (const std::string& r : records) qbx << r;
 }
 
-Opened OpenedT(std::vector<std::string> records) { return {true, {"NAME:", "CITY:"}, std::move(records), {}}; }
+Opened OpenedT(std::vector<std::string> records, Macros macros = {}) {
+    return {true, {"NAME:", "CITY:"}, std::move(records), std::move(macros)};
+}
 
 std::string InTown(const std::string& record) { return record.substr(0, 10) + Field("TOWN"); }
 
@@ -131,6 +138,15 @@ void LeaveJournal(const std::vector<std::string>& records) {
     EXPECT_TRUE(fs::exists("T.QBJ")) << "no journal was left";
 }
 
+// `vora --import IN.TXT T`, T not there yet.
+bool ImportNewT(const Begin& begin) {
+    std::istringstream in;
+    std::ostringstream err;
+    begin();
+    return ImportCommandLine("IN.TXT", "T", in, err) == 0;
+}
+
+const char* const kImported = "a1,b1\r\na2,b2\r\na3,b3\r\n";
 const char* const kReplaceCities = "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}N{Enter}";
 
 struct Operation {
@@ -190,12 +206,17 @@ std::vector<Operation> Operations() {
         {"an opening that finishes a journal, then a record save within it",
          [many, replaced] { WriteT(many); LeaveJournal(replaced); }, OpenedT(replaced),
          [](const Begin& b) { return SaveRecord(b, 3, "RIVER", true); }, OpenedT(replacedThenSaved)},
+        {"storing a macro (Ctrl-F9)", [many] { WriteT(many, {{16, "q1"}}); }, OpenedT(many, {{16, "q1"}}),
+         [](const Begin& b) { return RunKeys(b, "{C-F9}{A-N}desc{Enter}k{C-F9}"); },
+         OpenedT(many, {{16, "q1"}, {49, "k"}})},
+        {"vora --import into a new datafile", [] { std::ofstream("IN.TXT", std::ios::binary) << kImported; },
+         Opened{}, ImportNewT, Opened{true, {"F1:", "F2:"}, {"a1b1", "a2b2", "a3b3"}, {}}},
     };
 }
 
 // Where `o` first differs from `expected`, for a failure message.
 std::string FirstDifference(const Opened& o, const Opened& expected) {
-    if (!o.opens || o.fields != expected.fields) return Describe(o);
+    if (!o.opens || !expected.opens || o.fields != expected.fields) return Describe(o);
     for (size_t i = 0; i < std::max(o.records.size(), expected.records.size()); ++i) {
         const std::string a = i < o.records.size() ? "[" + o.records[i] + "]" : "missing";
         const std::string b = i < expected.records.size() ? "[" + expected.records[i] + "]" : "none";
@@ -204,11 +225,12 @@ std::string FirstDifference(const Opened& o, const Opened& expected) {
     return "the same";
 }
 
-// Work files an opening must settle: none may stay.
+// Work files of T that opening it must settle: none may stay.
 std::string Leftovers() {
     std::string found;
     for (const auto& e : fs::directory_iterator(".")) {
         const std::string name = e.path().filename().string();
+        if (!name.starts_with("T.")) continue;
         for (const char* ending : {".vora-new", ".SW$", ".QB$", ".SC$", ".CA$", ".QBJ"})
             if (name.ends_with(ending)) found += " " + name;
     }
@@ -253,7 +275,9 @@ void CheckPowerCuts(const Operation& op) {
             const std::string left = Leftovers();
             // Whatever the opening put right stays right.
             const Opened again = Open("T");
-            check(left.empty(), cut.Describe() + ": left after opening:" + left + "\n" + recording->Log());
+            // (Work files of a datafile that does not open wait for the one that will.)
+            check(left.empty() || !first.opens, cut.Describe() + ": left after opening:" + left + "\n" +
+                                                      recording->Log());
             check(again == first, cut.Describe() + ": opened again, it differs: " + FirstDifference(again, first) +
                                       "\n" + recording->Log());
             if (first == op.old) ++olds;
