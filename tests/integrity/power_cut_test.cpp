@@ -2,15 +2,14 @@
 // operation it makes: bytes written since a file's last sync lost or kept
 // (the last write maybe cut at a sector), names changed since the last sync
 // of the directory lost or kept. What the disk then holds must open as the
-// records before the operation or as the records after it, never a mix, a
-// loss or garbage; and once the operation is done, what it wrote must
-// survive a power cut.
+// records before the operation or as the records after it (or, for one made
+// of steps, as a step left them), never a mix, a loss or garbage; and once
+// the operation is done, what it wrote must survive a power cut.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -146,14 +145,14 @@ bool ImportNewT(const Begin& begin) {
     return ImportCommandLine("IN.TXT", "T", in, err) == 0;
 }
 
-const char* const kImported = "a1,b1\r\na2,b2\r\na3,b3\r\n";
+void WriteIn() { std::ofstream("IN.TXT", std::ios::binary) << "a1,b1\r\na2,b2\r\na3,b3\r\n"; }
 const char* const kReplaceCities = "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}N{Enter}";
 
 struct Operation {
     const char* name;
     std::function<void()> setup;              // T before it, in the current directory
     Opened old;                               // T as it opens then
-    std::function<bool(const Begin&)> run;    // true when it said it was done
+    std::function<bool(const Begin&)> run;    // false when it said it failed (or was never reached)
     Opened done;                              // T as it leaves it
     std::vector<Opened> between = {};         // states of T it passes through, for one made of steps
 };
@@ -181,6 +180,13 @@ std::vector<Operation> Operations() {
     std::rotate(unsorted.begin(), unsorted.begin() + 70, unsorted.end());
     auto sorted = many;
     std::sort(sorted.begin(), sorted.end());
+    // The lines of IN.TXT after T's 203 records (the 204th lies on both sides of offset 4096).
+    const auto importedAfter = [](int lines) {
+        auto records = Numbered(203);
+        for (int i = 1; i <= lines; ++i)
+            records.push_back(Field("a" + std::to_string(i)) + Field("b" + std::to_string(i)));
+        return records;
+    };
     std::vector<std::string> widened;
     for (const std::string& r : many) widened.push_back(r + std::string(5, ' '));
     return {
@@ -206,10 +212,13 @@ std::vector<Operation> Operations() {
         {"an opening that finishes a journal, then a record save within it",
          [many, replaced] { WriteT(many); LeaveJournal(replaced); }, OpenedT(replaced),
          [](const Begin& b) { return SaveRecord(b, 3, "RIVER", true); }, OpenedT(replacedThenSaved)},
+        {"an import into the open datafile (Shift-F5)", [] { WriteT(Numbered(203)); WriteIn(); },
+         OpenedT(Numbered(203)), [](const Begin& b) { return RunKeys(b, "{S-F5}IN.TXT{Enter}n{Enter}{Enter}"); },
+         OpenedT(importedAfter(3)), {OpenedT(importedAfter(1)), OpenedT(importedAfter(2))}},
         {"storing a macro (Ctrl-F9)", [many] { WriteT(many, {{16, "q1"}}); }, OpenedT(many, {{16, "q1"}}),
          [](const Begin& b) { return RunKeys(b, "{C-F9}{A-N}desc{Enter}k{C-F9}"); },
          OpenedT(many, {{16, "q1"}, {49, "k"}})},
-        {"vora --import into a new datafile", [] { std::ofstream("IN.TXT", std::ios::binary) << kImported; },
+        {"vora --import into a new datafile", WriteIn,
          Opened{}, ImportNewT, Opened{true, {"F1:", "F2:"}, {"a1b1", "a2b2", "a3b3"}, {}}},
     };
 }
@@ -285,17 +294,17 @@ void CheckPowerCuts(const Operation& op) {
             it = seen.emplace(files, std::move(first)).first;
         }
         const Opened& o = it->second;
-        const std::string what = cut.Describe() + "\n  against the old records: " + FirstDifference(o, op.old) +
-                                 "\n  against the new records: " + FirstDifference(o, op.done) + "\n" +
-                                 recording->Log();
+        auto what = [&] {
+            return cut.Describe() + "\n  against the old records: " + FirstDifference(o, op.old) +
+                   "\n  against the new records: " + FirstDifference(o, op.done) + "\n" + recording->Log();
+        };
         const bool passedThrough = std::find(op.between.begin(), op.between.end(), o) != op.between.end();
-        check(o == op.old || o == op.done || passedThrough, what);
+        if (!(o == op.old || o == op.done || passedThrough)) check(false, what());
         // Done and said so: a power cut now must not lose it.
-        if (cut.after == recording->Operations()) check(o == op.done, "done, yet lost: " + what);
+        if (cut.after == recording->Operations() && o != op.done) check(false, "done, yet lost: " + what());
         if (failures > 0) return;
     }
     EXPECT_GT(olds, 0) << "no power cut left the old records";
-    if (std::getenv("VORA_POWER_CUT_LOG")) std::printf("%s", recording->Log().c_str());
     std::printf("%s: %zu file operations, %zu power cuts, %zu distinct disks (%d old, %d new)\n", op.name,
                 recording->Operations(), cuts.size(), seen.size(), olds, dones);
 }
