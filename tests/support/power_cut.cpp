@@ -173,7 +173,8 @@ std::string PowerCutRecording::Describe(const Event& e) const {
 
 std::string PowerCutRecording::Log() const {
     std::string s;
-    for (const auto& [name, file] : initialNames_) s += "  at the start: " + name + " is file" + std::to_string(file) + "\n";
+    for (const auto& [name, file] : initialNames_)
+        s += "  at the start: " + name + " is file" + std::to_string(file) + "\n";
     for (size_t i = 0; i < events_.size(); ++i) s += "  " + std::to_string(i + 1) + ". " + Describe(events_[i]) + "\n";
     return s;
 }
