@@ -105,11 +105,12 @@ bool WidenCity(const Begin& begin) {
 }
 
 // The program on T with `keys`, the recording started once it first waits
-// for a key (the datafile open and shown).
-bool RunKeys(const Begin& begin, const char* keys) {
+// for a key (the datafile open and shown), or with `beginFirst` before it starts.
+bool RunKeys(const Begin& begin, const char* keys, bool beginFirst = false) {
     testing::HeadlessProgram h;
     h.StartProgram(keys);
-    bool begun = false;
+    if (beginFirst) begin();
+    bool begun = beginFirst;
     h.console->OnWait([&](const platform::Frame&) {
         if (!begun) begin();
         begun = true;
@@ -196,6 +197,8 @@ std::vector<Operation> Operations() {
          OpenedT(savedWithin)},
         {"an append (F5, F1)", [] { WriteT(Numbered(25)); }, OpenedT(Numbered(25)),
          [](const Begin& b) { return RunKeys(b, "{F5}NEW{F1}"); }, OpenedT(appended)},
+        {"the first record of a new datafile", [] { WriteT({}); std::filesystem::remove("T.QBX"); }, OpenedT({}),
+         [](const Begin& b) { return RunKeys(b, "{F5}NEW{F1}", true); }, OpenedT({Field("NEW") + Field("")})},
         {"a replace pass (Shift-F3)", writeMany, OpenedT(many),
          [](const Begin& b) { return RunKeys(b, kReplaceCities); }, OpenedT(replaced)},
         {"a delete (Ctrl-F5)", writeMany, OpenedT(many),
