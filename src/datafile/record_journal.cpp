@@ -184,6 +184,9 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
     file.WriteAt(offset, bytes.data(), bytes.size());
     file.Sync();
     platform::RemoveFile(journal);
+    // Gone from the disk as well: a journal brought back by a power cut
+    // would put its bytes back over records written since.
+    platform::SyncDirectoryOf(journal);
 }
 
 void ReplayJournal(platform::File& file, const std::string& journal, int recordLength) {
@@ -198,6 +201,7 @@ void ReplayJournal(platform::File& file, const std::string& journal, int recordL
         if (!entries.empty()) file.Sync();
     }
     platform::RemoveFile(journal);
+    platform::SyncDirectoryOf(journal);  // as in RewriteStored
 }
 
 JournalBatch::JournalBatch(platform::File& file, std::string journal, int recordLength)

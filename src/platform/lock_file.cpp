@@ -23,6 +23,9 @@ void CreateFileIfMissing(std::string_view path) {
     if (fd >= 0) {
         close(fd);
         TellObserver({FileEventKind::Created, host, 0, {}, {}});
+        // Its name on the disk too: records synced into it later must not
+        // be lost with a name a power cut took back.
+        SyncDirectoryOf(host);
     }
 }
 

@@ -14,7 +14,8 @@
 namespace vora::platform {
 
 // Makes `path` as an empty file of its own when nothing has the name, never
-// through a link. Nothing when something has it.
+// through a link, and puts its name on the disk. Nothing when something has
+// it. Throws IoError when the disk reports a failure.
 void CreateFileIfMissing(std::string_view path);
 
 class LockFile {

@@ -22,12 +22,16 @@ public:
         if (n == at || (persistent[i] && n > at)) return errnum[i];
         return 0;
     }
+    void After(const FileEvent& event) override {
+        if (watch) watch(event);
+    }
     static constexpr size_t kKinds = static_cast<size_t>(FileOp::Remove) + 1;
     std::array<int, kKinds> count{};
     std::array<int, kKinds> failAt{};  // 0: none
     std::array<int, kKinds> errnum{};
     std::array<bool, kKinds> persistent{};
     std::function<void()> action;
+    std::function<void(const FileEvent&)> watch;
     int anyCount = 0, actionAt = 0;
 };
 
@@ -65,6 +69,8 @@ void RunBeforeOp(int nth, std::function<void()> action) {
     f.actionAt = nth;
     f.action = std::move(action);
 }
+
+void WatchFileEvents(std::function<void(const FileEvent&)> watch) { Installed().watch = std::move(watch); }
 
 int CountOps(FileOp op) { return Installed().count[static_cast<size_t>(op)]; }
 

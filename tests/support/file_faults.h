@@ -20,6 +20,10 @@ int CountOps(FileOp op);  // operations of a kind since the last ClearFaults
 // (as another program changing the file, or a kill, would come between two).
 void RunBeforeOp(int nth, std::function<void()> action);
 
+// Calls `watch` with every file operation that succeeded from now on
+// (nullptr: no more).
+void WatchFileEvents(std::function<void(const FileEvent&)> watch);
+
 // Sets VORA_DRIVES for the rest of the test (nullopt: no drive table).
 void SetDriveTableForTesting(std::optional<std::string> table);
 
