@@ -255,6 +255,7 @@ void JournalBatch::Commit() {
     journal_.Close();
     pieces_.clear();
     platform::RemoveFile(path_);
+    platform::SyncDirectoryOf(path_);  // as in RewriteStored
 }
 
 void SettleJournal(const std::string& datafileName, int recordLength) {

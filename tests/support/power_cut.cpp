@@ -103,6 +103,7 @@ void PowerCutRecording::Note(const platform::FileEvent& e) {
     using K = platform::FileEventKind;
     Event ev;
     switch (e.kind) {
+        case K::Waiting:
         case K::Locked:
         case K::Unlocked: return;  // a lock leaves nothing on the disk
         case K::Created: {
