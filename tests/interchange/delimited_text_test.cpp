@@ -32,7 +32,11 @@ TEST(DelimitedTextTest, LinesSplitIntoTheirItems) {
         {"\"  padded  \",x", {"  padded  ", "x"}}, // blanks kept
         {"\"He said \"\"hi\"\"\",2", {"He said \"hi\"", "2"}},  // doubled quotes read as one
         {"\"\"\"\"", {"\""}},
-        {"\"a\"\",b", {"a\"", "b"}},               // the second quote closes
+        {"\"a\"\",b", {"a\",b"}},                  // a doubled quote never closes, a comma after it or not
+        {"\"a\"\"\",b", {"a\"", "b"}},
+        {"1,\"{\"\"type\"\": \"\"Point\"\", \"\"coordinates\"\": [102.0, 0.5]}\"",
+         {"1", "{\"type\": \"Point\", \"coordinates\": [102.0, 0.5]}"}},  // JSON as sqlite3 writes it
+        {"\"\"\",x", {"\",x"}},
         {"\"a\"\"", {"a\""}},
         {"\"\",\"\"", {"", ""}},
         {std::string("a\0b,\"c\0\"", 8), {"a b", "c "}},  // NULs read as blanks
@@ -77,11 +81,20 @@ TEST(DelimitedTextTest, TextIsReadLineByLine) {
         {"a\r\n\r\n\n b\r\n\r\n", {"a", " b"}, 0}, // empty lines carry no record
         {"a\r\n\x1A", {"a"}, 0},                   // the DOS end byte
         {"a\rb\r\n", {"ab"}, 0},                   // a CR inside a line is dropped
-        {"\"x\r\ny\",2\r\n3", {"\"x y\",2", "3"}, 1},      // a line break inside quotes
+        {"a,b\r\n\"x\r\ny\",2\r\n3", {"a,b", "\"x y\",2", "3"}, 1},  // a line break inside quotes
         {"\"x\n\ny\"\n", {"\"x  y\""}, 2},
         {"\"unclosed\n4,5\n", {"\"unclosed", "4,5"}, 0},  // never closed: the next line stays a line
-        {"\"a\"\"\n\"b\"\n", {"\"a\"\"", "\"b\""}, 0},    // closed by its second quote
-        {"1,\"x\ny\",\"z\ny\"\n", {"1,\"x y\",\"z y\""}, 2},
+        {"\"a\"\"\n\"b\"\n", {"\"a\"\" \"b\""}, 1},   // a doubled quote leaves the item open
+        {"\"a\"\"\"\n\"b\"\n", {"\"a\"\"\"", "\"b\""}, 0},
+        {"a,b,c\n1,\"x\ny\",\"z\ny\"\n", {"a,b,c", "1,\"x y\",\"z y\""}, 2},
+        // A stray quote closed a few lines on by a quote of another record:
+        // the joined text has more items than the first line, so each line
+        // stays a record and the stray item runs to the end of its line.
+        {"n,t,z\nSmith,\"Boston,02110\nJones,Paris,75001\n\"Brown\",Rome,00100\n",
+         {"n,t,z", "Smith,\"Boston,02110", "Jones,Paris,75001", "\"Brown\",Rome,00100"}, 0},
+        // Nor is the first line joined into more items than it has alone.
+        {"\"a\nb\",c,d\ne,f,g\n", {"\"a", "b\",c,d", "e,f,g"}, 0},
+        {"\xEF\xBB\xBF\"x\n\",y\n", {"\"x", "\",y"}, 0},    // a byte-order mark is not text
         {"", {}, 0},
     };
     for (const Case& c : cases) {
