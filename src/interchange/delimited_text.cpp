@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "platform/text_encoding.h"
 
 namespace vora {
@@ -177,7 +178,8 @@ bool DelimitedLines::ReadPhysical(Physical& line) {
             if (buffer_[i] != '\r') line.text += buffer_[i];
         line.bytes += end - bufferPos_;
         bufferPos_ = end;
-        if (line.bytes > maxLineBytes_) {
+        // CRs are dropped, but count towards a bound of their own.
+        if (line.text.size() > maxLineBytes_ || line.bytes / 2 > maxLineBytes_) {
             ++physical_;
             tooLong_ = true;
             return false;
@@ -295,7 +297,7 @@ std::string ImportChangesNote(const ImportChanges& c) {
     return note;
 }
 
-void AppendExportLine(std::string& out, const std::vector<std::string_view>& values) {
+void AppendExportLine(std::string& out, const std::vector<std::string_view>& values, platform::Charset charset) {
     out += '"';
     for (size_t k = 0; k < values.size(); ++k) {
         if (k > 0) out += "\",\"";
@@ -303,7 +305,13 @@ void AppendExportLine(std::string& out, const std::vector<std::string_view>& val
         // Stored NULs are blanks; a line end inside a value would split the record.
         size_t end = v.size();
         while (end > 0 && AsExported(v[end - 1]) == ' ') --end;
-        for (size_t i = 0; i < end; ++i) out += AsExported(v[i]);
+        for (size_t i = 0; i < end; ++i) {
+            const char c = AsExported(v[i]);
+            if (charset == platform::Charset::Cp437 || (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127))
+                out += c;
+            else
+                platform::AppendUtf8(out, platform::Cp437ToUnicode(static_cast<uint8_t>(c)));
+        }
     }
     out += "\"\r\n";
 }

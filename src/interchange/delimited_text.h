@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "interchange/import_state.h"
+#include "platform/text_encoding.h"
 
 namespace vora {
 
@@ -150,7 +151,10 @@ std::string DelimitedTextFromFile(std::string&& bytes, ImportChanges& changes);
 
 // The export line of `values`: each without its trailing blanks, every
 // double quote made an apostrophe, quoted, joined by commas, ended by CR LF.
-void AppendExportLine(std::string& out, const std::vector<std::string_view>& values);
+// In UTF-8 every character is the Unicode character of its code page 437
+// code, the symbols of codes 1-31 too.
+void AppendExportLine(std::string& out, const std::vector<std::string_view>& values,
+                      platform::Charset charset = platform::Charset::Cp437);
 std::string ExportLine(const std::vector<std::string_view>& values);
 
 }  // namespace vora

@@ -97,7 +97,8 @@ std::vector<int> AllFields(const FieldTable& t) {
     return fields;
 }
 
-void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields) {
+void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields,
+                      platform::Charset charset) {
     std::vector<size_t> start(static_cast<size_t>(t.FieldCount) + 2, 0);
     for (int f = 1; f <= t.FieldCount; ++f)
         start[static_cast<size_t>(f) + 1] = start[static_cast<size_t>(f)] + static_cast<size_t>(std::max(t.width[f], 0));
@@ -109,7 +110,7 @@ void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view re
         values.push_back(at < record.size() ? record.substr(at, static_cast<size_t>(std::max(t.width[f], 0)))
                                             : std::string_view{});
     }
-    AppendExportLine(out, values);
+    AppendExportLine(out, values, charset);
 }
 
 Next ExportCommand(Program& p) {

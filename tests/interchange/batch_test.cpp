@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <sstream>
+#include <utility>
 
 #include "datafile/datafile_fixture.h"
 #include "interchange/delimited_text.h"
+#include "platform/text_encoding.h"
 #include "support/file_faults.h"
 #include "support/run_command.h"
 
@@ -20,15 +22,17 @@ using testing::WriteBytes;
 struct BatchTest : testing::DatafileTest {
     std::ostringstream out, err;
 
-    int Export(const std::string& datafile, const std::string& file = "") {
+    int Export(const std::string& datafile, const std::string& file = "",
+               platform::Charset charset = platform::Charset::Utf8) {
         out.str("");
         err.str("");
-        return ExportCommandLine(datafile, file, out, err);
+        return ExportCommandLine(datafile, file, charset, out, err);
     }
-    int Import(const std::string& file, const std::string& datafile, const std::string& input = "") {
+    int Import(const std::string& file, const std::string& datafile, const std::string& input = "",
+               bool header = false) {
         err.str("");
         std::istringstream in(input);
-        return ImportCommandLine(file, datafile, in, err);
+        return ImportCommandLine(file, datafile, header, in, err);
     }
 };
 
@@ -152,6 +156,102 @@ TEST_F(BatchTest, TheProgramRunsThemWithoutATerminal) {
     EXPECT_EQ(Status(vora + " --import IN.CSV"), 2);
     EXPECT_EQ(Status(vora + " --export"), 2);
     EXPECT_EQ(testing::RunCommand("{ " + vora + " --export NOPE 2>&1; }"), "vora: Can't find NOPE.SCR\n");
+}
+
+// Status and standard error of a shell command (standard output dropped).
+std::pair<int, std::string> StatusAndErrors(const std::string& command) {
+    // The command's own redirections come after the group's, so they hold.
+    const std::string all =
+        testing::RunCommand("( { " + command + "; echo \"status $?\" >&2; } 2>&1 >/dev/null )");
+    const size_t at = all.rfind("status ");
+    return {at == std::string::npos ? -1 : std::atoi(all.c_str() + at + 7), all.substr(0, at)};
+}
+
+TEST_F(BatchTest, StandardStreamsClosedOrFailingNeverReachADatafile) {
+    const std::string vora = VORA_BINARY;
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.QBX", testing::Records(3));
+    // With standard output closed, the record file would be opened as it.
+    EXPECT_EQ(StatusAndErrors(vora + " --export T >&-"),
+              std::make_pair(1, std::string("vora: Disk space or Write error: standard output\n")));
+    EXPECT_EQ(StatusAndErrors(vora + " --export T >/dev/full"),
+              std::make_pair(1, std::string("vora: Disk space or Write error: standard output\n")));
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
+    // Closed standard input reads as empty; a closed error stream keeps the status.
+    EXPECT_EQ(StatusAndErrors(vora + " --import - T <&-").first, 0);
+    EXPECT_EQ(StatusAndErrors(vora + " --export T >&- 2>&-").first, 1);
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
+    WriteBytes("IN.CSV", "a,b\r\n");
+    EXPECT_EQ(StatusAndErrors(vora + " --import IN.CSV T >&- 2>&- <&-").first, 0);
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3) + "a     b   ");
+}
+
+TEST_F(BatchTest, AnExportIntoAFileOfTheDatafileIsRefused) {
+    const std::string vora = VORA_BINARY;
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.QBX", testing::Records(3));
+    WriteBytes("T.CAL", "");
+    std::filesystem::create_hard_link("T.QBX", "LINKED");
+    std::filesystem::create_symlink("T.SCR", "POINTER");
+    for (const char* target : {"T.QBX", "t.qbx", "LINKED", "POINTER", "T.CAL"}) {
+        EXPECT_EQ(Export("T", target), 1) << target;
+        EXPECT_NE(err.str().find("Cannot export into T."), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(StatusAndErrors(vora + " --export T >>T.QBX"),
+              std::make_pair(1, std::string("vora: Cannot export into T.QBX: it is a file of datafile T\n")));
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
+    EXPECT_EQ(ReadBytes("T.CAL"), "");
+    EXPECT_EQ(Export("T", "OTHER.TXT"), 0);  // a file of its own is written
+}
+
+TEST_F(BatchTest, ANewDatafileNeverReplacesFilesLeftWithoutTheirScreenFile) {
+    WriteBytes("IN.CSV", "x,y\r\n");
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"T.QBX", "vora: T.QBX has no ScreenFile T.SCR - nothing imported\n"},
+        {"T.CAL", "vora: T.CAL has no ScreenFile T.SCR - nothing imported\n"},
+        {"t.qbx", "vora: t.qbx has no ScreenFile T.SCR - nothing imported\n"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(c.file, testing::Records(2));
+        EXPECT_EQ(Import("IN.CSV", "T"), 1) << c.file;
+        EXPECT_EQ(err.str(), c.message);
+        EXPECT_EQ(ReadBytes(c.file), testing::Records(2));
+        EXPECT_FALSE(std::filesystem::exists("T.SCR"));
+        std::filesystem::remove(c.file);
+    }
+}
+
+TEST_F(BatchTest, InputIsReadAsAStreamWithinBounds) {
+    const std::string vora = VORA_BINARY;
+    // A line longer than 64 KB ends the import, whatever kind of file it comes from.
+    WriteBytes("LONG.CSV", "a,b\r\nc,d\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\n");
+    EXPECT_EQ(Import("LONG.CSV", "NEW"), 1);
+    EXPECT_EQ(err.str(), "vora: Line 3 too long to import - Maximum is 65,536 characters\n");
+    WriteBytes("LONG.CSV", "a," + std::string(kMaxLineBytes - 2, 'x') + "\r\n");
+    EXPECT_EQ(Import("LONG.CSV", "NEW"), 0);  // 64 KB exactly is read
+    std::filesystem::remove("NEW.SCR");
+    std::filesystem::remove("NEW.QBX");
+    std::filesystem::remove("NEW.CAL");
+    // Endless input ends quickly, within little memory (read whole it took gigabytes).
+    const std::string bounded = "ulimit -v 400000; ";
+    EXPECT_EQ(StatusAndErrors(bounded + vora + " --import /dev/zero Z"),
+              std::make_pair(1, std::string("vora: Line 1 too long to import - Maximum is 65,536 characters\n")));
+    EXPECT_EQ(StatusAndErrors(bounded + "yes a,b | " + vora + " --import - Z"),
+              std::make_pair(1, std::string("vora: Too many records to import - Maximum is 32,767\n")));
+    EXPECT_EQ(StatusAndErrors(bounded + "cat /dev/zero | " + vora + " --import - Z").first, 1);
+    EXPECT_FALSE(std::filesystem::exists("Z.SCR"));
+    // A pipe is read once, and its copy serves the passes a new datafile takes.
+    EXPECT_EQ(StatusAndErrors("printf 'x,\"ab\"\\ny,\"c\\nd\"\\n' | " + vora + " --import - P"),
+              std::make_pair(0, std::string("vora: 1 line break inside quotes read as blanks\n")));
+    EXPECT_EQ(ReadBytes("P.QBX"), "xab yc d");
+    // Into an existing datafile a full one refuses the input before reading it all.
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.QBX", testing::Records(3));
+    EXPECT_EQ(StatusAndErrors(bounded + "yes a,b | " + vora + " --import - T").first, 1);
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
 }
 
 }  // namespace
