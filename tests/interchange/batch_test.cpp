@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "datafile/datafile_fixture.h"
+#include "datafile/screen_file.h"
+#include "interchange/import_new.h"
 #include "interchange/delimited_text.h"
 #include "platform/text_encoding.h"
 #include "support/file_faults.h"
@@ -252,6 +254,80 @@ TEST_F(BatchTest, InputIsReadAsAStreamWithinBounds) {
     WriteBytes("T.QBX", testing::Records(3));
     EXPECT_EQ(StatusAndErrors(bounded + "yes a,b | " + vora + " --import - T").first, 1);
     EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
+}
+
+TEST_F(BatchTest, ExportsAreUtf8UnlessTheStoredBytesAreAskedFor) {
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    // Code page 437: u-umlaut, e-acute, a smiley (code 1), the pound sign.
+    WriteBytes("T.QBX", std::string("Z\x81rich") + "Caf\x82" + "\x01 x\x9C  " + "    ");
+    EXPECT_EQ(Export("T"), 0);
+    EXPECT_EQ(out.str(), "\"Z\xC3\xBCrich\",\"Caf\xC3\xA9\"\r\n\"\xE2\x98\xBA x\xC2\xA3\",\"\"\r\n");
+    EXPECT_EQ(Export("T", "", platform::Charset::Cp437), 0);
+    EXPECT_EQ(out.str(), "\"Z\x81rich\",\"Caf\x82\"\r\n\"\x01 x\x9C\",\"\"\r\n");
+    // Read back, either gives the stored bytes again.
+    for (auto charset : {platform::Charset::Utf8, platform::Charset::Cp437}) {
+        ASSERT_EQ(Export("T", "", charset), 0);
+        for (const char* f : {"BACK.SCR", "BACK.QBX", "BACK.cal"}) std::filesystem::remove(f);
+        ASSERT_EQ(Import("-", "BACK", out.str()), 0);
+        EXPECT_EQ(ReadBytes("BACK.QBX"), std::string("Z\x81richCaf\x82") + "\x01 x\x9C      ");
+    }
+}
+
+TEST_F(BatchTest, AHeaderLineNamesTheFieldsOfANewDatafile) {
+    WriteBytes("IN.CSV",
+               "name,Town Name,\"e-mail: \",@#total,,name,a very long column name indeed,[x],Wide\r\n"
+               "Smith,Boston,s@x.org,1,,Sam,long,y," + std::string(70, 'w') + "\r\n");
+    ASSERT_EQ(Import("-", "H", ReadBytes("IN.CSV"), true), 0);
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(ReadBytes("H.SCR"), t, LoadPurpose::DataEntry));
+    EXPECT_EQ(std::vector<std::string>(t.name.begin() + 1, t.name.begin() + 1 + t.FieldCount),
+              (std::vector<std::string>{"NAME:", "TOWN NAME:", "E-MAIL:", "TOTAL:", "F5:", "NAME2:",
+                                        "A VERY LONG COLUMN N:", "X:", "WIDE:"}));
+    EXPECT_EQ(ReadBytes("H.SCR").find_first_of("@#"), std::string::npos);  // no marks taken from the text
+    EXPECT_EQ(t.width[9], 70);
+    // The header line is no record.
+    EXPECT_EQ(ReadBytes("H.QBX").substr(0, 5), "Smith");
+    EXPECT_EQ(ReadBytes("H.QBX").size(), static_cast<size_t>(t.RecordLength));
+    // Into an existing datafile the first line is skipped.
+    WriteBytes("MORE.CSV", "name,Town Name\r\nJones,Paris\r\n");
+    ASSERT_EQ(Import("MORE.CSV", "H", "", true), 0);
+    ASSERT_EQ(Export("H"), 0);
+    EXPECT_EQ(out.str().substr(out.str().find("\r\n") + 2, 16), "\"Jones\",\"Paris\",");
+    // A label leaves its data area room on the row; names stay different.
+    EXPECT_EQ(HeaderLabels({"Wide column"}, {0, 75}), std::vector<std::string>({"", "WIDE:"}));
+    EXPECT_EQ(HeaderLabels({"Wide", "WIDE"}, {0, 1, 1}), std::vector<std::string>({"", "WIDE:", "WIDE2:"}));
+}
+
+TEST_F(BatchTest, Sqlite3ReadsTheExportAndWritesWhatTheImportNamesItsFieldsFrom) {
+    if (testing::RunCommand("command -v sqlite3").empty()) GTEST_SKIP() << "sqlite3 is not installed";
+    const std::string vora = VORA_BINARY;
+    WriteBytes("make.sql", R"(CREATE TABLE people(name, city, "Zip Code", note);
+INSERT INTO people VALUES('Zürich Bank', 'Köln', '8001', 'café, "crème"');
+INSERT INTO people VALUES('Müller', 'Málaga', '01000', '{"a": 1}');
+INSERT INTO people VALUES('O''Brien', 'Genève', '1200', '');
+.headers on
+.mode csv
+.once FROM.CSV
+SELECT * FROM people;
+)");
+    testing::RunCommand("sqlite3 db.sqlite < make.sql");
+    ASSERT_EQ(StatusAndErrors(vora + " --import --header FROM.CSV PEOPLE").first, 0);
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(ReadBytes("PEOPLE.SCR"), t, LoadPurpose::DataEntry));
+    EXPECT_EQ(std::vector<std::string>(t.name.begin() + 1, t.name.begin() + 1 + t.FieldCount),
+              (std::vector<std::string>{"NAME:", "CITY:", "ZIP CODE:", "NOTE:"}));
+    ASSERT_EQ(StatusAndErrors(vora + " --export PEOPLE > OUT.CSV").first, 0);
+    WriteBytes("load.sql", "CREATE TABLE back(name, city, zip, note);\n.import --csv OUT.CSV back\n");
+    testing::RunCommand("sqlite3 db.sqlite < load.sql");
+    // The same text, accents and all; quotes become apostrophes, as every export makes them.
+    WriteBytes("ours.sql", ".mode csv\nSELECT * FROM back;\n");
+    WriteBytes("theirs.sql", R"(.mode csv
+SELECT name, city, "Zip Code", replace(note, '"', '''') FROM people;
+)");
+    const std::string ours = testing::RunCommand("sqlite3 db.sqlite < ours.sql");
+    const std::string theirs = testing::RunCommand("sqlite3 db.sqlite < theirs.sql");
+    EXPECT_NE(ours.find("Zürich Bank"), std::string::npos) << ours;
+    EXPECT_EQ(ours, theirs);
 }
 
 }  // namespace
