@@ -44,6 +44,7 @@ struct Settings {
     std::string PrinterSetup;
     std::string EndPrint;
     PrintStyles Styles;
+    std::string Charset;  // CHARSET: "UTF-8" for text files in UTF-8, else the stored bytes
 
     std::string DatafileName;
     std::string PendingDatafile;

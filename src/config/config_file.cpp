@@ -79,6 +79,7 @@ void ApplyItem(Settings& s, std::string_view item) {
     for (const ConfigKey& k : kKeys)
         if (key == k.key) s.*k.setting = value;
     if (key == "DATEFORM") s.DateForm = ToCapitals(s.DateForm);
+    if (key == "CHARSET") s.Charset = ToCapitals(std::string(value));
 }
 
 }  // namespace
@@ -136,6 +137,8 @@ void ReadConfigText(Settings& s, std::string_view text) {
 std::string ConfigText(const Settings& s) {
     std::string text;
     for (const ConfigKey& k : kKeys) text += std::string("\"") + k.key + "=" + s.*k.setting + "\"\r\n";
+    // Written only when set, so that a file without it stays as it was.
+    if (!s.Charset.empty()) text += "\"CHARSET=" + s.Charset + "\"\r\n";
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "config/charset.h"
 #include "datafile/record_file.h"
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
@@ -43,7 +44,7 @@ std::string AskAtRow23(Program& p, const std::string& question, const char* pres
 // write is told and the next piece tried. The last piece is written by Flush.
 class ExportFile {
 public:
-    ExportFile(Program& p, const std::string& name) : p_(p) {
+    ExportFile(Program& p, const std::string& name) : p_(p), charset_(TextFileCharset(p.settings, name)) {
         try {
             file_.Open(name, platform::File::Mode::Append);
         } catch (const platform::IoError&) {
@@ -54,6 +55,7 @@ public:
     ExportFile& operator=(const ExportFile&) = delete;
 
     std::string& buffer() { return buffer_; }
+    platform::Charset charset() const { return charset_; }
     bool open() const { return file_.IsOpen(); }
     void WriteIfFull() {
         if (buffer_.size() >= kWriteBytes) Flush();
@@ -70,6 +72,7 @@ public:
 
 private:
     Program& p_;
+    platform::Charset charset_;
     platform::File file_;
     std::string buffer_;
 };
@@ -124,7 +127,8 @@ Next ExportCurrentRecord(Program& p) {
     const std::string name = AskExportName(p);
     if (!name.empty()) {
         ExportFile file(p, name);
-        if (file.open()) AppendRecordLine(file.buffer(), p.fields, JoinValues(p.fields), AllFields(p.fields));
+        if (file.open())
+            AppendRecordLine(file.buffer(), p.fields, JoinValues(p.fields), AllFields(p.fields), file.charset());
         file.Flush();
     }
     DrawPromptAndStatus(p);
@@ -155,7 +159,7 @@ Next ExportAllMatching(Program& p) {
     {
         ExportFile file(p, name);
         for (int n = first; file.open() && n > 0; n = FirstMatch(p, n + 1)) {
-            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, n), AllFields(p.fields));
+            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, n), AllFields(p.fields), file.charset());
             file.WriteIfFull();
             if (FrameDue(p)) {
                 PutText(p, 25, 73, "       ", p.settings.TextAttr);
@@ -192,7 +196,8 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     if (overwrite) {
         // The old contents are replaced whole, never left half written.
         std::string text;
-        for (int n : records) AppendRecordLine(text, p.fields, PeekRecord(p, n), fields);
+        for (int n : records)
+            AppendRecordLine(text, p.fields, PeekRecord(p, n), fields, TextFileCharset(p.settings, name));
         try {
             platform::WriteFileAtomic(name, text);
         } catch (const platform::IoError&) {
@@ -201,7 +206,7 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     } else {
         ExportFile file(p, name);
         for (size_t i = 0; file.open() && i < records.size(); ++i) {
-            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, records[i]), fields);
+            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, records[i]), fields, file.charset());
             file.WriteIfFull();
         }
         file.Flush();
