@@ -245,12 +245,17 @@ int ImportCommandLine(const std::string& file, const std::string& datafile, bool
     if (source.Open(file, &in) != DelimitedFile::Status::Ready) return Fail(err, source.Refusal(file));
     ImportChanges changes = source.changes();
     int status;
-    if (existing) {
-        if (header) source.SkipFirstLine();
-        BatchProgram batch;
-        status = ImportIntoExisting(batch.p, base, source, changes, err);
-    } else {
-        status = ImportAsNew(base, source, header, changes, err);
+    try {
+        if (existing) {
+            if (header) source.SkipFirstLine();
+            BatchProgram batch;
+            status = ImportIntoExisting(batch.p, base, source, changes, err);
+        } else {
+            status = ImportAsNew(base, source, header, changes, err);
+        }
+    } catch (const platform::IoError& e) {
+        // Reading the input again failed before anything was written.
+        return Fail(err, std::string(kFileError) + ": " + e.what());
     }
     const std::string note = ImportChangesNote(changes);
     if (status == 0 && !note.empty()) err << "vora: " << note << "\n";

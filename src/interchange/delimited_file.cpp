@@ -69,7 +69,7 @@ void TextLines::Rewind() {
 DelimitedFile::DelimitedFile() = default;
 DelimitedFile::~DelimitedFile() = default;
 
-DelimitedFile::Status DelimitedFile::Open(const std::string& path, std::istream* standardInput) {
+DelimitedFile::Status DelimitedFile::Open(const std::string& path, std::istream* standardInput, bool boundRecords) {
     status_ = Status::NotFound;
     error_.clear();
     badLine_ = records_ = 0;
@@ -108,14 +108,14 @@ DelimitedFile::Status DelimitedFile::Open(const std::string& path, std::istream*
         int unmappedIfUtf8 = 0;
         while (lines.Next(line)) {
             // Two more than a datafile holds are enough to refuse, a header line or not.
-            if (++records_ > MaxRecords + 1) break;
+            if (++records_ > MaxRecords + 1 && boundRecords) break;
             if (!platform::IsAllAscii(line)) unmappedIfUtf8 += platform::Utf8ToCp437InPlace(line);
         }
         if (lines.tooLong()) {
             badLine_ = lines.physicalLines();
             return status_ = Status::LineTooLong;
         }
-        if (records_ > MaxRecords + 1) return status_ = Status::TooManyRecords;
+        if (records_ > MaxRecords + 1 && boundRecords) return status_ = Status::TooManyRecords;
         utf8_ = lines.byteOrderMark() || (lines.nonAscii() && !lines.invalidUtf8());
         changes_.unmapped = utf8_ ? unmappedIfUtf8 : 0;
         changes_.joinedLines = lines.joinedBreaks();

@@ -50,8 +50,10 @@ public:
     DelimitedFile(const DelimitedFile&) = delete;
     DelimitedFile& operator=(const DelimitedFile&) = delete;
 
-    // `path` names the file; "-" reads `standardInput`.
-    Status Open(const std::string& path, std::istream* standardInput = nullptr);
+    // `path` names the file; "-" reads `standardInput`. With `boundRecords`
+    // false a file of any number of lines is read (its records are stored
+    // one by one until the datafile is full).
+    Status Open(const std::string& path, std::istream* standardInput = nullptr, bool boundRecords = true);
     // The message that says why Open refused the file ("" when it did not).
     std::string Refusal(const std::string& path) const;
 

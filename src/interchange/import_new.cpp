@@ -283,14 +283,14 @@ Next ImportNewDatafile(Program& p) {
         AskFileName(p, name, true);
     }
     if (name.empty() || !platform::IsRegularFile(name)) return Next::Stay;
-    auto bytes = platform::ReadWholeFile(name);
-    if (!bytes) {
+    DelimitedFile text;
+    if (const auto status = text.Open(name); status != DelimitedFile::Status::Ready) {
         // There, but it cannot be read.
-        Notice(p, " Disk/File Error ");
+        const bool unreadable = status == DelimitedFile::Status::NotFound || status == DelimitedFile::Status::ReadError;
+        Notice(p, unreadable ? " Disk/File Error " : text.Refusal(name));
         return Next::Stay;
     }
-    ImportChanges changes;
-    const std::string text = DelimitedTextFromFile(std::move(*bytes), changes);
+    ImportChanges changes = text.changes();
 
     DelimitedLayout layout;
     switch (CountDelimitedFields(text, layout.fields)) {
