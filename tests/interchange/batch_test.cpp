@@ -11,6 +11,7 @@
 #include "datafile/screen_file.h"
 #include "interchange/import_new.h"
 #include "interchange/delimited_text.h"
+#include "platform/cp437.h"
 #include "platform/text_encoding.h"
 #include "support/file_faults.h"
 #include "support/run_command.h"
@@ -328,6 +329,79 @@ SELECT name, city, "Zip Code", replace(note, '"', '''') FROM people;
     const std::string theirs = testing::RunCommand("sqlite3 db.sqlite < theirs.sql");
     EXPECT_NE(ours.find("Zürich Bank"), std::string::npos) << ours;
     EXPECT_EQ(ours, theirs);
+}
+
+// The values of every record of datafile `base`, trailing blanks removed, in UTF-8.
+std::vector<std::vector<std::string>> StoredValues(const std::string& base) {
+    FieldTable t;
+    std::vector<std::vector<std::string>> records;
+    if (!ParseScreenFile(ReadBytes(base + ".SCR"), t, LoadPurpose::DataEntry) || t.RecordLength <= 0) return records;
+    const std::string bytes = ReadBytes(base + ".QBX");
+    for (size_t at = 0; at + static_cast<size_t>(t.RecordLength) <= bytes.size(); at += t.RecordLength) {
+        std::vector<std::string> values;
+        size_t from = at;
+        for (int f = 1; f <= t.FieldCount; ++f) {
+            std::string v = bytes.substr(from, static_cast<size_t>(t.width[f]));
+            from += static_cast<size_t>(t.width[f]);
+            v.erase(v.find_last_not_of(' ') + 1);
+            values.push_back(platform::Cp437ToUtf8(v));
+        }
+        records.push_back(values);
+    }
+    return records;
+}
+
+// The files of csv-spectrum, a public acid test for CSV readers, each read
+// with its header line. Where this program's rules give another value than
+// the test's own answer, the case says so.
+TEST_F(BatchTest, ThePublicCsvAcidTestFilesReadAsTheLineRulesSay) {
+    using Records = std::vector<std::vector<std::string>>;
+    const Records oneTwoThree = {{"1", "2", "3"}};
+    const Records newlines = {{"1", "2", "3"}, {"Once upon  a time", "5", "6"}, {"7", "8", "9"}};
+    struct Case {
+        const char* name;
+        std::string csv;
+        Records records;
+        const char* note;
+    } cases[] = {
+        {"simple", "a,b,c\n1,2,3\n", oneTwoThree, ""},
+        {"simple_crlf", "a,b,c\r\n1,2,3\r\n", oneTwoThree, ""},
+        {"utf8", "a,b,c\n1,2,3\n4,5,\xCA\xA4\n", {{"1", "2", "3"}, {"4", "5", "?"}},
+         "vora: 1 character became \"?\"\n"},  // code page 437 has no U+02A4
+        {"empty", "a,b,c\n1,\"\",\"\"\n2,3,4\n", {{"1", "", ""}, {"2", "3", "4"}}, ""},
+        {"empty_crlf", "a,b,c\r\n1,\"\",\"\"\r\n2,3,4\r\n", {{"1", "", ""}, {"2", "3", "4"}}, ""},
+        {"comma_in_quotes", "first,last,address,city,zip\nJohn,Doe,120 any st.,\"Anytown, WW\",08123\n",
+         {{"John", "Doe", "120 any st.", "Anytown, WW", "08123"}}, ""},
+        // A line break inside quotes is read as a blank.
+        {"newlines", "a,b,c\n1,2,3\n\"Once upon \na time\",5,6\n7,8,9\n", newlines,
+         "vora: 1 line break inside quotes read as blanks\n"},
+        {"newlines_crlf", "a,b,c\r\n1,2,3\r\n\"Once upon \r\na time\",5,6\r\n7,8,9\r\n", newlines,
+         "vora: 1 line break inside quotes read as blanks\n"},
+        {"escaped_quotes", "a,b\n1,\"ha \"\"ha\"\" ha\"\n3,4\n", {{"1", "ha \"ha\" ha"}, {"3", "4"}}, ""},
+        {"quotes_and_newlines", "a,b\n1,\"ha \n\"\"ha\"\" \nha\"\n3,4\n", {{"1", "ha  \"ha\"  ha"}, {"3", "4"}},
+         "vora: 2 line breaks inside quotes read as blanks\n"},
+        {"json", "key,val\n1,\"{\"\"type\"\": \"\"Point\"\", \"\"coordinates\"\": [102.0, 0.5]}\"\n",
+         {{"1", "{\"type\": \"Point\", \"coordinates\": [102.0, 0.5]}"}}, ""},
+        {"null", "a,b,c\n1,,2\n3,\"NULL\",4\n5,NULL,6\n", {{"1", "", "2"}, {"3", "NULL", "4"}, {"5", "NULL", "6"}}, ""},
+        // Differs: text that is not UTF-8 is code page 437, so Latin-1's
+        // copyright sign (A9) reads as the code page's "⌐".
+        {"latin1", "a,b,c\n1,2,3\n4,5,\xA9\n", {{"1", "2", "3"}, {"4", "5", "\xE2\x8C\x90"}}, ""},
+        // Differs twice: Latin-1's degree sign (B0) is "░" in code page 437,
+        // and an unquoted item loses its quotes.
+        {"location_coordinates",
+         "Contact Phone Number,Location Coordinates,Cities,Counties\n"
+         "02095257564,37\xB0" "36'37.8\"N 121\xB0" "2'17.9\"W,Modesto,Stanislaus",
+         {{"02095257564", "37\xE2\x96\x91" "36'37.8N 121\xE2\x96\x91" "2'17.9W", "Modesto", "Stanislaus"}}, ""},
+        // Differs: a CR alone ends no line (every CR is dropped), so the
+        // whole file is one header line of nine items and no record.
+        {"newlines_cr", "a,b,c\r1,2,3\r\"Once upon \ra time\",5,6\r7,8,9\r", {}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string base = std::string("S") + std::to_string(&c - cases);
+        EXPECT_EQ(Import("-", base, c.csv, true), 0) << c.name << ": " << err.str();
+        EXPECT_EQ(err.str(), c.note) << c.name;
+        EXPECT_EQ(StoredValues(base), c.records) << c.name;
+    }
 }
 
 }  // namespace
