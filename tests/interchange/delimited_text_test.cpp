@@ -120,6 +120,50 @@ TEST(DelimitedTextTest, AStrayQuoteNeverTakesMoreThanItsBoundOfLines) {
     EXPECT_EQ(line, "line");
 }
 
+TEST(DelimitedTextTest, PiecesOfAnySizeGiveTheSameLinesAndTheBoundHolds) {
+    const std::string texts[] = {
+        "a,b\r\n\"x\r\ny\",2\r\n\r\n3\n",
+        "\xEF\xBB\xBF\"q\"\"\n\"\"r\",s\n\"t,u\nv\n",
+        "n,t,z\nSmith,\"Boston,02110\nJones,Paris,75001\n\"Brown\",Rome,00100\n\x1A",
+        std::string(5000, 'x') + "\n" + std::string(300, ',') + "\n",
+    };
+    for (const std::string& text : texts) {
+        std::vector<std::string> whole;
+        StringSource all(text);
+        DelimitedLines reference(all, SIZE_MAX, 1 << 20);
+        std::string line;
+        while (reference.Next(line)) whole.push_back(line);
+        for (size_t chunk : {1, 2, 3, 7, 64}) {
+            StringSource source(text);
+            DelimitedLines lines(source, SIZE_MAX, chunk);
+            std::vector<std::string> got;
+            while (lines.Next(line)) got.push_back(line);
+            EXPECT_EQ(got, whole) << chunk << ": " << text.substr(0, 30);
+            EXPECT_EQ(lines.joinedBreaks(), reference.joinedBreaks());
+            EXPECT_EQ(lines.consumed(), reference.consumed());
+        }
+    }
+    // A line longer than the bound stops the reading at that line, in pieces or not.
+    for (size_t chunk : {1, 5, 4096}) {
+        const std::string text = "ab\n" + std::string(11, 'x') + "\ncd\n";
+        StringSource source(text);
+        DelimitedLines lines(source, 10, chunk);
+        std::string line;
+        EXPECT_TRUE(lines.Next(line));
+        EXPECT_EQ(line, "ab");
+        EXPECT_FALSE(lines.Next(line));
+        EXPECT_TRUE(lines.tooLong());
+        EXPECT_EQ(lines.physicalLines(), 2);
+    }
+    // A line of CRs alone counts too.
+    const std::string crs(100, '\r');
+    StringSource source(crs);
+    DelimitedLines lines(source, 10, 8);
+    std::string line;
+    EXPECT_FALSE(lines.Next(line));
+    EXPECT_TRUE(lines.tooLong());
+}
+
 TEST(DelimitedTextTest, ExportLinesQuoteEveryValueAndReadBackTheSame) {
     struct Case {
         std::vector<std::string_view> values;
