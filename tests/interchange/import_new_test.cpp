@@ -126,6 +126,7 @@ TEST_F(ImportNewTest, RefusedFilesLeaveNothingWritten) {
         {std::string(250, ',') + "\r\n", kTooManyFields},
         {std::string(79, 'x') + "\r\na,b\r\n", kCannotDetermineFields},
         {"\r\n\r\n", kCannotDetermineFields},
+        {"a,b\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\n", "Line 2 too long to import - Maximum is 65,536"},
     };
     for (const Case& c : cases) {
         WriteBytes("IN.CSV", c.text);
