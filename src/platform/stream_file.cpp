@@ -46,7 +46,12 @@ void StreamFile::Open(std::string_view path) {
     fd_ = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) Fail("open " + host, errno);
     struct stat st {};
-    regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    const bool known = fstat(fd_, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
+        Close();
+        Fail("open " + host, EISDIR);
+    }
+    regular_ = known && S_ISREG(st.st_mode);
 }
 
 void StreamFile::OpenTemporary() {

@@ -17,7 +17,7 @@ public:
     StreamFile(const StreamFile&) = delete;
     StreamFile& operator=(const StreamFile&) = delete;
 
-    // Opens `path` for reading. Throws IoError.
+    // Opens `path` for reading. Throws IoError (a directory too).
     void Open(std::string_view path);
     // A new file without a name in the temporary directory ($TMPDIR, else
     // /tmp), gone when it is closed. Throws IoError.

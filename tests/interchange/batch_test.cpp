@@ -89,6 +89,9 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
 
     EXPECT_EQ(Import("NOPE.CSV", "NEW"), 1);
     EXPECT_EQ(err.str(), "vora: Can't find NOPE.CSV\n");
+    std::filesystem::create_directory("DIR.CSV");
+    EXPECT_EQ(Import("DIR.CSV", "NEW"), 1);
+    EXPECT_EQ(err.str(), "vora: Can't find DIR.CSV\n");
     EXPECT_EQ(Export("NOPE"), 1);
     EXPECT_EQ(err.str(), "vora: Can't find NOPE.SCR\n");
 

@@ -243,5 +243,15 @@ TEST_F(ImportNewTest, FilesWrittenByOtherProgramsImportAsExpected) {
     }
 }
 
+TEST(ImportNewLayout, TheFieldCountComesFromTheFirstLineAsItStands) {
+    int fields = 0;
+    // Joined with the next line the first would have three items: it is not joined.
+    EXPECT_EQ(CountDelimitedFields("\"a\nb\",c,d\ne,f,g\n", fields), FieldCount::Found);
+    EXPECT_EQ(fields, 1);
+    // A cell holding a line break at the end of the first line keeps its count.
+    EXPECT_EQ(CountDelimitedFields("a,\"b\nc\"\n1,2\n", fields), FieldCount::Found);
+    EXPECT_EQ(fields, 2);
+}
+
 }  // namespace
 }  // namespace vora
