@@ -241,8 +241,13 @@ TEST_F(BatchTest, InputIsReadAsAStreamWithinBounds) {
     std::filesystem::remove("NEW.SCR");
     std::filesystem::remove("NEW.QBX");
     std::filesystem::remove("NEW.CAL");
-    // Endless input ends quickly, within little memory (read whole it took gigabytes).
+    // Endless input ends quickly, within little memory (read whole it took
+    // gigabytes). The sanitizers reserve more address space than the bound.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string bounded;
+#else
     const std::string bounded = "ulimit -v 400000; ";
+#endif
     EXPECT_EQ(StatusAndErrors(bounded + vora + " --import /dev/zero Z"),
               std::make_pair(1, std::string("vora: Line 1 too long to import - Maximum is 65,536 characters\n")));
     EXPECT_EQ(StatusAndErrors(bounded + "yes a,b | " + vora + " --import - Z"),
