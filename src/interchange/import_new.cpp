@@ -14,8 +14,8 @@
 #include "interchange/ask_file_name.h"
 #include "platform/disk.h"
 #include "platform/files.h"
-#include "ui/file_picker.h"
 #include "ui/edit_field.h"
+#include "ui/file_picker.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
 

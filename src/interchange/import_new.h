@@ -49,7 +49,8 @@ FieldCount CountDelimitedFields(std::string_view text, int& fields);
 
 // The analysis pass: every line counted and every item measured as it will
 // be placed (at most kMaxImportWidth). `progress` is called now and then with
-// the lines read so far.
+// the lines read so far. Line breaks read inside quotes are counted by a
+// DelimitedFile itself; for text in memory they are added to `changes`.
 void MeasureDelimitedText(RecordLines& lines, DelimitedLayout& layout, ImportChanges& changes,
                           const std::function<void(int)>& progress = {});
 void MeasureDelimitedText(std::string_view text, DelimitedLayout& layout, ImportChanges& changes,
