@@ -63,8 +63,6 @@ public:
     bool Next(std::string& line) override;
     void Rewind() override;
 
-    // Record lines of the file (a skipped first line not counted).
-    int records() const { return records_ - (skipFirst_ && records_ > 0 ? 1 : 0); }
     // Characters code page 437 lacks and line breaks read inside quotes.
     const ImportChanges& changes() const { return changes_; }
 
