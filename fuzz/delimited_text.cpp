@@ -66,6 +66,7 @@ void ReadAnyText(FuzzInput& in) {
     const int fields = in.Int(0, 8);
     std::vector<int> widths(1, 0);
     for (int k = 1; k <= fields; ++k) widths.push_back(in.Int(0, 40));
+    const size_t chunk = static_cast<size_t>(in.Int(1, 9));
     const std::string_view text = in.Rest();
     const size_t breaks = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     size_t pos = 0, lines = 0;
@@ -105,6 +106,17 @@ void ReadAnyText(FuzzInput& in) {
     }
     FUZZ_CHECK(pos == text.size());
     FUZZ_CHECK(lines <= breaks + 1 && static_cast<size_t>(joined) <= breaks);
+
+    // Read as a stream in small pieces: the same lines, one reader throughout.
+    vora::StringSource source(text);
+    vora::DelimitedLines stream(source, SIZE_MAX, chunk);
+    size_t again = 0, at = 0;
+    std::string fromStream, fromText;
+    while (stream.Next(fromStream)) {
+        FUZZ_CHECK(vora::NextDelimitedLine(text, at, fromText) && fromText == fromStream);
+        ++again;
+    }
+    FUZZ_CHECK(again == lines && stream.joinedBreaks() == joined && !stream.tooLong());
     FUZZ_CHECK(vora::ImportChangesNote(changes).size() < 400);
 }
 

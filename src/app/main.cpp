@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_console.h"
 
 namespace {
@@ -23,8 +24,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: vora [DATAFILE]\n"
     "       vora --keys SCRIPT [--screen OUT] [--attrs] [DATAFILE]\n"
-    "       vora --export DATAFILE [FILE]\n"
-    "       vora --import FILE DATAFILE\n"
+    "       vora --export [--cp437] DATAFILE [FILE]\n"
+    "       vora --import [--header] FILE DATAFILE\n"
     "       vora --run ACTIONFILE\n"
     "       vora --keytest\n"
     "       vora --help | --version\n"
@@ -35,10 +36,17 @@ constexpr const char* kUsage =
     "  --keys SCRIPT     run headless, reading keys from SCRIPT (\"-\" for standard input)\n"
     "  --screen OUT      write the screens of --keys to OUT (default standard output)\n"
     "  --attrs           follow each screen with its attribute bytes in hexadecimal\n"
-    "  --export          write every record of DATAFILE as comma-delimited lines,\n"
-    "                    appended to FILE (default standard output)\n"
+    "  --export          write every record of DATAFILE as comma-delimited lines in\n"
+    "                    UTF-8, appended to FILE (default standard output)\n"
+    "  --cp437           with --export: the stored code page 437 bytes, not UTF-8\n"
     "  --import          add the lines of FILE (\"-\" for standard input) to DATAFILE\n"
-    "                    as new records, or create DATAFILE from FILE\n"
+    "                    as new records, or create DATAFILE from FILE when none of\n"
+    "                    its files exists; UTF-8 or code page 437 text\n"
+    "  --header          with --import: FILE's first line names the fields of a new\n"
+    "                    datafile; into an existing one it is skipped\n"
+    "\n"
+    "Exit status: 0 done, 1 failed or refused (the reason on standard error),\n"
+    "2 wrong arguments.\n"
     "  --run ACTIONFILE  run the actionfile (NAME.ACT) without a terminal, then end;\n"
     "                    status 1 when a step failed, with the reason on standard error\n"
     "  --keytest         show the key pair of every key pressed (Esc twice ends)\n"
@@ -155,20 +163,35 @@ int RunTerminal(const std::string& datafile) {
     return 0;
 }
 
+// `vora --export [--cp437] DATAFILE [FILE]` and `vora --import [--header] FILE DATAFILE`.
+int RunBatchCommand(int argc, char** argv) {
+    const std::string command = argv[1];
+    const bool exporting = command == "--export";
+    const std::string flag = exporting ? "--cp437" : "--header";
+    std::vector<std::string> args;
+    bool flagged = false;
+    for (int i = 2; i < argc; ++i) {
+        if (argv[i] == flag && args.empty() && !flagged) flagged = true;
+        else args.push_back(argv[i]);
+    }
+    if (exporting ? (args.empty() || args.size() > 2) : args.size() != 2) {
+        std::fprintf(stderr, "vora: %s needs %s\n%s", command.c_str(),
+                     exporting ? "[--cp437] DATAFILE [FILE]" : "[--header] FILE DATAFILE", kUsage);
+        return 2;
+    }
+    if (exporting)
+        return vora::ExportCommandLine(args[0], args.size() == 2 ? args[1] : "",
+                                       flagged ? vora::platform::Charset::Cp437 : vora::platform::Charset::Utf8);
+    return vora::ImportCommandLine(args[0], args[1], flagged);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::string(argv[1]) == "--export" || std::string(argv[1]) == "--import")) {
-        const std::string command = argv[1];
-        const bool exporting = command == "--export";
-        if (exporting ? (argc < 3 || argc > 4) : argc != 4) {
-            std::fprintf(stderr, "vora: %s needs %s\n%s", command.c_str(),
-                         exporting ? "DATAFILE [FILE]" : "FILE DATAFILE", kUsage);
-            return 2;
-        }
-        if (exporting) return vora::ExportCommandLine(argv[2], argc == 4 ? argv[3] : "");
-        return vora::ImportCommandLine(argv[2], argv[3]);
-    }
+    // Before any file is opened: a file must never become standard output.
+    vora::platform::ReserveStandardDescriptors();
+    if (argc >= 2 && (std::string(argv[1]) == "--export" || std::string(argv[1]) == "--import"))
+        return RunBatchCommand(argc, argv);
     std::string scriptPath, screenPath, datafile, actionfile;
     bool keys = false, attrs = false, keytest = false, options = true;
     for (int i = 1; i < argc; ++i) {

@@ -45,6 +45,7 @@ struct Settings {
     std::string EndPrint;
     PrintStyles Styles;
     bool AutocalcAtOpen = false;  // AUTOCALC=ON: every datafile opens with Autocalc on
+    std::string Charset;  // CHARSET: "UTF-8" for text files in UTF-8, else the stored bytes
 
     std::string DatafileName;
     std::string PendingDatafile;

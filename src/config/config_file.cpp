@@ -80,6 +80,7 @@ void ApplyItem(Settings& s, std::string_view item) {
         if (key == k.key) s.*k.setting = value;
     if (key == "DATEFORM") s.DateForm = ToCapitals(s.DateForm);
     if (key == "AUTOCALC") s.AutocalcAtOpen = ToCapitals(std::string(value)) == "ON";
+    if (key == "CHARSET") s.Charset = ToCapitals(std::string(value));
 }
 
 }  // namespace
@@ -139,6 +140,8 @@ std::string ConfigText(const Settings& s) {
     for (const ConfigKey& k : kKeys) text += std::string("\"") + k.key + "=" + s.*k.setting + "\"\r\n";
     // Written only when on, so that without it the file is the fifteen lines.
     if (s.AutocalcAtOpen) text += "\"AUTOCALC=ON\"\r\n";
+    // Written only when set, so that a file without it stays as it was.
+    if (!s.Charset.empty()) text += "\"CHARSET=" + s.Charset + "\"\r\n";
     return text;
 }
 

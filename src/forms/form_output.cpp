@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "config/charset.h"
 #include "config/printer_def.h"
 #include "config/printer_setup.h"
 #include "interchange/ask_file_name.h"
@@ -113,7 +114,7 @@ bool FormOutputs::PrinterError(const std::string& why) {
 
 bool FormOutputs::Save(const std::string& filled, bool last) {
     if (!file_.IsOpen() && !OpenDiskFile()) return true;
-    pending_ += filled;
+    pending_ += ForTextFile(p_.settings, fileName_, filled);
     if (pending_.size() >= kWriteBytes && !WriteDisk()) return DiskError();
     if (!last && !EscTyped()) return false;
     CloseDisk();

@@ -2,7 +2,6 @@
 
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 #include "app/program.h"
 #include "datafile/datafile_lock.h"
@@ -10,11 +9,13 @@
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
+#include "interchange/delimited_file.h"
 #include "interchange/delimited_text.h"
 #include "interchange/export.h"
 #include "interchange/import_new.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "platform/standard_streams.h"
 #include "ui/edit_field.h"
 
 namespace vora {
@@ -39,6 +40,24 @@ std::string BasePath(const std::string& datafile) {
     std::string name = datafile.substr(start);
     name = ToCapitals(name.substr(0, name.find('.')));
     return datafile.substr(0, start) + name;
+}
+
+// The name part of a path, as the user would know the file.
+std::string PathName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name of the file of datafile `base` that is `id`, whatever it is
+// called; empty when none is.
+std::string OwnFileWithIdentity(const std::string& base, const platform::FileIdentity& id) {
+    static constexpr const char* kExtensions[] = {".SCR", ".QBX", ".CAL", ".QBJ", ".XFR", ".OLD", ".LCK",
+                                                  ".SC$", ".QB$", ".CA$", ".SW$"};
+    for (const char* extension : kExtensions) {
+        const std::string path = platform::HostPath(base + extension);
+        if (platform::IdentityOf(path) == id) return PathName(path);
+    }
+    return "";
 }
 
 bool PlainName(const std::string& base) {
@@ -83,7 +102,7 @@ bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
     }
 }
 
-int ImportIntoExisting(Program& p, const std::string& base, std::string_view text, ImportChanges& changes,
+int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source, ImportChanges& changes,
                        std::ostream& err) {
     if (!OpenForBatch(p, base, err)) return 1;
     FieldTable& t = p.fields;
@@ -100,25 +119,36 @@ int ImportIntoExisting(Program& p, const std::string& base, std::string_view tex
         default: return Fail(err, kFileError);
     }
     const int first = p.records.NextRecordNumber;
-    std::string records, line;
-    size_t pos = 0;
-    int lines = 0;
-    while (NextDelimitedLine(text, pos, line, &changes.joinedLines)) {
-        const std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, t.width, &changes);
-        for (int f = 1; f <= t.FieldCount; ++f) records += values[static_cast<size_t>(f)];
-        if (first + ++lines - 1 > MaxRecords) return Fail(err, kFileFull);
-    }
     const int64_t before = static_cast<int64_t>(first - 1) * t.RecordLength;
-    try {
-        PutRecordRun(p, first, records);
-    } catch (const platform::IoError&) {
-        // The records already written are taken back: a failed import changes nothing.
+    // The records already written are taken back: a failed import changes nothing.
+    auto takeBack = [&](const char* message) {
         try {
             if (platform::IsRegularFile(JournalPath(base))) platform::RemoveFile(JournalPath(base));
             p.records.file.Truncate(before);
+            p.records.file.Sync();
         } catch (const platform::IoError&) {
         }
-        return Fail(err, kWriteError);
+        return Fail(err, message);
+    };
+    // Written in pieces as they fill, so that a wide file's records are never all in memory.
+    std::string records, line;
+    int lines = 0, written = 0;
+    auto write = [&] {
+        PutRecordRun(p, first + written, records);
+        written += static_cast<int>(records.size() / static_cast<size_t>(t.RecordLength));
+        records.clear();
+    };
+    try {
+        source.Rewind();
+        while (source.Next(line)) {
+            const std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, t.width, &changes);
+            for (int f = 1; f <= t.FieldCount; ++f) records += values[static_cast<size_t>(f)];
+            if (first + ++lines - 1 > MaxRecords) return takeBack(kFileFull);
+            if (records.size() >= kWriteBytes) write();
+        }
+        write();
+    } catch (const platform::IoError&) {
+        return takeBack(kWriteError);
     }
     return 0;
 }
@@ -126,19 +156,28 @@ int ImportIntoExisting(Program& p, const std::string& base, std::string_view tex
 // Another copy made the datafile while this one waited to make it.
 constexpr int kMadeMeanwhile = -1;
 
-int ImportAsNew(const std::string& base, std::string_view text, ImportChanges& changes, std::ostream& err) {
+int ImportAsNew(const std::string& base, DelimitedFile& source, bool header, ImportChanges& changes,
+                std::ostream& err) {
     if (!PlainName(base)) return Fail(err, kNamingError);
     DelimitedLayout layout;
-    switch (CountDelimitedFields(text, layout.fields)) {
+    switch (CountDelimitedFields(source, layout.fields)) {
         case FieldCount::Found: break;
         case FieldCount::OneField: err << "vora: " << kCannotDetermineFields << "\n"; break;
         case FieldCount::TooMany: return Fail(err, kTooManyFields);
         case FieldCount::Undetermined:
         case FieldCount::NoLines: return Fail(err, kCannotDetermineFields);
     }
-    MeasureDelimitedText(text, layout, changes);
+    std::vector<std::string> names;
+    if (header) {
+        std::string first;
+        source.Rewind();
+        if (source.Next(first)) names = SplitDelimitedLine(first);
+        source.SkipFirstLine();
+    }
+    MeasureDelimitedText(source, layout, changes);
+    if (header) layout.labels = HeaderLabels(names, layout.width);
     if (layout.records > MaxRecords) return Fail(err, kTooManyRecords);
-    switch (BuildDatafile(base, text, layout, {}, true)) {
+    switch (BuildDatafile(base, source, layout, {}, true)) {
         case BuildResult::Built: return 0;
         case BuildResult::Exists: return kMadeMeanwhile;
         case BuildResult::NoRoom: return Fail(err, kNotEnoughSpace);
@@ -149,11 +188,14 @@ int ImportAsNew(const std::string& base, std::string_view text, ImportChanges& c
 
 }  // namespace
 
-int ExportCommandLine(const std::string& datafile, const std::string& file) {
-    return ExportCommandLine(datafile, file, std::cout, std::cerr);
+int ExportCommandLine(const std::string& datafile, const std::string& file, platform::Charset charset) {
+    std::optional<platform::FileIdentity> output;
+    if (file.empty()) output = platform::IdentityOfDescriptor(1);
+    return ExportCommandLine(datafile, file, charset, std::cout, std::cerr, output);
 }
 
-int ExportCommandLine(const std::string& datafile, const std::string& file, std::ostream& out, std::ostream& err) {
+int ExportCommandLine(const std::string& datafile, const std::string& file, platform::Charset charset,
+                      std::ostream& out, std::ostream& err, std::optional<platform::FileIdentity> output) {
     if (datafile.empty()) return 2;
     const std::string base = BasePath(datafile);
     if (!platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen)))
@@ -161,6 +203,12 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, std:
     BatchProgram batch;
     Program& p = batch.p;
     if (!OpenForBatch(p, base, err)) return 1;
+    // Lines appended to one of the datafile's own files would spoil it.
+    if (!file.empty()) output = platform::IdentityOf(file);
+    if (output) {
+        if (const std::string own = OwnFileWithIdentity(base, *output); !own.empty())
+            return Fail(err, "Cannot export into " + own + ": it is a file of datafile " + base);
+    }
     platform::File target;
     int64_t before = 0;
     if (!file.empty()) {
@@ -182,12 +230,12 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, std:
         for (int n = 1; n < p.records.NextRecordNumber; ++n) {
             const std::string_view record = PeekRecord(p, n);
             if (record.empty()) break;
-            AppendRecordLine(lines, p.fields, record, fields);
+            AppendRecordLine(lines, p.fields, record, fields, charset);
             if (lines.size() >= kWriteBytes) write();
         }
         write();
         out.flush();
-        if (!out) return Fail(err, kWriteError);
+        if (!out) return Fail(err, std::string(kWriteError) + ": standard output");
     } catch (const platform::IoError&) {
         // What was appended is taken back: a failed export changes nothing.
         try {
@@ -199,37 +247,46 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, std:
     return 0;
 }
 
-int ImportCommandLine(const std::string& file, const std::string& datafile) {
-    return ImportCommandLine(file, datafile, std::cin, std::cerr);
+int ImportCommandLine(const std::string& file, const std::string& datafile, bool header) {
+    return ImportCommandLine(file, datafile, header, std::cin, std::cerr);
 }
 
-int ImportCommandLine(const std::string& file, const std::string& datafile, std::istream& in, std::ostream& err) {
+int ImportCommandLine(const std::string& file, const std::string& datafile, bool header, std::istream& in,
+                      std::ostream& err) {
     if (file.empty() || datafile.empty()) return 2;
-    std::string bytes;
-    if (file == "-") {
-        std::ostringstream all;
-        all << in.rdbuf();
-        bytes = all.str();
-    } else {
-        auto read = platform::ReadWholeFile(file);
-        if (!read || !platform::IsRegularFile(file)) return Fail(err, "Can't find " + file);
-        bytes = std::move(*read);
-    }
-    ImportChanges changes;
-    const std::string text = DelimitedTextFromFile(std::move(bytes), changes);
     const std::string base = BasePath(datafile);
-    int status;
-    if (platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen))) {
-        BatchProgram batch;
-        status = ImportIntoExisting(batch.p, base, text, changes, err);
-    } else {
-        status = ImportAsNew(base, text, changes, err);
-        if (status == kMadeMeanwhile) {
-            BatchProgram batch;
-            status = platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen))
-                         ? ImportIntoExisting(batch.p, base, text, changes, err)
-                         : Fail(err, "A file of " + base + " is there without its ScreenFile - nothing was imported");
+    const bool existing = platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen));
+    // A new datafile replaces nothing: records or calculations without their
+    // ScreenFile are a datafile that lost it, not a free name.
+    if (!existing) {
+        for (const DatafilePart part : {DatafilePart::Records, DatafilePart::Calc}) {
+            const std::string path = platform::HostPath(DatafilePath(base, part));
+            if (platform::PathExists(path))
+                return Fail(err, PathName(path) + " has no ScreenFile " + base + ".SCR - nothing imported");
         }
+    }
+    DelimitedFile source;
+    if (source.Open(file, &in) != DelimitedFile::Status::Ready) return Fail(err, source.Refusal(file));
+    ImportChanges changes = source.changes();
+    int status;
+    try {
+        if (existing) {
+            if (header) source.SkipFirstLine();
+            BatchProgram batch;
+            status = ImportIntoExisting(batch.p, base, source, changes, err);
+        } else {
+            status = ImportAsNew(base, source, header, changes, err);
+            if (status == kMadeMeanwhile) {
+                // The first line, a header, is skipped as for any existing datafile.
+                BatchProgram batch;
+                status = platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen))
+                             ? ImportIntoExisting(batch.p, base, source, changes, err)
+                             : Fail(err, "A file of " + base + " is there without its ScreenFile - nothing imported");
+            }
+        }
+    } catch (const platform::IoError& e) {
+        // Reading the input again failed before anything was written.
+        return Fail(err, std::string(kFileError) + ": " + e.what());
     }
     const std::string note = ImportChangesNote(changes);
     if (status == 0 && !note.empty()) err << "vora: " << note << "\n";

@@ -6,20 +6,30 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
+
+#include "platform/files.h"
+#include "platform/text_encoding.h"
 
 namespace vora {
 
 // Every record of `datafile` (a base name or path without extension), in
-// record order, as export lines appended to `file`, or written to standard
-// output when `file` is empty.
-int ExportCommandLine(const std::string& datafile, const std::string& file);
-int ExportCommandLine(const std::string& datafile, const std::string& file, std::ostream& out, std::ostream& err);
+// record order, as export lines in `charset` appended to `file`, or written
+// to standard output when `file` is empty. A file of the datafile itself is
+// refused as the target (`output`: the file standard output writes to).
+int ExportCommandLine(const std::string& datafile, const std::string& file, platform::Charset charset);
+int ExportCommandLine(const std::string& datafile, const std::string& file, platform::Charset charset,
+                      std::ostream& out, std::ostream& err, std::optional<platform::FileIdentity> output = {});
 
-// Every line of `file` ("-" for standard input) as a new record of
-// `datafile`; a datafile without a ScreenFile is created from the file as
-// the Datafiles menu's "Import" creates NONAME.
-int ImportCommandLine(const std::string& file, const std::string& datafile);
-int ImportCommandLine(const std::string& file, const std::string& datafile, std::istream& in, std::ostream& err);
+// Every line of `file` ("-" for standard input), read as a stream, as a new
+// record of `datafile`; when none of its files exists the datafile is
+// created from the file as the Datafiles menu's "Import" creates NONAME. A
+// RecordFile or CalcFile without its ScreenFile is refused. With `header`
+// the first line names the fields of a new datafile and is no record; into
+// an existing datafile it is skipped.
+int ImportCommandLine(const std::string& file, const std::string& datafile, bool header);
+int ImportCommandLine(const std::string& file, const std::string& datafile, bool header, std::istream& in,
+                      std::ostream& err);
 
 }  // namespace vora

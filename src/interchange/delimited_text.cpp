@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "platform/text_encoding.h"
 
 namespace vora {
@@ -25,27 +26,17 @@ bool EndsInsideQuotes(std::string_view s, bool inside) {
                 break;
             case kQuoted:
                 if (c != '"') break;
-                if (EndsQuotedItem(s, i + 1)) {
+                if (i + 1 < s.size() && s[i + 1] == '"') {
+                    ++i;  // a doubled quote: one quote of the value
+                } else if (EndsQuotedItem(s, i + 1)) {
                     if (i + 1 >= s.size()) return false;
                     state = kItemStart;
                     ++i;  // the comma
-                } else if (s[i + 1] == '"' && !EndsQuotedItem(s, i + 2)) {
-                    ++i;  // a doubled quote
                 }
                 break;
         }
     }
     return state == kQuoted;
-}
-
-// One physical line from `pos`: up to the next LF, every CR dropped.
-void ReadPhysicalLine(std::string_view text, size_t& pos, std::string& line) {
-    const size_t lf = text.find('\n', pos);
-    const size_t end = lf == std::string_view::npos ? text.size() : lf;
-    line.clear();
-    for (size_t i = pos; i < end; ++i)
-        if (text[i] != '\r') line += text[i];
-    pos = lf == std::string_view::npos ? text.size() : lf + 1;
 }
 
 // A stored character as an export line holds it.
@@ -76,14 +67,18 @@ bool DelimitedItems::Next(std::string& value) {
                 break;
             }
             value.append(s.substr(i, q - i));
+            if (q + 1 < s.size() && s[q + 1] == '"') {
+                value += '"';  // two quotes stand for one and never close the item
+                i = q + 2;
+                continue;
+            }
             if (EndsQuotedItem(s, q + 1)) {
                 if (q + 1 >= s.size()) done_ = true;
                 else pos_ = q + 2;
                 break;
             }
             value += '"';
-            // Two quotes stand for one, unless the second closes the item.
-            i = s[q + 1] == '"' && !EndsQuotedItem(s, q + 2) ? q + 2 : q + 1;
+            i = q + 1;
         }
     } else {
         const size_t comma = s.find(',', pos_);
@@ -133,33 +128,150 @@ std::vector<std::string> ParseDelimitedLine(std::string_view line, int fieldCoun
     return values;
 }
 
-bool NextDelimitedLine(std::string_view text, size_t& pos, std::string& line, int* joined) {
+int CountDelimitedItems(std::string_view line) {
+    DelimitedItems items(line);
+    std::string value;
+    int n = 0;
+    while (items.Next(value)) ++n;
+    return n;
+}
+
+size_t StringSource::Read(char* buffer, size_t size) {
+    const size_t n = std::min(size, text_.size());
+    std::copy_n(text_.data(), n, buffer);
+    text_.remove_prefix(n);
+    return n;
+}
+
+DelimitedLines::DelimitedLines(ByteSource& source, size_t maxLineBytes, size_t chunkBytes)
+    : source_(source), maxLineBytes_(maxLineBytes), chunkBytes_(std::max<size_t>(chunkBytes, 1)) {}
+
+void DelimitedLines::StartAfterFirstLine(int firstItems) {
+    firstItems_ = firstItems;
+    atStart_ = false;
+}
+
+bool DelimitedLines::Fill() {
+    if (sourceDone_) return false;
+    buffer_.erase(0, bufferPos_);
+    bufferPos_ = 0;
+    const size_t had = buffer_.size();
+    buffer_.resize(had + chunkBytes_);
+    const size_t n = source_.Read(buffer_.data() + had, chunkBytes_);
+    buffer_.resize(had + n);
+    if (n == 0) sourceDone_ = true;
+    return n > 0;
+}
+
+// One physical line: up to the next LF, every CR dropped. False at the end
+// of the text and at a line longer than the bound.
+bool DelimitedLines::ReadPhysical(Physical& line) {
+    if (tooLong_) return false;
+    line.text.clear();
+    line.bytes = 0;
+    bool ended = false;
     for (;;) {
-        if (pos >= text.size() || (pos + 1 == text.size() && text[pos] == kDosEndByte)) {
-            pos = text.size();
+        if (bufferPos_ >= buffer_.size() && !Fill()) break;
+        const size_t lf = buffer_.find('\n', bufferPos_);
+        const size_t end = lf == std::string::npos ? buffer_.size() : lf;
+        for (size_t i = bufferPos_; i < end; ++i)
+            if (buffer_[i] != '\r') line.text += buffer_[i];
+        line.bytes += end - bufferPos_;
+        bufferPos_ = end;
+        // CRs are dropped, but count towards a bound of their own.
+        if (line.text.size() > maxLineBytes_ || line.bytes / 2 > maxLineBytes_) {
+            ++physical_;
+            tooLong_ = true;
             return false;
         }
-        ReadPhysicalLine(text, pos, line);
-        if (!line.empty()) break;
-    }
-    if (!EndsInsideQuotes(line, false)) return true;
-    // A quoted value holding line breaks: joined when its closing quote comes soon enough.
-    std::string more;
-    size_t at = pos;
-    std::string whole = line;
-    for (int breaks = 1; breaks <= kMaxJoinedLines && at < text.size(); ++breaks) {
-        ReadPhysicalLine(text, at, more);
-        whole += ' ';
-        const size_t start = whole.size();
-        whole += more;
-        if (!EndsInsideQuotes(std::string_view(whole).substr(start), true)) {
-            line = std::move(whole);
-            pos = at;
-            if (joined) *joined += breaks;
-            return true;
+        if (lf != std::string::npos) {
+            ++bufferPos_;
+            ++line.bytes;
+            ended = true;
+            break;
         }
     }
+    if (!ended && (line.bytes == 0 || line.text == std::string_view(&kDosEndByte, 1))) return false;
+    ++physical_;
+    if (atStart_) {
+        atStart_ = false;
+        if (std::string_view(line.text).substr(0, platform::kByteOrderMark.size()) == platform::kByteOrderMark) {
+            line.text.erase(0, platform::kByteOrderMark.size());
+            byteOrderMark_ = true;
+        }
+    }
+    if (!invalidUtf8_ && !platform::IsAllAscii(line.text)) {
+        nonAscii_ = true;
+        invalidUtf8_ = !platform::IsValidUtf8(line.text);
+    }
     return true;
+}
+
+bool DelimitedLines::TakePhysical(Physical& line) {
+    if (pending_.empty()) {
+        if (!ReadPhysical(line)) return false;
+    } else {
+        line = std::move(pending_.front());
+        pending_.pop_front();
+    }
+    consumed_ += line.bytes;
+    return true;
+}
+
+bool DelimitedLines::Next(std::string& line) {
+    Physical first;
+    do {
+        if (!TakePhysical(first)) return false;
+    } while (first.text.empty());
+    line = std::move(first.text);
+    // The file's first line is never joined into more items than it has alone.
+    if (firstItems_ < 0) firstItems_ = CountDelimitedItems(line);
+    if (!EndsInsideQuotes(line, false)) return true;
+    std::string whole = line;
+    for (size_t k = 0; k < static_cast<size_t>(kMaxJoinedLines); ++k) {
+        if (k == pending_.size()) {
+            Physical more;
+            if (!ReadPhysical(more)) break;
+            pending_.push_back(std::move(more));
+        }
+        whole += ' ';
+        const size_t start = whole.size();
+        whole += pending_[k].text;
+        if (EndsInsideQuotes(std::string_view(whole).substr(start), true)) continue;
+        if (CountDelimitedItems(whole) == firstItems_) {
+            for (size_t i = 0; i <= k; ++i) {
+                consumed_ += pending_.front().bytes;
+                pending_.pop_front();
+            }
+            joined_ += static_cast<int>(k + 1);
+            line = std::move(whole);
+        }
+        break;
+    }
+    return true;
+}
+
+namespace {
+
+// The items of the first line of `text`, as DelimitedLines counts them.
+int FirstLineItems(std::string_view text) {
+    StringSource source(text);
+    DelimitedLines lines(source, SIZE_MAX, 4096);
+    std::string first;
+    return lines.Next(first) ? CountDelimitedItems(first) : 0;
+}
+
+}  // namespace
+
+bool NextDelimitedLine(std::string_view text, size_t& pos, std::string& line, int* joined) {
+    if (pos >= text.size()) return false;
+    StringSource source(text.substr(pos));
+    DelimitedLines lines(source, SIZE_MAX, 4096);
+    if (pos > 0) lines.StartAfterFirstLine(FirstLineItems(text));
+    const bool got = lines.Next(line);
+    pos = got ? pos + lines.consumed() : text.size();
+    if (joined) *joined += lines.joinedBreaks();
+    return got;
 }
 
 std::string DelimitedTextFromFile(std::string_view bytes, ImportChanges& changes) {
@@ -185,7 +297,7 @@ std::string ImportChangesNote(const ImportChanges& c) {
     return note;
 }
 
-void AppendExportLine(std::string& out, const std::vector<std::string_view>& values) {
+void AppendExportLine(std::string& out, const std::vector<std::string_view>& values, platform::Charset charset) {
     out += '"';
     for (size_t k = 0; k < values.size(); ++k) {
         if (k > 0) out += "\",\"";
@@ -193,7 +305,13 @@ void AppendExportLine(std::string& out, const std::vector<std::string_view>& val
         // Stored NULs are blanks; a line end inside a value would split the record.
         size_t end = v.size();
         while (end > 0 && AsExported(v[end - 1]) == ' ') --end;
-        for (size_t i = 0; i < end; ++i) out += AsExported(v[i]);
+        for (size_t i = 0; i < end; ++i) {
+            const char c = AsExported(v[i]);
+            if (charset == platform::Charset::Cp437 || (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127))
+                out += c;
+            else
+                platform::AppendUtf8(out, platform::Cp437ToUnicode(static_cast<uint8_t>(c)));
+        }
     }
     out += "\"\r\n";
 }

@@ -4,31 +4,38 @@
 //
 // Reading a line: an item that begins with a double quote runs to its
 // closing quote, the first later quote followed by a comma or the end of the
-// line; a quote followed by anything else belongs to the value, except that
-// two quotes in a row stand for one (so files quoted the common way read
-// right). An item without a closing quote runs to the end of the line. An
-// unquoted item is the text up to the next comma with every quote removed.
+// line; a quote followed by anything else belongs to the value. Two quotes
+// in a row inside the item stand for one quote and never close it, whatever
+// follows (so files quoted the common way read right). An item without a
+// closing quote runs to the end of the line. An unquoted item is the text up
+// to the next comma with every quote removed.
 // Blanks are kept. A NUL byte reads as a blank, since stored NULs mark
 // deleted records.
 //
 // Reading lines: LF or CR LF ends a line, every other CR is dropped, a last
 // line without a line end counts, empty lines carry no record, and a DOS end
-// byte at the very end of the file is not a line. A quoted value that holds a
-// line break (as spreadsheets write it) continues on the next lines, the line
-// break read as one blank, as long as its closing quote comes within
-// kMaxJoinedLines lines; otherwise the line ends the value, so that a stray
-// quote never swallows the rest of the file.
+// byte at the very end of the file is not a line, nor is a UTF-8 byte-order
+// mark at its start. A quoted value that holds a line break (as spreadsheets
+// write it) continues on the next lines, the line break read as one blank,
+// only where the lines joined make a whole record: the quote closes within
+// kMaxJoinedLines line breaks and the joined line has as many items as the
+// first line of the file. Otherwise the item runs to the end of its line and
+// the line is one record, so that a stray quote never merges two records.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "interchange/import_state.h"
+#include "platform/text_encoding.h"
 
 namespace vora {
 
-constexpr int kMaxJoinedLines = 256;
+constexpr int kMaxJoinedLines = 16;
+constexpr size_t kMaxLineBytes = 64 * 1024;  // the longest line an import reads
 
 // The note that tells what was changed; empty when nothing was.
 std::string ImportChangesNote(const ImportChanges& c);
@@ -61,8 +68,78 @@ std::vector<std::string> SplitDelimitedLine(std::string_view line, bool* anyQuot
 std::vector<std::string> ParseDelimitedLine(std::string_view line, int fieldCount, const std::vector<int>& widths,
                                             ImportChanges* changes = nullptr);
 
-// The next line of delimited text from `pos` on, without its line end;
-// false at the end. `joined` counts the line breaks read inside quotes.
+// The number of items of `line`.
+int CountDelimitedItems(std::string_view line);
+
+// Where delimited text comes from, a piece at a time.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `size` bytes; 0 at the end. May throw platform::IoError.
+    virtual size_t Read(char* buffer, size_t size) = 0;
+};
+
+class StringSource : public ByteSource {
+public:
+    explicit StringSource(std::string_view text) : text_(text) {}
+    size_t Read(char* buffer, size_t size) override;
+
+private:
+    std::string_view text_;
+};
+
+// The record lines of delimited text read from a ByteSource, holding no
+// more than a few lines at a time.
+class DelimitedLines {
+public:
+    explicit DelimitedLines(ByteSource& source, size_t maxLineBytes = kMaxLineBytes, size_t chunkBytes = 64 * 1024);
+    // The next record line, without its line end; false at the end, or at a
+    // line longer than the bound (then tooLong()).
+    bool Next(std::string& line);
+    bool tooLong() const { return tooLong_; }
+    // The number of the physical line read last (the one too long, when it was).
+    int physicalLines() const { return physical_; }
+    // Line breaks read inside quotes, as blanks.
+    int joinedBreaks() const { return joined_; }
+    // Bytes of the lines handed out so far, line ends included.
+    size_t consumed() const { return consumed_; }
+    // For text that starts after the first line of its file: the first
+    // line's item count, and no byte-order mark to drop.
+    void StartAfterFirstLine(int firstItems);
+
+    // What the lines read so far say of their character set (the rule of
+    // platform::DecodeForeignText, one line at a time).
+    bool byteOrderMark() const { return byteOrderMark_; }
+    bool nonAscii() const { return nonAscii_; }
+    bool invalidUtf8() const { return invalidUtf8_; }
+
+private:
+    struct Physical {
+        std::string text;
+        size_t bytes = 0;  // as read, line end included
+    };
+    bool ReadPhysical(Physical& line);
+    bool TakePhysical(Physical& line);
+    bool Fill();
+
+    ByteSource& source_;
+    size_t maxLineBytes_;
+    size_t chunkBytes_;
+    std::string buffer_;
+    size_t bufferPos_ = 0;
+    bool sourceDone_ = false;
+    std::deque<Physical> pending_;  // read ahead while looking for a closing quote
+    bool atStart_ = true;
+    int firstItems_ = -1;
+    bool tooLong_ = false;
+    int physical_ = 0;
+    int joined_ = 0;
+    size_t consumed_ = 0;
+    bool byteOrderMark_ = false, nonAscii_ = false, invalidUtf8_ = false;
+};
+
+// The next line of delimited text held in memory, from `pos` on; false at
+// the end. `joined` counts the line breaks read inside quotes.
 bool NextDelimitedLine(std::string_view text, size_t& pos, std::string& line, int* joined = nullptr);
 
 // Text from another program as code page 437 (UTF-8 or a byte-order mark
@@ -74,7 +151,10 @@ std::string DelimitedTextFromFile(std::string&& bytes, ImportChanges& changes);
 
 // The export line of `values`: each without its trailing blanks, every
 // double quote made an apostrophe, quoted, joined by commas, ended by CR LF.
-void AppendExportLine(std::string& out, const std::vector<std::string_view>& values);
+// In UTF-8 every character is the Unicode character of its code page 437
+// code, the symbols of codes 1-31 too.
+void AppendExportLine(std::string& out, const std::vector<std::string_view>& values,
+                      platform::Charset charset = platform::Charset::Cp437);
 std::string ExportLine(const std::vector<std::string_view>& values);
 
 }  // namespace vora

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "config/charset.h"
 #include "datafile/record_file.h"
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
@@ -45,7 +46,7 @@ std::string AskAtRow23(Program& p, const std::string& question, const char* pres
 // write is told and the next piece tried. The last piece is written by Flush.
 class ExportFile {
 public:
-    ExportFile(Program& p, const std::string& name) : p_(p) {
+    ExportFile(Program& p, const std::string& name) : p_(p), charset_(TextFileCharset(p.settings, name)) {
         try {
             file_.Open(name, platform::File::Mode::Append);
         } catch (const platform::IoError&) {
@@ -57,6 +58,7 @@ public:
     ExportFile& operator=(const ExportFile&) = delete;
 
     std::string& buffer() { return buffer_; }
+    platform::Charset charset() const { return charset_; }
     bool open() const { return file_.IsOpen(); }
     bool failed() const { return failed_; }
     void WriteIfFull() {
@@ -75,6 +77,7 @@ public:
 
 private:
     Program& p_;
+    platform::Charset charset_;
     platform::File file_;
     std::string buffer_;
     bool failed_ = false;
@@ -109,7 +112,8 @@ std::vector<int> AllFields(const FieldTable& t) {
     return fields;
 }
 
-void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields) {
+void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields,
+                      platform::Charset charset) {
     std::vector<size_t> start(static_cast<size_t>(t.FieldCount) + 2, 0);
     for (int f = 1; f <= t.FieldCount; ++f)
         start[static_cast<size_t>(f) + 1] = start[static_cast<size_t>(f)] + static_cast<size_t>(std::max(t.width[f], 0));
@@ -121,7 +125,7 @@ void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view re
         values.push_back(at < record.size() ? record.substr(at, static_cast<size_t>(std::max(t.width[f], 0)))
                                             : std::string_view{});
     }
-    AppendExportLine(out, values);
+    AppendExportLine(out, values, charset);
 }
 
 Next ExportCommand(Program& p) {
@@ -135,7 +139,8 @@ Next ExportCurrentRecord(Program& p) {
     const std::string name = AskExportName(p);
     if (!name.empty()) {
         ExportFile file(p, name);
-        if (file.open()) AppendRecordLine(file.buffer(), p.fields, JoinValues(p.fields), AllFields(p.fields));
+        if (file.open())
+            AppendRecordLine(file.buffer(), p.fields, JoinValues(p.fields), AllFields(p.fields), file.charset());
         file.Flush();
         if (!file.failed()) NoteExported(p, 1, name);
     }
@@ -169,7 +174,7 @@ Next ExportAllMatching(Program& p) {
     {
         ExportFile file(p, name);
         for (int n = first; file.open() && n > 0; n = FirstMatch(p, n + 1)) {
-            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, n), AllFields(p.fields));
+            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, n), AllFields(p.fields), file.charset());
             ++exported;
             file.WriteIfFull();
             if (FrameDue(p)) {
@@ -210,7 +215,8 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     if (overwrite) {
         // The old contents are replaced whole, never left half written.
         std::string text;
-        for (int n : records) AppendRecordLine(text, p.fields, PeekRecord(p, n), fields);
+        for (int n : records)
+            AppendRecordLine(text, p.fields, PeekRecord(p, n), fields, TextFileCharset(p.settings, name));
         try {
             platform::WriteFileAtomic(name, text);
         } catch (const platform::IoError&) {
@@ -220,7 +226,7 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     } else {
         ExportFile file(p, name);
         for (size_t i = 0; file.open() && i < records.size(); ++i) {
-            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, records[i]), fields);
+            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, records[i]), fields, file.charset());
             file.WriteIfFull();
         }
         file.Flush();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/control.h"
+#include "platform/text_encoding.h"
 
 namespace vora {
 
@@ -18,7 +19,8 @@ std::vector<int> AllFields(const FieldTable& t);
 
 // Appends the export line of `record` (the fields joined at their widths)
 // with the values of `fields`, in that order.
-void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields);
+void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields,
+                      platform::Charset charset = platform::Charset::Cp437);
 
 // Alt-F7 and the Records menu's "Export": asks " Export (C)urrent or (A)ll
 // matching records : " and runs the export chosen.

@@ -6,6 +6,7 @@
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
 #include "interchange/ask_file_name.h"
+#include "interchange/delimited_file.h"
 #include "interchange/delimited_text.h"
 #include "platform/files.h"
 #include "ui/message_box.h"
@@ -61,14 +62,15 @@ Next ImportIntoDatafile(Program& p) {
     if (Ask(p, "Begin Import ? (Y/n)", "Y") != "Y") return Next::Stay;
     // The import moves to the new record: the record on screen is saved first or left as it is.
     if (!AskSaveBeforeLeaving(p)) return Next::Stay;
-    auto bytes = platform::ReadWholeFile(name);
-    if (!bytes) {
-        Notice(p, "Can't find " + name);
+    auto source = std::make_shared<DelimitedFile>();
+    if (const auto status = source->Open(name, nullptr, false); status != DelimitedFile::Status::Ready) {
+        Notice(p, status == DelimitedFile::Status::ReadError ? " Disk/File Error " : source->Refusal(name));
         return Next::Stay;
     }
     ImportIntoState& s = p.import;
     s = ImportIntoState{};
-    s.text = DelimitedTextFromFile(std::move(*bytes), s.changes);
+    s.changes = source->changes();
+    s.source = std::move(source);
     s.confirm = confirm;
     s.active = true;
     // Without a question for each, the records are synced once, at the end.
@@ -88,7 +90,7 @@ Next ImportStep(Program& p) {
         if (Ask(p, "Abort Import ? (y/N)", "N") == "Y") return EndImport(p);
     }
     std::string line;
-    if (!NextDelimitedLine(s.text, s.pos, line, &s.changes.joinedLines)) return EndImport(p);
+    if (!s.source->Next(line)) return EndImport(p);
     FieldTable& t = p.fields;
     std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, t.width, &s.changes);
     for (int f = 1; f <= t.FieldCount; ++f) t.value[f] = std::move(values[static_cast<size_t>(f)]);

@@ -16,6 +16,7 @@
 #include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
+#include "ui/edit_field.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
@@ -27,6 +28,8 @@ constexpr int kProgressLines = 256;            // lines between two progress cal
 constexpr size_t kWriteBytes = 1024 * 1024;   // records gathered before they are written
 constexpr int kFewFields = 21;                 // below this, one field a row
 constexpr int kLastPlacedRow = 22;
+constexpr int kMaxLabelLetters = 20;  // a label from a header line, without its colon
+constexpr int kMinLabelLetters = 4;
 
 void Notice(Program& p, std::string_view text) {
     std::string none;
@@ -48,7 +51,7 @@ void WriteBeside(const std::string& path, std::string_view bytes) {
 
 // The RecordFile beside the datafile, written in large pieces; a blank tail
 // is cut as the record layer would cut it when opening.
-void WriteRecords(const std::string& path, std::string_view text, const DelimitedLayout& layout,
+void WriteRecords(const std::string& path, RecordLines& lines, const DelimitedLayout& layout,
                   const std::function<void(int)>& progress) {
     platform::File f(path, platform::File::Mode::CreateNew);
     std::string buffer;
@@ -59,10 +62,10 @@ void WriteRecords(const std::string& path, std::string_view text, const Delimite
         offset += static_cast<int64_t>(buffer.size());
         buffer.clear();
     };
-    size_t pos = 0;
     std::string line;
     int n = 0;
-    while (NextDelimitedLine(text, pos, line)) {
+    lines.Rewind();
+    while (lines.Next(line)) {
         const std::vector<std::string> values = ParseDelimitedLine(line, layout.fields, layout.width);
         for (int k = 1; k <= layout.fields; ++k) buffer += values[static_cast<size_t>(k)];
         if (buffer.size() >= kWriteBytes) write();
@@ -108,10 +111,15 @@ private:
 }  // namespace
 
 FieldCount CountDelimitedFields(std::string_view text, int& fields) {
-    size_t pos = 0;
+    TextLines lines(text);
+    return CountDelimitedFields(lines, fields);
+}
+
+FieldCount CountDelimitedFields(RecordLines& lines, int& fields) {
     std::string first;
     fields = 0;
-    if (!NextDelimitedLine(text, pos, first)) return FieldCount::NoLines;
+    lines.Rewind();
+    if (!lines.Next(first)) return FieldCount::NoLines;
     bool quoted = false;
     const size_t items = SplitDelimitedLine(first, &quoted).size();
     if (items > 1 || quoted) {
@@ -126,13 +134,20 @@ FieldCount CountDelimitedFields(std::string_view text, int& fields) {
 
 void MeasureDelimitedText(std::string_view text, DelimitedLayout& layout, ImportChanges& changes,
                           const std::function<void(int)>& progress) {
+    TextLines lines(text);
+    MeasureDelimitedText(lines, layout, changes, progress);
+    changes.joinedLines += lines.joinedBreaks();
+}
+
+void MeasureDelimitedText(RecordLines& lines, DelimitedLayout& layout, ImportChanges& changes,
+                          const std::function<void(int)>& progress) {
     const int n = layout.fields;
     layout.width.assign(static_cast<size_t>(n) + 1, 1);
     layout.width[0] = 0;
     layout.records = 0;
-    size_t pos = 0;
     std::string line, value;
-    while (NextDelimitedLine(text, pos, line, &changes.joinedLines)) {
+    lines.Rewind();
+    while (lines.Next(line)) {
         DelimitedItems items(line);
         bool extra = false;
         for (int k = 1; items.Next(value); ++k) {
@@ -151,6 +166,39 @@ void MeasureDelimitedText(std::string_view text, DelimitedLayout& layout, Import
     for (int k = 1; k <= n; ++k) layout.recordLength += layout.width[static_cast<size_t>(k)];
 }
 
+std::vector<std::string> HeaderLabels(const std::vector<std::string>& items, const std::vector<int>& widths) {
+    const int fields = static_cast<int>(widths.size()) - 1;
+    std::vector<std::string> labels(static_cast<size_t>(std::max(fields, 0)) + 1);
+    std::vector<std::string> taken;
+    for (int k = 1; k <= fields; ++k) {
+        std::string name;
+        if (static_cast<size_t>(k) <= items.size()) {
+            // Marks, quotes, brackets (they enclose a name in a calculation)
+            // and control codes are left out, blanks inside kept.
+            for (char c : ToCapitals(items[static_cast<size_t>(k) - 1])) {
+                if (c == '"' || c == '[' || c == ']' || static_cast<unsigned char>(c) < 32) c = ' ';
+                name += c;
+            }
+        }
+        name.erase(0, std::min(name.find_first_not_of(" @#"), name.size()));
+        while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.pop_back();
+        if (name.empty()) name = "F" + std::to_string(k);
+        // Room for the data area on the row; never fewer than a few letters.
+        const int room = std::clamp(80 - widths[static_cast<size_t>(k)] - 1, kMinLabelLetters, kMaxLabelLetters);
+        std::string label;
+        for (int n = 1;; ++n) {
+            const std::string suffix = n == 1 ? "" : std::to_string(n);
+            std::string stem = name.substr(0, static_cast<size_t>(std::max<int>(room - static_cast<int>(suffix.size()), 1)));
+            while (stem.size() > 1 && stem.back() == ' ') stem.pop_back();
+            label = stem + suffix + ":";
+            if (std::find(taken.begin(), taken.end(), label) == taken.end()) break;
+        }
+        taken.push_back(label);
+        labels[static_cast<size_t>(k)] = label;
+    }
+    return labels;
+}
+
 std::string NewScreenFileText(const DelimitedLayout& layout) {
     FieldTable t;
     const int n = layout.fields;
@@ -163,7 +211,8 @@ std::string NewScreenFileText(const DelimitedLayout& layout) {
     t.prompt.assign(size, "");
     int row = 1, col = 1;
     for (int k = 1; k <= n; ++k) {
-        const std::string label = FieldLabel(k);
+        const std::string label =
+            static_cast<size_t>(k) < layout.labels.size() ? layout.labels[static_cast<size_t>(k)] : FieldLabel(k);
         const int length = static_cast<int>(label.size()), width = layout.width[static_cast<size_t>(k)];
         t.name[static_cast<size_t>(k)] = label;
         if (n < kFewFields) {
@@ -189,6 +238,12 @@ std::string NewScreenFileText(const DelimitedLayout& layout) {
 
 BuildResult BuildDatafile(const std::string& base, std::string_view text, const DelimitedLayout& layout,
                           const std::function<void(int)>& progress, bool onlyIfFree) {
+    TextLines lines(text);
+    return BuildDatafile(base, lines, layout, progress, onlyIfFree);
+}
+
+BuildResult BuildDatafile(const std::string& base, RecordLines& lines, const DelimitedLayout& layout,
+                          const std::function<void(int)>& progress, bool onlyIfFree) {
     const std::string screen = NewScreenFileText(layout);
     // Taken before the name is found free: another copy building the same
     // datafile waits, then finds it there.
@@ -205,7 +260,7 @@ BuildResult BuildDatafile(const std::string& base, std::string_view text, const 
             static_cast<int64_t>(layout.recordLength) * layout.records + static_cast<int64_t>(screen.size());
         const int64_t free = platform::DiskFiguresFor(DirectoryOf(base)).free;
         if (free >= 0 && free < needed) return BuildResult::NoRoom;
-        WriteRecords(BesidePath(base, DatafilePart::Records), text, layout, progress);
+        WriteRecords(BesidePath(base, DatafilePart::Records), lines, layout, progress);
         WriteBeside(BesidePath(base, DatafilePart::Screen), screen);
         // An old CalcFile of that name would give the new fields its calculations.
         WriteBeside(BesidePath(base, DatafilePart::Calc), "");
@@ -239,14 +294,14 @@ Next ImportNewDatafile(Program& p) {
         AskFileName(p, name, true);
     }
     if (name.empty() || !platform::IsRegularFile(name)) return Next::Stay;
-    auto bytes = platform::ReadWholeFile(name);
-    if (!bytes) {
+    DelimitedFile text;
+    if (const auto status = text.Open(name); status != DelimitedFile::Status::Ready) {
         // There, but it cannot be read.
-        Notice(p, " Disk/File Error ");
+        const bool unreadable = status == DelimitedFile::Status::NotFound || status == DelimitedFile::Status::ReadError;
+        Notice(p, unreadable ? " Disk/File Error " : text.Refusal(name));
         return Next::Stay;
     }
-    ImportChanges changes;
-    const std::string text = DelimitedTextFromFile(std::move(*bytes), changes);
+    ImportChanges changes = text.changes();
 
     DelimitedLayout layout;
     switch (CountDelimitedFields(text, layout.fields)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/control.h"
+#include "interchange/delimited_file.h"
 #include "interchange/delimited_text.h"
 
 namespace vora {
@@ -31,6 +32,7 @@ struct DelimitedLayout {
     std::vector<int> width;  // index 1..fields
     int records = 0;         // lines that hold a record
     int recordLength = 0;
+    std::vector<std::string> labels;  // index 1..fields; none: "F1:", "F2:", ...
 };
 
 enum class FieldCount {
@@ -41,14 +43,24 @@ enum class FieldCount {
     NoLines,
 };
 
-// The number of fields the first line of `text` gives.
+// The number of fields the first line of `lines` gives.
+FieldCount CountDelimitedFields(RecordLines& lines, int& fields);
 FieldCount CountDelimitedFields(std::string_view text, int& fields);
 
 // The analysis pass: every line counted and every item measured as it will
 // be placed (at most kMaxImportWidth). `progress` is called now and then with
-// the lines read so far.
+// the lines read so far. Line breaks read inside quotes are counted by a
+// DelimitedFile itself; for text in memory they are added to `changes`.
+void MeasureDelimitedText(RecordLines& lines, DelimitedLayout& layout, ImportChanges& changes,
+                          const std::function<void(int)>& progress = {});
 void MeasureDelimitedText(std::string_view text, DelimitedLayout& layout, ImportChanges& changes,
                           const std::function<void(int)>& progress = {});
+
+// Field labels from the items of a header line, for fields of `widths`
+// (index 1..): in capitals, ending in ":", without marks, quotes or brackets,
+// each different from the others and short enough to leave room for its data
+// area on a row of the screen. An item that leaves nothing is named Fk:.
+std::vector<std::string> HeaderLabels(const std::vector<std::string>& items, const std::vector<int>& widths);
 
 // The ScreenFile of the new datafile: fields "F1:", "F2:", ... one a row from
 // row 2 with fewer than 21 fields, else left to right from row 1, column 1.
@@ -67,6 +79,8 @@ enum class BuildResult {
 // `onlyIfFree`, only where none of its files exists. All of it holding the
 // datafile's lock, so two copies building one datafile take turns. On
 // failure nothing of it has changed.
+BuildResult BuildDatafile(const std::string& base, RecordLines& lines, const DelimitedLayout& layout,
+                          const std::function<void(int)>& progress = {}, bool onlyIfFree = false);
 BuildResult BuildDatafile(const std::string& base, std::string_view text, const DelimitedLayout& layout,
                           const std::function<void(int)>& progress = {}, bool onlyIfFree = false);
 

@@ -1,12 +1,14 @@
-// A running import into the open datafile: the source text, where the next
-// line starts and whether each record is confirmed.
+// A running import into the open datafile: the source file and whether each
+// record is confirmed.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
-
 namespace vora {
+
+class DelimitedFile;
 
 // What reading had to change in the user's text, told afterwards.
 struct ImportChanges {
@@ -20,8 +22,7 @@ struct ImportIntoState {
     bool active = false;
     bool confirm = false;
     bool escPressed = false;  // the last key read was Esc: ask whether to abort
-    std::string text;         // the whole source file, in code page 437
-    size_t pos = 0;           // where the next line starts
+    std::shared_ptr<DelimitedFile> source;  // read a line at a time
     ImportChanges changes;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "calc/number_text.h"
+#include "config/charset.h"
 #include "config/printer_def.h"
 #include "config/printer_setup.h"
 #include "datafile/record_file.h"
@@ -167,14 +168,17 @@ bool OutputReport(Program& p, const std::string& target, bool overwrite) {
         };
         try {
             if (overwrite) {
+                // The printer codes stay bytes; the report's text takes the file's character set.
                 std::string text = codes.start;
-                WriteReportPages(p, r, [&](std::string_view bytes) { text += bytes; });
+                WriteReportPages(p, r, [&](std::string_view bytes) { text += ForTextFile(p.settings, target, bytes); });
                 writing([&] { platform::WriteFileAtomic(target, text); });
             } else {
                 std::unique_ptr<platform::PrintDevice> device;
                 writing([&] { device = std::make_unique<platform::PrintDevice>(target); });
                 writing([&] { device->Write(codes.start); });
-                WriteReportPages(p, r, [&](std::string_view bytes) { writing([&] { device->Write(bytes); }); });
+                WriteReportPages(p, r, [&](std::string_view bytes) {
+                    writing([&] { device->Write(ForTextFile(p.settings, target, bytes)); });
+                });
                 writing([&] { device->Close(); });
             }
         } catch (const platform::IoError&) {

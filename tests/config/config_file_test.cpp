@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "config/colours.h"
+#include "config/charset.h"
 #include "config/config_file.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
@@ -293,6 +294,22 @@ TEST(ColourNames, NumbersAndNamesBothWays) {
     }
     EXPECT_EQ(ColourNumber("HUNDERLINE"), 9);
     EXPECT_EQ(ColourNumber("white"), 0);  // names are capitals
+}
+
+TEST(ConfigText, CharsetIsReadInCapitalsAndWrittenOnlyWhenSet) {
+    Settings s;
+    const std::string without = ConfigText(s);
+    EXPECT_EQ(without.find("CHARSET"), std::string::npos);
+    ReadConfigText(s, "\"charset=utf-8\"\r\n");
+    EXPECT_EQ(s.Charset, "UTF-8");
+    EXPECT_EQ(ConfigText(s), without + "\"CHARSET=UTF-8\"\r\n");
+    Settings again;
+    ReadConfigText(again, ConfigText(s));
+    EXPECT_EQ(again.Charset, "UTF-8");
+    // Text files take it; print jobs keep the printer's code page.
+    EXPECT_EQ(ForTextFile(s, "OUT.TXT", "\x81"), "\xC3\xBC");
+    for (const char* device : {"PRN", "LPT1:", "com2"}) EXPECT_EQ(ForTextFile(s, device, "\x81"), "\x81") << device;
+    EXPECT_EQ(ForTextFile(Settings{}, "OUT.TXT", "\x81"), "\x81");
 }
 
 }  // namespace

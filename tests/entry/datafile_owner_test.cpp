@@ -154,7 +154,7 @@ TEST_F(DatafileOwnerTest, OpeningWaitsForARestructureOrSortInProgress) {
         ASSERT_TRUE(writer.WaitStopped()) << c.what;
         ASSERT_TRUE(reader.Start(At(FileEventKind::Waiting, "T.LCK"), [] {
             std::ostringstream out, err;
-            if (ExportCommandLine("T", "", out, err) != 0) return 1;
+            if (ExportCommandLine("T", "", platform::Charset::Cp437, out, err) != 0) return 1;
             const std::string text = out.str();
             return std::count(text.begin(), text.end(), '\n') == 300 ? 0 : 2;
         }));
@@ -223,7 +223,7 @@ TEST_F(DatafileOwnerTest, AnImportDuringASortGoesIntoTheSortedFile) {
     ASSERT_TRUE(importer.Start(At(FileEventKind::Waiting, "T.LCK"), [] {
         std::istringstream in;
         std::ostringstream err;
-        return ImportCommandLine("in.csv", "T", in, err);
+        return ImportCommandLine("in.csv", "T", false, in, err);
     }));
     EXPECT_TRUE(importer.WaitStopped()) << "the import did not wait for the lock";
     importer.Release();
@@ -246,7 +246,7 @@ TEST_F(DatafileOwnerTest, TwoImportsMakingOneNewDatafileKeepBoth) {
         return [file] {
             std::istringstream in;
             std::ostringstream err;
-            return ImportCommandLine(file, "NEW", in, err);
+            return ImportCommandLine(file, "NEW", false, in, err);
         };
     };
     ASSERT_TRUE(first.Start(At(FileEventKind::Wrote, "NEW.QB$"), import("one.csv")));

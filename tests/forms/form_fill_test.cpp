@@ -377,5 +377,18 @@ TEST_F(FormFillTest, OutputMenuAnswers) {
     EXPECT_NE(Screen().find("Write to:"), std::string::npos);
 }
 
+TEST_F(FormFillTest, FormsWrittenToDiskAreUtf8WithCharsetUtf8) {
+    WriteForms("<Name> in {city}\r\n");
+    const std::string records = FormRecord("J\x81rg", "K\x99ln", "", "", "");
+    for (const char* charset : {"", "UTF-8"}) {
+        std::filesystem::remove("OUT/X.TXT");
+        OpenForms(records, "D{C-Right}X.TXT{Enter}");
+        p->settings.Charset = charset;
+        p->forms.ChosenForm = FormPath();
+        Run([&] { FormFillRecords(*p, {1}); });
+        EXPECT_EQ(Out(), std::string(charset).empty() ? "J\x81rg in K\x99ln\r\n" : "J\xC3\xBCrg in K\xC3\x96ln\r\n");
+    }
+}
+
 }  // namespace
 }  // namespace vora

@@ -143,7 +143,7 @@ bool ImportNewT(const Begin& begin) {
     std::istringstream in;
     std::ostringstream err;
     begin();
-    return ImportCommandLine("IN.TXT", "T", in, err) == 0;
+    return ImportCommandLine("IN.TXT", "T", false, in, err) == 0;
 }
 
 void WriteIn() { std::ofstream("IN.TXT", std::ios::binary) << "a1,b1\r\na2,b2\r\na3,b3\r\n"; }

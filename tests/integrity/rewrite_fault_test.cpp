@@ -384,7 +384,7 @@ TEST(RewriteFaults, BatchImportTellsOfAFailureAndLeavesRecordsOldOrIntended) {
                     std::ostringstream err;
                     platform::ClearFaults();
                     platform::InjectFault(kind, nth, ENOSPC, persistent);
-                    const int status = ImportCommandLine("IN.TXT", c.datafile, in, err);
+                    const int status = ImportCommandLine("IN.TXT", c.datafile, false, in, err);
                     const bool fired = platform::CountOps(kind) >= nth;
                     platform::ClearFaults();
                     // A switch past its marker is finished by the next opening.

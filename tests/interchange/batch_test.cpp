@@ -5,9 +5,14 @@
 
 #include <cerrno>
 #include <sstream>
+#include <utility>
 
 #include "datafile/datafile_fixture.h"
+#include "datafile/screen_file.h"
+#include "interchange/import_new.h"
 #include "interchange/delimited_text.h"
+#include "platform/cp437.h"
+#include "platform/text_encoding.h"
 #include "support/file_faults.h"
 #include "support/run_command.h"
 
@@ -20,15 +25,17 @@ using testing::WriteBytes;
 struct BatchTest : testing::DatafileTest {
     std::ostringstream out, err;
 
-    int Export(const std::string& datafile, const std::string& file = "") {
+    int Export(const std::string& datafile, const std::string& file = "",
+               platform::Charset charset = platform::Charset::Utf8) {
         out.str("");
         err.str("");
-        return ExportCommandLine(datafile, file, out, err);
+        return ExportCommandLine(datafile, file, charset, out, err);
     }
-    int Import(const std::string& file, const std::string& datafile, const std::string& input = "") {
+    int Import(const std::string& file, const std::string& datafile, const std::string& input = "",
+               bool header = false) {
         err.str("");
         std::istringstream in(input);
-        return ImportCommandLine(file, datafile, in, err);
+        return ImportCommandLine(file, datafile, header, in, err);
     }
 };
 
@@ -82,6 +89,9 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
 
     EXPECT_EQ(Import("NOPE.CSV", "NEW"), 1);
     EXPECT_EQ(err.str(), "vora: Can't find NOPE.CSV\n");
+    std::filesystem::create_directory("DIR.CSV");
+    EXPECT_EQ(Import("DIR.CSV", "NEW"), 1);
+    EXPECT_EQ(err.str(), "vora: Can't find DIR.CSV\n");
     EXPECT_EQ(Export("NOPE"), 1);
     EXPECT_EQ(err.str(), "vora: Can't find NOPE.SCR\n");
 
@@ -152,6 +162,254 @@ TEST_F(BatchTest, TheProgramRunsThemWithoutATerminal) {
     EXPECT_EQ(Status(vora + " --import IN.CSV"), 2);
     EXPECT_EQ(Status(vora + " --export"), 2);
     EXPECT_EQ(testing::RunCommand("{ " + vora + " --export NOPE 2>&1; }"), "vora: Can't find NOPE.SCR\n");
+}
+
+// Status and standard error of a shell command (standard output dropped).
+std::pair<int, std::string> StatusAndErrors(const std::string& command) {
+    // The command's own redirections come after the group's, so they hold.
+    const std::string all =
+        testing::RunCommand("( { " + command + "; echo \"status $?\" >&2; } 2>&1 >/dev/null )");
+    const size_t at = all.rfind("status ");
+    return {at == std::string::npos ? -1 : std::atoi(all.c_str() + at + 7), all.substr(0, at)};
+}
+
+TEST_F(BatchTest, StandardStreamsClosedOrFailingNeverReachADatafile) {
+    const std::string vora = VORA_BINARY;
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.QBX", testing::Records(3));
+    // With standard output closed, the record file would be opened as it.
+    EXPECT_EQ(StatusAndErrors(vora + " --export T >&-"),
+              std::make_pair(1, std::string("vora: Disk space or Write error: standard output\n")));
+    EXPECT_EQ(StatusAndErrors(vora + " --export T >/dev/full"),
+              std::make_pair(1, std::string("vora: Disk space or Write error: standard output\n")));
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
+    // Closed standard input reads as empty; a closed error stream keeps the status.
+    EXPECT_EQ(StatusAndErrors(vora + " --import - T <&-").first, 0);
+    EXPECT_EQ(StatusAndErrors(vora + " --export T >&- 2>&-").first, 1);
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
+    WriteBytes("IN.CSV", "a,b\r\n");
+    EXPECT_EQ(StatusAndErrors(vora + " --import IN.CSV T >&- 2>&- <&-").first, 0);
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3) + "a     b   ");
+}
+
+TEST_F(BatchTest, AnExportIntoAFileOfTheDatafileIsRefused) {
+    const std::string vora = VORA_BINARY;
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.QBX", testing::Records(3));
+    WriteBytes("T.CAL", "");
+    std::filesystem::create_hard_link("T.QBX", "LINKED");
+    std::filesystem::create_symlink("T.SCR", "POINTER");
+    for (const char* target : {"T.QBX", "t.qbx", "LINKED", "POINTER", "T.CAL"}) {
+        EXPECT_EQ(Export("T", target), 1) << target;
+        EXPECT_NE(err.str().find("Cannot export into T."), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(StatusAndErrors(vora + " --export T >>T.QBX"),
+              std::make_pair(1, std::string("vora: Cannot export into T.QBX: it is a file of datafile T\n")));
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
+    EXPECT_EQ(ReadBytes("T.CAL"), "");
+    EXPECT_EQ(Export("T", "OTHER.TXT"), 0);  // a file of its own is written
+}
+
+TEST_F(BatchTest, ANewDatafileNeverReplacesFilesLeftWithoutTheirScreenFile) {
+    WriteBytes("IN.CSV", "x,y\r\n");
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"T.QBX", "vora: T.QBX has no ScreenFile T.SCR - nothing imported\n"},
+        {"T.CAL", "vora: T.CAL has no ScreenFile T.SCR - nothing imported\n"},
+        {"t.qbx", "vora: t.qbx has no ScreenFile T.SCR - nothing imported\n"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(c.file, testing::Records(2));
+        EXPECT_EQ(Import("IN.CSV", "T"), 1) << c.file;
+        EXPECT_EQ(err.str(), c.message);
+        EXPECT_EQ(ReadBytes(c.file), testing::Records(2));
+        EXPECT_FALSE(std::filesystem::exists("T.SCR"));
+        std::filesystem::remove(c.file);
+    }
+}
+
+TEST_F(BatchTest, InputIsReadAsAStreamWithinBounds) {
+    const std::string vora = VORA_BINARY;
+    // A line longer than 64 KB ends the import, whatever kind of file it comes from.
+    WriteBytes("LONG.CSV", "a,b\r\nc,d\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\n");
+    EXPECT_EQ(Import("LONG.CSV", "NEW"), 1);
+    EXPECT_EQ(err.str(), "vora: Line 3 too long to import - Maximum is 65,536 characters\n");
+    WriteBytes("LONG.CSV", "a," + std::string(kMaxLineBytes - 2, 'x') + "\r\n");
+    EXPECT_EQ(Import("LONG.CSV", "NEW"), 0);  // 64 KB exactly is read
+    std::filesystem::remove("NEW.SCR");
+    std::filesystem::remove("NEW.QBX");
+    std::filesystem::remove("NEW.CAL");
+    // Endless input ends quickly, within little memory (read whole it took
+    // gigabytes). The sanitizers reserve more address space than the bound.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string bounded;
+#else
+    const std::string bounded = "ulimit -v 400000; ";
+#endif
+    EXPECT_EQ(StatusAndErrors(bounded + vora + " --import /dev/zero Z"),
+              std::make_pair(1, std::string("vora: Line 1 too long to import - Maximum is 65,536 characters\n")));
+    EXPECT_EQ(StatusAndErrors(bounded + "yes a,b | " + vora + " --import - Z"),
+              std::make_pair(1, std::string("vora: Too many records to import - Maximum is 32,767\n")));
+    EXPECT_EQ(StatusAndErrors(bounded + "cat /dev/zero | " + vora + " --import - Z").first, 1);
+    EXPECT_FALSE(std::filesystem::exists("Z.SCR"));
+    // A pipe is read once, and its copy serves the passes a new datafile takes.
+    EXPECT_EQ(StatusAndErrors("printf 'x,\"ab\"\\ny,\"c\\nd\"\\n' | " + vora + " --import - P"),
+              std::make_pair(0, std::string("vora: 1 line break inside quotes read as blanks\n")));
+    EXPECT_EQ(ReadBytes("P.QBX"), "xab yc d");
+    // Into an existing datafile a full one refuses the input before reading it all.
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.QBX", testing::Records(3));
+    EXPECT_EQ(StatusAndErrors(bounded + "yes a,b | " + vora + " --import - T").first, 1);
+    EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
+}
+
+TEST_F(BatchTest, ExportsAreUtf8UnlessTheStoredBytesAreAskedFor) {
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    // Code page 437: u-umlaut, e-acute, a smiley (code 1), the pound sign.
+    WriteBytes("T.QBX", std::string("Z\x81rich") + "Caf\x82" + "\x01 x\x9C  " + "    ");
+    EXPECT_EQ(Export("T"), 0);
+    EXPECT_EQ(out.str(), "\"Z\xC3\xBCrich\",\"Caf\xC3\xA9\"\r\n\"\xE2\x98\xBA x\xC2\xA3\",\"\"\r\n");
+    EXPECT_EQ(Export("T", "", platform::Charset::Cp437), 0);
+    EXPECT_EQ(out.str(), "\"Z\x81rich\",\"Caf\x82\"\r\n\"\x01 x\x9C\",\"\"\r\n");
+    // Read back, either gives the stored bytes again.
+    for (auto charset : {platform::Charset::Utf8, platform::Charset::Cp437}) {
+        ASSERT_EQ(Export("T", "", charset), 0);
+        for (const char* f : {"BACK.SCR", "BACK.QBX", "BACK.cal"}) std::filesystem::remove(f);
+        ASSERT_EQ(Import("-", "BACK", out.str()), 0);
+        EXPECT_EQ(ReadBytes("BACK.QBX"), std::string("Z\x81richCaf\x82") + "\x01 x\x9C      ");
+    }
+}
+
+TEST_F(BatchTest, AHeaderLineNamesTheFieldsOfANewDatafile) {
+    WriteBytes("IN.CSV",
+               "name,Town Name,\"e-mail: \",@#total,,name,a very long column name indeed,[x],Wide\r\n"
+               "Smith,Boston,s@x.org,1,,Sam,long,y," + std::string(70, 'w') + "\r\n");
+    ASSERT_EQ(Import("-", "H", ReadBytes("IN.CSV"), true), 0);
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(ReadBytes("H.SCR"), t, LoadPurpose::DataEntry));
+    EXPECT_EQ(std::vector<std::string>(t.name.begin() + 1, t.name.begin() + 1 + t.FieldCount),
+              (std::vector<std::string>{"NAME:", "TOWN NAME:", "E-MAIL:", "TOTAL:", "F5:", "NAME2:",
+                                        "A VERY LONG COLUMN N:", "X:", "WIDE:"}));
+    EXPECT_EQ(ReadBytes("H.SCR").find_first_of("@#"), std::string::npos);  // no marks taken from the text
+    EXPECT_EQ(t.width[9], 70);
+    // The header line is no record.
+    EXPECT_EQ(ReadBytes("H.QBX").substr(0, 5), "Smith");
+    EXPECT_EQ(ReadBytes("H.QBX").size(), static_cast<size_t>(t.RecordLength));
+    // Into an existing datafile the first line is skipped.
+    WriteBytes("MORE.CSV", "name,Town Name\r\nJones,Paris\r\n");
+    ASSERT_EQ(Import("MORE.CSV", "H", "", true), 0);
+    ASSERT_EQ(Export("H"), 0);
+    EXPECT_EQ(out.str().substr(out.str().find("\r\n") + 2, 16), "\"Jones\",\"Paris\",");
+    // A label leaves its data area room on the row; names stay different.
+    EXPECT_EQ(HeaderLabels({"Wide column"}, {0, 75}), std::vector<std::string>({"", "WIDE:"}));
+    EXPECT_EQ(HeaderLabels({"Wide", "WIDE"}, {0, 1, 1}), std::vector<std::string>({"", "WIDE:", "WIDE2:"}));
+}
+
+TEST_F(BatchTest, Sqlite3ReadsTheExportAndWritesWhatTheImportNamesItsFieldsFrom) {
+    if (testing::RunCommand("command -v sqlite3").empty()) GTEST_SKIP() << "sqlite3 is not installed";
+    const std::string vora = VORA_BINARY;
+    WriteBytes("make.sql", R"(CREATE TABLE people(name, city, "Zip Code", note);
+INSERT INTO people VALUES('Zürich Bank', 'Köln', '8001', 'café, "crème"');
+INSERT INTO people VALUES('Müller', 'Málaga', '01000', '{"a": 1}');
+INSERT INTO people VALUES('O''Brien', 'Genève', '1200', '');
+.headers on
+.mode csv
+.once FROM.CSV
+SELECT * FROM people;
+)");
+    testing::RunCommand("sqlite3 db.sqlite < make.sql");
+    ASSERT_EQ(StatusAndErrors(vora + " --import --header FROM.CSV PEOPLE").first, 0);
+    FieldTable t;
+    ASSERT_TRUE(ParseScreenFile(ReadBytes("PEOPLE.SCR"), t, LoadPurpose::DataEntry));
+    EXPECT_EQ(std::vector<std::string>(t.name.begin() + 1, t.name.begin() + 1 + t.FieldCount),
+              (std::vector<std::string>{"NAME:", "CITY:", "ZIP CODE:", "NOTE:"}));
+    ASSERT_EQ(StatusAndErrors(vora + " --export PEOPLE > OUT.CSV").first, 0);
+    WriteBytes("load.sql", "CREATE TABLE back(name, city, zip, note);\n.import --csv OUT.CSV back\n");
+    testing::RunCommand("sqlite3 db.sqlite < load.sql");
+    // The same text, accents and all; quotes become apostrophes, as every export makes them.
+    WriteBytes("ours.sql", ".mode csv\nSELECT * FROM back;\n");
+    WriteBytes("theirs.sql", R"(.mode csv
+SELECT name, city, "Zip Code", replace(note, '"', '''') FROM people;
+)");
+    const std::string ours = testing::RunCommand("sqlite3 db.sqlite < ours.sql");
+    const std::string theirs = testing::RunCommand("sqlite3 db.sqlite < theirs.sql");
+    EXPECT_NE(ours.find("Zürich Bank"), std::string::npos) << ours;
+    EXPECT_EQ(ours, theirs);
+}
+
+// The values of every record of datafile `base`, trailing blanks removed, in UTF-8.
+std::vector<std::vector<std::string>> StoredValues(const std::string& base) {
+    FieldTable t;
+    std::vector<std::vector<std::string>> records;
+    if (!ParseScreenFile(ReadBytes(base + ".SCR"), t, LoadPurpose::DataEntry) || t.RecordLength <= 0) return records;
+    const std::string bytes = ReadBytes(base + ".QBX");
+    for (size_t at = 0; at + static_cast<size_t>(t.RecordLength) <= bytes.size(); at += t.RecordLength) {
+        std::vector<std::string> values;
+        size_t from = at;
+        for (int f = 1; f <= t.FieldCount; ++f) {
+            std::string v = bytes.substr(from, static_cast<size_t>(t.width[f]));
+            from += static_cast<size_t>(t.width[f]);
+            v.erase(v.find_last_not_of(' ') + 1);
+            values.push_back(platform::Cp437ToUtf8(v));
+        }
+        records.push_back(values);
+    }
+    return records;
+}
+
+// The files of csv-spectrum, a public acid test for CSV readers, each read
+// with its header line. Where this program's rules give another value than
+// the test's own answer, the case says so.
+TEST_F(BatchTest, ThePublicCsvAcidTestFilesReadAsTheLineRulesSay) {
+    using Records = std::vector<std::vector<std::string>>;
+    const Records oneTwoThree = {{"1", "2", "3"}};
+    const Records newlines = {{"1", "2", "3"}, {"Once upon  a time", "5", "6"}, {"7", "8", "9"}};
+    struct Case {
+        const char* name;
+        std::string csv;
+        Records records;
+        const char* note;
+    } cases[] = {
+        {"simple", "a,b,c\n1,2,3\n", oneTwoThree, ""},
+        {"simple_crlf", "a,b,c\r\n1,2,3\r\n", oneTwoThree, ""},
+        {"utf8", "a,b,c\n1,2,3\n4,5,\xCA\xA4\n", {{"1", "2", "3"}, {"4", "5", "?"}},
+         "vora: 1 character became \"?\"\n"},  // code page 437 has no U+02A4
+        {"empty", "a,b,c\n1,\"\",\"\"\n2,3,4\n", {{"1", "", ""}, {"2", "3", "4"}}, ""},
+        {"empty_crlf", "a,b,c\r\n1,\"\",\"\"\r\n2,3,4\r\n", {{"1", "", ""}, {"2", "3", "4"}}, ""},
+        {"comma_in_quotes", "first,last,address,city,zip\nJohn,Doe,120 any st.,\"Anytown, WW\",08123\n",
+         {{"John", "Doe", "120 any st.", "Anytown, WW", "08123"}}, ""},
+        // A line break inside quotes is read as a blank.
+        {"newlines", "a,b,c\n1,2,3\n\"Once upon \na time\",5,6\n7,8,9\n", newlines,
+         "vora: 1 line break inside quotes read as blanks\n"},
+        {"newlines_crlf", "a,b,c\r\n1,2,3\r\n\"Once upon \r\na time\",5,6\r\n7,8,9\r\n", newlines,
+         "vora: 1 line break inside quotes read as blanks\n"},
+        {"escaped_quotes", "a,b\n1,\"ha \"\"ha\"\" ha\"\n3,4\n", {{"1", "ha \"ha\" ha"}, {"3", "4"}}, ""},
+        {"quotes_and_newlines", "a,b\n1,\"ha \n\"\"ha\"\" \nha\"\n3,4\n", {{"1", "ha  \"ha\"  ha"}, {"3", "4"}},
+         "vora: 2 line breaks inside quotes read as blanks\n"},
+        {"json", "key,val\n1,\"{\"\"type\"\": \"\"Point\"\", \"\"coordinates\"\": [102.0, 0.5]}\"\n",
+         {{"1", "{\"type\": \"Point\", \"coordinates\": [102.0, 0.5]}"}}, ""},
+        {"null", "a,b,c\n1,,2\n3,\"NULL\",4\n5,NULL,6\n", {{"1", "", "2"}, {"3", "NULL", "4"}, {"5", "NULL", "6"}}, ""},
+        // Differs: text that is not UTF-8 is code page 437, so Latin-1's
+        // copyright sign (A9) reads as the code page's "⌐".
+        {"latin1", "a,b,c\n1,2,3\n4,5,\xA9\n", {{"1", "2", "3"}, {"4", "5", "\xE2\x8C\x90"}}, ""},
+        // Differs twice: Latin-1's degree sign (B0) is "░" in code page 437,
+        // and an unquoted item loses its quotes.
+        {"location_coordinates",
+         "Contact Phone Number,Location Coordinates,Cities,Counties\n"
+         "02095257564,37\xB0" "36'37.8\"N 121\xB0" "2'17.9\"W,Modesto,Stanislaus",
+         {{"02095257564", "37\xE2\x96\x91" "36'37.8N 121\xE2\x96\x91" "2'17.9W", "Modesto", "Stanislaus"}}, ""},
+        // Differs: a CR alone ends no line (every CR is dropped), so the
+        // whole file is one header line of nine items and no record.
+        {"newlines_cr", "a,b,c\r1,2,3\r\"Once upon \ra time\",5,6\r7,8,9\r", {}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string base = std::string("S") + std::to_string(&c - cases);
+        EXPECT_EQ(Import("-", base, c.csv, true), 0) << c.name << ": " << err.str();
+        EXPECT_EQ(err.str(), c.note) << c.name;
+        EXPECT_EQ(StoredValues(base), c.records) << c.name;
+    }
 }
 
 }  // namespace

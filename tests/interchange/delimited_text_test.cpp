@@ -32,7 +32,11 @@ TEST(DelimitedTextTest, LinesSplitIntoTheirItems) {
         {"\"  padded  \",x", {"  padded  ", "x"}}, // blanks kept
         {"\"He said \"\"hi\"\"\",2", {"He said \"hi\"", "2"}},  // doubled quotes read as one
         {"\"\"\"\"", {"\""}},
-        {"\"a\"\",b", {"a\"", "b"}},               // the second quote closes
+        {"\"a\"\",b", {"a\",b"}},                  // a doubled quote never closes, a comma after it or not
+        {"\"a\"\"\",b", {"a\"", "b"}},
+        {"1,\"{\"\"type\"\": \"\"Point\"\", \"\"coordinates\"\": [102.0, 0.5]}\"",
+         {"1", "{\"type\": \"Point\", \"coordinates\": [102.0, 0.5]}"}},  // JSON as sqlite3 writes it
+        {"\"\"\",x", {"\",x"}},
         {"\"a\"\"", {"a\""}},
         {"\"\",\"\"", {"", ""}},
         {std::string("a\0b,\"c\0\"", 8), {"a b", "c "}},  // NULs read as blanks
@@ -77,11 +81,20 @@ TEST(DelimitedTextTest, TextIsReadLineByLine) {
         {"a\r\n\r\n\n b\r\n\r\n", {"a", " b"}, 0}, // empty lines carry no record
         {"a\r\n\x1A", {"a"}, 0},                   // the DOS end byte
         {"a\rb\r\n", {"ab"}, 0},                   // a CR inside a line is dropped
-        {"\"x\r\ny\",2\r\n3", {"\"x y\",2", "3"}, 1},      // a line break inside quotes
+        {"a,b\r\n\"x\r\ny\",2\r\n3", {"a,b", "\"x y\",2", "3"}, 1},  // a line break inside quotes
         {"\"x\n\ny\"\n", {"\"x  y\""}, 2},
         {"\"unclosed\n4,5\n", {"\"unclosed", "4,5"}, 0},  // never closed: the next line stays a line
-        {"\"a\"\"\n\"b\"\n", {"\"a\"\"", "\"b\""}, 0},    // closed by its second quote
-        {"1,\"x\ny\",\"z\ny\"\n", {"1,\"x y\",\"z y\""}, 2},
+        {"\"a\"\"\n\"b\"\n", {"\"a\"\" \"b\""}, 1},   // a doubled quote leaves the item open
+        {"\"a\"\"\"\n\"b\"\n", {"\"a\"\"\"", "\"b\""}, 0},
+        {"a,b,c\n1,\"x\ny\",\"z\ny\"\n", {"a,b,c", "1,\"x y\",\"z y\""}, 2},
+        // A stray quote closed a few lines on by a quote of another record:
+        // the joined text has more items than the first line, so each line
+        // stays a record and the stray item runs to the end of its line.
+        {"n,t,z\nSmith,\"Boston,02110\nJones,Paris,75001\n\"Brown\",Rome,00100\n",
+         {"n,t,z", "Smith,\"Boston,02110", "Jones,Paris,75001", "\"Brown\",Rome,00100"}, 0},
+        // Nor is the first line joined into more items than it has alone.
+        {"\"a\nb\",c,d\ne,f,g\n", {"\"a", "b\",c,d", "e,f,g"}, 0},
+        {"\xEF\xBB\xBF\"x\n\",y\n", {"\"x", "\",y"}, 0},    // a byte-order mark is not text
         {"", {}, 0},
     };
     for (const Case& c : cases) {
@@ -105,6 +118,50 @@ TEST(DelimitedTextTest, AStrayQuoteNeverTakesMoreThanItsBoundOfLines) {
     EXPECT_EQ(line, "\"open");
     ASSERT_TRUE(NextDelimitedLine(text, pos, line));
     EXPECT_EQ(line, "line");
+}
+
+TEST(DelimitedTextTest, PiecesOfAnySizeGiveTheSameLinesAndTheBoundHolds) {
+    const std::string texts[] = {
+        "a,b\r\n\"x\r\ny\",2\r\n\r\n3\n",
+        "\xEF\xBB\xBF\"q\"\"\n\"\"r\",s\n\"t,u\nv\n",
+        "n,t,z\nSmith,\"Boston,02110\nJones,Paris,75001\n\"Brown\",Rome,00100\n\x1A",
+        std::string(5000, 'x') + "\n" + std::string(300, ',') + "\n",
+    };
+    for (const std::string& text : texts) {
+        std::vector<std::string> whole;
+        StringSource all(text);
+        DelimitedLines reference(all, SIZE_MAX, 1 << 20);
+        std::string line;
+        while (reference.Next(line)) whole.push_back(line);
+        for (size_t chunk : {1, 2, 3, 7, 64}) {
+            StringSource source(text);
+            DelimitedLines lines(source, SIZE_MAX, chunk);
+            std::vector<std::string> got;
+            while (lines.Next(line)) got.push_back(line);
+            EXPECT_EQ(got, whole) << chunk << ": " << text.substr(0, 30);
+            EXPECT_EQ(lines.joinedBreaks(), reference.joinedBreaks());
+            EXPECT_EQ(lines.consumed(), reference.consumed());
+        }
+    }
+    // A line longer than the bound stops the reading at that line, in pieces or not.
+    for (size_t chunk : {1, 5, 4096}) {
+        const std::string text = "ab\n" + std::string(11, 'x') + "\ncd\n";
+        StringSource source(text);
+        DelimitedLines lines(source, 10, chunk);
+        std::string line;
+        EXPECT_TRUE(lines.Next(line));
+        EXPECT_EQ(line, "ab");
+        EXPECT_FALSE(lines.Next(line));
+        EXPECT_TRUE(lines.tooLong());
+        EXPECT_EQ(lines.physicalLines(), 2);
+    }
+    // A line of CRs alone counts too.
+    const std::string crs(100, '\r');
+    StringSource source(crs);
+    DelimitedLines lines(source, 10, 8);
+    std::string line;
+    EXPECT_FALSE(lines.Next(line));
+    EXPECT_TRUE(lines.tooLong());
 }
 
 TEST(DelimitedTextTest, ExportLinesQuoteEveryValueAndReadBackTheSame) {

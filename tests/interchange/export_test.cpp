@@ -157,5 +157,22 @@ TEST_F(ExportTest, AWriteErrorIsToldAndTheExportGoesOn) {
     EXPECT_NE(Screen().find("Disk space or Write error"), std::string::npos);
 }
 
+TEST_F(ExportTest, CharsetUtf8WritesTheLettersAsUnicodeElseTheStoredBytes) {
+    // E-acute and u-umlaut in code page 437.
+    const std::string records = Rec("CAF\x90", "Z\x81R") + Rec("", "");
+    Run(records, "C{Enter}{C-Right}X.TXT{Enter}", ExportCommand);
+    EXPECT_EQ(Out(), "\"CAF\x90\",\"Z\x81R\"\r\n");
+    std::filesystem::remove("OUT/X.TXT");
+    Open(records, "C{Enter}{C-Right}X.TXT{Enter}");
+    p->settings.Charset = "UTF-8";
+    p->settings.SaveDir = "OUT/";
+    ReadAsShown(1);
+    try {
+        ExportCommand(*p);
+    } catch (const platform::ScriptEnded&) {
+    }
+    EXPECT_EQ(Out(), "\"CAF\xC3\x89\",\"Z\xC3\xBCR\"\r\n");
+}
+
 }  // namespace
 }  // namespace vora

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "datafile/datafile_fixture.h"
+#include "interchange/delimited_text.h"
 #include "search/two_field_records.h"
 #include "ui/keys.h"
 
@@ -112,6 +113,14 @@ TEST_F(ImportIntoTest, TextFromOtherProgramsIsReadAsCodePage437WithANote) {
     Run("\xEF\xBB\xBF\"caf\xC3\xA9\",\"\xE2\x82\xAC" "5\"\r\n", "IN.TXT{Enter}n{Enter}{Enter}");
     EXPECT_EQ(File(), stored + Rec("caf\x82", "?5"));
     EXPECT_TRUE(Shows("1 character became \"?\""));
+}
+
+TEST_F(ImportIntoTest, AFileWithALineTooLongIsRefusedBeforeAnyRecord) {
+    Run("Ann,Rome\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\n", "IN.TXT{Enter}n{Enter}{Enter}");
+    EXPECT_TRUE(ended);  // the message waits for its key
+    EXPECT_TRUE(Shows("Line 2 too long to import - Maximum is 65,536 characters"));
+    EXPECT_FALSE(ImportActive(*p));
+    EXPECT_EQ(File(), stored);
 }
 
 }  // namespace

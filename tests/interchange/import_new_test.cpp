@@ -127,6 +127,7 @@ TEST_F(ImportNewTest, RefusedFilesLeaveNothingWritten) {
         {std::string(250, ',') + "\r\n", kTooManyFields},
         {std::string(79, 'x') + "\r\na,b\r\n", kCannotDetermineFields},
         {"\r\n\r\n", kCannotDetermineFields},
+        {"a,b\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\n", "Line 2 too long to import - Maximum is 65,536"},
     };
     for (const Case& c : cases) {
         WriteBytes("IN.CSV", c.text);
@@ -241,6 +242,16 @@ TEST_F(ImportNewTest, FilesWrittenByOtherProgramsImportAsExpected) {
         EXPECT_EQ(ReadBytes("REAL.QBX"), want) << c.file;
         EXPECT_EQ(ImportChangesNote(b.changes), c.note) << c.file;
     }
+}
+
+TEST(ImportNewLayout, TheFieldCountComesFromTheFirstLineAsItStands) {
+    int fields = 0;
+    // Joined with the next line the first would have three items: it is not joined.
+    EXPECT_EQ(CountDelimitedFields("\"a\nb\",c,d\ne,f,g\n", fields), FieldCount::Found);
+    EXPECT_EQ(fields, 1);
+    // A cell holding a line break at the end of the first line keeps its count.
+    EXPECT_EQ(CountDelimitedFields("a,\"b\nc\"\n1,2\n", fields), FieldCount::Found);
+    EXPECT_EQ(fields, 2);
 }
 
 }  // namespace

@@ -632,5 +632,19 @@ TEST_F(ReportTest, ShiftF4AndTheMenuReachTheReport) {
     }
 }
 
+TEST_F(ReportTest, SavedReportsAreUtf8WithCharsetUtf8) {
+    const std::vector<ClientRow> rows = {{"M\x9ALLER", "K\x99LN", "1"}};
+    for (const char* charset : {"", "UTF-8"}) {
+        OpenClients(ClientRecords(rows), "{F10}sNEW.TXT{Enter}{Esc}");
+        p->settings.Charset = charset;
+        std::filesystem::remove("NEW.TXT");
+        Keys(CreateReportCommand);
+        const std::string saved = ReadBytes("NEW.TXT");
+        const bool utf8 = std::string(charset) == "UTF-8";
+        EXPECT_EQ(saved.find(utf8 ? "M\xC3\x9CLLER" : "M\x9ALLER") != std::string::npos, true) << charset;
+        EXPECT_EQ(saved.find(utf8 ? "M\x9ALLER" : "M\xC3\x9CLLER"), std::string::npos) << charset;
+    }
+}
+
 }  // namespace
 }  // namespace vora
