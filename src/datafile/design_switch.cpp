@@ -1,5 +1,8 @@
 #include "datafile/design_switch.h"
 
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datafile/datafile_lock.h"
@@ -15,6 +18,37 @@ constexpr DatafilePart kParts[] = {DatafilePart::Records, DatafilePart::Calc, Da
 // (platform::WriteFileAtomic): the ScreenFile with new macros, the old
 // design kept as NAME.OLD.
 constexpr const char* kRewrittenWhole[] = {".SCR.vora-new", ".OLD.vora-new", ".SW$.vora-new"};
+
+// The files a datafile keeps under its base name, its ScreenFile first. The
+// journal and the files of a design switch are settled before a rename,
+// never carried.
+constexpr const char* kDatafileExtensions[] = {".SCR", ".QBX", ".cal", ".xfr", ".OLD"};
+
+// The file of `from` with extension `ext` and the name it takes under `to`,
+// or nothing when `from` has no such file.
+std::optional<std::pair<std::string, std::string>> MoveOf(const std::string& from, const std::string& to,
+                                                          std::string_view ext) {
+    const std::string host = platform::HostPath(from + std::string(ext));
+    if (!platform::IsRegularFile(host)) return std::nullopt;
+    return std::pair{host, to + host.substr(host.size() - ext.size())};
+}
+
+// Finishes a rename cut off after its marker: what is still under the old
+// name moves (nothing that would replace a file).
+void FinishRename(const std::string& to) {
+    const std::string marker = RenameMarkerPath(to);
+    if (!platform::IsRegularFile(marker)) return;
+    const auto text = platform::ReadWholeFile(marker, 4096);
+    if (!text) throw platform::IoError("read " + marker);
+    const std::string from = text->substr(0, text->find_first_of("\r\n"));
+    for (const char* ext : kDatafileExtensions) {
+        const auto move = MoveOf(from, to, ext);
+        if (move && !platform::PathExists(platform::HostPath(to + ext))) platform::RenameFile(move->first, move->second);
+    }
+    platform::SyncDirectoryOf(to);
+    platform::RemoveFile(marker);
+    platform::SyncDirectoryOf(to);
+}
 
 }  // namespace
 
@@ -61,7 +95,60 @@ void CommitDesignSwitch(const std::string& base) {
     FinishDesignSwitch(base);
 }
 
+std::string RenameMarkerPath(const std::string& base) { return base + ".RN$"; }
+
+MoveResult MoveDatafile(const std::string& from, const std::string& to) {
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (const char* ext : kDatafileExtensions) {
+        if (platform::PathExists(platform::HostPath(to + ext))) return MoveResult::NameTaken;
+        if (auto move = MoveOf(from, to, ext)) moves.push_back(*move);
+    }
+    const std::string marker = RenameMarkerPath(to);
+    try {
+        platform::File m(marker, platform::File::Mode::CreateNew);
+        const std::string text = from + "\r\n";
+        m.WriteAt(0, text.data(), text.size());
+        m.Sync();
+        platform::SyncDirectoryOf(to);
+    } catch (const platform::IoError&) {
+        try {
+            if (platform::PathExists(marker)) platform::RemoveFile(marker);
+        } catch (const platform::IoError&) {
+        }
+        return MoveResult::Failed;
+    }
+    for (size_t i = 0; i < moves.size(); ++i) {
+        try {
+            platform::RenameFile(moves[i].first, moves[i].second);
+        } catch (const platform::IoError&) {
+            // The files moved so far go back, so that the datafile keeps one name.
+            for (size_t j = i; j-- > 0;) {
+                try {
+                    platform::RenameFile(moves[j].second, moves[j].first);
+                } catch (const platform::IoError&) {
+                }
+            }
+            try {
+                platform::SyncDirectoryOf(to);
+                platform::RemoveFile(marker);
+            } catch (const platform::IoError&) {
+                // Left: the next opening of the new name finishes the rename.
+            }
+            return MoveResult::Failed;
+        }
+    }
+    try {
+        platform::SyncDirectoryOf(to);
+        platform::RemoveFile(marker);
+        platform::SyncDirectoryOf(to);
+    } catch (const platform::IoError&) {
+        // Every file has moved: a marker left behind finds nothing more to move.
+    }
+    return MoveResult::Moved;
+}
+
 void FinishDesignSwitch(const std::string& base) {
+    FinishRename(base);
     const std::string marker = SwitchMarkerPath(base);
     if (!platform::PathExists(marker)) {
         DiscardBesideFiles(base);
@@ -77,7 +164,7 @@ void FinishDesignSwitch(const std::string& base) {
 }
 
 bool LeftoversPresent(const std::string& base) {
-    if (platform::PathExists(SwitchMarkerPath(base))) return true;
+    if (platform::PathExists(SwitchMarkerPath(base)) || platform::PathExists(RenameMarkerPath(base))) return true;
     for (DatafilePart part : kParts)
         if (platform::PathExists(BesidePath(base, part))) return true;
     for (const char* extension : kRewrittenWhole)

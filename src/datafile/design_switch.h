@@ -37,6 +37,17 @@ void CommitDesignSwitch(const std::string& base);
 // copies of files rewritten whole. Throws IoError.
 void FinishDesignSwitch(const std::string& base);
 
+// Renames every file of datafile `from` (its ScreenFile, RecordFile,
+// CalcFile, TransferFile and old design) to base name `to`, each keeping
+// its extension's spelling, holding the locks of both names. A marker
+// TO.RN$ naming `from` is on the disk before the first rename and goes after
+// the last, so that a rename cut off by a kill or a power cut is finished the
+// next time `to` is opened, and the datafile is never left split between two
+// names. NameTaken when a file of `to` exists (nothing is moved).
+enum class MoveResult { Moved, NameTaken, Failed };
+MoveResult MoveDatafile(const std::string& from, const std::string& to);
+std::string RenameMarkerPath(const std::string& base);
+
 // Whether a switch or a whole-file rewrite of datafile `base` is unfinished
 // (or under way in another copy).
 bool LeftoversPresent(const std::string& base);

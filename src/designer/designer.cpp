@@ -329,10 +329,6 @@ void ModifyDatafile(Program& p, const std::string& screenFile) {
 
 namespace {
 
-// The files of a datafile that the program writes under its base name, the
-// ScreenFile first. The journal and the files of a design switch are
-// settled before a rename, never carried.
-constexpr const char* kDatafileExtensions[] = {".SCR", ".QBX", ".cal", ".xfr", ".OLD"};
 
 }  // namespace
 
@@ -371,40 +367,9 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
     // Every file of the datafile goes, each keeping its extension's spelling,
     // or none does: a name already taken by any of them refuses the rename,
     // so that no file is replaced and the datafile is never split.
-    if (!platform::IsRegularFile(baseName + ".SCR")) {
+    if (!platform::IsRegularFile(baseName + ".SCR") || MoveDatafile(baseName, typed) != MoveResult::Moved) {
         p.console->Bell();
         return baseName;
-    }
-    std::vector<std::pair<std::string, std::string>> moves;
-    for (const char* ext : kDatafileExtensions) {
-        const std::string from = platform::HostPath(baseName + ext);
-        if (!platform::IsRegularFile(from)) continue;
-        const std::string to = typed + from.substr(from.size() - std::string_view(ext).size());
-        if (platform::PathExists(platform::HostPath(typed + ext))) {
-            p.console->Bell();
-            return baseName;
-        }
-        moves.emplace_back(from, to);
-    }
-    for (size_t i = 0; i < moves.size(); ++i) {
-        try {
-            platform::RenameFile(moves[i].first, moves[i].second);
-        } catch (const platform::IoError&) {
-            // The files moved so far go back, so that the datafile keeps one name.
-            for (size_t j = i; j-- > 0;) {
-                try {
-                    platform::RenameFile(moves[j].second, moves[j].first);
-                } catch (const platform::IoError&) {
-                }
-            }
-            p.console->Bell();
-            return baseName;
-        }
-    }
-    try {
-        platform::SyncDirectoryOf(typed);
-    } catch (const platform::IoError&) {
-        // Renamed; only the disk's confirmation is missing.
     }
     return typed;
 }

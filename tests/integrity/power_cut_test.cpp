@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
+#include "designer/designer.h"
 #include "designer/save_design.h"
 #include "interchange/batch.h"
 #include "integrity_fixture.h"
@@ -317,6 +318,53 @@ TEST(PowerCut, EveryOperationLeavesTheOldRecordsOrTheNewAndTheNewOnceDone) {
         SCOPED_TRACE(op.name);
         CheckPowerCuts(op);
     }
+}
+
+}  // namespace
+}  // namespace vora::integrity
+
+namespace vora::integrity {
+namespace {
+
+// A rename moves the datafile's files one by one: whatever a power cut
+// stops, the datafile opens whole under one of its two names, and under the
+// new one once the rename was done.
+TEST(PowerCut, ARenameLeavesTheDatafileWholeUnderOneName) {
+    testing::TempTree tree;
+    tree.Dir("data");
+    tree.Dir("spare");
+    tree.Enter("data");
+    const std::vector<std::string> records = Numbered(30);
+    WriteT(records);
+    std::optional<PowerCutRecording> recording;
+    {
+        testing::HeadlessProgram h;
+        h.StartProgram("U{Enter}");
+        InitWindowing(*h.p);
+        recording.emplace(tree.Path("data"), tree.Path("spare"));
+        recording->Start();
+        ASSERT_EQ(RenameDatafile(*h.p, "T"), "U");
+    }
+    recording->Stop();
+    tree.Enter("data");
+    ASSERT_EQ(recording->Problem(), "") << recording->Log();
+    const Opened whole = OpenedT(records), none{};
+    int underOld = 0, underNew = 0;
+    const std::vector<PowerCut> cuts = recording->Cuts();
+    for (const PowerCut& cut : cuts) {
+        recording->LayOut(recording->After(cut));
+        // The new name first: its opening finishes a rename cut off.
+        const Opened u = Open("U"), t = Open("T");
+        const bool old = t == whole && u == none, moved = u == whole && t == none;
+        EXPECT_TRUE(old || moved) << cut.Describe() << "\n  T: " << Describe(t) << "\n  U: " << Describe(u) << "\n"
+                                  << recording->Log();
+        if (cut.after == recording->Operations()) {
+            EXPECT_TRUE(moved) << "renamed, yet T is back: " << cut.Describe();
+        }
+        ++(old ? underOld : underNew);
+    }
+    EXPECT_GT(underOld, 0);
+    EXPECT_GT(underNew, 0);
 }
 
 }  // namespace
