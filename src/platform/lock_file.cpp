@@ -57,6 +57,16 @@ LockFile::Status LockFile::Lock(std::string_view path) {
         int rc;
         while ((rc = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
         }
+        if (rc != 0 && errno == EBADF) {
+            // Some network file systems lock only files opened for writing.
+            const int writable = open(host.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (writable >= 0) {
+                close(fd_);
+                fd_ = writable;
+                while ((rc = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+                }
+            }
+        }
         if (rc != 0) {
             close(fd_);
             fd_ = -1;
