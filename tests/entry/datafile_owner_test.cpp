@@ -276,8 +276,23 @@ TEST_F(DatafileOwnerTest, LinksPlantedAtTheProgramsOwnNamesAreNeverFollowed) {
     Write(records);
     const std::string victim = "victim.txt", kept = "the victim's own file\n";
     testing::WriteBytes(victim, kept);
-    for (const char* name : {"T.QBJ", "T.QB$", "T.SCR.vora-new", "T.SC$", "T.CA$"})
-        std::filesystem::create_symlink(std::filesystem::absolute(victim), name);
+    // Planted by another user of the directory where this test may change
+    // uid (as root), else by this one: the links are followed either way.
+    const bool asOther = geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0;
+    if (asOther) {
+        ASSERT_EQ(chown(dir.c_str(), 0, 100), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 02775), 0);
+    }
+    for (const char* name : {"T.QBJ", "T.QB$", "T.SCR.vora-new", "T.SC$", "T.CA$"}) {
+        const std::string target = std::filesystem::absolute(victim).string();
+        if (asOther) {
+            const std::string cmd = "cd " + dir.string() + " && setpriv --reuid=65534 --regid=100 --clear-groups ln -s " +
+                                    target + " '" + name + "'";
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << name;
+        } else {
+            std::filesystem::create_symlink(target, name);
+        }
+    }
     ASSERT_TRUE(a.Open());
     a.p->records.CurrentRecord = 410;
     LoadCurrentRecord(*a.p);
