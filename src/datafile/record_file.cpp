@@ -338,6 +338,8 @@ void PutRecordRun(Program& p, int first, std::string_view records) {
     }
 }
 
+void ForgetCachedRecords(Program& p) { EmptyCache(p); }
+
 RecordRunBatch::RecordRunBatch(Program& p)
     : p_(p),
       hold_(p),

@@ -81,6 +81,9 @@ private:
     JournalBatch journal_;
 };
 
+// Empties the block cache: the records are read from the file again.
+void ForgetCachedRecords(Program& p);
+
 // Record n as a view into the block cache, valid until the next record
 // access; empty beyond the last record. For passes over many records.
 std::string_view PeekRecord(Program& p, int n);

@@ -147,25 +147,6 @@ bool RefuseReplace(Program& p, StoreResult check) {
     }
 }
 
-// The records of a run as they are stored when it is written: a record
-// another copy changed since the pass read it gets the replacements laid
-// over its new contents if it still matches, and is left as it is if it no
-// longer does; the run ends where the file now ends.
-std::string RunAsStoredNow(Program& p, int first, const std::string& read, const std::string& replaced) {
-    const size_t L = static_cast<size_t>(p.fields.RecordLength);
-    // Laid over the records as read now, in place: a run is large.
-    std::string run = ReadStoredRecords(p, first, static_cast<int>(read.size() / L));
-    for (size_t at = 0; at < run.size(); at += L) {
-        const std::string_view stored = std::string_view(run).substr(at, L);
-        if (stored == std::string_view(read).substr(at, L)) {
-            run.replace(at, L, replaced, at, L);
-        } else if (MatchRecord(p, stored)) {
-            run.replace(at, L, ApplyReplacements(p, std::string(stored)));
-        }
-    }
-    return run;
-}
-
 // Replaces every matching record after SearchPos, leaving SearchPos at the
 // last match, and returns how many there were. Consecutive matches are
 // stored together as a run (see PutRecordRun), and nothing is drawn that
@@ -178,15 +159,17 @@ int ReplaceEveryMatch(Program& p) {
     // read to the last run written.
     RecordRunBatch batch(p);
     if (RefuseReplace(p, batch.locked() ? CheckRecordFile(p) : StoreResult::WriteFailed)) return 0;
-    std::string read, run;
+    // Every record is read afresh while the lock is held, so each run goes in
+    // as read: no other copy changes a record before the pass has written it.
+    ForgetCachedRecords(p);
+    std::string run;
     int runFirst = 0;
     int replaced = 0;
     auto store = [&] {
         if (!run.empty()) {
-            batch.Add(runFirst, RunAsStoredNow(p, runFirst, read, run));
+            batch.Add(runFirst, run);
             replaced += static_cast<int>(run.size() / L);
         }
-        read.clear();
         run.clear();
     };
     for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber; ++n) {
@@ -195,7 +178,6 @@ int ReplaceEveryMatch(Program& p) {
         if (!MatchRecord(p, record)) continue;
         if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= kReplaceRunBytes) store();
         if (run.empty()) runFirst = n;
-        read.append(record);
         run += ApplyReplacements(p, std::string(record));
         s.SearchPos = n;
         if (FrameDue(p)) ShowReplaceProgress(p, n);
