@@ -76,6 +76,16 @@ TEST_F(SharedDatafile, ADeleteMovesTheLastRecordAsItIsInTheFile) {
     EXPECT_EQ(b.p->fields.value[1], "EDIT  ") << "B shows the record that moved in";
 }
 
+// B has read the records before A changed one: B's sort orders them by
+// what they hold now, not by what B read.
+TEST_F(SharedDatafile, ASortOrdersTheRecordsAsAnotherCopyLeftThem) {
+    OpenBoth(Rec2("R1") + Rec2("R2") + Rec2("R3"));
+    b.Run("{PgDn}");                  // B has read all three
+    a.Run("{PgUp}{Home}A0    {F1}");  // A renames record 3
+    b.Run("{Home}{F6}{A-F8}Y{Enter}");
+    EXPECT_EQ(File(), Rec2("A0") + Rec2("R1") + Rec2("R2"));
+}
+
 TEST_F(SharedDatafile, SavingARecordAnotherCopyChangedAsksFirst) {
     struct Case {
         const char* what;
