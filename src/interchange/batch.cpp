@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "app/program.h"
@@ -83,6 +84,28 @@ bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
     }
 }
 
+// Every record of the datafile as it stands at one moment: read in one go
+// holding the lock, so that another copy's delete, replace or rewrite is
+// never seen half done. Opened afresh when the files it opened were
+// replaced before it had the lock (a layout read just before a new design
+// was put in place would cut the new records wrongly).
+bool ReadAllRecords(Program& p, const std::string& base, std::string& records, std::ostream& err) {
+    try {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!OpenForBatch(p, base, err)) return false;
+            DatafileHold hold(p);
+            if (hold.ok() && (!RecordFileInPlace(p) || !LayoutInPlace(p))) continue;
+            records = ReadStoredRecords(p, 1, std::numeric_limits<int>::max());
+            return true;
+        }
+    } catch (const platform::IoError& e) {
+        Fail(err, std::string(kFileError) + ": " + e.what());
+        return false;
+    }
+    Fail(err, "Datafile replaced or removed by another user - nothing was exported");
+    return false;
+}
+
 int ImportIntoExisting(Program& p, const std::string& base, std::string_view text, ImportChanges& changes,
                        std::ostream& err) {
     if (!OpenForBatch(p, base, err)) return 1;
@@ -160,7 +183,8 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, std:
         return Fail(err, "Can't find " + base + ".SCR");
     BatchProgram batch;
     Program& p = batch.p;
-    if (!OpenForBatch(p, base, err)) return 1;
+    std::string records;
+    if (!ReadAllRecords(p, base, records, err)) return 1;
     platform::File target;
     int64_t before = 0;
     if (!file.empty()) {
@@ -179,10 +203,9 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, std:
             else out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
             lines.clear();
         };
-        for (int n = 1; n < p.records.NextRecordNumber; ++n) {
-            const std::string_view record = PeekRecord(p, n);
-            if (record.empty()) break;
-            AppendRecordLine(lines, p.fields, record, fields);
+        const size_t L = static_cast<size_t>(p.fields.RecordLength);
+        for (size_t at = 0; at + L <= records.size(); at += L) {
+            AppendRecordLine(lines, p.fields, std::string_view(records).substr(at, L), fields);
             if (lines.size() >= kWriteBytes) write();
         }
         write();
