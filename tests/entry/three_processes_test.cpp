@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +139,7 @@ struct CopyStep {
     std::string what;  // for the trail
     std::string keys;
     bool rewrite = false;  // a sort or a Modify, which may replace the files
+    bool writes = false;   // it writes to the records (or is refused)
     bool reopen = false;   // the copy opens T afresh once done
     // What the step does to the records when it goes through; true when it
     // replaced the files (the other copy's open files are then stale).
@@ -157,6 +159,9 @@ struct ThreeProcesses : testing::DatafileTest {
     testing::CopyProcess copies[2];
     Model model;
     bool stale[2] = {false, false};  // the copy's open files were replaced by the other's sort or Modify
+    // The copy opened T while the other rewrote it: its files may be the
+    // old ones or the new, so its next write may be refused.
+    bool unsure[2] = {false, false};
     int tags = 0;
     std::mt19937 rng{20270101};
     std::vector<std::string> trail;
@@ -179,6 +184,7 @@ struct ThreeProcesses : testing::DatafileTest {
         model = Model{};
         for (int i = 1; i <= 6; ++i) model.records.push_back(model.Record("R" + std::to_string(i), "C"));
         stale[0] = stale[1] = false;
+        unsure[0] = unsure[1] = false;
         tags = 0;
         trail.clear();
         testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
@@ -206,7 +212,7 @@ struct ThreeProcesses : testing::DatafileTest {
     }
     void Reopen(int copy) {
         EXPECT_TRUE(copies[copy].Reopen()) << copies[copy].failure();
-        stale[copy] = false;
+        stale[copy] = unsure[copy] = false;
     }
 
     CopyStep PlanMove(int copy) {
@@ -216,7 +222,7 @@ struct ThreeProcesses : testing::DatafileTest {
         // A copy left alone long enough reads the records afresh.
         s.keys = std::string(Pick(4) == 0 ? "{Wait 31}" : "") + moves[Pick(3)];
         s.what = s.keys;
-        if (!stale[copy] && s.keys.find("{F5}") != std::string::npos) {
+        if (!stale[copy] && !unsure[copy] && s.keys.find("{F5}") != std::string::npos) {
             s.check = [this](const testing::CopyProcess& c, bool overlapped) {
                 if (overlapped) return;
                 EXPECT_EQ(c.records().CurrentRecord, static_cast<int>(model.records.size()) + 1)
@@ -238,6 +244,7 @@ struct ThreeProcesses : testing::DatafileTest {
         const bool saveAsNew = Pick(2) == 0;
         CopyStep s;
         s.kind = CopyStep::Kind::Keys;
+        s.writes = true;
         s.keys = std::string(Pick(4) == 0 ? "{Wait 31}" : "") + "{Home}" + tag + "{F1}";
         if (conflict) s.keys += saveAsNew ? "Y{Enter}" : "N{Enter}";
         s.what = s.keys + " on record " + std::to_string(n) + (conflict ? " (conflict)" : "");
@@ -274,6 +281,7 @@ struct ThreeProcesses : testing::DatafileTest {
         const bool unchanged = StillStored(r);
         conflicts += !unchanged && !wasStale;
         s.kind = CopyStep::Kind::Keys;
+        s.writes = true;
         s.keys = "{C-F5}Y{Enter}";
         s.what = "delete " + std::to_string(n) + (unchanged ? "" : " (changed)");
         s.reopen = wasStale;
@@ -299,6 +307,7 @@ struct ThreeProcesses : testing::DatafileTest {
         const bool wasStale = stale[copy];
         CopyStep s;
         s.kind = CopyStep::Kind::Keys;
+        s.writes = true;
         s.keys = "{S-F3}{Down}{Enter}{Enter}" + city + "{Enter}{Esc}N{Enter}";
         s.what = s.keys;
         s.reopen = wasStale;
@@ -321,6 +330,7 @@ struct ThreeProcesses : testing::DatafileTest {
         CopyStep s;
         s.kind = CopyStep::Kind::Keys;
         // F6 on NAME makes it the sort field.
+        s.writes = true;
         s.keys = "{Home}{F6}{A-F8}Y{Enter}";
         s.what = "sort";
         s.rewrite = true;
@@ -469,6 +479,16 @@ struct ThreeProcesses : testing::DatafileTest {
             batch.Finish();
         }
         if (HasFailure()) return;
+        if (unsure[copy] && s.writes) {
+            // Planned as on the files the datafile has: refused, it was on the old ones.
+            if (c.Showed(kReplaced)) {
+                s.effect = [](Model&) { return false; };
+                s.check = [](const testing::CopyProcess&, bool) {};
+                s.reopen = true;
+                ++refusals;
+            }
+            unsure[copy] = false;
+        }
 
         std::vector<Outcome> outcomes;
         auto add = [&](bool importFirst, bool imported) {
@@ -504,9 +524,58 @@ struct ThreeProcesses : testing::DatafileTest {
         refusals += stale[copy] && s.reopen;
 
         if (chosen->replaced) stale[1 - copy] = true;
-        if (s.kind == CopyStep::Kind::Modify || s.kind == CopyStep::Kind::Reopen) stale[copy] = false;
+        if (s.kind == CopyStep::Kind::Modify || s.kind == CopyStep::Kind::Reopen) stale[copy] = unsure[copy] = false;
         if (s.kind == CopyStep::Kind::Keys && !c.records().RecordClean) Run(copy, "{F5}N{Enter}");  // unsaved values dropped
         if (s.reopen) Reopen(copy);
+    }
+
+    // One copy opens T again while the other sorts or restructures it: the
+    // opening finds the old files or the new, never the records of one in
+    // the layout of the other.
+    void ReopenDuringRewrite(int copy) {
+        const int other = 1 - copy;
+        if (unsure[other]) Reopen(other);  // a refusal of its sort would not be foreseen
+        CopyStep s = Pick(2) == 0 ? PlanSort(other) : PlanModify();
+        if (s.kind == CopyStep::Kind::Nothing) s = PlanSort(other);
+        trail.push_back(std::string(copy == 0 ? "A reopens while B: " : "B reopens while A: ") + s.what);
+        ++overlaps;
+        ++rewritesOverlapped;
+        const bool otherFirst = Pick(2) == 0;
+        if (otherFirst) {
+            EXPECT_TRUE(Begin(other, s)) << copies[other].failure();
+            if (Pick(2) == 0) usleep(static_cast<useconds_t>(Pick(3000)));
+        }
+        EXPECT_TRUE(copies[copy].BeginReopen()) << copies[copy].failure();
+        if (!otherFirst) {
+            if (Pick(2) == 0) usleep(static_cast<useconds_t>(Pick(3000)));
+            EXPECT_TRUE(Begin(other, s)) << copies[other].failure();
+        }
+        for (testing::CopyProcess& c : copies) EXPECT_TRUE(c.Finish()) << c.failure();
+        if (HasFailure()) return;
+        const Model before = model;
+        Outcome o{model};
+        o.replaced = s.effect(o.model);
+        const Outcome* chosen = nullptr;
+        if (!Settle({o}, chosen)) return;
+        s.check(copies[other], false);
+        refusals += stale[other] && s.reopen;
+        stale[copy] = false;
+        unsure[copy] = o.replaced;
+        if (s.kind == CopyStep::Kind::Modify) stale[other] = unsure[other] = false;
+        if (s.kind == CopyStep::Kind::Keys && !copies[other].records().RecordClean) Run(other, "{F5}N{Enter}");
+        if (s.reopen) Reopen(other);
+        // It shows the last record of the old files or of the new, cut in
+        // the layout of its own files.
+        if (model.records.empty()) return;
+        Run(copy, "{PgUp}");
+        const std::string shown = copies[copy].records().StoredRecord;
+        const bool isNew = shown == model.records.back();
+        const bool isOld = o.replaced && !before.records.empty() && shown == before.records.back();
+        EXPECT_TRUE(isNew || isOld) << "the last record shown: \"" << shown << "\"";
+        if (isNew != isOld) {
+            unsure[copy] = false;
+            stale[copy] = isOld;
+        }
     }
 
     // Both copies add a record at the same moment: both go in, one after the other.
@@ -553,9 +622,10 @@ struct ThreeProcesses : testing::DatafileTest {
     }
 
     void Step() {
-        const int who = Pick(10);
-        if (who == 9) return BatchStep();
-        if (who == 8 && !stale[0] && !stale[1]) return BothAdd();
+        const int who = Pick(11);
+        if (who == 10) return BatchStep();
+        if (who == 9 && !stale[0] && !stale[1] && !unsure[0] && !unsure[1]) return BothAdd();
+        if (who == 8) return ReopenDuringRewrite(Pick(2));
         const int copy = who % 2;
         const char batchKind = Pick(5) < 3 ? 0 : (Pick(2) == 0 ? 'I' : 'E');
         CopyStepWith(copy, Plan(copy), batchKind);
@@ -564,7 +634,13 @@ struct ThreeProcesses : testing::DatafileTest {
 
 TEST_F(ThreeProcesses, EveryRecordIsItsLastVersionOrTheRefusalIsSaid) {
     const int interleavings = Interleavings();
+    const auto start = std::chrono::steady_clock::now();
     for (int run = 0; run < interleavings; ++run) {
+        if (run > 0 && run % 1000 == 0) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+            std::printf("%d interleavings in %lld s\n", run, static_cast<long long>(seconds.count()));
+            std::fflush(stdout);
+        }
         Reset();
         if (HasFatalFailure()) return;
         for (int step = 0; step < kSteps; ++step) {
