@@ -152,7 +152,6 @@ struct CopyStep {
 struct Outcome {
     Model model;
     bool replaced = false;
-    bool imported = false;
 };
 
 struct ThreeProcesses : testing::DatafileTest {
@@ -496,7 +495,6 @@ struct ThreeProcesses : testing::DatafileTest {
             if (importFirst) AddImported(o.model, values);
             o.replaced = s.effect(o.model);
             if (imported && !importFirst) AddImported(o.model, values);
-            o.imported = imported;
             outcomes.push_back(o);
         };
         if (batchKind == 'I' && overlapped) {
