@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "config/directories.h"
 #include "config/printer_def.h"
+#include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
@@ -87,7 +88,9 @@ void StartUp(Program& p) {
 
 void CloseAllFiles(Program& p) { CloseRecordFile(p); }
 
-bool OpenDatafile(Program& p) {
+namespace {
+
+bool OpenDatafileOnce(Program& p) {
     Settings& s = p.settings;
     if (s.DatafileName.empty()) return false;
     p.records = RecordState{};
@@ -135,6 +138,31 @@ bool OpenDatafile(Program& p) {
     if (!note.empty()) NoteForNextKey(p, note);
     if (Opened(how)) NoteRecordLimit(p);
     return Opened(how);
+}
+
+// Whether the open RecordFile and the layout loaded are the ones the
+// datafile has, seen while no other copy rewrites it.
+bool FilesBelongTogether(Program& p) {
+    DatafileHold hold(p);
+    if (!hold.ok()) return true;  // no turns to take: as it stands
+    try {
+        return RecordFileInPlace(p) && LayoutInPlace(p);
+    } catch (const platform::IoError&) {
+        return true;  // the next write looks again
+    }
+}
+
+}  // namespace
+
+bool OpenDatafile(Program& p) {
+    // Another copy may put a new design in place between the reading of the
+    // ScreenFile and the opening of the records, which would then be cut in
+    // the old layout: the datafile is opened again.
+    for (int attempt = 1;; ++attempt) {
+        if (!OpenDatafileOnce(p)) return false;
+        if (attempt == 3 || FilesBelongTogether(p)) return true;
+        CloseRecordFile(p);
+    }
 }
 
 Next RunDatafiles(Program& p) {

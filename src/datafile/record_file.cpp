@@ -112,8 +112,10 @@ RecordFileOpen OpenRecordFile(Program& p) {
         if (!hold.ok()) {
             how = RecordFileOpen::LockUnavailable;
             r.ReadOnly = true;
-        } else {
-            // A journal left behind can only be replayed by a copy that may write.
+        } else if (LayoutInPlace(p)) {
+            // A journal left behind can only be replayed by a copy that may
+            // write, and the tail only cut in the layout the records have: a
+            // new design put in place since the ScreenFile was read is not.
             ReplayJournal(r.file, JournalPath(base), p.fields.RecordLength);
             CountRecords(p);  // a blank tail is cut off now, while no other copy writes
         }

@@ -2,6 +2,8 @@
 
 #include <iostream>
 #include <iterator>
+#include <limits>
+#include <sstream>
 
 #include "app/program.h"
 #include "datafile/datafile_lock.h"
@@ -100,6 +102,28 @@ bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
         Fail(err, std::string(kFileError) + ": " + e.what());
         return false;
     }
+}
+
+// Every record of the datafile as it stands at one moment: read in one go
+// holding the lock, so that another copy's delete, replace or rewrite is
+// never seen half done. Opened afresh when the files it opened were
+// replaced before it had the lock (a layout read just before a new design
+// was put in place would cut the new records wrongly).
+bool ReadAllRecords(Program& p, const std::string& base, std::string& records, std::ostream& err) {
+    try {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!OpenForBatch(p, base, err)) return false;
+            DatafileHold hold(p);
+            if (hold.ok() && (!RecordFileInPlace(p) || !LayoutInPlace(p))) continue;
+            records = ReadStoredRecords(p, 1, std::numeric_limits<int>::max());
+            return true;
+        }
+    } catch (const platform::IoError& e) {
+        Fail(err, std::string(kFileError) + ": " + e.what());
+        return false;
+    }
+    Fail(err, "Datafile replaced or removed by another user - nothing was exported");
+    return false;
 }
 
 int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source, ImportChanges& changes,
@@ -202,7 +226,8 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         return Fail(err, "Can't find " + base + ".SCR");
     BatchProgram batch;
     Program& p = batch.p;
-    if (!OpenForBatch(p, base, err)) return 1;
+    std::string records;
+    if (!ReadAllRecords(p, base, records, err)) return 1;
     // Lines appended to one of the datafile's own files would spoil it.
     if (!file.empty()) output = platform::IdentityOf(file);
     if (output) {
@@ -227,10 +252,9 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
             else out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
             lines.clear();
         };
-        for (int n = 1; n < p.records.NextRecordNumber; ++n) {
-            const std::string_view record = PeekRecord(p, n);
-            if (record.empty()) break;
-            AppendRecordLine(lines, p.fields, record, fields, charset);
+        const size_t L = static_cast<size_t>(p.fields.RecordLength);
+        for (size_t at = 0; at + L <= records.size(); at += L) {
+            AppendRecordLine(lines, p.fields, std::string_view(records).substr(at, L), fields, charset);
             if (lines.size() >= kWriteBytes) write();
         }
         write();

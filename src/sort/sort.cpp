@@ -330,6 +330,9 @@ Next SortDatafileCommand(Program& p) {
             result = CheckRecordFile(p) == StoreResult::FileReplaced ? ApplyResult::FileReplaced : ApplyResult::Applied;
         }
         if (result == ApplyResult::Applied) {
+            // The keys are read from the file as it is now: records read
+            // before the lock may have been changed by another copy since.
+            p.records.cache.first = p.records.cache.last = 0;
             InitOrder(p, CountRecords(p) - 1);
             // Sorting takes the sort field chosen for reports (F6, "Define report")
             // and the active direction, as a report does, so the two agree.

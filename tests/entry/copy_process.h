@@ -57,6 +57,7 @@ public:
     // Begin hands the copy its keys, Finish waits until it has typed them.
     bool Begin(const std::string& keys) { return pid_ > 0 && Send(Request::Keys, keys); }
     bool BeginModify() { return pid_ > 0 && Send(Request::Modify, ""); }
+    bool BeginReopen() { return pid_ > 0 && Send(Request::Reopen, ""); }
     // Whether the copy has done what it was handed (Finish will not wait).
     bool Done() const {
         pollfd ready{fd_, POLLIN, 0};

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "designer/save_design.h"
 #include "entry/two_copies_fixture.h"
 #include "platform/files.h"
 #include "support/file_faults.h"
@@ -74,6 +75,59 @@ TEST_F(SharedDatafile, ADeleteMovesTheLastRecordAsItIsInTheFile) {
     ASSERT_EQ(f.size(), 240u);
     EXPECT_EQ(f.substr(210, 10), Rec2("EDIT")) << "A's edit moved into the gap";
     EXPECT_EQ(b.p->fields.value[1], "EDIT  ") << "B shows the record that moved in";
+}
+
+// B has read the records before A changed one: B's sort orders them by
+// what they hold now, not by what B read.
+TEST_F(SharedDatafile, ASortOrdersTheRecordsAsAnotherCopyLeftThem) {
+    OpenBoth(Rec2("R1") + Rec2("R2") + Rec2("R3"));
+    b.Run("{PgDn}");                  // B has read all three
+    a.Run("{PgUp}{Home}A0    {F1}");  // A renames record 3
+    b.Run("{Home}{F6}{A-F8}Y{Enter}");
+    EXPECT_EQ(File(), Rec2("A0") + Rec2("R1") + Rec2("R2"));
+}
+
+// Another copy puts a new design in place (CITY one wider) before each
+// step of this copy's opening: the opening cuts nothing off the records
+// and shows them in the layout they are stored in.
+TEST_F(SharedDatafile, AnOpeningReadsTheRecordsInTheirOwnLayout) {
+    const std::string records = Rec2("R1", "C1") + Rec2("R2", "C2") + Rec2("R3", "C3");
+    const std::string widened = Rec2("R1", "C1") + " " + Rec2("R2", "C2") + " " + Rec2("R3", "C3") + " ";
+    auto widen = [] {
+        HeadlessProgram designer;
+        designer.StartProgram("");
+        InitWindowing(*designer.p);
+        ASSERT_TRUE(LoadDesign(*designer.p, "T.SCR"));
+        designer.p->fields.width[2] += 1;
+        ASSERT_TRUE(SaveDesign(*designer.p, "T.SCR"));
+    };
+    auto fresh = [&] {
+        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+        testing::WriteBytes("T.QBX", records);
+    };
+    fresh();
+    platform::ClearFaults();
+    ASSERT_TRUE(a.Open());
+    int steps = 0;
+    for (platform::FileOp op : {platform::FileOp::Open, platform::FileOp::Read, platform::FileOp::Write,
+                                platform::FileOp::Truncate, platform::FileOp::Rename, platform::FileOp::Remove})
+        steps += platform::CountOps(op);
+    for (int step = 1; step <= steps; ++step) {
+        a.p.reset();
+        fresh();
+        platform::ClearFaults();
+        platform::RunBeforeOp(step, widen);
+        const bool opened = a.Open();
+        platform::ClearFaults();
+        ASSERT_TRUE(opened) << "step " << step;
+        EXPECT_EQ(File(), widened) << "a new design before step " << step << " of " << steps;
+        for (int n = 1; n <= 3; ++n) {
+            a.Run("{PgDn}");
+            const std::string shown = a.p->fields.value[1] + "|" + a.p->fields.value[2].substr(0, 4);
+            EXPECT_EQ(shown, Rec2("R" + std::to_string(n), "C" + std::to_string(n)).insert(6, "|"))
+                << "record " << n << " after a new design before step " << step << " of " << steps;
+        }
+    }
 }
 
 TEST_F(SharedDatafile, SavingARecordAnotherCopyChangedAsksFirst) {

@@ -1,7 +1,10 @@
 #include "interchange/batch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <sstream>
@@ -77,6 +80,63 @@ TEST_F(BatchTest, ExportAgreesWithSqlite3LineForLine) {
     }
     EXPECT_FALSE(NextDelimitedLine(theirs, b, y));
     EXPECT_EQ(lines, 3);
+}
+
+// Another copy deletes record 1 (the last record moved into its place,
+// then blanked) at each step of an export, as soon as it can have the
+// datafile's lock: the export shows the records as they stood before the
+// delete or after it, never one twice or one left out.
+TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {
+    constexpr int kRecords = 3000;
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    const std::string records = testing::Records(kRecords);
+    auto linesOf = [](const std::string& stored) {
+        std::string lines;
+        for (size_t at = 0; at < stored.size(); at += 10) {
+            std::string name = stored.substr(at, 6);
+            name.erase(name.find_last_not_of(' ') + 1);
+            lines += "\"" + name + "\",\"\"\r\n";
+        }
+        return lines;
+    };
+    const std::string before = linesOf(records);
+    const std::string after = linesOf(records.substr(records.size() - 10) + records.substr(10, records.size() - 20));
+    // The other copy, without the observer's file layer: nothing when the lock is held.
+    bool deleted = false;
+    auto deleteFirst = [&] {
+        const int lock = open("T.LCK", O_RDONLY);
+        if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            const int f = open("T.QBX", O_RDWR);
+            char last[10];
+            ASSERT_EQ(pread(f, last, 10, (kRecords - 1) * 10), 10);
+            ASSERT_EQ(pwrite(f, last, 10, 0), 10);
+            ASSERT_EQ(ftruncate(f, (kRecords - 1) * 10), 0);
+            close(f);
+            deleted = true;
+        }
+        if (lock >= 0) close(lock);
+    };
+    WriteBytes("T.QBX", records);
+    platform::ClearFaults();
+    ASSERT_EQ(Export("T"), 0);
+    int steps = 0;
+    for (platform::FileOp op : {platform::FileOp::Open, platform::FileOp::Read, platform::FileOp::Write,
+                                platform::FileOp::Truncate, platform::FileOp::Rename, platform::FileOp::Remove})
+        steps += platform::CountOps(op);
+    ASSERT_EQ(out.str(), before);
+    for (int step = 1; step <= steps; ++step) {
+        WriteBytes("T.QBX", records);
+        deleted = false;
+        platform::ClearFaults();
+        platform::RunBeforeOp(step, deleteFirst);
+        ASSERT_EQ(Export("T"), 0) << err.str();
+        platform::ClearFaults();
+        const std::string shown = out.str();
+        EXPECT_TRUE(shown == before || (deleted && shown == after))
+            << "the delete before step " << step << " of " << steps << " left the export showing "
+            << std::count(shown.begin(), shown.end(), '\n') << " lines, the first \""
+            << shown.substr(0, shown.find('\r')) << "\"";
+    }
 }
 
 TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
