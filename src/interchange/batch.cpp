@@ -1,5 +1,6 @@
 #include "interchange/batch.h"
 
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "interchange/export.h"
 #include "interchange/import_new.h"
 #include "platform/files.h"
+#include "platform/stream_file.h"
 #include "platform/headless_console.h"
 #include "platform/standard_streams.h"
 #include "ui/edit_field.h"
@@ -104,18 +106,58 @@ bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
     }
 }
 
-// Every record of the datafile as it stands at one moment: read in one go
-// holding the lock, so that another copy's delete, replace or rewrite is
-// never seen half done. Opened afresh when the files it opened were
-// replaced before it had the lock (a layout read just before a new design
-// was put in place would cut the new records wrongly).
-bool ReadAllRecords(Program& p, const std::string& base, std::string& records, std::ostream& err) {
+// The records of a datafile as they stood at one moment: read holding the
+// lock, so that another copy's delete, replace or rewrite is never seen half
+// done, and kept in memory when they are few, else in an unnamed temporary
+// file, so that a file of any size costs bounded memory (and the lock is not
+// held while the lines go out to a pipe that may be slow).
+class RecordSnapshot {
+public:
+    void Take(Program& p) {
+        const int L = p.fields.RecordLength;
+        const int count = CountRecords(p) - 1;
+        if (static_cast<int64_t>(count) * L <= kInMemoryBytes) {
+            memory_ = ReadStoredRecords(p, 1, std::numeric_limits<int>::max());
+            return;
+        }
+        const int perPiece = std::max(1, static_cast<int>(kWriteBytes / static_cast<size_t>(L)));
+        temporary_.OpenTemporary();
+        for (int first = 1; first <= count; first += perPiece) temporary_.Write(ReadStoredRecords(p, first, perPiece));
+    }
+    // Calls `each` with the records in order, in pieces of whole records.
+    template <class Each>
+    void ForEachPiece(int L, Each each) {
+        if (!temporary_.IsOpen()) {
+            each(std::string_view(memory_));
+            return;
+        }
+        temporary_.Rewind();
+        std::string piece;
+        std::vector<char> buffer(kWriteBytes);
+        for (size_t got; (got = temporary_.Read(buffer.data(), buffer.size())) > 0;) {
+            piece.append(buffer.data(), got);
+            const size_t whole = piece.size() / static_cast<size_t>(L) * static_cast<size_t>(L);
+            each(std::string_view(piece).substr(0, whole));
+            piece.erase(0, whole);
+        }
+    }
+
+private:
+    static constexpr int64_t kInMemoryBytes = 8 * 1024 * 1024;
+    std::string memory_;
+    platform::StreamFile temporary_;
+};
+
+// Opened afresh when the files it opened were replaced before it had the
+// lock (a layout read just before a new design was put in place would cut
+// the new records wrongly).
+bool ReadAllRecords(Program& p, const std::string& base, RecordSnapshot& records, std::ostream& err) {
     try {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!OpenForBatch(p, base, err)) return false;
             DatafileHold hold(p);
             if (hold.ok() && (!RecordFileInPlace(p) || !LayoutInPlace(p))) continue;
-            records = ReadStoredRecords(p, 1, std::numeric_limits<int>::max());
+            records.Take(p);
             return true;
         }
     } catch (const platform::IoError& e) {
@@ -226,7 +268,7 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         return Fail(err, "Can't find " + base + ".SCR");
     BatchProgram batch;
     Program& p = batch.p;
-    std::string records;
+    RecordSnapshot records;
     if (!ReadAllRecords(p, base, records, err)) return 1;
     // Lines appended to one of the datafile's own files would spoil it.
     if (!file.empty()) output = platform::IdentityOf(file);
@@ -253,10 +295,12 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
             lines.clear();
         };
         const size_t L = static_cast<size_t>(p.fields.RecordLength);
-        for (size_t at = 0; at + L <= records.size(); at += L) {
-            AppendRecordLine(lines, p.fields, std::string_view(records).substr(at, L), fields, charset);
-            if (lines.size() >= kWriteBytes) write();
-        }
+        records.ForEachPiece(p.fields.RecordLength, [&](std::string_view piece) {
+            for (size_t at = 0; at + L <= piece.size(); at += L) {
+                AppendRecordLine(lines, p.fields, piece.substr(at, L), fields, charset);
+                if (lines.size() >= kWriteBytes) write();
+            }
+        });
         write();
         out.flush();
         if (!out) return Fail(err, std::string(kWriteError) + ": standard output");

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +88,25 @@ TEST_F(BatchTest, ExportAgreesWithSqlite3LineForLine) {
 // then blanked) at each step of an export, as soon as it can have the
 // datafile's lock: the export shows the records as they stood before the
 // delete or after it, never one twice or one left out.
+// Records too many to hold in memory are exported from a copy taken at one
+// moment, whole and in order.
+TEST_F(BatchTest, AnExportOfAFileLargerThanMemoryHoldsIsWholeAndInOrder) {
+    const int count = 22000;  // records of 400 bytes: over the 8 MB kept in memory
+    WriteBytes("BIG.SCR", "1\r\n\"NAME:\",400,3,5,\"\"\r\n\x1A");
+    std::string records;
+    for (int i = 1; i <= count; ++i) {
+        std::string r = "R" + std::to_string(i);
+        r.resize(400, ' ');
+        records += r;
+    }
+    WriteBytes("BIG.QBX", records);
+    ASSERT_EQ(Export("BIG", "", platform::Charset::Cp437), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), count);
+    EXPECT_EQ(text.substr(0, 6), "\"R1\"\r\n");
+    EXPECT_EQ(text.substr(text.size() - 10), "\"R22000\"\r\n");
+}
+
 TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {
     constexpr int kRecords = 3000;
     WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
