@@ -11,6 +11,7 @@
 #include "config/printer_def.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
@@ -91,6 +92,7 @@ bool OpenDatafile(Program& p) {
     Settings& s = p.settings;
     if (s.DatafileName.empty()) return false;
     p.records = RecordState{};
+    OpenHistory(p);  // nothing to undo yet
     p.search = SearchState{};  // the query belongs to the datafile
     ResetReportDefinition(p.report);
     CancelImport(p);

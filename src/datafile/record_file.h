@@ -61,6 +61,10 @@ bool PutRecord(Program& p, std::string record, int& n);
 // pieces before it stay).
 void PutRecordRun(Program& p, int first, std::string_view records);
 
+// Removes the stored records from `first` on, in one cut of the file.
+// Throws platform::IoError.
+void CutRecordsFrom(Program& p, int first);
+
 // Record n as a view into the block cache, valid until the next record
 // access; empty beyond the last record. For passes over many records.
 std::string_view PeekRecord(Program& p, int n);

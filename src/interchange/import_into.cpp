@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
@@ -30,6 +31,9 @@ void DrawRecordNumber(Program& p, int n) {
 }
 
 Next EndImport(Program& p) {
+    const int imported = ChangedRecords(p);
+    NameChange(p, imported == 1 ? "record # imported" : std::to_string(imported) + " records imported");
+    EndChange(p);
     const std::string note = ImportChangesNote(p.import.changes);
     CancelImport(p);
     if (!note.empty()) NoteForNextKey(p, note);
@@ -67,6 +71,7 @@ Next ImportIntoDatafile(Program& p) {
     s.text = DelimitedTextFromFile(std::move(*bytes), s.changes);
     s.confirm = confirm;
     s.active = true;
+    BeginChange(p);  // the records it adds are one change for Ctrl-U, until EndImport
     CountRecords(p);
     p.records.CurrentRecord = p.records.NextRecordNumber;
     ReadCurrentRecord(p);

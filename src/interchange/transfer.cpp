@@ -7,6 +7,7 @@
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
@@ -85,7 +86,14 @@ bool WriteToTarget(Program& p, const std::string& target, const std::vector<Tran
             // Spelled as the ScreenFile is, so that a RecordFile created here
             // is found beside it.
             const std::string base = screenFile.substr(0, screenFile.size() - 4);
-            written = AppendTransferRecord(base, BuildTransferRecord(p.fields, fields, pairs), lock) > 0;
+            const std::string record = BuildTransferRecord(p.fields, fields, pairs);
+            const int n = AppendTransferRecord(base, record, lock);
+            written = n > 0;
+            // Into the open datafile itself: a change Ctrl-U takes back.
+            platform::File& open = p.records.file;
+            if (written && open.IsOpen() && static_cast<int>(record.size()) == p.fields.RecordLength &&
+                platform::IdentityOf(base + ".QBX") == open.Identity())
+                RecordRun(p, n, std::string(record.size(), ' '), record, n, n + 1);
         }
     } catch (const platform::IoError&) {
         written = false;
@@ -133,6 +141,7 @@ void ShowNote(Program& p, std::string note) {
 }
 
 Next RunTransfer(Program& p, TransferMode mode) {
+    ChangeStep step(p, "record # transferred");
     const TransferResult result = TransferRecord(p, mode);
     RefreshOpenDatafile(p);
     EnterFirstField(p);

@@ -282,8 +282,19 @@ void File::Open(std::string_view path, Mode mode) {
         case Mode::CreateReadWrite: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
         case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
         case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+        case Mode::Scratch: flags |= O_RDWR; break;
     }
-    if (mode == Mode::CreateNew) {
+    if (mode == Mode::Scratch) {
+        const size_t slash = path_.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : path_.substr(0, std::max<size_t>(slash, 1));
+        fd_ = open(dir.c_str(), flags | O_TMPFILE, 0600);
+        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            // A file system without unnamed files: a fresh name, removed at once.
+            std::string name = dir + "/.voraXXXXXX";
+            fd_ = mkostemp(name.data(), O_CLOEXEC);
+            if (fd_ >= 0) unlink(name.c_str());
+        }
+    } else if (mode == Mode::CreateNew) {
         // Another process may put a name back between the two: then the
         // exclusive create fails and is tried again, never followed.
         for (int attempt = 0; attempt < 8; ++attempt) {

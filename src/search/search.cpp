@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "platform/files.h"
 #include "entry/record_screen.h"
 #include "search/query.h"
@@ -185,7 +186,10 @@ int ReplaceEveryMatch(Program& p) {
             DatafileHold hold(p);  // from the check and reading the run again to writing it
             stopped = RefuseReplace(p, hold.ok() ? CheckRecordFile(p) : StoreResult::WriteFailed);
             if (!stopped) {
-                PutRecordRun(p, runFirst, RunAsStoredNow(p, runFirst, read, run));
+                const std::string stored = RunAsStoredNow(p, runFirst, read, run);
+                const std::string before = ReadStoredRecords(p, runFirst, static_cast<int>(stored.size() / L));
+                PutRecordRun(p, runFirst, stored);
+                RecordRun(p, runFirst, before, stored, r.NextRecordNumber, r.NextRecordNumber);  // for Ctrl-U
                 replaced += static_cast<int>(run.size() / L);
             }
         }
@@ -337,6 +341,7 @@ Next RunReplace(Program& p) {
     }
     int replaced = 0;
     {
+        ChangeStep step(p);  // the whole pass is one change for Ctrl-U
         ReplacePass pass(p);
         if (s.ReplaceState == ReplaceMode::ReplaceAll) {
             replaced = ReplaceEveryMatch(p);
@@ -346,6 +351,7 @@ Next RunReplace(Program& p) {
         } else {
             replaced = ConfirmEachMatch(p);
         }
+        step.Name(ChangedRecords(p) == 1 ? "record # replaced" : std::to_string(ChangedRecords(p)) + " records replaced");
     }
     StatusNoteForNextKey(p, ReplacedNote(replaced));
     return Next::TopOfLoop;
