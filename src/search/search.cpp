@@ -187,6 +187,7 @@ int ReplaceEveryMatch(Program& p) {
             stopped = RefuseReplace(p, hold.ok() ? CheckRecordFile(p) : StoreResult::WriteFailed);
             if (!stopped) {
                 const std::string stored = RunAsStoredNow(p, runFirst, read, run);
+                std::string().swap(read);  // its room goes to the bytes before, kept for Ctrl-U
                 const std::string before = ReadStoredRecords(p, runFirst, static_cast<int>(stored.size() / L));
                 PutRecordRun(p, runFirst, stored);
                 RecordRun(p, runFirst, before, stored, r.NextRecordNumber, r.NextRecordNumber);  // for Ctrl-U
