@@ -3,6 +3,7 @@
 // a change another copy made meanwhile is never written over.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,18 @@ TEST_F(Undo, ClosingTheDatafileEndsTheHistory) {
     a.Run("{C-U}");
     EXPECT_EQ(File(), saved);
     EXPECT_TRUE(a.Showed("Nothing to undo"));
+}
+
+TEST_F(Undo, AHistoryThatCannotBeKeptNeverStopsASave) {
+    OpenBoth(Records(3));
+    platform::InjectFault(platform::FileOp::Open, 1, ENOSPC, true);  // no file can be made for the history
+    a.Run("{PgDn}{Home}ONE{F1}{C-U}");
+    platform::ClearFaults();
+    EXPECT_EQ(File(), Rec2("ONE") + Records(3).substr(10));
+    EXPECT_TRUE(a.Showed("Nothing more to undo: the history could not be kept")) << a.shown;
+    // Later changes are kept again, back to the one that was not.
+    a.Run("{Home}TWO{F1}{C-U}");
+    EXPECT_EQ(File(), Rec2("ONE") + Records(3).substr(10));
 }
 
 // A macro that saves and undoes replays Ctrl-U as the command.
