@@ -352,7 +352,8 @@ Next RunReplace(Program& p) {
         } else {
             replaced = ConfirmEachMatch(p);
         }
-        step.Name(ChangedRecords(p) == 1 ? "record # replaced" : std::to_string(ChangedRecords(p)) + " records replaced");
+        const int changed = ChangedRecords(p);
+        step.Name(changed == 1 ? "record # replaced" : std::to_string(changed) + " records replaced");
     }
     StatusNoteForNextKey(p, ReplacedNote(replaced));
     return Next::TopOfLoop;

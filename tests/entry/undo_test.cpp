@@ -39,8 +39,8 @@ std::vector<ChangeCase> Changes() {
         {"a record deleted (the last moved in)", "{PgDn}{PgDn}{C-F5}Y{Enter}", "Undone: record 2 deleted"},
         {"the last record deleted", "{PgUp}{C-F5}Y{Enter}", "Undone: record 5 deleted"},
         {"a replace pass", "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}N{Enter}", "Undone: 5 records replaced"},
-        {"a replace pass confirming each", "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}Y{Enter}Y{Enter}N{Enter}Y{Enter}{Esc}",
-         "Undone: 2 records replaced"},
+        {"a replace pass confirming each",
+         "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}Y{Enter}Y{Enter}N{Enter}Y{Enter}{Esc}", "Undone: 2 records replaced"},
         {"an import", "{S-F5}IN.TXT{Enter}N{Enter}{Enter}", "Undone: 3 records imported"},
         {"a record transferred into this datafile", "{PgDn}{F7}", "Undone: record 6 transferred"},
     };
