@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
     WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 LIKE 'ZZLASTONE%';\n");
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
+    WriteText(dir + "/rollback.sql", "BEGIN;\nUPDATE t SET c4 = 'NEWTOWN';\nROLLBACK;\n");
     WriteText(dir + "/report.sql", ".output sqlreport.txt\nSELECT * FROM t;\nSELECT SUM(c10), AVG(c10) FROM t;\n");
     WriteText(dir + "/order.sql", "CREATE TABLE s AS SELECT * FROM t ORDER BY c0;\n");
     WriteText(dir + "/alter.sql", "BEGIN;\nCREATE TABLE n AS SELECT *, '' AS c12 FROM t;\nDROP TABLE t;\n"
@@ -289,6 +290,13 @@ int main(int argc, char** argv) {
                         keys("replace", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}"),
                         [&] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records); }},
                     "UPDATE every row", Job{restoreDb, sqlite("update.sql"), nullptr}, &rawRecords, restoreRecords});
+    // The same pass undone with Ctrl-U: the undo alone is this row less the one before.
+    const std::string replaceKeys = "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}";
+    rows.push_back({"Shift-F3 replace, then Ctrl-U undo",
+                    Job{restoreRecords, keys("undo", replaceKeys + "{C-U}"),
+                        [&] { return ReadText(dir + "/BENCH.QBX") == ReadText(dir + "/BENCH.QBX.orig"); }},
+                    "UPDATE, ROLLBACK", Job{restoreDb, sqlite("rollback.sql"), nullptr}, &rawRecords,
+                    restoreRecords});
 
     // Shift-F4 over every record with AMOUNT$ (the eleventh field) totalled, saved to a file.
     const std::string reportKeys = Repeat("{Enter}", 10) + "{C-F6}{S-F4}{F10}sREPORT.TXT{Enter}{Esc}{Esc}";
@@ -341,8 +349,11 @@ int main(int argc, char** argv) {
     std::printf("%-36s %8s %8s | %-26s %8s %8s | %8s | %9s %7s\n", "vora", "seconds", "peak KB", "sqlite3", "seconds",
                 "peak KB", "raw read", "vs sqlite", "vs raw");
     long largest = 0;
+    double replaceSeconds = 0, undoSeconds = 0;
     for (const Row& r : rows) {
         const std::vector<Measure> m = RunTogether(runs, {r.vora ? &*r.vora : nullptr, &r.sqlite, r.raw});
+        if (r.name == "Shift-F3 replace CITY everywhere") replaceSeconds = m[0].seconds;
+        if (r.name == "Shift-F3 replace, then Ctrl-U undo") undoSeconds = m[0].seconds - replaceSeconds;
         if (r.after) r.after();
         const bool has = r.vora.has_value();
         const Measure& v = m[0];
@@ -353,6 +364,8 @@ int main(int argc, char** argv) {
                     has ? Ratio(v, m[1], "%.2f").c_str() : "-", has ? Ratio(v, m[2], "%.1f").c_str() : "-");
         std::fflush(stdout);
     }
+    std::printf("\nCtrl-U undoing the replace pass: %.4f s, the pass itself %.4f s%s.\n", undoSeconds,
+                replaceSeconds, undoSeconds > replaceSeconds ? " (the undo took longer)" : "");
     std::printf("\nvs sqlite < 1: vora was faster. Largest vora peak %ld KB (limit %ld KB%s).\n", largest,
                 kPeakLimitKb, largest > kPeakLimitKb ? ", exceeded: marked !" : "");
     std::printf("\nFiles in %s\n", dir.c_str());

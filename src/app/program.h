@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "calc/calc_state.h"
 #include "datafile/field_table.h"
+#include "datafile/history_state.h"
 #include "datafile/record_state.h"
 #include "designer/designer_state.h"
 #include "entry/actionfile_state.h"
@@ -40,6 +41,7 @@ struct Program {
     MacroState macros;
     FieldTable fields;
     RecordState records;
+    HistoryState history;  // undo and redo of the open datafile's record changes
     CalcState calc;
     SearchState search;
     EntryState entry;

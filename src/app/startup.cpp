@@ -12,6 +12,7 @@
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
@@ -94,6 +95,7 @@ bool OpenDatafileOnce(Program& p) {
     Settings& s = p.settings;
     if (s.DatafileName.empty()) return false;
     p.records = RecordState{};
+    OpenHistory(p);  // nothing to undo yet
     p.search = SearchState{};  // the query belongs to the datafile
     ResetReportDefinition(p.report);
     CancelImport(p);

@@ -5,6 +5,7 @@
 
 #include "app/program.h"
 #include "datafile/datafile_lock.h"
+#include "datafile/record_history.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
 #include "platform/lock_file.h"
@@ -128,6 +129,7 @@ RecordFileOpen OpenRecordFile(Program& p) {
 }
 
 void CloseRecordFile(Program& p) {
+    CloseHistory(p);
     p.records.file.Close();
     p.records.lock.Close();
     EmptyCache(p);
@@ -363,6 +365,21 @@ void RecordRunBatch::Commit() {
     EmptyCache(p_);  // the records written are read afresh
 }
 
+void CutRecordsFrom(Program& p, int first) {
+    RecordState& r = p.records;
+    const int L = p.fields.RecordLength;
+    if (L <= 0 || first < 1) return;
+    DatafileHold hold(p);
+    if (!hold.ok()) throw platform::IoError("the lock of " + p.settings.DatafileName + " cannot be taken");
+    const int64_t size = static_cast<int64_t>(first - 1) * L;
+    if (r.file.Size() > size) {
+        r.file.Truncate(size);
+        r.file.Sync();
+    }
+    EmptyCache(p);
+    CountRecords(p);
+}
+
 void SplitRecord(Program& p, const std::string& record) {
     FieldTable& t = p.fields;
     size_t pos = 0;
@@ -400,6 +417,7 @@ StoreResult RewriteRecord(Program& p, int n, std::string_view expected, std::str
             return StoreResult::RecordChanged;
         }
         RewriteAt(p, n, record);
+        RecordRun(p, n, expected, record, p.records.NextRecordNumber, p.records.NextRecordNumber);
     } catch (const platform::IoError&) {
         return StoreResult::WriteFailed;
     }
@@ -435,6 +453,7 @@ StoreResult AppendRecord(Program& p, const std::string& record, int& n) {
     EmptyCache(p);
     n = next;
     r.NextRecordNumber = next + 1;
+    RecordRun(p, n, std::string(record.size(), ' '), record, next, next + 1);
     return n >= MaxRecords ? StoreResult::StoredLast : StoreResult::Stored;
 }
 
@@ -507,6 +526,9 @@ DeleteResult DeleteChecked(Program& p, int n, std::string_view expected) {
     }
     if (n < 1 || n >= r.NextRecordNumber) return DeleteResult::RecordGone;
     if (ReadStoredRecord(p, n) != expected) return DeleteResult::RecordChanged;
+    const std::string blank(static_cast<size_t>(L), '\0');
+    const std::string deleted(expected);
+    std::string movedIn;  // the record moved into place n, if any
     for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
         const int last = r.NextRecordNumber - 1;
         if (n > last) return DeleteResult::Unfinished;
@@ -514,12 +536,18 @@ DeleteResult DeleteChecked(Program& p, int n, std::string_view expected) {
         const std::string moved = ReadStoredRecord(p, last);
         // The last record is copied into the gap before it is blanked, so that
         // an interruption between the two writes leaves it twice, never lost.
-        if (n < last) RewriteAt(p, n, moved);
+        if (n < last) {
+            RewriteAt(p, n, moved);
+            movedIn = moved;
+        }
         // Blanked only while it is still the record moved and still the last.
         CountRecords(p);
         if (r.NextRecordNumber - 1 == last && ReadStoredRecord(p, last) == moved) {
-            RewriteAt(p, last, std::string(static_cast<size_t>(L), '\0'));
+            RewriteAt(p, last, blank);
             CountRecords(p);  // and cut off
+            // For Ctrl-U, once the delete is whole: the record moved, then the gap at the end.
+            if (!movedIn.empty()) RecordRun(p, n, deleted, movedIn, last + 1, last + 1);
+            RecordRun(p, last, moved, blank, last + 1, r.NextRecordNumber);
             return DeleteResult::Deleted;
         }
         // Nothing written yet when it was the last: only record n must still be as read.

@@ -84,6 +84,10 @@ private:
 // Empties the block cache: the records are read from the file again.
 void ForgetCachedRecords(Program& p);
 
+// Removes the stored records from `first` on, in one cut of the file.
+// Throws platform::IoError.
+void CutRecordsFrom(Program& p, int first);
+
 // Record n as a view into the block cache, valid until the next record
 // access; empty beyond the last record. For passes over many records.
 std::string_view PeekRecord(Program& p, int n);

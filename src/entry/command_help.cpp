@@ -107,6 +107,7 @@ std::vector<std::string> CommandHelpLines() {
     lines.push_back(Border('\xC3', closing, '\xB4'));
     lines.push_back(WideRow("ESC", "(Exit datafile)   CTRL D - Insert date   CTRL Y - Clear field"));
     lines.push_back(WideRow("", "CTRL G - MOUSE    CTRL T - Insert time   CTRL N - Increment record"));
+    lines.push_back(WideRow("", "CTRL U - Undo     CTRL R - Redo"));
     lines.push_back(bottom);
     return lines;
 }
@@ -114,7 +115,7 @@ std::vector<std::string> CommandHelpLines() {
 KeyPair CommandKeyHelp(Program& p) {
     const Settings& s = p.settings;
     ShowCursor(p, false);
-    OpenWindow(p, 2, 2, 20, 78, s.TextAttr, s.TextAttr, 1);
+    OpenWindow(p, 2, 2, 21, 78, s.TextAttr, s.TextAttr, 1);
     int row = 3;
     for (const std::string& line : CommandHelpLines()) PutText(p, row++, 5, line, s.TextAttr);
     KeyPair k = GetKey(p);

@@ -12,6 +12,7 @@
 #include "entry/entry_commands.h"
 #include "entry/field_editor.h"
 #include "entry/record_screen.h"
+#include "entry/undo_keys.h"
 #include "interchange/import_into.h"
 #include "reports/report_def.h"
 #include "ui/message_box.h"
@@ -128,6 +129,9 @@ KeyPair WaitForKey(Program& p) {
     return k;
 }
 
+// Ctrl-U and Ctrl-R: undo and redo.
+constexpr uint8_t kCtrlU = 21, kCtrlR = 18;
+
 Next HandleKey(Program& p, KeyPair k) {
     if (k.symbol != 0) {
         TypeIntoField(p, k.symbol);  // text, never the control key of its code
@@ -136,6 +140,8 @@ Next HandleKey(Program& p, KeyPair k) {
     if (k.first == 0) return DispatchCommand(p, k.second);
     switch (k.first) {
         case key::Esc: return LeaveWithEsc(p);
+        case kCtrlU: return UndoKey(p);
+        case kCtrlR: return RedoKey(p);
         case key::EnterInLoop: NextFieldKey(p); return Next::Stay;
         case key::Tab: PreviousFieldKey(p); return Next::Stay;
         default: EditFieldKey(p, k.first); return Next::Stay;  // other control keys are ignored there

@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "ui/file_services.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
@@ -132,6 +133,7 @@ bool SaveRecord(Program& p) {
         return false;
     }
     const int was = r.CurrentRecord;
+    ChangeStep step(p);  // Ctrl-U takes it back
     StoreResult result = StoreWithBox(p, StoreAs::Shown);
     if (result == StoreResult::RecordChanged || result == StoreResult::RecordGone)
         result = SaveAfterConflict(p, result);
@@ -166,6 +168,7 @@ bool DeleteRecord(Program& p) {
     if (answer != "Y") return false;
     {
         const int n = r.CurrentRecord;
+        ChangeStep step(p, "record # deleted");
         switch (DeleteStoredRecord(p, n, r.StoredRecord)) {
             case DeleteResult::Deleted: break;
             case DeleteResult::WriteFailed: ShowMessage(p, "Disk space or Write error"); break;

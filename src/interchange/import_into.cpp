@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
@@ -31,6 +32,9 @@ void DrawRecordNumber(Program& p, int n) {
 }
 
 Next EndImport(Program& p) {
+    const int imported = ChangedRecords(p);
+    NameChange(p, imported == 1 ? "record # imported" : std::to_string(imported) + " records imported");
+    EndChange(p);
     std::string note = ImportChangesNote(p.import.changes);
     if (!SyncRecordFile(p)) note = "Disk space or Write error: the imported records may not be on the disk";
     CancelImport(p);
@@ -75,6 +79,7 @@ Next ImportIntoDatafile(Program& p) {
     s.active = true;
     // Without a question for each, the records are synced once, at the end.
     p.records.SyncLater = !confirm;
+    BeginChange(p);  // the records it adds are one change for Ctrl-U, until EndImport
     CountRecords(p);
     p.records.CurrentRecord = p.records.NextRecordNumber;
     ReadCurrentRecord(p);

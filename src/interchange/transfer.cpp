@@ -7,6 +7,7 @@
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
 #include "entry/data_entry.h"
@@ -88,7 +89,13 @@ int WriteToTarget(Program& p, const std::string& target, const std::vector<Trans
             // Spelled as the ScreenFile is, so that a RecordFile created here
             // is found beside it.
             const std::string base = screenFile.substr(0, screenFile.size() - 4);
-            written = AppendTransferRecord(base, BuildTransferRecord(p.fields, fields, pairs), lock);
+            const std::string record = BuildTransferRecord(p.fields, fields, pairs);
+            written = AppendTransferRecord(base, record, lock);
+            // Into the open datafile itself: a change Ctrl-U takes back.
+            platform::File& open = p.records.file;
+            if (written > 0 && open.IsOpen() && static_cast<int>(record.size()) == p.fields.RecordLength &&
+                platform::IdentityOf(base + ".QBX") == open.Identity())
+                RecordRun(p, written, std::string(record.size(), ' '), record, written, written + 1);
         }
     } catch (const platform::IoError&) {
         written = 0;
@@ -136,6 +143,7 @@ void ShowNote(Program& p, std::string note) {
 }
 
 Next RunTransfer(Program& p, TransferMode mode) {
+    ChangeStep step(p, "record # transferred");
     const TransferResult result = TransferRecord(p, mode);
     RefreshOpenDatafile(p);
     EnterFirstField(p);

@@ -253,7 +253,11 @@ void SyncDirectoryOf(std::string_view path) {
 }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), lockDepth_(other.lockDepth_), path_(std::move(other.path_)) {
+    : fd_(other.fd_),
+      writable_(other.writable_),
+      named_(other.named_),
+      lockDepth_(other.lockDepth_),
+      path_(std::move(other.path_)) {
     other.fd_ = -1;
     other.lockDepth_ = 0;
 }
@@ -263,6 +267,7 @@ File& File::operator=(File&& other) noexcept {
         Close();
         fd_ = other.fd_;
         writable_ = other.writable_;
+        named_ = other.named_;
         lockDepth_ = other.lockDepth_;
         path_ = std::move(other.path_);
         other.fd_ = -1;
@@ -282,8 +287,19 @@ void File::Open(std::string_view path, Mode mode) {
         case Mode::CreateReadWrite: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
         case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
         case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+        case Mode::Scratch: flags |= O_RDWR; break;
     }
-    if (mode == Mode::CreateNew) {
+    if (mode == Mode::Scratch) {
+        const size_t slash = path_.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : path_.substr(0, std::max<size_t>(slash, 1));
+        fd_ = open(dir.c_str(), flags | O_TMPFILE, 0600);
+        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            // A file system without unnamed files: a fresh name, removed at once.
+            std::string name = dir + "/.voraXXXXXX";
+            fd_ = mkostemp(name.data(), O_CLOEXEC);
+            if (fd_ >= 0) unlink(name.c_str());
+        }
+    } else if (mode == Mode::CreateNew) {
         // Another process may put a name back between the two: then the
         // exclusive create fails and is tried again, never followed.
         for (int attempt = 0; attempt < 8; ++attempt) {
@@ -296,6 +312,10 @@ void File::Open(std::string_view path, Mode mode) {
     }
     if (fd_ < 0) Fail("open " + path_, errno);
     writable_ = mode != Mode::Read;
+    // A file without a name is nobody's business but this copy's: what it
+    // does is not told, and its messages name its directory.
+    named_ = mode != Mode::Scratch;
+    if (!named_) path_ = "a file without a name beside " + path_;
     if (mode == Mode::CreateNew || mode == Mode::CreateReadWrite) Tell(FileEventKind::Created, path_);
 }
 
@@ -380,7 +400,7 @@ void File::WriteAt(int64_t offset, const void* data, size_t size) {
         }
         done += static_cast<size_t>(n);
     }
-    Tell(FileEventKind::Wrote, path_, offset, {static_cast<const char*>(data), size});
+    if (named_) Tell(FileEventKind::Wrote, path_, offset, {static_cast<const char*>(data), size});
 }
 
 void File::Append(std::string_view data) {
@@ -394,7 +414,7 @@ void File::Append(std::string_view data) {
         }
         done += static_cast<size_t>(n);
     }
-    Tell(FileEventKind::Wrote, path_, -1, data);
+    if (named_) Tell(FileEventKind::Wrote, path_, -1, data);
 }
 
 int64_t File::Size() {
@@ -424,14 +444,14 @@ std::optional<FileIdentity> IdentityOf(std::string_view path) {
 void File::Truncate(int64_t size) {
     if (int err = FaultFor(FileOp::Truncate)) Fail("truncate " + path_, err);
     if (ftruncate(fd_, size) != 0) Fail("truncate " + path_, errno);
-    Tell(FileEventKind::Truncated, path_, size);
+    if (named_) Tell(FileEventKind::Truncated, path_, size);
 }
 
 void File::Sync() {
     if (fd_ < 0) return;
     // Pipes, devices and some file systems cannot be synced: that is no failure.
     if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("sync " + path_, errno);
-    Tell(FileEventKind::Synced, path_);
+    if (named_) Tell(FileEventKind::Synced, path_);
 }
 
 }  // namespace vora::platform

@@ -83,8 +83,10 @@ public:
     // CreateNew is for the program's own files beside a datafile: whatever
     // has the name (a leftover, a link someone planted) is removed first and
     // the file is made afresh, so a write never reaches another file
-    // through a symbolic or hard link.
-    enum class Mode { Read, ReadWrite, CreateReadWrite, Append, CreateNew };
+    // through a symbolic or hard link. Scratch makes a file without a name
+    // in the directory of `path` (readable by this user alone): it is gone
+    // once closed, however the program ends.
+    enum class Mode { Read, ReadWrite, CreateReadWrite, Append, CreateNew, Scratch };
 
     File() = default;
     File(std::string_view path, Mode mode) { Open(path, mode); }
@@ -131,6 +133,7 @@ public:
 private:
     int fd_ = -1;
     bool writable_ = false;
+    bool named_ = true;
     int lockDepth_ = 0;
     std::string path_;
 };

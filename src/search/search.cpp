@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "platform/files.h"
 #include "entry/record_screen.h"
 #include "search/query.h"
@@ -162,14 +163,16 @@ int ReplaceEveryMatch(Program& p) {
     // Every record is read afresh while the lock is held, so each run goes in
     // as read: no other copy changes a record before the pass has written it.
     ForgetCachedRecords(p);
-    std::string run;
+    std::string read, run;  // the records of a run as they were, and replaced
     int runFirst = 0;
     int replaced = 0;
     auto store = [&] {
         if (!run.empty()) {
             batch.Add(runFirst, run);
+            RecordRun(p, runFirst, read, run, r.NextRecordNumber, r.NextRecordNumber);  // for Ctrl-U
             replaced += static_cast<int>(run.size() / L);
         }
+        read.clear();
         run.clear();
     };
     for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber; ++n) {
@@ -178,6 +181,7 @@ int ReplaceEveryMatch(Program& p) {
         if (!MatchRecord(p, record)) continue;
         if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= kReplaceRunBytes) store();
         if (run.empty()) runFirst = n;
+        read.append(record);
         run += ApplyReplacements(p, std::string(record));
         s.SearchPos = n;
         if (FrameDue(p)) ShowReplaceProgress(p, n);
@@ -317,6 +321,7 @@ Next RunReplace(Program& p) {
     }
     int replaced = 0;
     {
+        ChangeStep step(p);  // the whole pass is one change for Ctrl-U
         ReplacePass pass(p);
         if (s.ReplaceState == ReplaceMode::ReplaceAll) {
             replaced = ReplaceEveryMatch(p);
@@ -326,6 +331,8 @@ Next RunReplace(Program& p) {
         } else {
             replaced = ConfirmEachMatch(p);
         }
+        const int changed = ChangedRecords(p);
+        step.Name(changed == 1 ? "record # replaced" : std::to_string(changed) + " records replaced");
     }
     StatusNoteForNextKey(p, ReplacedNote(replaced));
     return Next::TopOfLoop;

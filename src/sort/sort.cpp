@@ -11,6 +11,7 @@
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
+#include "datafile/record_history.h"
 #include "datafile/record_journal.h"
 #include "dates/dates.h"
 #include "entry/data_entry.h"
@@ -356,6 +357,7 @@ Next SortDatafileCommand(Program& p) {
         NoteForNextKey(p, "Disk/File Error while sorting");
         return Next::OpeningMenu;
     }
+    EndHistory(p, "the datafile was sorted");  // no record is where the history has it
     ClearScreen(p, p.settings.TextAttr);
     return Next::OpenOther;
 }

@@ -106,7 +106,7 @@ TEST_F(EntryMenuTest, MiscSettingsStayInTheMenu) {
 
 TEST(CommandHelp, GridLines) {
     const std::vector<std::string> lines = CommandHelpLines();
-    ASSERT_EQ(lines.size(), 18u);
+    ASSERT_EQ(lines.size(), 19u);
     EXPECT_EQ(lines[0], "      D A T A    E N T R Y   S C R E E N   C O M M A N D   K E Y S");
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 72u) << i;
     EXPECT_EQ(lines[1].substr(0, 6), "\xDA\xC4\xC4\xC4\xC2\xC4");
@@ -119,9 +119,10 @@ TEST(CommandHelp, GridLines) {
     EXPECT_EQ(lines[12].substr(23, 19), std::string(19, ' '));  // F9 has no Shift text
     EXPECT_EQ(lines[6][0], '\xC3');                             // separator after F4
     EXPECT_EQ(lines[15], "\xB3" "ESC\xB3(Exit datafile)   CTRL D - Insert date   CTRL Y - Clear field     \xB3");
-    EXPECT_NE(lines[17].find("Choose function or ESC"), std::string::npos);
-    EXPECT_EQ(lines[17].front(), '\xC0');
-    EXPECT_EQ(lines[17].back(), '\xD9');
+    EXPECT_EQ(lines[17], "\xB3   \xB3" "CTRL U - Undo     CTRL R - Redo" + std::string(35, ' ') + "\xB3");
+    EXPECT_NE(lines[18].find("Choose function or ESC"), std::string::npos);
+    EXPECT_EQ(lines[18].front(), '\xC0');
+    EXPECT_EQ(lines[18].back(), '\xD9');
 }
 
 TEST_F(EntryMenuTest, HelpWindowReturnsTheKey) {
@@ -134,7 +135,7 @@ TEST_F(EntryMenuTest, HelpWindowReturnsTheKey) {
     Start("");
     EXPECT_THROW(CommandKeyHelp(*p), platform::ScriptEnded);
     EXPECT_EQ(TextAt(*p, 2, 2, 1), "\xDA");
-    EXPECT_EQ(TextAt(*p, 21, 79, 1), "\xD9");
+    EXPECT_EQ(TextAt(*p, 22, 79, 1), "\xD9");
     EXPECT_EQ(TextAt(*p, 5, 5, 6), "\xB3" "F1 \xB3" "S");
     EXPECT_FALSE(p->screen.frame.cursorVisible);
 }
