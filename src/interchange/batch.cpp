@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -170,14 +171,21 @@ bool ReadAllRecords(Program& p, const std::string& base, RecordSnapshot& records
 
 int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source, ImportChanges& changes,
                        std::ostream& err) {
-    if (!OpenForBatch(p, base, err)) return 1;
     FieldTable& t = p.fields;
-    if (p.records.ReadOnly) return Fail(err, base + ".QBX cannot be written: nothing was imported");
     // The records go after those the file holds while the lock is held,
     // whatever another copy adds meanwhile, and only into the file that has
-    // the name, in the layout on disk.
-    DatafileHold hold(p);
-    switch (hold.ok() ? CheckRecordFile(p) : StoreResult::WriteFailed) {
+    // the name, in the layout on disk: opened afresh when another copy
+    // replaced the files between the opening and the lock.
+    std::optional<DatafileHold> hold;
+    StoreResult check = StoreResult::FileReplaced;
+    for (int attempt = 0; attempt < 3 && check == StoreResult::FileReplaced; ++attempt) {
+        hold.reset();
+        if (!OpenForBatch(p, base, err)) return 1;
+        if (p.records.ReadOnly) return Fail(err, base + ".QBX cannot be written: nothing was imported");
+        hold.emplace(p);
+        check = hold->ok() ? CheckRecordFile(p) : StoreResult::WriteFailed;
+    }
+    switch (check) {
         case StoreResult::Stored: break;
         case StoreResult::FileReplaced:
             return Fail(err, "Datafile replaced or removed by another user - nothing was imported");
