@@ -69,8 +69,12 @@ void PutText(Program& p, int row, int col, std::string_view text, uint8_t attr) 
 }
 
 void FillRegion(Program& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr) {
-    for (int r = row; r < row + rows; ++r)
-        for (int c = col; c < col + width; ++c) SetCell(p, r, c, ch, attr);
+    // The part on the screen is found first, so that each row is one fill.
+    const int top = std::max(row, 1), bottom = std::min(row + rows - 1, kScreenRows);
+    const int left = std::max(col, 1), right = std::min(col + width - 1, kScreenCols);
+    if (top > bottom || left > right) return;
+    auto& f = p.screen.frame;
+    for (int r = top; r <= bottom; ++r) std::fill(&f.at(r, left), &f.at(r, right) + 1, platform::Cell{ch, attr});
 }
 
 void SetRegionAttr(Program& p, int row, int col, int rows, int width, uint8_t attr) {
