@@ -1,5 +1,6 @@
 #include "datafile/design_switch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "datafile/datafile_lock.h"
@@ -15,6 +16,15 @@ constexpr DatafilePart kParts[] = {DatafilePart::Records, DatafilePart::Calc, Da
 // (platform::WriteFileAtomic): the ScreenFile with new macros, the old
 // design kept as NAME.OLD.
 constexpr const char* kRewrittenWhole[] = {".SCR.vora-new", ".OLD.vora-new", ".SW$.vora-new"};
+
+// The files a kill may leave beside the datafile, the marker first.
+std::vector<std::string> LeftoverPaths(const std::string& base, bool withMarker) {
+    std::vector<std::string> paths;
+    if (withMarker) paths.push_back(SwitchMarkerPath(base));
+    for (DatafilePart part : kParts) paths.push_back(BesidePath(base, part));
+    for (const char* extension : kRewrittenWhole) paths.push_back(base + extension);
+    return paths;
+}
 
 }  // namespace
 
@@ -77,12 +87,9 @@ void FinishDesignSwitch(const std::string& base) {
 }
 
 bool LeftoversPresent(const std::string& base) {
-    if (platform::PathExists(SwitchMarkerPath(base))) return true;
-    for (DatafilePart part : kParts)
-        if (platform::PathExists(BesidePath(base, part))) return true;
-    for (const char* extension : kRewrittenWhole)
-        if (platform::PathExists(base + extension)) return true;
-    return false;
+    // One look at the directory for all of them: they are nearly always absent.
+    const std::vector<bool> present = platform::PathsExist(LeftoverPaths(base, true));
+    return std::find(present.begin(), present.end(), true) != present.end();
 }
 
 bool SettleLeftovers(platform::LockFile& lock, const std::string& base) {
@@ -98,12 +105,11 @@ bool SettleLeftovers(platform::LockFile& lock, const std::string& base) {
 }
 
 void DiscardBesideFiles(const std::string& base) {
-    std::vector<std::string> leftovers;
-    for (DatafilePart part : kParts) leftovers.push_back(BesidePath(base, part));
-    for (const char* extension : kRewrittenWhole) leftovers.push_back(base + extension);
-    for (const std::string& leftover : leftovers) {
+    const std::vector<std::string> leftovers = LeftoverPaths(base, false);
+    const std::vector<bool> present = platform::PathsExist(leftovers);
+    for (size_t i = 0; i < leftovers.size(); ++i) {
         try {
-            if (platform::PathExists(leftover)) platform::RemoveFile(leftover);
+            if (present[i]) platform::RemoveFile(leftovers[i]);
         } catch (const platform::IoError&) {
             // A leftover that cannot be removed is harmless: without the
             // marker it is never put in place, and the next save rewrites it.
