@@ -1,13 +1,23 @@
 // Runs the program's own operations on a large datafile, each as a whole
 // process (the key-script mode, or the batch import and export), beside
-// sqlite3 doing the same work on the same data and a raw sequential read of
-// the file the operation reads. The three sides of a row run several times,
-// taking turns; the one table shows the median time, the largest peak
-// resident memory of each side (from wait4) and the ratios. An operation the
-// program does not have yet shows "-".
+// sqlite3 (in its default synchronous mode), miller (mlr) and recutils
+// (recsel and its kin) doing the same work on the same data, and the floor of
+// the operation: a process that reads the same file and, where the operation
+// writes, writes the same number of bytes, synced where the program syncs.
+// The sides of a row run several times, taking turns; a table shows the
+// median time, the largest peak resident memory (from wait4) and the ratios.
+// An operation a side does not have, or a tool that is not installed, shows
+// "-".
+//
+// Three tables: the datafile of 200-byte records; the wide datafile (250
+// fields, 4,000 bytes a record) beside sqlite3 alone; and the growth of the
+// program's own rows from 1,000 records up, where a row that grows linearly
+// shows the same cost a record over every step.
 // The record test alone is timed by micro_search.
 //
-//   compare [--records N] [--runs K] [--vora PATH] [--keep DIR]
+//   compare [--records N] [--runs K] [--vora PATH] [--keep DIR] [--no-wide] [--no-growth]
+//   compare --floor IN OUT BYTES SYNC   (the floor job itself; OUT "-" writes nothing)
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +74,36 @@ Measure RunOnce(const std::string& dir, const std::string& command, const std::s
     return m;
 }
 
+// The floor job: reads `in` through once in blocks of 1 MB and writes
+// `bytes` bytes of it (repeated when `in` is shorter) to `out`, synced when
+// `sync`. Returns the exit status.
+int Floor(const char* in, const char* out, long long bytes, bool sync) {
+    static char buf[1 << 20];
+    const int src = open(in, O_RDONLY | O_CLOEXEC);
+    if (src < 0) return 1;
+    const bool writes = std::string(out) != "-";
+    const int dst = writes ? open(out, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    if (writes && dst < 0) return 1;
+    ssize_t got = 0, last = 0;
+    auto put = [&](ssize_t n) {
+        const ssize_t take = static_cast<ssize_t>(std::min<long long>(n, bytes));
+        if (take > 0 && write(dst, buf, static_cast<size_t>(take)) != take) return false;
+        bytes -= take;
+        return true;
+    };
+    while ((got = read(src, buf, sizeof buf)) > 0) {
+        last = got;
+        if (writes && !put(got)) return 1;
+    }
+    if (got < 0) return 1;
+    while (writes && bytes > 0 && last > 0)
+        if (!put(last)) return 1;
+    if (writes && sync && fsync(dst) != 0) return 1;
+    if (writes) close(dst);
+    close(src);
+    return 0;
+}
+
 // One side of a row: `prepare` before each run, `check` after it.
 struct Job {
     std::function<void()> prepare;
@@ -90,6 +131,7 @@ std::vector<Measure> RunTogether(int runs, const std::vector<const Job*>& jobs) 
     for (size_t k = 0; k < jobs.size(); ++k) {
         std::sort(times[k].begin(), times[k].end());
         out[k].seconds = times[k].empty() ? 0 : times[k][times[k].size() / 2];
+        if (!jobs[k]) out[k].ok = false;
     }
     return out;
 }
@@ -108,6 +150,12 @@ std::string Repeat(const std::string& s, int n) {
     return out;
 }
 
+long long SizeOf(const std::string& path) {
+    std::error_code ec;
+    const auto n = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<long long>(n);
+}
+
 // True when the last screen written to `path` shows `text`.
 bool LastScreenShows(const std::string& path, const std::string& text) {
     std::string all = ReadText(path);
@@ -115,13 +163,20 @@ bool LastScreenShows(const std::string& path, const std::string& text) {
     return all.find(text, last) != std::string::npos;
 }
 
-// Field 5 (CITY, 15 wide at offset 85) of every record of the file reads `city`.
-bool EveryCityIs(const std::string& path, const std::string& city, int records) {
+// Records of `length` bytes: where one field lies in them.
+struct Shape {
+    size_t length;
+    size_t cityAt, cityWidth;  // field 5 (CITY)
+    size_t lastWidth;          // field 1 (LAST NAME), at offset 0
+};
+
+// Field 5 of every record of the file reads `city`.
+bool EveryCityIs(const std::string& path, const std::string& city, int records, const Shape& s) {
     std::string q = ReadText(path);
-    std::string want = bench::Pad(city, 15);
-    if (q.size() != static_cast<size_t>(records) * 200) return false;
+    std::string want = bench::Pad(city, static_cast<int>(s.cityWidth));
+    if (q.size() != static_cast<size_t>(records) * s.length) return false;
     for (int i = 0; i < records; ++i)
-        if (q.compare(static_cast<size_t>(i) * 200 + 85, 15, want) != 0) return false;
+        if (q.compare(static_cast<size_t>(i) * s.length + s.cityAt, s.cityWidth, want) != 0) return false;
     return true;
 }
 
@@ -133,18 +188,34 @@ std::vector<long> ByteCounts(const std::string& path) {
     return counts;
 }
 
-// The file holds `records` of 200 bytes in order of field 1 (LAST NAME,
-// 20 wide at offset 0), with the byte counts `counts`.
-bool SortedByLastName(const std::string& path, const std::vector<long>& counts, int records) {
+// The file holds `records` in order of field 1 (LAST NAME), with the byte counts `counts`.
+bool SortedByLastName(const std::string& path, const std::vector<long>& counts, int records, const Shape& s) {
     std::string q = ReadText(path);
-    if (q.size() != static_cast<size_t>(records) * 200) return false;
+    if (q.size() != static_cast<size_t>(records) * s.length) return false;
     for (int i = 1; i < records; ++i)
-        if (q.compare(static_cast<size_t>(i - 1) * 200, 20, q, static_cast<size_t>(i) * 200, 20) > 0) return false;
+        if (q.compare(static_cast<size_t>(i - 1) * s.length, s.lastWidth, q, static_cast<size_t>(i) * s.length,
+                      s.lastWidth) > 0)
+            return false;
     return ByteCounts(path) == counts;
 }
 
-std::string Cell(const Measure& m, bool seconds) {
+// Every record of the restructured file is the old record followed by
+// `added` blanks (the new field).
+bool ExtendedBy(const std::string& path, const std::string& oldPath, int added, int records, const Shape& s) {
+    const std::string q = ReadText(path), old = ReadText(oldPath);
+    const size_t was = s.length, L = was + static_cast<size_t>(added);
+    if (q.size() != static_cast<size_t>(records) * L || old.size() != static_cast<size_t>(records) * was) return false;
+    for (int i = 0; i < records; ++i) {
+        const size_t at = static_cast<size_t>(i) * L;
+        if (q.compare(at, was, old, static_cast<size_t>(i) * was, was) != 0) return false;
+        if (q.find_first_not_of(' ', at + was) < at + L) return false;
+    }
+    return true;
+}
+
+std::string Cell(const Measure& m, bool seconds, bool present = true) {
     char b[32];
+    if (!present) return "-";
     if (!m.ok) return "failed";
     if (!seconds && m.peakKb > kPeakLimitKb) {
         std::snprintf(b, sizeof b, "%ld!", m.peakKb);
@@ -155,71 +226,83 @@ std::string Cell(const Measure& m, bool seconds) {
     return b;
 }
 
-// Every record of the restructured file is the old record followed by
-// `added` blanks (the new field).
-bool ExtendedBy(const std::string& path, const std::string& oldPath, int added, int records) {
-    const std::string q = ReadText(path), old = ReadText(oldPath);
-    const size_t L = 200 + static_cast<size_t>(added);
-    if (q.size() != static_cast<size_t>(records) * L || old.size() != static_cast<size_t>(records) * 200) return false;
-    for (int i = 0; i < records; ++i) {
-        const size_t at = static_cast<size_t>(i) * L;
-        if (q.compare(at, 200, old, static_cast<size_t>(i) * 200, 200) != 0) return false;
-        if (q.find_first_not_of(' ', at + 200) < at + L) return false;
-    }
-    return true;
-}
-
 std::string Ratio(const Measure& a, const Measure& b, const char* form) {
     char buf[32] = "-";
     if (a.ok && b.ok && b.seconds > 0) std::snprintf(buf, sizeof buf, form, a.seconds / b.seconds);
     return buf;
 }
 
-}  // namespace
+struct Tools {
+    bool mlr = false, rec = false;
+};
 
+bool Installed(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
-int main(int argc, char** argv) {
-    // A child starts with the resident pages of this process: the large
-    // buffers of the checks are given back when freed, so they never count
-    // towards a child's peak.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    int records = 32767, runs = 5;
-    std::string vora = VORA_BENCH_BINARY;
-    std::string keep;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--records" && i + 1 < argc) records = std::atoi(argv[++i]);
-        else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--vora" && i + 1 < argc) vora = argv[++i];
-        else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
-    }
-    std::string dir = keep;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/vora-bench-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
+// One operation: the program's job, and the same work by the other sides.
+struct Row {
+    std::string key;   // picks the row for the wide table
+    std::string name;
+    std::optional<Job> vora;  // none: the program does not have the operation
+    std::string sqlName;
+    std::optional<Job> sqlite, mlr, rec;
+    std::string floorName;
+    Job floor;
+    std::function<void()> after;  // puts the files back for the next row
+};
+
+// The files and jobs of one datafile in `dir`.
+struct Bench {
+    std::string dir, vora, self;
+    int records = 0;
+    bool wide = false;
+    Tools tools;
+    Shape shape{};
+    std::vector<Row> rows;
+};
+
+// Writes the datafile and the sqlite3 database into b.dir and makes the rows.
+bool Prepare(Bench& b) {
+    const std::string dir = b.dir;
     fs::create_directories(dir);
-    if (!bench::WriteDatafile(dir, "BENCH", records)) {
+    const bool headed = b.tools.mlr || b.tools.rec;
+    if (!bench::WriteDatafile(dir, "BENCH", b.records, b.wide, headed)) {
         std::fprintf(stderr, "cannot write the datafile in %s\n", dir.c_str());
-        return 1;
+        return false;
     }
+    const auto& layout = b.wide ? bench::WideLayout() : bench::Layout();
+    b.shape.length = static_cast<size_t>(bench::RecordLength(layout));
+    b.shape.cityAt = 0;
+    for (int k = 0; k < 4; ++k) b.shape.cityAt += static_cast<size_t>(layout[static_cast<size_t>(k)].width);
+    b.shape.cityWidth = static_cast<size_t>(layout[4].width);
+    b.shape.lastWidth = static_cast<size_t>(layout[0].width);
+    const Shape shape = b.shape;
+    const int records = b.records;
+    const long long recordBytes = static_cast<long long>(records) * static_cast<long long>(shape.length);
+
     const auto overwrite = fs::copy_options::overwrite_existing;
     fs::copy_file(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", overwrite);
     fs::copy_file(dir + "/BENCH.SCR", dir + "/BENCH.SCR.orig", overwrite);
-    auto restoreRecords = [&] { fs::copy_file(dir + "/BENCH.QBX.orig", dir + "/BENCH.QBX", overwrite); };
-    auto restoreDatafile = [&] {
+    auto restoreRecords = [dir, overwrite] { fs::copy_file(dir + "/BENCH.QBX.orig", dir + "/BENCH.QBX", overwrite); };
+    auto restoreDatafile = [dir, overwrite, restoreRecords] {
         restoreRecords();
         fs::copy_file(dir + "/BENCH.SCR.orig", dir + "/BENCH.SCR", overwrite);
         for (const char* f : {"/BENCH.OLD", "/BENCH.cal"}) fs::remove(dir + f);
     };
-    auto restoreDb = [&] { fs::copy_file(dir + "/bench.db.orig", dir + "/bench.db", overwrite); };
-    auto removeImported = [&] {
+    auto restoreDb = [dir, overwrite] { fs::copy_file(dir + "/bench.db.orig", dir + "/bench.db", overwrite); };
+    auto removeImported = [dir] {
         for (const char* ext : {".SCR", ".QBX", ".cal"}) fs::remove(dir + "/IMPORTED" + ext);
+    };
+    // miller and recutils edit copies of their files in place.
+    auto restoreCopies = [dir, overwrite] {
+        if (fs::exists(dir + "/BENCH.H.CSV")) fs::copy_file(dir + "/BENCH.H.CSV", dir + "/M.CSV", overwrite);
+        if (fs::exists(dir + "/BENCH.rec")) fs::copy_file(dir + "/BENCH.rec", dir + "/W.rec", overwrite);
     };
 
     // sqlite3: the same rows imported from the text, then the same work.
     std::string columns;
-    for (size_t k = 0; k < bench::Layout().size(); ++k) columns += (k ? "," : "") + ("c" + std::to_string(k));
+    for (size_t k = 0; k < layout.size(); ++k) columns += (k ? "," : "") + ("c" + std::to_string(k));
     WriteText(dir + "/import.sql", "CREATE TABLE t(" + columns + ");\n.mode csv\n.import BENCH.CSV t\n");
     WriteText(dir + "/last.sql", "SELECT * FROM t ORDER BY rowid DESC LIMIT 1;\n");
     WriteText(dir + "/all.sql", "SELECT * FROM t;\n");
@@ -235,137 +318,314 @@ int main(int argc, char** argv) {
     WriteText(dir + "/forms.sql", ".output sqlforms.txt\n"
                                   "SELECT printf('%s %s\n%s\n%s\n%s, %s %s\n\nDear %s,\n\nyour balance of %s is due.\n"
                                   "Customer since %s, %s\n\f', c1, c0, c2, c3, c4, c5, c6, c1, c10, c9, c8) FROM t;\n");
-    auto sqlite = [&](const std::string& script, const std::string& db = "bench.db") {
-        return [&dir, script, db] { return RunOnce(dir, "sqlite3 " + db, script); };
+    auto sqlite = [dir](const std::string& script, const std::string& db = "bench.db") {
+        return Job{nullptr, [dir, script, db] { return RunOnce(dir, "sqlite3 " + db, script); }, nullptr};
     };
     fs::remove(dir + "/bench.db");
     if (!RunOnce(dir, "sqlite3 bench.db", "import.sql").ok) {
         std::fprintf(stderr, "sqlite3 cannot import the text\n");
-        return 1;
+        return false;
     }
     fs::copy_file(dir + "/bench.db", dir + "/bench.db.orig", overwrite);
 
-    // The floor: the file each operation reads, read through once.
-    auto cat = [&](const char* file) {
-        return Job{nullptr, [&dir, file] { return RunOnce(dir, std::string("cat ") + file, "/dev/null"); }, nullptr};
+    // The other tools: miller on the text with a line of names, recutils on a rec file.
+    auto tool = [dir](bool present, const std::string& command, std::function<void()> prepare = nullptr) {
+        if (!present) return std::optional<Job>{};
+        return std::optional<Job>{Job{prepare, [dir, command] { return RunOnce(dir, command, "/dev/null"); }, nullptr}};
     };
-    const Job rawRecords = cat("BENCH.QBX"), rawText = cat("BENCH.CSV");
+    const bool mlr = b.tools.mlr, rec = b.tools.rec;
+    const std::string lastIndex = std::to_string(records - 1);
+    WriteText(dir + "/letter.tmpl", "{{c1}} {{c0}}\n{{c2}}\n{{c3}}\n{{c4}}, {{c5}} {{c6}}\n\nDear {{c1}},\n\n"
+                                    "your balance of {{c10}} is due.\nCustomer since {{c9}}, {{c8}}\n\f");
+    WriteText(dir + "/letter.mlr", "print $c1.\" \".$c0.\"\\n\".$c2.\"\\n\".$c3.\"\\n\".$c4.\", \".$c5.\" \".$c6."
+                                   "\"\\n\\nDear \".$c1.\",\\n\\nyour balance of \".$c10.\" is due.\\n"
+                                   "Customer since \".$c9.\", \".$c8.\"\\n\\f\";\n");
+
+    // The floor: the same file read, and the bytes the operation leaves written.
+    auto floor = [dir, self = b.self](const std::string& in, const std::string& out,
+                                      std::function<long long()> bytes, bool sync) {
+        return Job{[dir] { fs::remove(dir + "/FLOOR.OUT"); },
+                   [dir, self, in, out, bytes, sync] {
+                       const std::string n = bytes ? std::to_string(bytes()) : "0";
+                       return RunOnce(dir, self + " --floor " + in + " " + out + " " + n + (sync ? " 1" : " 0"),
+                                      "/dev/null");
+                   },
+                   nullptr};
+    };
+    auto fixed = [](long long n) { return [n] { return n; }; };
+    auto sizeOf = [dir](const std::string& f) { return [p = dir + "/" + f] { return SizeOf(p); }; };
+    const Job readRecords = floor("BENCH.QBX", "-", nullptr, false);
 
     // The program: each operation a key script, its result checked after every run.
     // The fixed clock comes through the environment, so no extra process starts.
     setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
-    const std::string run = vora + " --keys ";
-    auto keys = [&](const std::string& name, const std::string& script, const std::string& datafile = "BENCH") {
+    const std::string run = b.vora + " --keys ";
+    auto keys = [dir, run](const std::string& name, const std::string& script, const std::string& datafile = "BENCH") {
         WriteText(dir + "/" + name + ".keys", script);
-        return [&dir, &run, name, datafile] {
+        return [dir, run, name, datafile] {
             return RunOnce(dir, run + name + ".keys --screen " + name + ".out " + datafile, "/dev/null");
         };
     };
-    auto shows = [&](const std::string& name, const std::string& text) {
-        return [&dir, name, text] { return LastScreenShows(dir + "/" + name + ".out", text); };
+    auto shows = [dir](const std::string& name, const std::string& text) {
+        return [dir, name, text] { return LastScreenShows(dir + "/" + name + ".out", text); };
     };
+    const std::string vora = b.vora;
+    std::vector<Row>& rows = b.rows;
 
-    struct Row {
-        std::string name;
-        std::optional<Job> vora;  // none: the program does not have the operation yet
-        std::string sqlName;
-        Job sqlite;
-        const Job* raw;
-        std::function<void()> after;  // puts the files back for the next row
-    };
-    std::vector<Row> rows;
     // A full file opens on its last record; any other on the new record after it.
     const std::string toLast = records >= 32767 ? "" : "{PgUp}";
-    rows.push_back({"open, show the last record", Job{nullptr, keys("open", toLast), shows("open", "ZZLASTONE")},
-                    "show the last row", Job{nullptr, sqlite("last.sql"), nullptr}, &rawRecords, nullptr});
-    rows.push_back({"page through every record",
+    rows.push_back({"open", "open, show the last record", Job{nullptr, keys("open", toLast), shows("open", "ZZLASTONE")},
+                    "show the last row", sqlite("last.sql"), tool(mlr, "mlr --csv tail -n 1 BENCH.H.CSV"),
+                    tool(rec, "recsel -n " + lastIndex + " BENCH.rec"), "read", readRecords, nullptr});
+    rows.push_back({"page", "page through every record",
                     Job{nullptr, keys("page", Repeat("{PgDn}", records)), shows("page", "ZZLASTONE")},
-                    "read every row", Job{nullptr, sqlite("all.sql"), nullptr}, &rawRecords, nullptr});
-    rows.push_back({"F4 search matching the last record",
+                    "read every row", sqlite("all.sql"), tool(mlr, "mlr --csv cat BENCH.H.CSV"),
+                    tool(rec, "recsel BENCH.rec"), "read", readRecords, nullptr});
+    rows.push_back({"search", "F4 search matching the last record",
                     Job{nullptr, keys("search", "{F3}ZZLASTONE{Enter}{F4}"), shows("search", "ZZLASTONE")},
-                    "unindexed LIKE query", Job{nullptr, sqlite("scan.sql"), nullptr}, &rawRecords, nullptr});
+                    "unindexed LIKE query", sqlite("scan.sql"),
+                    tool(mlr, "mlr --csv filter '$c0 =~ \"^ZZLASTONE\"' BENCH.H.CSV"),
+                    tool(rec, "recsel -e 'c0 ~ \"^ZZLASTONE\"' BENCH.rec"), "read", readRecords, nullptr});
     // Shift-F3: CITY (the fifth field) replaced in every record, no query, no confirmation.
-    rows.push_back({"Shift-F3 replace CITY everywhere",
+    Job update = sqlite("update.sql");
+    update.prepare = restoreDb;
+    rows.push_back({"replace", "Shift-F3 replace CITY everywhere",
                     Job{restoreRecords,
                         keys("replace", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}"),
-                        [&] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records); }},
-                    "UPDATE every row", Job{restoreDb, sqlite("update.sql"), nullptr}, &rawRecords, restoreRecords});
-    // The same pass undone with Ctrl-U: the undo alone is this row less the one before.
-    const std::string replaceKeys = "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}";
-    rows.push_back({"Shift-F3 replace, then Ctrl-U undo",
-                    Job{restoreRecords, keys("undo", replaceKeys + "{C-U}"),
-                        [&] { return ReadText(dir + "/BENCH.QBX") == ReadText(dir + "/BENCH.QBX.orig"); }},
-                    "UPDATE, ROLLBACK", Job{restoreDb, sqlite("rollback.sql"), nullptr}, &rawRecords,
-                    restoreRecords});
+                        [dir, records, shape] { return EveryCityIs(dir + "/BENCH.QBX", "NEWTOWN", records, shape); }},
+                    "UPDATE every row", update, tool(mlr, "mlr -I --csv put '$c4 = \"NEWTOWN\"' M.CSV", restoreCopies),
+                    tool(rec, "recset -f c4 -S NEWTOWN W.rec", restoreCopies), "read, rewrite, sync",
+                    floor("BENCH.QBX", "FLOOR.OUT", fixed(recordBytes), true), [restoreRecords, restoreDb] {
+                        restoreRecords();
+                        restoreDb();
+                    }});
 
     // Shift-F4 over every record with AMOUNT$ (the eleventh field) totalled, saved to a file.
     const std::string reportKeys = Repeat("{Enter}", 10) + "{C-F6}{S-F4}{F10}sREPORT.TXT{Enter}{Esc}{Esc}";
-    rows.push_back({"report with totals to a file",
-                    Job{[&] { fs::remove(dir + "/REPORT.TXT"); }, keys("report", reportKeys),
-                        [&] { return ReadText(dir + "/REPORT.TXT").find("Tot: ") != std::string::npos; }},
-                    "rows, SUM, AVG to file", Job{nullptr, sqlite("report.sql"), nullptr}, &rawRecords, nullptr});
+    rows.push_back({"report", "report with totals to a file",
+                    Job{[dir] { fs::remove(dir + "/REPORT.TXT"); }, keys("report", reportKeys),
+                        [dir] { return ReadText(dir + "/REPORT.TXT").find("Tot: ") != std::string::npos; }},
+                    "rows, SUM, AVG to file", sqlite("report.sql"),
+                    tool(mlr, "sh -c 'mlr --csv cat BENCH.H.CSV >mr.txt && "
+                              "mlr --csv stats1 -a sum,mean -f c10 BENCH.H.CSV >>mr.txt'"),
+                    tool(rec, "sh -c 'recsel BENCH.rec >rr.txt && recsel -p \"Sum(c10),Avg(c10)\" BENCH.rec >>rr.txt'"),
+                    "read, write", floor("BENCH.QBX", "FLOOR.OUT", sizeOf("REPORT.TXT"), false), nullptr});
 
     // Alt-F8 on LAST NAME: F6 makes the field under the cursor (the first) the sort field.
     const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
-    rows.push_back({"Alt-F8 sort on LAST NAME",
+    Job order = sqlite("order.sql");
+    order.prepare = restoreDb;
+    rows.push_back({"sort", "Alt-F8 sort on LAST NAME",
                     Job{restoreRecords, keys("sort", "{F6}{A-F8}y{Enter}"),
-                        [&] { return SortedByLastName(dir + "/BENCH.QBX", counts, records); }},
-                    "ORDER BY into a table", Job{restoreDb, sqlite("order.sql"), nullptr}, &rawRecords,
-                    restoreRecords});
+                        [dir, counts, records, shape] {
+                            return SortedByLastName(dir + "/BENCH.QBX", counts, records, shape);
+                        }},
+                    "ORDER BY into a table", order, tool(mlr, "sh -c 'mlr --csv sort -f c0 BENCH.H.CSV >ms.csv'"),
+                    tool(rec, "sh -c 'recsel -S c0 BENCH.rec >rs.rec'"), "read, write, sync",
+                    floor("BENCH.QBX", "FLOOR.OUT", fixed(recordBytes), true), [restoreRecords, restoreDb] {
+                        restoreRecords();
+                        restoreDb();
+                    }});
     // The same text as a new datafile, and every record back out as lines.
-    rows.push_back({"--import the text as a new datafile",
-                    Job{removeImported, [&] { return RunOnce(dir, vora + " --import BENCH.CSV IMPORTED", "/dev/null"); },
-                        [&] { return fs::exists(dir + "/IMPORTED.SCR") && fs::file_size(dir + "/IMPORTED.QBX") > 0; }},
-                    "import the text",
-                    Job{[&] { fs::remove(dir + "/imported.db"); }, sqlite("import.sql", "imported.db"), nullptr},
-                    &rawText, removeImported});
-    rows.push_back({"--export every record",
-                    Job{nullptr, [&] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr},
-                    ".mode csv, every row", Job{nullptr, sqlite("csv.sql"), nullptr}, &rawRecords, nullptr});
+    Job importDb = sqlite("import.sql", "imported.db");
+    importDb.prepare = [dir] { fs::remove(dir + "/imported.db"); };
+    rows.push_back({"import", "--import the text as a new datafile",
+                    Job{removeImported, [dir, vora] { return RunOnce(dir, vora + " --import BENCH.CSV IMPORTED", "/dev/null"); },
+                        [dir] { return fs::exists(dir + "/IMPORTED.SCR") && SizeOf(dir + "/IMPORTED.QBX") > 0; }},
+                    "import the text", importDb, std::nullopt,
+                    tool(rec, "sh -c 'csv2rec BENCH.H.CSV >ri.rec'"), "read CSV, write, sync",
+                    floor("BENCH.CSV", "FLOOR.OUT", fixed(recordBytes), true), removeImported});
+    rows.push_back({"export", "--export every record",
+                    Job{nullptr, [dir, vora] { return RunOnce(dir, vora + " --export BENCH", "/dev/null"); }, nullptr},
+                    ".mode csv, every row", sqlite("csv.sql"), tool(mlr, "mlr --csv --quote-all cat BENCH.H.CSV"),
+                    tool(rec, "rec2csv BENCH.rec"), "read", readRecords, nullptr});
     // Datafiles, Modify, BENCH: a field NEW: of 9 added on row 18, saved; every record is rewritten.
     const std::string restructure = "{Down}{Down}{Down}{Enter}{Enter}aNEW:{Enter}" + Repeat("{Up}", 5) +
                                     Repeat("{Right}", 2) + "{Enter}" + Repeat("{Right}", 9) + "{Enter}{Esc}{Enter}";
-    rows.push_back({"restructure: a field added",
+    Job alter = sqlite("alter.sql");
+    alter.prepare = restoreDb;
+    rows.push_back({"restructure", "restructure: a field added",
                     Job{restoreDatafile, keys("restructure", restructure, ""),
-                        [&] { return ExtendedBy(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", 9, records); }},
-                    "a column added, rewritten", Job{restoreDb, sqlite("alter.sql"), nullptr}, &rawRecords,
-                    restoreDatafile});
+                        [dir, records, shape] {
+                            return ExtendedBy(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", 9, records, shape);
+                        }},
+                    "a column added, rewritten", alter, tool(mlr, "mlr -I --csv put '$c12 = \"\"' M.CSV", restoreCopies),
+                    tool(rec, "recset -f c12 -a '' W.rec", restoreCopies), "read, write, sync",
+                    floor("BENCH.QBX", "FLOOR.OUT", fixed(recordBytes + 9LL * records), true),
+                    [restoreDatafile, restoreDb] {
+                        restoreDatafile();
+                        restoreDb();
+                    }});
 
     // The same letter for every record of a report (every record), filled into a disk file.
     WriteText(dir + "/LETTER.FRM", "<FIRST NAME:> <LAST NAME:>\r\n[COMPANY:]\r\n[ADDRESS:]\r\n"
                                    "[CITY:], [STATE:] [ZIP:]\r\n\r\nDear <FIRST NAME:>,\r\n\r\n"
                                    "your balance of [AMOUNT$] is due.\r\nCustomer since [SINCE:], [EMAIL:]\r\n\f");
-    rows.push_back({"form fill of every record to a file",
-                    Job{[&] { fs::remove(dir + "/LETTERS.TXT"); }, keys("forms", "{S-F4}{F10}f{Enter}dLETTERS.TXT{Enter}{Esc}{Esc}"),
-                        [&] { return ReadText(dir + "/LETTERS.TXT").find("Dear ") != std::string::npos; }},
-                    "a letter a row to file", Job{nullptr, sqlite("forms.sql"), nullptr}, &rawRecords, nullptr});
+    rows.push_back({"forms", "form fill of every record to a file",
+                    Job{[dir] { fs::remove(dir + "/LETTERS.TXT"); },
+                        keys("forms", "{S-F4}{F10}f{Enter}dLETTERS.TXT{Enter}{Esc}{Esc}"),
+                        [dir] { return ReadText(dir + "/LETTERS.TXT").find("Dear ") != std::string::npos; }},
+                    "a letter a row to file", sqlite("forms.sql"), tool(mlr, "sh -c 'mlr --icsv --onidx put -q -f letter.mlr BENCH.H.CSV >mf.txt'"),
+                    tool(rec, "sh -c 'recfmt -f letter.tmpl <BENCH.rec >rf.txt'"), "read, write",
+                    floor("BENCH.QBX", "FLOOR.OUT", sizeOf("LETTERS.TXT"), false), nullptr});
 
-    rows.push_back({"index, indexed query", std::nullopt, "index, indexed query",
-                    Job{restoreDb, sqlite("index.sql"), nullptr}, &rawRecords, restoreDb});
+    // The same pass undone with Ctrl-U: the undo alone is this row less the one before.
+    Job rollback = sqlite("rollback.sql");
+    rollback.prepare = restoreDb;
+    rows.push_back({"undo", "Shift-F3 replace, then Ctrl-U undo",
+                    Job{restoreRecords,
+                        keys("undo", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}{C-U}"),
+                        [dir] { return ReadText(dir + "/BENCH.QBX") == ReadText(dir + "/BENCH.QBX.orig"); }},
+                    "UPDATE, ROLLBACK", rollback, std::nullopt, std::nullopt, "read, rewrite, sync twice",
+                    floor("BENCH.QBX", "FLOOR.OUT", fixed(2 * recordBytes), true), [restoreRecords, restoreDb] {
+                        restoreRecords();
+                        restoreDb();
+                    }});
 
-    std::printf("%d records of 200 bytes, median of %d runs, each a whole process; peak resident memory in KB\n",
-                records, runs);
-    std::printf("raw read: cat of the file the operation reads (the record file, or the text for --import)\n\n");
-    std::printf("%-36s %8s %8s | %-26s %8s %8s | %8s | %9s %7s\n", "vora", "seconds", "peak KB", "sqlite3", "seconds",
-                "peak KB", "raw read", "vs sqlite", "vs raw");
-    long largest = 0;
+    Job index = sqlite("index.sql");
+    index.prepare = restoreDb;
+    rows.push_back({"index", "index, indexed query", std::nullopt, "index, indexed query", index, std::nullopt,
+                    std::nullopt, "read", readRecords, restoreDb});
+    return true;
+}
+
+void PrintTable(const Bench& b, int runs, const std::vector<std::string>& keys, long& largest) {
+    const bool tools = b.tools.mlr || b.tools.rec;
+    std::printf("%-36s %8s %8s | %-26s %8s %8s |", "vora", "seconds", "peak KB", "sqlite3", "seconds", "peak KB");
+    if (tools) std::printf(" %8s %8s |", "mlr", "recutils");
+    std::printf(" %-21s %8s | %9s %8s\n", "floor", "seconds", "vs sqlite", "vs floor");
     double replaceSeconds = 0, undoSeconds = 0;
-    for (const Row& r : rows) {
-        const std::vector<Measure> m = RunTogether(runs, {r.vora ? &*r.vora : nullptr, &r.sqlite, r.raw});
-        if (r.name == "Shift-F3 replace CITY everywhere") replaceSeconds = m[0].seconds;
-        if (r.name == "Shift-F3 replace, then Ctrl-U undo") undoSeconds = m[0].seconds - replaceSeconds;
+    for (const Row& r : b.rows) {
+        if (!keys.empty() && std::find(keys.begin(), keys.end(), r.key) == keys.end()) continue;
+        auto job = [](const std::optional<Job>& j) { return j ? &*j : nullptr; };
+        const std::vector<Measure> m =
+            RunTogether(runs, {job(r.vora), job(r.sqlite), job(r.mlr), job(r.rec), &r.floor});
         if (r.after) r.after();
         const bool has = r.vora.has_value();
         const Measure& v = m[0];
         if (has && v.ok) largest = std::max(largest, v.peakKb);
-        std::printf("%-36s %8s %8s | %-26s %8s %8s | %8s | %9s %7s\n", r.name.c_str(),
-                    has ? Cell(v, true).c_str() : "-", has ? Cell(v, false).c_str() : "-", r.sqlName.c_str(),
-                    Cell(m[1], true).c_str(), Cell(m[1], false).c_str(), Cell(m[2], true).c_str(),
-                    has ? Ratio(v, m[1], "%.2f").c_str() : "-", has ? Ratio(v, m[2], "%.1f").c_str() : "-");
+        std::printf("%-36s %8s %8s | %-26s %8s %8s |", r.name.c_str(), Cell(v, true, has).c_str(),
+                    Cell(v, false, has).c_str(), r.sqlName.c_str(), Cell(m[1], true).c_str(),
+                    Cell(m[1], false).c_str());
+        if (tools) std::printf(" %8s %8s |", Cell(m[2], true, r.mlr.has_value()).c_str(),
+                               Cell(m[3], true, r.rec.has_value()).c_str());
+        std::printf(" %-21s %8s | %9s %8s\n", r.floorName.c_str(), Cell(m[4], true).c_str(),
+                    has ? Ratio(v, m[1], "%.2f").c_str() : "-", has ? Ratio(v, m[4], "%.1f").c_str() : "-");
+        std::fflush(stdout);
+        if (r.key == "replace" && v.ok) replaceSeconds = v.seconds;
+        if (r.key == "undo" && v.ok) undoSeconds = v.seconds - replaceSeconds;
+    }
+    if (replaceSeconds > 0 && undoSeconds > 0)
+        std::printf("Ctrl-U undoing the replace pass: %.4f s, the pass itself %.4f s%s.\n", undoSeconds, replaceSeconds,
+                    undoSeconds > replaceSeconds ? " (the undo took longer)" : "");
+}
+
+// The program's rows at growing sizes: the seconds at each, and the cost of
+// a record over each step (the time added divided by the records added).
+void PrintGrowth(const Bench& proto, const std::vector<int>& sizes, int runs) {
+    std::vector<Bench> benches;
+    for (int n : sizes) {
+        Bench b;
+        b.dir = proto.dir + "/growth-" + std::to_string(n);
+        b.vora = proto.vora;
+        b.self = proto.self;
+        b.records = n;
+        if (!Prepare(b)) return;
+        benches.push_back(std::move(b));
+    }
+    std::printf("%-36s", "vora: seconds at");
+    for (int n : sizes) std::printf(" %8d", n);
+    std::printf(" | %s\n", "microseconds a record added, step by step");
+    for (size_t r = 0; r < proto.rows.size(); ++r) {
+        if (!benches[0].rows[r].vora) continue;
+        std::vector<Measure> m;
+        for (Bench& b : benches) {
+            m.push_back(RunTogether(runs, {&*b.rows[r].vora})[0]);
+            if (b.rows[r].after) b.rows[r].after();
+        }
+        std::printf("%-36s", benches[0].rows[r].name.c_str());
+        for (const Measure& x : m) std::printf(" %8s", Cell(x, true).c_str());
+        std::printf(" |");
+        for (size_t k = 1; k < m.size(); ++k) {
+            const double us = (m[k].seconds - m[k - 1].seconds) * 1e6 / (sizes[k] - sizes[k - 1]);
+            std::printf(" %8.2f", us);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
-    std::printf("\nCtrl-U undoing the replace pass: %.4f s, the pass itself %.4f s%s.\n", undoSeconds,
-                replaceSeconds, undoSeconds > replaceSeconds ? " (the undo took longer)" : "");
+    for (Bench& b : benches) fs::remove_all(b.dir);
+}
+
+}  // namespace
+
+
+int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--floor")
+        return Floor(argv[2], argv[3], std::atoll(argv[4]), std::string(argv[5]) == "1");
+    // A child starts with the resident pages of this process: the large
+    // buffers of the checks are given back when freed, so they never count
+    // towards a child's peak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    int records = 32767, runs = 5;
+    bool wide = true, growth = true;
+    std::string vora = VORA_BENCH_BINARY;
+    std::string keep;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--records" && i + 1 < argc) records = std::max(2, std::atoi(argv[++i]));
+        else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--vora" && i + 1 < argc) vora = argv[++i];
+        else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
+        else if (a == "--no-wide") wide = false;
+        else if (a == "--no-growth") growth = false;
+    }
+    std::string dir = keep;
+    if (dir.empty()) {
+        char tmpl[] = "/tmp/vora-bench-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    fs::create_directories(dir);
+    const std::string self = fs::canonical("/proc/self/exe").string();
+
+    Bench main;
+    main.dir = dir + "/narrow";
+    main.vora = vora;
+    main.self = self;
+    main.records = records;
+    main.tools = {Installed("mlr"), Installed("recsel")};
+    if (!Prepare(main)) return 1;
+    long largest = 0;
+    std::printf("%d records of 200 bytes, median of %d runs, each a whole process; peak resident memory in KB\n",
+                records, runs);
+    std::printf("floor: the same file read (the record file, or the text for --import) and, where the operation "
+                "writes,\nthe bytes it leaves written, synced where the program syncs them\n\n");
+    PrintTable(main, runs, {}, largest);
+
+    if (wide) {
+        Bench w;
+        w.dir = dir + "/wide";
+        w.vora = vora;
+        w.self = self;
+        w.records = records;
+        w.wide = true;
+        if (!Prepare(w)) return 1;
+        const int wideRuns = std::min(runs, 3);
+        std::printf("\nThe wide datafile: %d records of 250 fields, 4,000 bytes a record, median of %d runs\n\n",
+                    records, wideRuns);
+        PrintTable(w, wideRuns, {"search", "page", "replace", "report", "export"}, largest);
+        fs::remove_all(w.dir);
+    }
+
+    if (growth && records >= 4000) {
+        std::vector<int> sizes = {1000};
+        for (int n : {records / 8, records / 2, records})
+            if (n > sizes.back()) sizes.push_back(n);
+        std::printf("\nGrowth: the program's rows from 1,000 to %d records, median of %d runs; a linear row costs the "
+                    "same\nfor every record added at every step\n\n",
+                    records, std::min(runs, 3));
+        PrintGrowth(main, sizes, std::min(runs, 3));
+    }
+
     std::printf("\nvs sqlite < 1: vora was faster. Largest vora peak %ld KB (limit %ld KB%s).\n", largest,
                 kPeakLimitKb, largest > kPeakLimitKb ? ", exceeded: marked !" : "");
     std::printf("\nFiles in %s\n", dir.c_str());

@@ -2,6 +2,7 @@
 // N records, plus the same data as comma-delimited text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -67,36 +68,97 @@ inline std::vector<std::string> Values(int i, int count) {
     return v;
 }
 
-// Writes NAME.SCR, NAME.QBX and NAME.CSV in `dir`.
-inline bool WriteDatafile(const std::string& dir, const std::string& name, int count) {
-    const auto& fields = Layout();
+// The wide datafile: 250 fields of 16 bytes (4,000 bytes a record). The
+// first twelve have the labels of Layout() at its places, the rest are
+// packed three to a row over the lower rows (their places overlap; the
+// screen is only drawn).
+inline const std::vector<Field>& WideLayout() {
+    static const std::vector<Field> fields = [] {
+        std::vector<Field> f;
+        static std::vector<std::string> labels;
+        labels.reserve(250);
+        for (const Field& n : Layout()) f.push_back({n.label, 16, n.row, n.col});
+        for (int k = static_cast<int>(f.size()); k < 250; ++k) {
+            char b[16];
+            std::snprintf(b, sizeof b, "F%03d:", k + 1);
+            labels.push_back(b);
+            const int j = k - 12;
+            f.push_back({labels.back().c_str(), 16, 18 + (j / 3) % 6, 1 + 26 * (j % 3)});
+        }
+        return f;
+    }();
+    return fields;
+}
+
+// The values of record i of the wide datafile: the first twelve as in
+// Values(), the rest made of the field and record numbers.
+inline std::vector<std::string> WideValues(int i, int count) {
+    std::vector<std::string> v = Values(i, count);
+    for (std::string& s : v) s.resize(std::min<size_t>(s.size(), 16));
+    char b[32];
+    for (int k = static_cast<int>(v.size()); k < 250; ++k) {
+        std::snprintf(b, sizeof b, "V%d-%d", k + 1, i);
+        v.push_back(b);
+    }
+    return v;
+}
+
+inline int RecordLength(const std::vector<Field>& fields) {
+    int n = 0;
+    for (const Field& f : fields) n += f.width;
+    return n;
+}
+
+// Writes NAME.SCR, NAME.QBX and NAME.CSV in `dir` (the wide datafile when
+// `wide`); with `headed` also NAME.H.CSV (the same lines under a line of
+// column names c0, c1, ...) and NAME.rec (the same records as a rec file).
+inline bool WriteDatafile(const std::string& dir, const std::string& name, int count, bool wide = false,
+                          bool headed = false) {
+    const auto& fields = wide ? WideLayout() : Layout();
     std::string scr = "3500,\"BENCHMARK\",1,34," + std::to_string(fields.size()) + "\r\n";
     for (const Field& f : fields)
         scr += "\"" + std::string(f.label) + "\"," + std::to_string(f.width) + "," + std::to_string(f.row) + "," +
                std::to_string(f.col) + ",\"\"\r\n";
     scr += "\x1A";
-    FILE* s = std::fopen((dir + "/" + name + ".SCR").c_str(), "wb");
-    FILE* q = std::fopen((dir + "/" + name + ".QBX").c_str(), "wb");
-    FILE* c = std::fopen((dir + "/" + name + ".CSV").c_str(), "wb");
-    if (!s || !q || !c) return false;
+    const std::string base = dir + "/" + name;
+    FILE* s = std::fopen((base + ".SCR").c_str(), "wb");
+    FILE* q = std::fopen((base + ".QBX").c_str(), "wb");
+    FILE* c = std::fopen((base + ".CSV").c_str(), "wb");
+    FILE* h = headed ? std::fopen((base + ".H.CSV").c_str(), "wb") : nullptr;
+    FILE* r = headed ? std::fopen((base + ".rec").c_str(), "wb") : nullptr;
+    if (!s || !q || !c || (headed && (!h || !r))) return false;
     std::fwrite(scr.data(), 1, scr.size(), s);
+    if (h) {
+        std::string names;
+        for (size_t k = 0; k < fields.size(); ++k) names += (k ? ",c" : "c") + std::to_string(k);
+        std::fprintf(h, "%s\r\n", names.c_str());
+    }
+    std::string rec, csv, recfile;
     for (int i = 1; i <= count; ++i) {
-        auto v = Values(i, count);
-        std::string rec, csv;
+        auto v = wide ? WideValues(i, count) : Values(i, count);
+        rec.clear();
+        csv.clear();
+        recfile.clear();
         for (size_t k = 0; k < fields.size(); ++k) {
-            rec += Pad(v[k], fields[k].width);
             std::string t = Pad(v[k], fields[k].width);
+            rec += t;
             while (!t.empty() && t.back() == ' ') t.pop_back();
             while (!t.empty() && t.front() == ' ') t.erase(0, 1);
             csv += (k ? "," : "") + ("\"" + t + "\"");
+            recfile += "c" + std::to_string(k) + ": " + t + "\n";
         }
         csv += "\r\n";
+        recfile += "\n";
         std::fwrite(rec.data(), 1, rec.size(), q);
         std::fwrite(csv.data(), 1, csv.size(), c);
+        if (h) std::fwrite(csv.data(), 1, csv.size(), h);
+        if (r) std::fwrite(recfile.data(), 1, recfile.size(), r);
     }
     std::fclose(s);
     std::fclose(q);
     std::fclose(c);
+    if (h) std::fclose(h);
+    if (r) std::fclose(r);
     return true;
 }
 

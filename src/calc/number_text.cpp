@@ -1,20 +1,13 @@
 #include "calc/number_text.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace vora {
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-size_t SkipDigits(std::string_view s, size_t i) {
-    while (i < s.size() && IsDigit(s[i])) ++i;
-    return i;
-}
-
-}  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
@@ -22,38 +15,106 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-long double ReadLeadingNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    const size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const size_t intStart = i;
-    i = SkipDigits(text, i);
-    bool digits = i > intStart;
-    if (i < text.size() && text[i] == '.') {
-        const size_t fracStart = ++i;
-        i = SkipDigits(text, i);
-        digits = digits || i > fracStart;
+namespace {
+
+// Reads the number `text` begins with. With `Money` every "," and "$" is
+// passed over wherever it stands, as though it were not there.
+template <bool Money>
+long double ReadNumber(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto passedOver = [](char c) { return Money && (c == ',' || c == '$'); };
+    while (p < end && (*p == ' ' || passedOver(*p))) ++p;
+    const char* const start = p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
     }
-    if (!digits) return 0;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-        size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        const size_t expEnd = SkipDigits(text, j);
-        if (expEnd > j) i = expEnd;
+    // The digits are gathered in `mantissa`; more than 19 of them, or a
+    // large exponent, go to strtold.
+    uint64_t mantissa = 0;
+    int count = 0, decimals = 0;
+    auto take = [&] {
+        const int before = count;
+        for (; p < end; ++p) {
+            const unsigned d = static_cast<unsigned char>(*p) - '0';
+            if (d <= 9) {
+                mantissa = mantissa * 10 + d;
+                ++count;
+            } else if (!passedOver(*p)) {
+                break;
+            }
+        }
+        return count - before;
+    };
+    while (p < end && passedOver(*p)) ++p;
+    take();
+    if (p < end && *p == '.') {
+        ++p;
+        decimals = take();
     }
+    if (count == 0) return 0;
+    int exponent = 0;
+    bool bigExponent = false;
+    if (p < end && (*p == 'E' || *p == 'e')) {
+        const char* q = p + 1;
+        while (q < end && passedOver(*q)) ++q;
+        bool expNegative = false;
+        if (q < end && (*q == '+' || *q == '-')) {
+            expNegative = *q == '-';
+            ++q;
+        }
+        bool any = false;
+        for (; q < end; ++q) {
+            const unsigned d = static_cast<unsigned char>(*q) - '0';
+            if (d <= 9) {
+                any = true;
+                if (exponent < 100000) exponent = exponent * 10 + static_cast<int>(d);
+                else bigExponent = true;
+            } else if (!passedOver(*q)) {
+                break;
+            }
+        }
+        if (any) {
+            p = q;
+            if (expNegative) exponent = -exponent;
+        } else {
+            exponent = 0;
+        }
+    }
+
+    // Exact when the digits fit in the mantissa and the power of ten is
+    // exact: one correctly rounded multiply or divide then gives just what
+    // strtold gives.
+    constexpr int kExactPowers = 27;  // 10^27 = 2^27 x 5^27, and 5^27 < 2^64
+    static_assert(std::numeric_limits<long double>::digits >= 64);
+    static constexpr auto kPowers = [] {
+        std::array<long double, kExactPowers + 1> t{};
+        t[0] = 1;
+        for (size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 10;
+        return t;
+    }();
+    const int power = exponent - decimals;
+    if (count <= 19 && !bigExponent && power >= -kExactPowers && power <= kExactPowers) {
+        long double v = static_cast<long double>(mantissa);
+        if (power > 0) v *= kPowers[static_cast<size_t>(power)];
+        else if (power < 0) v /= kPowers[static_cast<size_t>(-power)];
+        return negative ? -v : v;
+    }
+
     // strtold is exactly rounded; the program never changes the C locale.
-    std::string number(text.substr(start, i - start));
+    std::string number;
+    for (const char* q = start; q < p; ++q)
+        if (!passedOver(*q)) number += *q;
     return std::strtold(number.c_str(), nullptr);
 }
 
-long double NumericValue(std::string_view text) {
-    std::string plain;
-    plain.reserve(text.size());
-    for (char c : text)
-        if (c != ',' && c != '$') plain += c;
-    return ReadLeadingNumber(plain);
-}
+}  // namespace
+
+long double ReadLeadingNumber(std::string_view text) { return ReadNumber<false>(text); }
+
+long double NumericValue(std::string_view text) { return ReadNumber<true>(text); }
 
 std::string NumberToText(long double value) {
     const bool negative = std::signbit(value);

@@ -1,5 +1,6 @@
 #include "datafile/design_switch.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,15 @@ void FinishRename(const std::string& to) {
     platform::SyncDirectoryOf(to);
     platform::RemoveFile(marker);
     platform::SyncDirectoryOf(to);
+}
+
+// The files a kill may leave beside the datafile, the marker first.
+std::vector<std::string> LeftoverPaths(const std::string& base, bool withMarker) {
+    std::vector<std::string> paths;
+    if (withMarker) paths.push_back(SwitchMarkerPath(base));
+    for (DatafilePart part : kParts) paths.push_back(BesidePath(base, part));
+    for (const char* extension : kRewrittenWhole) paths.push_back(base + extension);
+    return paths;
 }
 
 }  // namespace
@@ -164,12 +174,11 @@ void FinishDesignSwitch(const std::string& base) {
 }
 
 bool LeftoversPresent(const std::string& base) {
-    if (platform::PathExists(SwitchMarkerPath(base)) || platform::PathExists(RenameMarkerPath(base))) return true;
-    for (DatafilePart part : kParts)
-        if (platform::PathExists(BesidePath(base, part))) return true;
-    for (const char* extension : kRewrittenWhole)
-        if (platform::PathExists(base + extension)) return true;
-    return false;
+    // One look at the directory for all of them: they are nearly always absent.
+    std::vector<std::string> paths = LeftoverPaths(base, true);
+    paths.push_back(RenameMarkerPath(base));
+    const std::vector<bool> present = platform::PathsExist(paths);
+    return std::find(present.begin(), present.end(), true) != present.end();
 }
 
 bool SettleLeftovers(platform::LockFile& lock, const std::string& base) {
@@ -185,12 +194,11 @@ bool SettleLeftovers(platform::LockFile& lock, const std::string& base) {
 }
 
 void DiscardBesideFiles(const std::string& base) {
-    std::vector<std::string> leftovers;
-    for (DatafilePart part : kParts) leftovers.push_back(BesidePath(base, part));
-    for (const char* extension : kRewrittenWhole) leftovers.push_back(base + extension);
-    for (const std::string& leftover : leftovers) {
+    const std::vector<std::string> leftovers = LeftoverPaths(base, false);
+    const std::vector<bool> present = platform::PathsExist(leftovers);
+    for (size_t i = 0; i < leftovers.size(); ++i) {
         try {
-            if (platform::PathExists(leftover)) platform::RemoveFile(leftover);
+            if (present[i]) platform::RemoveFile(leftovers[i]);
         } catch (const platform::IoError&) {
             // A leftover that cannot be removed is harmless: without the
             // marker it is never put in place, and the next save rewrites it.

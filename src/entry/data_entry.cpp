@@ -32,11 +32,6 @@ std::string PadLeft(std::string text, size_t width) {
 
 bool Contains(const std::vector<int>& list, int f) { return std::find(list.begin(), list.end(), f) != list.end(); }
 
-void WriteRecordNumber(Program& p) {
-    PutText(p, 25, 73, "       ", p.settings.TextAttr);
-    PutText(p, 25, 73, " " + std::to_string(p.records.CurrentRecord), p.settings.TextAttr);
-}
-
 void ClearValues(Program& p) {
     FieldTable& t = p.fields;
     for (int i = 1; i <= t.FieldCount; ++i) {
@@ -66,7 +61,7 @@ void EnterScreen(Program& p) {
         } else {
             r.CurrentRecord = r.NextRecordNumber;
         }
-        WriteRecordNumber(p);
+        DrawRecordNumber(p);
     }
 }
 
@@ -77,7 +72,7 @@ void TopOfLoop(Program& p) {
     // A stored record whose number another copy's delete made the count's
     // is still shown as it was read.
     if (p.records.CurrentRecord == p.records.NextRecordNumber && p.records.StoredRecord.empty()) ClearValues(p);
-    WriteRecordNumber(p);
+    DrawRecordNumber(p);
     EnterFirstField(p);
 }
 

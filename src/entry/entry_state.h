@@ -31,6 +31,9 @@ struct EntryState {
     std::string listMark = "    ";
 
     std::string LastAnswer = "\r";  // the answer to the last yes/no question
+
+    // The datafile's name as the bottom line shows it, and the name it was made from.
+    std::string bottomName = std::string(12, ' '), bottomNameOf;
 };
 
 }  // namespace vora

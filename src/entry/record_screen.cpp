@@ -1,6 +1,7 @@
 #include "entry/record_screen.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "app/program.h"
 #include "datafile/record_file.h"
@@ -31,11 +32,6 @@ constexpr std::string_view kReplacedNotDeleted = "Datafile replaced or removed b
 constexpr std::string_view kTooManyNotChanged = "More than 32,767 records - this datafile cannot be changed";
 
 std::string Numbered(int n, std::string_view text) { return "Record " + std::to_string(n) + std::string(text); }
-
-void ShowRecordNumber(Program& p) {
-    PutText(p, 25, 73, "       ", p.settings.TextAttr);
-    PutText(p, 25, 73, " " + std::to_string(p.records.CurrentRecord), p.settings.TextAttr);
-}
 
 StoreResult StoreWithBox(Program& p, StoreAs as) {
     std::string none;
@@ -72,6 +68,13 @@ void NoteRecordLimit(Program& p) {
                           " records, more than 32,767: it can be read but not changed");
 }
 
+void DrawRecordNumber(Program& p) {
+    PutText(p, 25, 73, "       ", p.settings.TextAttr);
+    char number[16] = " ";
+    const char* end = std::to_chars(number + 1, number + sizeof number, p.records.CurrentRecord).ptr;
+    PutText(p, 25, 73, std::string_view(number, static_cast<size_t>(end - number)), p.settings.TextAttr);
+}
+
 void DrawRecordScreen(Program& p) {
     const FieldTable& t = p.fields;
     const Settings& s = p.settings;
@@ -83,12 +86,16 @@ void DrawRecordScreen(Program& p) {
         PutText(p, t.row[i], t.column[i], t.value[i], s.DataAttr);
     }
     PutText(p, 25, 1, " F10 - Menu  ESC - Exit file", s.TextAttr);
-    // The name alone, in its twelve columns before the record number.
-    std::string name = SplitPath(s.DatafileName).base;
-    name.resize(12, ' ');
-    PutText(p, 25, 61, name, s.TextAttr);
-    PutText(p, 25, 73, "       ", s.TextAttr);
-    PutText(p, 25, 73, " " + std::to_string(p.records.CurrentRecord), s.TextAttr);
+    // The name alone, in its twelve columns before the record number; it is
+    // worked out again only when the datafile's name changes.
+    EntryState& e = p.entry;
+    if (e.bottomNameOf != s.DatafileName) {
+        e.bottomNameOf = s.DatafileName;
+        e.bottomName = SplitPath(s.DatafileName).base;
+        e.bottomName.resize(12, ' ');
+    }
+    PutText(p, 25, 61, e.bottomName, s.TextAttr);
+    DrawRecordNumber(p);
     ShowCursor(p, true);
 }
 
@@ -150,7 +157,7 @@ bool SaveRecord(Program& p) {
     const bool saved = result == StoreResult::Stored || result == StoreResult::StoredLast;
     if (!saved) r.RecordClean = false;
     // A new record lands after whatever other copies added meanwhile.
-    if (r.CurrentRecord != was) ShowRecordNumber(p);
+    if (r.CurrentRecord != was) DrawRecordNumber(p);
     ShowCursor(p, true);
     return saved;
 }

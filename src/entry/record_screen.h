@@ -13,6 +13,8 @@ inline constexpr const char* kFileFullMessage = "Maximum file size is 32,767 rec
 
 // The labels, the field values, the header and the bottom line.
 void DrawRecordScreen(Program& p);
+// The current record's number at the right of the bottom line.
+void DrawRecordNumber(Program& p);
 
 // Splits StoredRecord into the fields unless it is already shown, and redraws.
 void ShowRecord(Program& p);

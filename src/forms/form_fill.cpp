@@ -86,12 +86,18 @@ int FormOutputMenu(Program& p) {
 }
 
 bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, bool last) {
-    std::string none;
-    MessageBox(p, " Filling form ", none, 0, BoxMode::LeaveOpen);
-    if (FrameDue(p)) FlushScreen(p, false);
+    // Filling shows nothing and waits for nothing, so the box is painted
+    // only when a frame would reach the terminal: between frames it would
+    // be closed again unseen.
+    const bool shown = FrameDue(p);
+    if (shown) {
+        std::string none;
+        MessageBox(p, " Filling form ", none, 0, BoxMode::LeaveOpen);
+        FlushScreen(p, false);
+    }
     std::string filled;
     merger.Fill(filled);
-    CloseWindow(p);
+    if (shown) CloseWindow(p);
     if (!merger.error().empty()) NoteForNextKey(p, "Form variable: " + merger.error());
     if (Ends(output)) return true;
     if (filled.empty()) return false;

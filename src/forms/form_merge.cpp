@@ -21,7 +21,9 @@ constexpr std::string_view kToday = "$DATE";
 
 // Stored NULs are blanks on paper too.
 void AppendValue(std::string& out, std::string_view value) {
-    for (char c : value) out += c == '\0' ? ' ' : c;
+    const size_t at = out.size();
+    out.append(value);
+    if (value.find('\0') != std::string_view::npos) std::replace(out.begin() + static_cast<long>(at), out.end(), '\0', ' ');
 }
 
 // The block has a line ending in DATE: the field holds a date.

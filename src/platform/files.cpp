@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
+#include <map>
 
 #include "platform/file_observer.h"
 
@@ -47,8 +48,25 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Finds `name` in host directory `dir` without regard to case.
-std::optional<std::string> FindInDirectory(const std::string& dir, std::string_view name) {
+// The names of host directory `dir` as it lists them, read once for a
+// batch of look-ups (none when it cannot be read).
+using Listings = std::map<std::string, std::vector<std::string>>;
+
+// Finds `name` in host directory `dir` without regard to case: the first
+// entry that matches as the directory lists them. With `listings` the
+// directory is read only the first time.
+std::optional<std::string> FindInDirectory(const std::string& dir, std::string_view name, Listings* listings) {
+    if (listings) {
+        auto [at, added] = listings->try_emplace(dir);
+        if (added)
+            if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+                while (dirent* e = readdir(d)) at->second.emplace_back(e->d_name);
+                closedir(d);
+            }
+        for (const std::string& entry : at->second)
+            if (SameIgnoringCase(entry, name)) return entry;
+        return std::nullopt;
+    }
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return std::nullopt;
     std::optional<std::string> found;
@@ -61,6 +79,8 @@ std::optional<std::string> FindInDirectory(const std::string& dir, std::string_v
     closedir(d);
     return found;
 }
+
+std::string ResolveHostPath(std::string_view path, Listings* listings);
 
 }  // namespace
 
@@ -92,7 +112,11 @@ void TellObserver(const FileEvent& event) {
     if (g_observer) g_observer->After(event);
 }
 
-std::string HostPath(std::string_view path) {
+std::string HostPath(std::string_view path) { return ResolveHostPath(path, nullptr); }
+
+namespace {
+
+std::string ResolveHostPath(std::string_view path, Listings* listings) {
     std::string p(path);
     for (char& c : p)
         if (c == '\\') c = '/';
@@ -115,15 +139,19 @@ std::string HostPath(std::string_view path) {
         pos = 1;
     }
     bool missing = false;
+    // A path of several components that exists as written keeps every
+    // component as written: none needs a look of its own.
+    struct stat whole;
+    const bool asWritten = p.find('/', pos) != std::string::npos && lstat(p.c_str(), &whole) == 0;
     while (pos <= p.size()) {
         size_t slash = p.find('/', pos);
         std::string comp = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
         if (!comp.empty()) {
             std::string candidate = out + comp;
-            if (!missing && comp != "." && comp != "..") {
+            if (!missing && !asWritten && comp != "." && comp != "..") {
                 struct stat st;
                 if (lstat(candidate.c_str(), &st) != 0) {
-                    if (auto found = FindInDirectory(out.empty() ? "." : out, comp)) {
+                    if (auto found = FindInDirectory(out.empty() ? "." : out, comp, listings)) {
                         candidate = out + *found;
                     } else {
                         missing = true;
@@ -139,9 +167,22 @@ std::string HostPath(std::string_view path) {
     return out;
 }
 
+}  // namespace
+
 bool PathExists(std::string_view path) {
     struct stat st;
     return stat(HostPath(path).c_str(), &st) == 0;
+}
+
+std::vector<bool> PathsExist(const std::vector<std::string>& paths) {
+    Listings listings;
+    std::vector<bool> exist;
+    exist.reserve(paths.size());
+    for (const std::string& path : paths) {
+        struct stat st;
+        exist.push_back(stat(ResolveHostPath(path, &listings).c_str(), &st) == 0);
+    }
+    return exist;
 }
 
 bool IsRegularFile(std::string_view path) {

@@ -34,6 +34,9 @@ std::vector<Drive> DriveTable();
 std::string HostPath(std::string_view path);
 
 bool PathExists(std::string_view path);
+// PathExists for each of `paths`; a directory is read at most once for the
+// names not found as written (the directories must not change meanwhile).
+std::vector<bool> PathsExist(const std::vector<std::string>& paths);
 bool IsRegularFile(std::string_view path);
 
 // What this process may do with the file `path`, judged with its effective

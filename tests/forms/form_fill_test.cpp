@@ -119,6 +119,10 @@ TEST_F(FormFillTest, ValuesArePutInAsTheyStand) {
     WriteForms("<Name>x\r\n");
     OpenForms(FormRecord("  two  words", "", "", "", ""), "");
     EXPECT_EQ(Filled(1), "two  wordsx\r\n");
+    // Stored NULs are printed as blanks, in the whole value and the trimmed one.
+    WriteForms("[NAME]" + std::string(14, ' ') + "|[!CITY]|\r\n");
+    OpenForms(FormRecord(std::string("A\0B\0", 4), std::string("\0X\0Y", 4), "", "", ""), "");
+    EXPECT_EQ(Filled(1), Pad("A B", 20) + "|X Y|\r\n");
 }
 
 TEST_F(FormFillTest, VariablesUseEarlierOnesAndDates) {

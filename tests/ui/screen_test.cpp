@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/program.h"
 #include "platform/headless_console.h"
 
@@ -24,6 +26,55 @@ TEST_F(ScreenTest, PutCentredAndEmptyText) {
     auto before = p.screen.frame;
     PutText(p, 5, 5, "", 0x70);
     EXPECT_EQ(before.cells, p.screen.frame.cells);
+}
+
+// A clear after any kind of write, or in other colours, blanks every cell
+// again; one with nothing written since leaves the same cells.
+TEST_F(ScreenTest, ClearScreenAfterEveryKindOfWrite) {
+    const uint8_t blank = 0x07;
+    // Each ends with one kind of write after a clear.
+    const std::function<void()> writes[] = {
+        [&] { PutText(p, 25, 80, "X", 0x07); },
+        [&] { FillRegion(p, 3, 3, 1, 1, 'Y', 0x07); },
+        [&] { SetRegionAttr(p, 12, 40, 1, 1, 0x70); },
+        [&] { OpenWindow(p, 5, 10, 5, 20, 0x1F, 0x1F, 1, 0x08, 2, 0); },
+        [&] {
+            FillRegion(p, 5, 10, 5, 20, '.', 0x1F);
+            OpenWindow(p, 5, 10, 5, 20, 0x1F, 0x1F, 1);
+            ClearScreen(p, blank);
+            CloseWindow(p);  // puts back the dots the window covered
+        },
+        [&] {
+            OpenWindow(p, 5, 10, 5, 20, 0x1F, 0x1F, 1);
+            ClearScreen(p, blank);
+            ScrollWindow(p, 'U');  // a blank row in the window's colours
+        },
+    };
+    FillRegion(p, 1, 1, 25, 80, '.', 0x1F);
+    auto expectBlank = [&](uint8_t attr, int step) {
+        for (int r = 1; r <= 25; ++r)
+            for (int c = 1; c <= 80; ++c) {
+                const platform::Cell cell = CellAt(p, r, c);
+                ASSERT_TRUE(cell.ch == ' ' && cell.attr == attr) << step << " at " << r << "," << c;
+            }
+    };
+    int step = 0;
+    for (const auto& write : writes) {
+        ClearScreen(p, blank);
+        expectBlank(blank, step);
+        write();
+        ClearScreen(p, blank);
+        expectBlank(blank, step);
+        ClearScreen(p, blank);  // nothing written since
+        expectBlank(blank, step);
+        ++step;
+    }
+    ClearScreen(p, 0x17);
+    expectBlank(0x17, step);
+    MoveCursor(p, 5, 5);
+    ClearScreen(p, 0x17);
+    EXPECT_EQ(p.screen.frame.cursorRow, 1);
+    EXPECT_EQ(p.screen.frame.cursorCol, 1);
 }
 
 TEST_F(ScreenTest, ShadowGeometryAndRestore) {

@@ -15,6 +15,7 @@ bool OnScreen(int row, int col) { return row >= 1 && row <= kScreenRows && col >
 void SetCell(Program& p, int row, int col, uint8_t ch, uint8_t attr) {
     if (!OnScreen(row, col)) return;
     p.screen.frame.at(row, col) = {ch, attr};
+    p.screen.writtenSinceClear = true;
 }
 
 // Copies a rectangle of cells into `buffer` (2 bytes per cell), row by row.
@@ -52,6 +53,7 @@ void ShadowCell(Program& p, int row, int col, int shadowType, uint8_t shadowAttr
     int kind = (shadowType + 1) / 2;  // 1..5
     if (kind > 1) cell.ch = kShadowChars[kind];
     cell.attr = shadowAttr;
+    p.screen.writtenSinceClear = true;
 }
 
 }  // namespace
@@ -66,14 +68,21 @@ void PutText(Program& p, int row, int col, std::string_view text, uint8_t attr) 
     long to = std::min(static_cast<long>(text.size()), kCells - offset);
     auto& cells = p.screen.frame.cells;
     for (long i = from; i < to; ++i) cells[static_cast<size_t>(offset + i)] = {static_cast<uint8_t>(text[i]), attr};
+    p.screen.writtenSinceClear = true;
 }
 
 void FillRegion(Program& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr) {
-    for (int r = row; r < row + rows; ++r)
-        for (int c = col; c < col + width; ++c) SetCell(p, r, c, ch, attr);
+    // The part on the screen is found first, so that each row is one fill.
+    const int top = std::max(row, 1), bottom = std::min(row + rows - 1, kScreenRows);
+    const int left = std::max(col, 1), right = std::min(col + width - 1, kScreenCols);
+    if (top > bottom || left > right) return;
+    auto& f = p.screen.frame;
+    p.screen.writtenSinceClear = true;
+    for (int r = top; r <= bottom; ++r) std::fill(&f.at(r, left), &f.at(r, right) + 1, platform::Cell{ch, attr});
 }
 
 void SetRegionAttr(Program& p, int row, int col, int rows, int width, uint8_t attr) {
+    p.screen.writtenSinceClear = true;
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + width; ++c)
             if (OnScreen(r, c)) p.screen.frame.at(r, c).attr = attr;
@@ -258,6 +267,7 @@ void ScrollWindow(Program& p, char direction) {
     int left = w.col + 1, right = w.col + w.width - 2;
     if (bottom < top || right < left) return;
     auto& f = p.screen.frame;
+    p.screen.writtenSinceClear = true;
     bool up = direction == 'U' || direction == 'u';
     if (up) {
         for (int r = top; r < bottom; ++r)
@@ -273,7 +283,13 @@ void ScrollWindow(Program& p, char direction) {
 void SetTextAttr(Program& p, uint8_t attr) { p.screen.outputAttr = attr; }
 
 void ClearScreen(Program& p, uint8_t attr) {
-    FillRegion(p, 1, 1, kScreenRows, kScreenCols, ' ', attr);
+    ScreenState& s = p.screen;
+    // Cleared in this attribute and not written since: the cells are blank already.
+    if (s.writtenSinceClear || s.clearedAttr != attr) {
+        FillRegion(p, 1, 1, kScreenRows, kScreenCols, ' ', attr);
+        s.writtenSinceClear = false;
+        s.clearedAttr = attr;
+    }
     MoveCursor(p, 1, 1);
 }
 

@@ -32,6 +32,10 @@ struct ScreenState {
     std::array<Window, kMaxWindows + 1> levels{};
     std::array<std::string, 5> BoxStyle{};
     int ExplodeDelay = 500;
+    // Set by every write to the cells and cleared by ClearScreen, which
+    // clears again only after a write or in another attribute.
+    bool writtenSinceClear = true;
+    uint8_t clearedAttr = 0;
 };
 
 // Cell operations.

@@ -1,0 +1,75 @@
+// Host paths found without regard to case, and the batch existence check
+// that reads each directory once: both give what a look at each name gives.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/temp_tree.h"
+
+namespace vora::platform {
+namespace {
+
+struct HostPathTest : ::testing::Test {
+    testing::TempTree tree;
+    void SetUp() override {
+        tree.Dir("Data/Sub");
+        tree.File("Data/Cust.SCR");
+        tree.File("Data/Sub/Deep.TXT");
+        tree.File("Top.QBX");
+        ASSERT_EQ(symlink("Data", tree.Path("Link").c_str()), 0);
+        ASSERT_EQ(symlink("nowhere", tree.Path("Gone").c_str()), 0);
+        tree.Enter("");
+    }
+};
+
+TEST_F(HostPathTest, ComponentsMatchedWithoutRegardToCase) {
+    const std::string root = tree.Root().string();
+    struct Case {
+        std::string path, host;
+    } cases[] = {
+        {"Data/Cust.SCR", "Data/Cust.SCR"},
+        {"DATA/CUST.SCR", "Data/Cust.SCR"},
+        {"data\\cust.scr", "Data/Cust.SCR"},
+        {"Data//Cust.SCR", "Data/Cust.SCR"},
+        {"DATA//CUST.SCR", "Data/Cust.SCR"},
+        {"Data/./Cust.SCR", "Data/./Cust.SCR"},
+        {"Data/../Data/Cust.SCR", "Data/../Data/Cust.SCR"},
+        {"DATA/SUB/deep.txt", "Data/Sub/Deep.TXT"},
+        {"Link/CUST.SCR", "Link/Cust.SCR"},
+        {"LINK/Cust.SCR", "Link/Cust.SCR"},
+        {"Missing/Cust.SCR", "Missing/Cust.SCR"},
+        {"DATA/New.txt", "Data/New.txt"},
+        {"Data/", "Data/"},
+        {"DATA/", "Data/"},
+        {"top.qbx", "Top.QBX"},
+        {"Top.QBX", "Top.QBX"},
+        {"GONE", "Gone"},
+        {"Gone/x", "Gone/x"},
+        {"", ""},
+        {root + "/Data/Cust.SCR", root + "/Data/Cust.SCR"},
+        {root + "/DATA/CUST.SCR", root + "/Data/Cust.SCR"},
+        {root + "/data/sub/", root + "/Data/Sub/"},
+        {root + "/Data/NEW", root + "/Data/NEW"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HostPath(c.path), c.host) << c.path;
+}
+
+TEST_F(HostPathTest, BatchExistenceAgreesWithOneLookEach) {
+    const std::string root = tree.Root().string();
+    const std::vector<std::string> paths = {
+        "Data/Cust.SCR", "DATA/cust.scr", "Data/Cust.SC$", "data/CUST.SCR.vora-new", "Top.QBX", "TOP.qbx",
+        "Top.QB$", "Link/CUST.SCR", "Gone", "GONE", "Missing/Top.QBX", "Data", "data/sub/DEEP.txt",
+        root + "/DATA/CUST.SCR", root + "/Data/Nothing", root + "/top.QBX", "Data/Sub/", "",
+    };
+    const std::vector<bool> batch = PathsExist(paths);
+    ASSERT_EQ(batch.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(batch[i], PathExists(paths[i])) << paths[i];
+    EXPECT_TRUE(batch[1]);   // found in another case
+    EXPECT_FALSE(batch[8]);  // a link to nothing
+}
+
+}  // namespace
+}  // namespace vora::platform
