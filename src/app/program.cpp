@@ -4,8 +4,14 @@
 
 namespace vora {
 
-Program::Program(platform::Console& console, platform::Clock clock) : console(&console), clock(clock) {
-    keys.macros = {TakeMacroKey, HandKeyToMacros};
+Program::Program(platform::Console& console, platform::Clock clock)
+    : ProgramShared(clock),
+      ScreenContext(console, ProgramShared::clock, ProgramShared::settings),
+      DatafileContext(ProgramShared::clock, ProgramShared::settings),
+      CalcContext(ProgramShared::clock, ProgramShared::settings, DatafileContext::fields) {
+    keys.macros.takeKey = [this] { return TakeMacroKey(*this); };
+    keys.macros.handKey = [this](KeyPair key) { return HandKeyToMacros(*this, key); };
+    keys.macros.recording = [this] { return macros.Recording; };
 }
 
 }  // namespace vora

@@ -1,14 +1,15 @@
 // The program context: every subsystem's state, gathered in one place and
 // handed to the code that needs it. A test starts from a fresh Program.
+// The layers below the commands are handed only their own context (ui: the
+// ScreenContext, the datafile layer: the DatafileContext, calc and dates:
+// the CalcContext and DateContext), and a Program is each of them.
 #pragma once
 
 #include <memory>
 
 #include "app/settings.h"
-#include "calc/calc_state.h"
-#include "datafile/field_table.h"
-#include "datafile/history_state.h"
-#include "datafile/record_state.h"
+#include "calc/calc_context.h"
+#include "datafile/datafile_context.h"
 #include "designer/designer_state.h"
 #include "entry/actionfile_state.h"
 #include "entry/entry_state.h"
@@ -21,28 +22,34 @@
 #include "reports/report_state.h"
 #include "search/search_state.h"
 #include "sort/sort_state.h"
-#include "ui/keys.h"
-#include "ui/screen/screen.h"
-#include "ui/ui_state.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 
-struct Program {
+// The parts more than one layer reads: a base of their own, so that they are
+// made before the contexts that refer to them.
+struct ProgramShared {
+    explicit ProgramShared(platform::Clock clock) : clock(clock) {}
+
+    platform::Clock clock;
+    Settings settings;
+};
+
+// From the contexts: console, screen, keys and ui (ScreenContext); fields
+// and records (DatafileContext); calc (CalcContext).
+struct Program : ProgramShared, ScreenContext, DatafileContext, CalcContext {
     // Also connects key input to the macro recorder and player.
     explicit Program(platform::Console& console, platform::Clock clock = platform::Clock(true, ""));
+    // The contexts refer to its parts.
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
-    platform::Console* console;
-    platform::Clock clock;
+    // The owners; the contexts' members of these names refer to them.
+    using ProgramShared::clock;
+    using ProgramShared::settings;
+    using DatafileContext::fields;
 
-    Settings settings;
-    ScreenState screen;
-    KeyState keys;
-    UiState ui;
     MacroState macros;
-    FieldTable fields;
-    RecordState records;
-    HistoryState history;  // undo and redo of the open datafile's record changes
-    CalcState calc;
     SearchState search;
     EntryState entry;
     DesignerState designer;

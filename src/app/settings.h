@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "datafile/datafile_context.h"
+#include "dates/date_context.h"
+#include "ui/screen_context.h"
+
 namespace vora {
 
 // The six print styles, entries 1 to 6 (0 unused): the built-in table until
@@ -15,9 +19,10 @@ struct PrintStyles {
     std::array<bool, 7> on{};
 };
 
-struct Settings {
-    int DisplayType = 4;  // 0 monochrome, 4 colour
-
+// The display type and the attributes (ScreenSettings), the open datafile's
+// name (DatafileSettings) and the date format (DateSettings) are the parts
+// the lower layers read; they are declared with those layers' contexts.
+struct Settings : ScreenSettings, DatafileSettings, DateSettings {
     std::string ProgramDir;  // directories end in the separator
     std::string StartDir;
     std::string DataDir;
@@ -25,7 +30,6 @@ struct Settings {
     std::string ActionDir;
     std::string SaveDir;
 
-    std::string DateForm = "MM/DD/YYYY";
     // Colour numbers: 1/2 screen text, 4/5 highlight, 6/7 data text.
     std::array<int, 11> Palette{0, 14, 1, 0, 15, 4, 0, 7, 0, 0, 0};
     // The pairs as the settings menu shows them and the configuration file
@@ -47,13 +51,7 @@ struct Settings {
     bool AutocalcAtOpen = false;  // AUTOCALC=ON: every datafile opens with Autocalc on
     std::string Charset;  // CHARSET: "UTF-8" for text files in UTF-8, else the stored bytes
 
-    std::string DatafileName;
     std::string PendingDatafile;
-
-    // Attributes computed from the palette.
-    uint8_t TextAttr = 0x1E;       // screen text: Palette 1 on 2
-    uint8_t HighlightAttr = 0x4F;  // highlights: Palette 4 on 5
-    uint8_t DataAttr = 0x70;       // data values: Palette 6 on 7
 
     std::string Blanks79 = std::string(79, ' ');
 };

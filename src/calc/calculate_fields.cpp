@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "calc/calc_context.h"
 #include "calc/eval_expr.h"
 #include "calc/money.h"
 #include "calc/number_text.h"
@@ -39,7 +39,7 @@ int32_t DayNumberOf(const std::string& result) {
 
 // The text a field reference stands for: the field's value as a number, or
 // a date field's day number.
-std::string ReferenceValue(Program& p, int j) {
+std::string ReferenceValue(CalcContext& p, int j) {
     std::string v(p.fields.value[static_cast<size_t>(j)]);
     v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
     if (IsDateValued(p, j) && !IsBlank(v)) v = NumberToText(DateToDayNumber(p, v));
@@ -79,7 +79,7 @@ std::string Substitute(const std::string& line, const std::vector<std::string>& 
 }
 
 // The arithmetic lines of entry i evaluated; false when there are none.
-bool EvaluateLines(Program& p, int i, std::string& result) {
+bool EvaluateLines(CalcContext& p, int i, std::string& result) {
     FieldTable& t = p.fields;
     std::vector<std::string> lines = Lines(platform::AsciiUpper(t.calculation[static_cast<size_t>(i)]));
     // The line DATE only marks the result as a date.
@@ -106,7 +106,7 @@ bool EvaluateLines(Program& p, int i, std::string& result) {
     return true;
 }
 
-void CalculateEntry(Program& p, int i) {
+void CalculateEntry(CalcContext& p, int i) {
     FieldTable& t = p.fields;
     const std::string& block = t.calculation[static_cast<size_t>(i)];
     if (block.empty()) return;
@@ -131,13 +131,13 @@ void CalculateEntry(Program& p, int i) {
 
 }  // namespace
 
-bool IsDateValued(Program& p, int field) {
+bool IsDateValued(CalcContext& p, int field) {
     const std::string& block = p.fields.calculation[static_cast<size_t>(field)];
     const size_t start = std::min(block.find_first_not_of(' '), block.size());
     return platform::AsciiUpper(block.substr(start, 5)) == std::string("DATE\0", 5);
 }
 
-void CalculateFields(Program& p, int field) {
+void CalculateFields(CalcContext& p, int field) {
     p.calc.variables.clear();
     FieldTable& t = p.fields;
     if (t.calculation.empty()) return;

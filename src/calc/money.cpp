@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/program.h"
+#include "calc/calc_context.h"
 #include "calc/number_text.h"
 
 namespace vora {
@@ -82,11 +82,11 @@ std::string FormatMoney(long double value, int width) {
     return text.empty() ? Overflow(width) : text;
 }
 
-std::string FormatMoney(Program& p, long double value, int field) {
+std::string FormatMoney(CalcContext& p, long double value, int field) {
     return FormatMoney(value, p.fields.width[static_cast<size_t>(field)]);
 }
 
-bool IsMoneyField(Program& p, int field) {
+bool IsMoneyField(CalcContext& p, int field) {
     const std::string& name = p.fields.name[static_cast<size_t>(field)];
     return !name.empty() && name.back() == '$';
 }

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/program.h"
+#include "datafile/datafile_context.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 
@@ -107,7 +107,7 @@ void ParseCalcFile(std::string_view text, FieldTable& t) {
     }
 }
 
-bool LoadCalcFile(Program& p) {
+bool LoadCalcFile(DatafileContext& p) {
     const std::string name = p.settings.DatafileName + ".cal";
     if (!platform::IsRegularFile(name)) return true;
     auto text = platform::ReadWholeFile(name);

@@ -8,12 +8,12 @@
 
 namespace vora {
 
-struct Program;
+struct DatafileContext;
 struct FieldTable;
 
 // Reads DatafileName + ".CAL" into the calculation blocks, when it exists.
 // False when it exists but cannot be read.
-bool LoadCalcFile(Program& p);
+bool LoadCalcFile(DatafileContext& p);
 
 // Sets the blocks of `table` from CalcFile text (lines end in CR LF or LF).
 void ParseCalcFile(std::string_view text, FieldTable& table);

@@ -1,6 +1,6 @@
 #include "datafile/datafile_lock.h"
 
-#include "app/program.h"
+#include "datafile/datafile_context.h"
 #include "platform/files.h"
 
 namespace vora {
@@ -13,6 +13,6 @@ std::string LockPath(const std::string& base) {
     return base + ".LCK";
 }
 
-DatafileHold::DatafileHold(Program& p) : hold_(p.records.lock, LockPath(p.settings.DatafileName)) {}
+DatafileHold::DatafileHold(DatafileContext& p) : hold_(p.records.lock, LockPath(p.settings.DatafileName)) {}
 
 }  // namespace vora

@@ -13,7 +13,7 @@
 
 namespace vora {
 
-struct Program;
+struct DatafileContext;
 
 // NAME.LCK.
 std::string LockPath(const std::string& base);
@@ -21,7 +21,7 @@ std::string LockPath(const std::string& base);
 // Holds the lock of the open datafile (DatafileName) for a scope.
 class DatafileHold {
 public:
-    explicit DatafileHold(Program& p);
+    explicit DatafileHold(DatafileContext& p);
     DatafileHold(platform::LockFile& lock, const std::string& base) : hold_(lock, LockPath(base)) {}
     // Held, or the file system keeps no locks.
     bool ok() const { return hold_.ok(); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/program.h"
+#include "datafile/datafile_context.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/record_history.h"
 #include "datafile/record_journal.h"
@@ -17,12 +17,12 @@ bool IsBlankRecord(std::string_view r) {
     return std::all_of(r.begin(), r.end(), [](char c) { return c == ' ' || c == '\0'; });
 }
 
-void EmptyCache(Program& p) {
+void EmptyCache(DatafileContext& p) {
     p.records.cache.first = p.records.cache.last = 0;
     p.records.cache.bytes.clear();
 }
 
-void ExpireCache(Program& p) {
+void ExpireCache(DatafileContext& p) {
     RecordCache& c = p.records.cache;
     int64_t now = p.clock.Seconds();
     if (now - c.time > CacheLifetimeSeconds) {
@@ -35,7 +35,7 @@ bool InCache(const RecordCache& c, int n) { return c.first > 0 && n >= c.first &
 
 // Reads the block of about 4 KB that holds record n, ending at n when the
 // reader moves backwards, so that paging either way reads once per block.
-void RefillCache(Program& p, int n, int count) {
+void RefillCache(DatafileContext& p, int n, int count) {
     RecordCache& c = p.records.cache;
     const int L = p.fields.RecordLength;
     // A pass that keeps running on past the block in either direction reads
@@ -58,7 +58,7 @@ void RefillCache(Program& p, int n, int count) {
 }
 
 // Record n as written: its cache entry replaced, or the cache emptied.
-void NoteWritten(Program& p, int n, std::string_view record) {
+void NoteWritten(DatafileContext& p, int n, std::string_view record) {
     RecordCache& c = p.records.cache;
     const size_t L = static_cast<size_t>(p.fields.RecordLength);
     if (InCache(c, n)) {
@@ -69,7 +69,7 @@ void NoteWritten(Program& p, int n, std::string_view record) {
 }
 
 // Writes `record` over stored record n (journalled when it crosses a block).
-void RewriteAt(Program& p, int n, std::string_view record) {
+void RewriteAt(DatafileContext& p, int n, std::string_view record) {
     const int L = p.fields.RecordLength;
     RewriteStored(p.records.file, JournalPath(p.settings.DatafileName), static_cast<int64_t>(n - 1) * L, record, L);
     NoteWritten(p, n, record);
@@ -82,7 +82,7 @@ constexpr size_t kRunBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
-RecordFileOpen OpenRecordFile(Program& p) {
+RecordFileOpen OpenRecordFile(DatafileContext& p) {
     RecordState& r = p.records;
     const std::string& base = p.settings.DatafileName;
     std::string name = base + ".QBX";
@@ -128,7 +128,7 @@ RecordFileOpen OpenRecordFile(Program& p) {
     return how;
 }
 
-void CloseRecordFile(Program& p) {
+void CloseRecordFile(DatafileContext& p) {
     CloseHistory(p);
     p.records.file.Close();
     p.records.lock.Close();
@@ -180,7 +180,7 @@ int CountRecords(platform::File& file, int L, bool cutTail) {
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
 }
 
-int CountRecords(Program& p) {
+int CountRecords(DatafileContext& p) {
     RecordState& r = p.records;
     const bool onNewRecord = r.CurrentRecord != 0 && r.CurrentRecord == r.NextRecordNumber && r.StoredRecord.empty();
     r.NextRecordNumber = CountRecords(r.file, p.fields.RecordLength, r.lock.Held());
@@ -188,13 +188,13 @@ int CountRecords(Program& p) {
     return r.NextRecordNumber;
 }
 
-bool RecordFileInPlace(Program& p) {
+bool RecordFileInPlace(DatafileContext& p) {
     platform::File& f = p.records.file;
     const std::optional<platform::FileIdentity> named = platform::IdentityOf(f.path());
     return named && *named == f.Identity() && f.LinkCount() > 0;
 }
 
-bool BeyondRecordLimit(const Program& p) { return p.records.NextRecordNumber - 1 > MaxRecords; }
+bool BeyondRecordLimit(const DatafileContext& p) { return p.records.NextRecordNumber - 1 > MaxRecords; }
 
 namespace {
 
@@ -208,7 +208,7 @@ bool SameLayout(const FieldTable& a, const FieldTable& b) {
 
 }  // namespace
 
-bool LayoutInPlace(Program& p) {
+bool LayoutInPlace(DatafileContext& p) {
     RecordState& r = p.records;
     const std::string screen = p.settings.DatafileName + ".SCR";
     const std::optional<platform::FileIdentity> named = platform::IdentityOf(screen);
@@ -223,7 +223,7 @@ bool LayoutInPlace(Program& p) {
     return true;
 }
 
-StoreResult CheckRecordFile(Program& p) {
+StoreResult CheckRecordFile(DatafileContext& p) {
     try {
         if (!p.records.file.IsOpen() || !RecordFileInPlace(p) || !LayoutInPlace(p)) return StoreResult::FileReplaced;
         CountRecords(p);
@@ -233,7 +233,7 @@ StoreResult CheckRecordFile(Program& p) {
     return BeyondRecordLimit(p) ? StoreResult::TooManyRecords : StoreResult::Stored;
 }
 
-std::string ReadStoredRecord(Program& p, int n) {
+std::string ReadStoredRecord(DatafileContext& p, int n) {
     const int L = p.fields.RecordLength;
     if (L <= 0 || n < 1) return {};
     std::string record(static_cast<size_t>(L), '\0');
@@ -242,7 +242,7 @@ std::string ReadStoredRecord(Program& p, int n) {
     return record;
 }
 
-std::string ReadStoredRecords(Program& p, int first, int count) {
+std::string ReadStoredRecords(DatafileContext& p, int first, int count) {
     const int L = p.fields.RecordLength;
     if (L <= 0 || first < 1) return {};
     const int held = std::clamp(CountRecords(p) - first, 0, std::max(count, 0));
@@ -252,7 +252,7 @@ std::string ReadStoredRecords(Program& p, int first, int count) {
     return records;
 }
 
-std::string_view PeekRecord(Program& p, int n) {
+std::string_view PeekRecord(DatafileContext& p, int n) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
     if (L <= 0 || n < 1) return {};
@@ -267,7 +267,7 @@ std::string_view PeekRecord(Program& p, int n) {
         .substr(static_cast<size_t>(n - r.cache.first) * static_cast<size_t>(L), static_cast<size_t>(L));
 }
 
-std::string GetRecord(Program& p, int n) { return std::string(PeekRecord(p, n)); }
+std::string GetRecord(DatafileContext& p, int n) { return std::string(PeekRecord(p, n)); }
 
 std::string JoinValues(const FieldTable& t) {
     std::string record;
@@ -280,7 +280,7 @@ std::string JoinValues(const FieldTable& t) {
     return record;
 }
 
-bool PutRecord(Program& p, std::string record, int& n) {
+bool PutRecord(DatafileContext& p, std::string record, int& n) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
     if (record.empty()) record = JoinValues(p.fields);
@@ -317,7 +317,7 @@ bool PutRecord(Program& p, std::string record, int& n) {
     return true;
 }
 
-void PutRecordRun(Program& p, int first, std::string_view records) {
+void PutRecordRun(DatafileContext& p, int first, std::string_view records) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
     if (L <= 0 || first < 1) return;
@@ -342,9 +342,9 @@ void PutRecordRun(Program& p, int first, std::string_view records) {
     }
 }
 
-void ForgetCachedRecords(Program& p) { EmptyCache(p); }
+void ForgetCachedRecords(DatafileContext& p) { EmptyCache(p); }
 
-RecordRunBatch::RecordRunBatch(Program& p)
+RecordRunBatch::RecordRunBatch(DatafileContext& p)
     : p_(p),
       hold_(p),
       journal_(p.records.file, JournalPath(p.settings.DatafileName), p.fields.RecordLength) {}
@@ -365,7 +365,7 @@ void RecordRunBatch::Commit() {
     EmptyCache(p_);  // the records written are read afresh
 }
 
-void CutRecordsFrom(Program& p, int first) {
+void CutRecordsFrom(DatafileContext& p, int first) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
     if (L <= 0 || first < 1) return;
@@ -380,7 +380,7 @@ void CutRecordsFrom(Program& p, int first) {
     CountRecords(p);
 }
 
-void SplitRecord(Program& p, const std::string& record) {
+void SplitRecord(DatafileContext& p, const std::string& record) {
     FieldTable& t = p.fields;
     size_t pos = 0;
     for (int i = 1; i <= t.FieldCount; ++i) {
@@ -400,7 +400,7 @@ void SplitRecord(Program& p, const std::string& record) {
     }
 }
 
-StoreResult RewriteRecord(Program& p, int n, std::string_view expected, std::string record) {
+StoreResult RewriteRecord(DatafileContext& p, int n, std::string_view expected, std::string record) {
     const int L = p.fields.RecordLength;
     record.resize(static_cast<size_t>(std::max(L, 0)), ' ');
     DatafileHold hold(p);  // from the check to the write
@@ -428,7 +428,7 @@ namespace {
 
 // Appends `record` right after the records the file holds now; n is set to
 // its number.
-StoreResult AppendRecord(Program& p, const std::string& record, int& n) {
+StoreResult AppendRecord(DatafileContext& p, const std::string& record, int& n) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
     DatafileHold hold(p);  // from the count to the write
@@ -459,7 +459,7 @@ StoreResult AppendRecord(Program& p, const std::string& record, int& n) {
 
 }  // namespace
 
-StoreResult StoreRecord(Program& p, StoreAs as) {
+StoreResult StoreRecord(DatafileContext& p, StoreAs as) {
     RecordState& r = p.records;
     if (r.CurrentRecord == 0) return StoreResult::Stored;
     std::string record = JoinValues(p.fields);
@@ -486,7 +486,7 @@ StoreResult StoreRecord(Program& p, StoreAs as) {
     return result;
 }
 
-void LoadCurrentRecord(Program& p) {
+void LoadCurrentRecord(DatafileContext& p) {
     RecordState& r = p.records;
     r.ShownRecord = 0;
     r.RecordClean = true;
@@ -500,7 +500,7 @@ void LoadCurrentRecord(Program& p) {
     if (r.StoredRecord.empty() && r.CurrentRecord > r.NextRecordNumber) r.CurrentRecord = r.NextRecordNumber;
 }
 
-void SplitStoredRecord(Program& p) {
+void SplitStoredRecord(DatafileContext& p) {
     RecordState& r = p.records;
     if (r.CurrentRecord == r.ShownRecord) return;
     SplitRecord(p, r.StoredRecord);
@@ -513,7 +513,7 @@ namespace {
 // move again; this many times at most.
 constexpr int kDeleteAttempts = 4;
 
-DeleteResult DeleteChecked(Program& p, int n, std::string_view expected) {
+DeleteResult DeleteChecked(DatafileContext& p, int n, std::string_view expected) {
     RecordState& r = p.records;
     const int L = p.fields.RecordLength;
     DatafileHold hold(p);  // the move and the blanking are one change
@@ -558,7 +558,7 @@ DeleteResult DeleteChecked(Program& p, int n, std::string_view expected) {
 
 }  // namespace
 
-DeleteResult DeleteStoredRecord(Program& p, int n, std::string_view expected) {
+DeleteResult DeleteStoredRecord(DatafileContext& p, int n, std::string_view expected) {
     DeleteResult result;
     try {
         result = DeleteChecked(p, n, expected);
@@ -570,7 +570,7 @@ DeleteResult DeleteStoredRecord(Program& p, int n, std::string_view expected) {
     return result;
 }
 
-bool SyncRecordFile(Program& p) {
+bool SyncRecordFile(DatafileContext& p) {
     p.records.SyncLater = false;
     try {
         if (p.records.file.IsOpen() && p.records.file.Writable()) p.records.file.Sync();
@@ -580,7 +580,7 @@ bool SyncRecordFile(Program& p) {
     return true;
 }
 
-void InitOrder(Program& p, int count) {
+void InitOrder(DatafileContext& p, int count) {
     std::vector<int>& order = p.records.order;
     order.assign(static_cast<size_t>(std::max(count, 0)) + 1, 0);
     for (int i = 1; i <= count; ++i) order[static_cast<size_t>(i)] = i;

@@ -12,7 +12,7 @@
 
 namespace vora {
 
-struct Program;
+struct DatafileContext;
 struct FieldTable;
 
 // How the RecordFile was opened, or why it was not.
@@ -34,8 +34,8 @@ constexpr bool Opened(RecordFileOpen how) {
 // Opens DatafileName + ".QBX" (created when missing), counts it, fills the
 // record order and empties the cache. A file opened for reading sets
 // RecordState::ReadOnly. Throws platform::IoError when reading fails.
-RecordFileOpen OpenRecordFile(Program& p);
-void CloseRecordFile(Program& p);
+RecordFileOpen OpenRecordFile(DatafileContext& p);
+void CloseRecordFile(DatafileContext& p);
 
 // The record count + 1 of `file`: blank records (blanks and NULs only) and
 // a partial record at its end do not count. With `cutTail` (only while
@@ -43,10 +43,10 @@ void CloseRecordFile(Program& p);
 int CountRecords(platform::File& file, int recordLength, bool cutTail = false);
 // The same for the open RecordFile; also refreshes NextRecordNumber. The
 // new record on screen stays the new one when another copy added records.
-int CountRecords(Program& p);
+int CountRecords(DatafileContext& p);
 
 // Record n (RecordLength bytes), or empty beyond the last record.
-std::string GetRecord(Program& p, int n);
+std::string GetRecord(DatafileContext& p, int n);
 
 // Writes record n; an empty `record` is built from the field values. When n
 // is NextRecordNumber the record goes right after the last one and n is set
@@ -54,14 +54,14 @@ std::string GetRecord(Program& p, int n);
 // 1..MaxRecords or past the record after the last, and when the file holds
 // more records than can be written. Throws platform::IoError when the write
 // fails; a failed append leaves the file as it was.
-bool PutRecord(Program& p, std::string record, int& n);
+bool PutRecord(DatafileContext& p, std::string record, int& n);
 
 // Writes `records`, a whole number of records, over the stored records from
 // `first` on: a batch pass stores a run of consecutive records this way, in
 // pieces of up to 4 MB that a kill leaves wholly old or wholly new. Every
 // write recounts first. Throws platform::IoError when a write fails (the
 // pieces before it stay).
-void PutRecordRun(Program& p, int first, std::string_view records);
+void PutRecordRun(DatafileContext& p, int first, std::string_view records);
 
 // Runs of stored records rewritten as one change, synced once (a replace
 // pass): each run goes into the datafile's journal as it comes, and all are
@@ -70,32 +70,32 @@ void PutRecordRun(Program& p, int first, std::string_view records);
 // the disk) changes nothing. Throws platform::IoError.
 class RecordRunBatch {
 public:
-    explicit RecordRunBatch(Program& p);
+    explicit RecordRunBatch(DatafileContext& p);
     bool locked() const { return hold_.ok(); }
     void Add(int first, std::string_view records);
     void Commit();
 
 private:
-    Program& p_;
+    DatafileContext& p_;
     DatafileHold hold_;
     JournalBatch journal_;
 };
 
 // Empties the block cache: the records are read from the file again.
-void ForgetCachedRecords(Program& p);
+void ForgetCachedRecords(DatafileContext& p);
 
 // Removes the stored records from `first` on, in one cut of the file.
 // Throws platform::IoError.
-void CutRecordsFrom(Program& p, int first);
+void CutRecordsFrom(DatafileContext& p, int first);
 
 // Record n as a view into the block cache, valid until the next record
 // access; empty beyond the last record. For passes over many records.
-std::string_view PeekRecord(Program& p, int n);
+std::string_view PeekRecord(DatafileContext& p, int n);
 
 // The field values joined at their widths.
 std::string JoinValues(const FieldTable& t);
 // Cuts `record` into the field values; empty gives blanks.
-void SplitRecord(Program& p, const std::string& record);
+void SplitRecord(DatafileContext& p, const std::string& record);
 
 // What a write found. Other copies of the program may share the datafile,
 // so every write first checks, holding the datafile's lock, that the file is
@@ -116,41 +116,41 @@ enum class StoreResult {
 
 // Whether the open RecordFile is still the file that has its name: same
 // device and inode, not removed. Throws platform::IoError.
-bool RecordFileInPlace(Program& p);
+bool RecordFileInPlace(DatafileContext& p);
 // Whether the ScreenFile that has the name holds the layout the records
 // are read in (a new design saved by another copy does not).
-bool LayoutInPlace(Program& p);
+bool LayoutInPlace(DatafileContext& p);
 // Whether a write may go ahead: the file in place, counted afresh, within
 // the record limit. Stored when it may; else FileReplaced, TooManyRecords
 // or WriteFailed (the file could not be examined).
-StoreResult CheckRecordFile(Program& p);
+StoreResult CheckRecordFile(DatafileContext& p);
 // Whether the open RecordFile holds more records than can be written.
-bool BeyondRecordLimit(const Program& p);
+bool BeyondRecordLimit(const DatafileContext& p);
 
 // Record n read from the file itself, not from the cache; empty when the
 // file does not hold it whole. Throws platform::IoError.
-std::string ReadStoredRecord(Program& p, int n);
+std::string ReadStoredRecord(DatafileContext& p, int n);
 // Up to `count` whole records from `first` on, read from the file itself
 // and counted afresh. Throws platform::IoError.
-std::string ReadStoredRecords(Program& p, int first, int count);
+std::string ReadStoredRecords(DatafileContext& p, int first, int count);
 
 // Writes `record` over stored record n, provided record n in the file is
 // still `expected` (the bytes read when it was shown).
-StoreResult RewriteRecord(Program& p, int n, std::string_view expected, std::string record);
+StoreResult RewriteRecord(DatafileContext& p, int n, std::string_view expected, std::string record);
 
 // Writes the field values as the current record, or appends them when the
 // current record is the new one (which then becomes a stored record). As a
 // new record they go right after the records the file holds when written.
 enum class StoreAs { Shown, NewRecord };
-StoreResult StoreRecord(Program& p, StoreAs as = StoreAs::Shown);
+StoreResult StoreRecord(DatafileContext& p, StoreAs as = StoreAs::Shown);
 
 // StoredRecord read afresh for CurrentRecord, to be split into the fields.
 // The new record is counted afresh (it follows records added meanwhile),
 // and a record that is no longer in the file gives the new record.
-void LoadCurrentRecord(Program& p);
+void LoadCurrentRecord(DatafileContext& p);
 // Splits StoredRecord into the field values unless the current record is
 // already the one shown (its edits are kept then).
-void SplitStoredRecord(Program& p);
+void SplitStoredRecord(DatafileContext& p);
 
 // Deletes record n by moving the last record into its place, then blanking
 // the last one. Record n must still be `expected` in the file; the last
@@ -167,13 +167,13 @@ enum class DeleteResult {
     Unfinished,      // other writes kept coming between: record n holds a
                      // copy of a record that is still in the file as well
 };
-DeleteResult DeleteStoredRecord(Program& p, int n, std::string_view expected);
+DeleteResult DeleteStoredRecord(DatafileContext& p, int n, std::string_view expected);
 
 // Ends RecordState::SyncLater: the records written so far are put on the
 // disk. False when the disk reports a failure.
-bool SyncRecordFile(Program& p);
+bool SyncRecordFile(DatafileContext& p);
 
 // Fills the record order table with 1..count.
-void InitOrder(Program& p, int count);
+void InitOrder(DatafileContext& p, int count);
 
 }  // namespace vora

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/program.h"
+#include "datafile/datafile_context.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/record_file.h"
 
@@ -29,7 +29,7 @@ void Forget(HistoryState& h) {
 }
 
 // The history cannot be kept (its files cannot be written): it ends.
-void Lose(Program& p) {
+void Lose(DatafileContext& p) {
     HistoryState& h = p.history;
     Forget(h);
     h.lost = true;
@@ -54,7 +54,7 @@ std::string Named(const HistoryStep& s) {
 // number of each piece's first record and its bytes, and stops the walk by
 // returning false.
 template <class Visit>
-bool EachPiece(Program& p, platform::File& side, const HistoryRun& run, bool undoSide, Visit visit) {
+bool EachPiece(DatafileContext& p, platform::File& side, const HistoryRun& run, bool undoSide, Visit visit) {
     const int L = p.fields.RecordLength;
     const int perPiece = std::max(1, static_cast<int>(kPieceBytes / static_cast<size_t>(L)));
     const int64_t start = undoSide ? run.before : run.after;
@@ -68,7 +68,7 @@ bool EachPiece(Program& p, platform::File& side, const HistoryRun& run, bool und
 
 // Writes one side of `step` (the bytes before it for an undo) once every
 // record it touches still holds the other side, all holding the lock.
-UndoOutcome Apply(Program& p, const HistoryStep& step, bool undo) {
+UndoOutcome Apply(DatafileContext& p, const HistoryStep& step, bool undo) {
     HistoryState& h = p.history;
     RecordState& r = p.records;
     const size_t L = static_cast<size_t>(p.fields.RecordLength);
@@ -147,14 +147,14 @@ UndoOutcome Apply(Program& p, const HistoryStep& step, bool undo) {
 }
 
 // The outcome of an undo that met another copy's rewrite of the datafile.
-void EndIfReplaced(Program& p, const UndoOutcome& out) {
+void EndIfReplaced(DatafileContext& p, const UndoOutcome& out) {
     if (out.result != UndoResult::FileReplaced) return;
     EndHistory(p, "the datafile was replaced or removed by another user");
 }
 
 }  // namespace
 
-void OpenHistory(Program& p) {
+void OpenHistory(DatafileContext& p) {
     HistoryState& h = p.history;
     Forget(h);
     h.open = 0;
@@ -163,19 +163,19 @@ void OpenHistory(Program& p) {
     h.endNoteFor.clear();
 }
 
-void CloseHistory(Program& p) {
+void CloseHistory(DatafileContext& p) {
     Forget(p.history);
     p.history.open = 0;
 }
 
-void EndHistory(Program& p, std::string why) {
+void EndHistory(DatafileContext& p, std::string why) {
     HistoryState& h = p.history;
     Forget(h);
     h.endNote = std::move(why);
     h.endNoteFor = p.settings.DatafileName;
 }
 
-void BeginChange(Program& p, std::string what) {
+void BeginChange(DatafileContext& p, std::string what) {
     HistoryState& h = p.history;
     if (h.open++ > 0) return;
     h.recording = HistoryStep{};
@@ -183,7 +183,7 @@ void BeginChange(Program& p, std::string what) {
     h.lost = false;
 }
 
-void EndChange(Program& p) {
+void EndChange(DatafileContext& p) {
     HistoryState& h = p.history;
     if (h.open == 0 || --h.open > 0) return;
     HistoryStep step = std::move(h.recording);
@@ -193,21 +193,21 @@ void EndChange(Program& p) {
     h.done = h.steps.size();
 }
 
-ChangeStep::ChangeStep(Program& p, std::string what) : p_(p) { BeginChange(p, std::move(what)); }
+ChangeStep::ChangeStep(DatafileContext& p, std::string what) : p_(p) { BeginChange(p, std::move(what)); }
 ChangeStep::~ChangeStep() { EndChange(p_); }
 void ChangeStep::Name(std::string what) { NameChange(p_, std::move(what)); }
 
-void NameChange(Program& p, std::string what) {
+void NameChange(DatafileContext& p, std::string what) {
     if (p.history.open > 0) p.history.recording.what = std::move(what);
 }
 
-int ChangedRecords(const Program& p) {
+int ChangedRecords(const DatafileContext& p) {
     int n = 0;
     for (const HistoryRun& run : p.history.recording.runs) n += run.count;
     return n;
 }
 
-void RecordRun(Program& p, int first, std::string_view before, std::string_view after, int countBefore,
+void RecordRun(DatafileContext& p, int first, std::string_view before, std::string_view after, int countBefore,
                int countAfter) {
     HistoryState& h = p.history;
     const int L = p.fields.RecordLength;
@@ -258,7 +258,7 @@ void RecordRun(Program& p, int first, std::string_view before, std::string_view 
     }
 }
 
-UndoOutcome UndoChange(Program& p) {
+UndoOutcome UndoChange(DatafileContext& p) {
     HistoryState& h = p.history;
     if (h.done == 0) {
         UndoOutcome out;
@@ -271,7 +271,7 @@ UndoOutcome UndoChange(Program& p) {
     return out;
 }
 
-UndoOutcome RedoChange(Program& p) {
+UndoOutcome RedoChange(DatafileContext& p) {
     HistoryState& h = p.history;
     if (h.done >= h.steps.size()) return UndoOutcome{};
     UndoOutcome out = Apply(p, h.steps[h.done], false);

@@ -11,23 +11,23 @@
 
 namespace vora {
 
-struct Program;
+struct DatafileContext;
 
 // A datafile opened: its history starts empty. The note of a history ended
 // by a sort stays when the sorted datafile is the one opened again.
-void OpenHistory(Program& p);
+void OpenHistory(DatafileContext& p);
 // The datafile closed: the history goes with it.
-void CloseHistory(Program& p);
+void CloseHistory(DatafileContext& p);
 // A change that cannot be undone (a sort): the history ends, and `why`
 // says so when Ctrl-U reaches it.
-void EndHistory(Program& p, std::string why);
+void EndHistory(DatafileContext& p, std::string why);
 
 // Opens a step for a command for its scope; nested steps are part of the
 // outermost one (an import saves record after record). `what` names the
 // change in the note; empty: "record N added" or "record N changed".
 class ChangeStep {
 public:
-    explicit ChangeStep(Program& p, std::string what = {});
+    explicit ChangeStep(DatafileContext& p, std::string what = {});
     ~ChangeStep();
     // Names the change once it is known (how many records a pass replaced).
     void Name(std::string what);
@@ -35,20 +35,20 @@ public:
     ChangeStep& operator=(const ChangeStep&) = delete;
 
 private:
-    Program& p_;
+    DatafileContext& p_;
 };
 // The same without a scope: a step that lasts across loop rounds.
-void BeginChange(Program& p, std::string what = {});
-void EndChange(Program& p);
+void BeginChange(DatafileContext& p, std::string what = {});
+void EndChange(DatafileContext& p);
 // Names the step being recorded; how many records its runs hold so far.
-void NameChange(Program& p, std::string what);
-int ChangedRecords(const Program& p);
+void NameChange(DatafileContext& p, std::string what);
+int ChangedRecords(const DatafileContext& p);
 
 // Records that records first.. held `before` and now hold `after` (equal
 // sizes; a record not in the file either time is blank), the file's count
 // having gone from countBefore to countAfter. Nothing unless a step is
 // open. Called by the writes, right after they wrote.
-void RecordRun(Program& p, int first, std::string_view before, std::string_view after, int countBefore,
+void RecordRun(DatafileContext& p, int first, std::string_view before, std::string_view after, int countBefore,
                int countAfter);
 
 enum class UndoResult {
@@ -69,7 +69,7 @@ struct UndoOutcome {
 };
 
 // Ctrl-U: the last step done, undone. Ctrl-R: the last step undone, done again.
-UndoOutcome UndoChange(Program& p);
-UndoOutcome RedoChange(Program& p);
+UndoOutcome UndoChange(DatafileContext& p);
+UndoOutcome RedoChange(DatafileContext& p);
 
 }  // namespace vora

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "app/program.h"
 #include "datafile/calc_file.h"
+#include "datafile/datafile_context.h"
 #include "datafile/design_switch.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -111,7 +111,7 @@ bool AllFF(std::string_view text) {
 
 }  // namespace
 
-void DimFieldTable(Program& p, int capacity) { ResizeTable(p.fields, capacity); }
+void DimFieldTable(DatafileContext& p, int capacity) { ResizeTable(p.fields, capacity); }
 
 bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose) {
     ItemReader in(bytes);
@@ -203,7 +203,7 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     return true;
 }
 
-bool LoadScreenFile(Program& p, LoadPurpose purpose) {
+bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose) {
     const std::string& base = p.settings.DatafileName;
     // A design switch cut off by an interruption is finished first, so the
     // files read belong together; one another copy is making is waited for.
@@ -228,7 +228,7 @@ long MacroSectionOffset(std::string_view bytes, int fieldCount) {
     return static_cast<long>(pos) - 1;
 }
 
-long MacroSectionOffset(Program& p) {
+long MacroSectionOffset(DatafileContext& p) {
     auto bytes = platform::ReadWholeFile(p.settings.DatafileName + ".SCR");
     if (!bytes) return 0;
     return MacroSectionOffset(*bytes, p.fields.FieldCount);

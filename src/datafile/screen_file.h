@@ -6,17 +6,17 @@
 
 namespace vora {
 
-struct Program;
+struct DatafileContext;
 struct FieldTable;
 
 enum class LoadPurpose { DataEntry, Designer };
 
 // Allocates every per-field array with indices 0 to `capacity`, emptied.
-void DimFieldTable(Program& p, int capacity);
+void DimFieldTable(DatafileContext& p, int capacity);
 
 // Reads DatafileName + ".SCR" into the FieldTable, then the CalcFile.
 // False when either cannot be read or the ScreenFile is malformed.
-bool LoadScreenFile(Program& p, LoadPurpose purpose = LoadPurpose::DataEntry);
+bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose = LoadPurpose::DataEntry);
 
 // Parses ScreenFile bytes into `table` (capacity as `purpose` asks).
 // Returns false for a malformed file; `tooMany` is set to the capacity when
@@ -24,7 +24,7 @@ bool LoadScreenFile(Program& p, LoadPurpose purpose = LoadPurpose::DataEntry);
 bool ParseScreenFile(std::string_view bytes, FieldTable& table, LoadPurpose purpose);
 
 // Byte offset from which the macro lines of the ScreenFile are searched.
-long MacroSectionOffset(Program& p);
+long MacroSectionOffset(DatafileContext& p);
 long MacroSectionOffset(std::string_view bytes, int fieldCount);
 
 }  // namespace vora

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/program.h"
 #include "calc/number_text.h"
+#include "datafile/field_table.h"
+#include "dates/date_context.h"
 
 namespace vora {
 namespace {
@@ -156,7 +157,7 @@ int32_t DateToDayNumber(std::string_view date, std::string_view form, int curren
     return static_cast<int32_t>(n);
 }
 
-int32_t DateToDayNumber(Program& p, std::string_view text) {
+int32_t DateToDayNumber(DateContext& p, std::string_view text) {
     return DateToDayNumber(text, p.settings.DateForm, p.clock.Now().year);
 }
 
@@ -171,7 +172,7 @@ std::string FormatDayNumber(int32_t n, std::string_view form) {
     return FormatYmd(form, year, month, static_cast<int>(r));
 }
 
-std::string FormatDayNumber(Program& p, int32_t n) { return FormatDayNumber(n, p.settings.DateForm); }
+std::string FormatDayNumber(DateContext& p, int32_t n) { return FormatDayNumber(n, p.settings.DateForm); }
 
 std::string DateFormForWidth(std::string_view form, int width) {
     std::string out(form);
@@ -179,11 +180,11 @@ std::string DateFormForWidth(std::string_view form, int width) {
     return out;
 }
 
-std::string FormatDateForWidth(Program& p, int32_t n, int width) {
+std::string FormatDateForWidth(DateContext& p, int32_t n, int width) {
     return FormatDayNumber(n, DateFormForWidth(p.settings.DateForm, width));
 }
 
-std::string TodayForWidth(Program& p, int width) {
+std::string TodayForWidth(DateContext& p, int width) {
     const platform::DateTime now = p.clock.Now();
     return FormatYmd(DateFormForWidth(p.settings.DateForm, width), now.year, now.month, now.day);
 }
@@ -229,7 +230,7 @@ bool DateFitsForm(std::string_view text, std::string_view form, int currentYear)
     return DateToDayNumber(text, form, currentYear) == n;
 }
 
-std::string NormaliseDateValue(Program& p, const std::string& value) {
+std::string NormaliseDateValue(DateContext& p, const std::string& value) {
     if (TrimBlanks(value).empty() || !DateFitsForm(value, p.settings.DateForm, p.clock.Now().year)) return value;
     const int width = static_cast<int>(value.size());
     return FitToWidth(FormatDateForWidth(p, DateToDayNumber(p, value), width), width);
@@ -255,7 +256,7 @@ void DateSortKey(std::string_view form, std::vector<std::string>& values) {
     for (std::string& v : values) v = Cut(v, year) + Cut(v, month) + Cut(v, day);
 }
 
-void DateSortKey(Program& p, std::vector<std::string>& values) { DateSortKey(p.settings.DateForm, values); }
+void DateSortKey(DateContext& p, std::vector<std::string>& values) { DateSortKey(p.settings.DateForm, values); }
 
 bool IsDateBlock(std::string_view block) {
     while (!block.empty() && block.front() == ' ') block.remove_prefix(1);

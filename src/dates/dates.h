@@ -11,7 +11,7 @@
 
 namespace vora {
 
-struct Program;
+struct DateContext;
 struct FieldTable;
 
 // Reads date text laid out by `form`. Short components are aligned to the
@@ -22,20 +22,20 @@ struct FieldTable;
 // adds the whole year. Never fails; results beyond 32 bits are clamped.
 int32_t DateToDayNumber(std::string_view text, std::string_view form, int currentYear);
 // The same in the program's date format and this year.
-int32_t DateToDayNumber(Program& p, std::string_view text);
+int32_t DateToDayNumber(DateContext& p, std::string_view text);
 
 // The date of a day number written in `form`; empty for 0 or below.
 std::string FormatDayNumber(int32_t dayNumber, std::string_view form);
-std::string FormatDayNumber(Program& p, int32_t dayNumber);
+std::string FormatDayNumber(DateContext& p, int32_t dayNumber);
 
 // The date format for a field: "YYYY" becomes "YY" when the format is
 // longer than the field.
 std::string DateFormForWidth(std::string_view form, int width);
 // A day number written for a field of `width` characters.
-std::string FormatDateForWidth(Program& p, int32_t dayNumber, int width);
+std::string FormatDateForWidth(DateContext& p, int32_t dayNumber, int width);
 
 // Today's date (from the clock) in the date format fitted to `width`.
-std::string TodayForWidth(Program& p, int width);
+std::string TodayForWidth(DateContext& p, int width);
 
 // A date form the rules above read back as it was written: a year ("YYYY"
 // or "YY"), a month ("MM") and a day ("DD"), each once and in any order,
@@ -57,7 +57,7 @@ bool DateFitsForm(std::string_view text, std::string_view form, int currentYear)
 // left-aligned at the value's width. A blank value stays blank, and so does
 // a value that does not fit the date format: it is never turned into some
 // other date.
-std::string NormaliseDateValue(Program& p, const std::string& value);
+std::string NormaliseDateValue(DateContext& p, const std::string& value);
 
 // "Reformat date": the text after the last "/" or "-" moves to the front,
 // followed by that separator and the text before it (12/31/1990 becomes
@@ -68,7 +68,7 @@ std::string ReformatDate(const std::string& value);
 // Sort keys for date values: each value becomes its year, month and day
 // components, cut at the columns of the date format shortened to the length
 // of the first value.
-void DateSortKey(Program& p, std::vector<std::string>& values);
+void DateSortKey(DateContext& p, std::vector<std::string>& values);
 void DateSortKey(std::string_view form, std::vector<std::string>& values);
 
 // A calculation block that is the single line DATE (any case, leading blanks

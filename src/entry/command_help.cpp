@@ -15,31 +15,10 @@ constexpr std::array<int, 5> kWidths{3, 17, 19, 14, 13};
 // Single-line box characters of code page 437.
 constexpr char kHorizontal = '\xC4', kVertical = '\xB3';
 
-// The name of each function key's command, as the help screen lists it.
-struct HelpName {
-    uint8_t code;
-    const char* name;
-};
-constexpr HelpName kHelpNames[] = {
-    {key::F1, "Save record"},          {key::ShiftF1, "Restore old record"}, {key::AltF1, "Show commands"},
-    {key::CtrlF1, "Copy record"},      {key::F2, "Calculate fields"},        {key::ShiftF2, "Toggle Autocalc"},
-    {key::AltF2, "Calculate all"},     {key::CtrlF2, "Calculator"},          {key::F3, "Set search"},
-    {key::ShiftF3, "Search/Replace"},  {key::AltF3, "Clear search"},         {key::F4, "Search"},
-    {key::ShiftF4, "Create Report"},   {key::AltF4, "Show Report"},          {key::F5, "Add new record"},
-    {key::ShiftF5, "Import a datafile"}, {key::AltF5, "Invoke action"},      {key::CtrlF5, "Delete record"},
-    {key::F6, "Set List/Sort"},        {key::ShiftF6, "Use default list"},   {key::AltF6, "Clr List/Total"},
-    {key::CtrlF6, "Set total"},        {key::F7, "Transfer Select"},         {key::ShiftF7, "Transfer Record"},
-    {key::AltF7, "Export record"},     {key::CtrlF7, "Pause/Resume"},        {key::F8, "Dial the phone"},
-    {key::ShiftF8, "Reformat date"},   {key::AltF8, "Sort datafile"},        {key::CtrlF8, "New Drive/Dir"},
-    {key::F9, "Formfill"},             {key::AltF9, "Choose macro"},         {key::CtrlF9, "Record macro"},
-    {key::F10, "Display menu"},        {key::ShiftF10, "Open new datafile"}, {key::AltF10, "Dos Shell"},
-    {key::CtrlF10, "Memory report"},
-};
-
+// The name of a key's command, as the command table gives it.
 std::string HelpText(uint8_t code) {
-    for (const HelpName& h : kHelpNames)
-        if (h.code == code) return h.name;
-    return "";
+    const EntryCommand* command = FindEntryCommand(code);
+    return command ? command->name : "";
 }
 
 std::string Cell(std::string text, int width) {

@@ -252,62 +252,67 @@ void PreviousFieldKey(Program& p) { GoTo(p, PreviousWithWidth(p, p.entry.Current
 
 const std::vector<EntryCommand>& EntryCommands() {
     static const std::vector<EntryCommand> table = {
-        {key::F1, Save, false},
-        {key::ShiftF1, Restore, false},
-        {key::AltF1, CommandKeyHelpCommand, false},
-        {key::CtrlF1, CopyRecord, false},
-        {key::F2, Staying<CalculateFieldsKey>, false},
-        {key::ShiftF2, ToggleAutocalc, false},
-        {key::AltF2, Staying<CalculateAllKey>, false},
-        {key::CtrlF2, Staying<Calculator>, false},
-        {key::F3, SetSearch, false},
-        {key::ShiftF3, ReplaceCommand, false},
-        {key::AltF3, ClearSearchCommand, false},
-        {key::F4, SearchCommand, false},
-        {key::ShiftF4, CreateReportCommand, false},
-        {key::AltF4, ShowReportCommand, false},
-        {key::F5, AddRecord, true},
-        {key::ShiftF5, ImportIntoDatafile, false},
-        {key::AltF5, InvokeActionCommand, false},
-        {key::CtrlF5, Delete, false},
-        {key::F6, SetListSortKey, false},
-        {key::ShiftF6, UseDefaultListKey, false},
-        {key::AltF6, ClearListTotalKey, false},
-        {key::CtrlF6, SetTotalKey, false},
-        {key::F7, TransferCommand, false},
-        {key::ShiftF7, TransferSelectCommand, false},
-        {key::AltF7, ExportCommand, false},
-        {key::CtrlF7, Staying<PauseResume>, false},
-        {key::F8, Dial, false},
-        {key::ShiftF8, Staying<ReformatDateKey>, false},
-        {key::AltF8, SortDatafileCommand, false},  // asks the save question after its warning
-        {key::CtrlF8, NewDriveDirectory, false},
-        {key::AltF9, ChooseMacroCommand, false},
-        // Ctrl-F9 starts and ends a recording inside GetKey; it has no command here.
-        {key::F9, FormFillCommand, false},
-        {key::F10, EntryMenuCommand, false},
-        {key::ShiftF10, OpenNewDatafile, false},  // asks the save question after its picker
-        {key::AltF10, Staying<DosShellCommand>, false},
-        {key::CtrlF10, Staying<MemoryReport>, false},
-        {key::Up, Up, false},
-        {key::Down, Down, false},
-        {key::Home, Home, false},
-        {key::Left, Left, false},
-        {key::Right, Right, false},
-        {key::PgUp, PrevRecord, true},
-        {key::PgDn, NextRecord, true},
-        {key::Ins, ToggleInsertMode, false},
-        {key::Del, Staying<DeleteUnderCursor>, false},
+        {key::F1, "Save record", "Save     F1", Save, false},
+        {key::ShiftF1, "Restore old record", "Restore", Restore, false},
+        {key::AltF1, "Show commands", "", CommandKeyHelpCommand, false},
+        {key::CtrlF1, "Copy record", "Copy", CopyRecord, false},
+        {key::F2, "Calculate fields", "Field calculate  F2", Staying<CalculateFieldsKey>, false},
+        {key::ShiftF2, "Toggle Autocalc", "", ToggleAutocalc, false},
+        {key::AltF2, "Calculate all", "Record calculate", Staying<CalculateAllKey>, false},
+        {key::CtrlF2, "Calculator", "Calculator       CTRL F2", Staying<Calculator>, false},
+        {key::F3, "Set search", "", SetSearch, false},
+        {key::ShiftF3, "Search/Replace", "", ReplaceCommand, false},
+        {key::AltF3, "Clear search", "Clear query   ALT F3 ", ClearSearchCommand, false},
+        {key::F4, "Search", "Find first/next   F4", SearchCommand, false},
+        {key::ShiftF4, "Create Report", "Get Report  SHIFT F4", CreateReportCommand, false},
+        {key::AltF4, "Show Report", "Toggle report ALT F4", ShowReportCommand, false},
+        {key::F5, "Add new record", "Add new  F5", AddRecord, true},
+        {key::ShiftF5, "Import a datafile", "Import", ImportIntoDatafile, false},
+        {key::AltF5, "Invoke action", "Actionfile    ALT F5", InvokeActionCommand, false},
+        {key::CtrlF5, "Delete record", "Delete", Delete, false},
+        {key::F6, "Set List/Sort", "", SetListSortKey, false},
+        {key::ShiftF6, "Use default list", "", UseDefaultListKey, false},
+        {key::AltF6, "Clr List/Total", "", ClearListTotalKey, false},
+        {key::CtrlF6, "Set total", "", SetTotalKey, false},
+        {key::F7, "Transfer Select", "", TransferCommand, false},
+        {key::ShiftF7, "Transfer Record", "Transfer F7", TransferSelectCommand, false},
+        {key::AltF7, "Export record", "Export", ExportCommand, false},
+        {key::CtrlF7, "Pause/Resume", "", Staying<PauseResume>, false},
+        {key::F8, "Dial the phone", "Dial Phone    F8", Dial, false},
+        {key::ShiftF8, "Reformat date", "", Staying<ReformatDateKey>, false},
+        {key::AltF8, "Sort datafile", "Sort datafile", SortDatafileCommand, false},  // asks the save question after its warning
+        {key::CtrlF8, "New Drive/Dir", "", NewDriveDirectory, false},
+        {key::AltF9, "Choose macro", "Choose macro  ALT F9", ChooseMacroCommand, false},
+        {key::CtrlF9, "Record macro", "Record macro CTRL F9", nullptr, false},  // started and ended inside GetKey
+        {key::F9, "Formfill", "", FormFillCommand, false},
+        {key::F10, "Display menu", "", EntryMenuCommand, false},
+        {key::ShiftF10, "Open new datafile", "", OpenNewDatafile, false},  // asks the save question after its picker
+        {key::AltF10, "Dos Shell", "DOS shell     ALT F10", Staying<DosShellCommand>, false},
+        {key::CtrlF10, "Memory report", "", Staying<MemoryReport>, false},
+        {key::Up, "", "", Up, false},
+        {key::Down, "", "", Down, false},
+        {key::Home, "", "", Home, false},
+        {key::Left, "", "", Left, false},
+        {key::Right, "", "", Right, false},
+        {key::PgUp, "", "", PrevRecord, true},
+        {key::PgDn, "", "", NextRecord, true},
+        {key::Ins, "", "", ToggleInsertMode, false},
+        {key::Del, "", "", Staying<DeleteUnderCursor>, false},
     };
     return table;
 }
 
-Next DispatchCommand(Program& p, uint8_t code) {
+const EntryCommand* FindEntryCommand(uint8_t code) {
     const auto& table = EntryCommands();
     auto it = std::find_if(table.begin(), table.end(), [code](const EntryCommand& c) { return c.code == code; });
-    if (it == table.end()) return Next::Stay;
-    if (it->asksSave && !AskSaveBeforeLeaving(p)) return Next::Stay;
-    return it->run(p);
+    return it == table.end() ? nullptr : &*it;
+}
+
+Next DispatchCommand(Program& p, uint8_t code) {
+    const EntryCommand* command = FindEntryCommand(code);
+    if (command == nullptr || command->run == nullptr) return Next::Stay;
+    if (command->asksSave && !AskSaveBeforeLeaving(p)) return Next::Stay;
+    return command->run(p);
 }
 
 }  // namespace vora

@@ -1,5 +1,6 @@
 // The command keys of the data entry screen, one line each in a table that
-// the loop dispatches by extended key code.
+// the loop dispatches by extended key code, and that gives each command its
+// name on the command key help and its item in the F10 menu.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,16 @@ struct Program;
 
 struct EntryCommand {
     uint8_t code;             // extended scan code
-    Next (*run)(Program& p);  // what the loop does next
+    const char* name;         // as the command key help lists it; "" for the movement keys
+    const char* menuItem;     // its item in the F10 menu; "" when the menu has none
+    Next (*run)(Program& p);  // what the loop does next; null when GetKey has already acted
     bool asksSave;            // the save question comes first when the record is unsaved
 };
 
 const std::vector<EntryCommand>& EntryCommands();
+
+// The entry of an extended key, or null when the key has no command.
+const EntryCommand* FindEntryCommand(uint8_t code);
 
 // Enter: the next field (after the last comes the first), at its start.
 void NextFieldKey(Program& p);

@@ -1,5 +1,6 @@
 #include "entry/entry_menu.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ enum BarItem { kRecords = 1, kQueryReport, kCalculate, kFormfill, kMisc };
 
 constexpr int kRecordMacroCode = key::CtrlF9;
 
+// The item of a command, as the command table names it.
+std::string Item(int code) { return FindEntryCommand(static_cast<uint8_t>(code))->menuItem; }
+
+// The items of commands, in order, and then `more`.
+std::vector<std::string> Items(std::span<const int> codes, std::vector<std::string> more = {}) {
+    std::vector<std::string> items;
+    for (const int code : codes) items.push_back(Item(code));
+    items.insert(items.end(), more.begin(), more.end());
+    return items;
+}
+
 // A pull-down item's result: a command to hand back, or stay open on an item.
 struct ItemResult {
     int code = 0;    // non-zero: close the menu with this command
@@ -29,9 +41,8 @@ struct ItemResult {
 };
 
 int RecordsPullDown(Program& p, int& last) {
-    static const std::vector<std::string> items = {"Add new  F5", "Save     F1", "Delete", "Copy",
-                                                   "Restore",     "Import",      "Export", "Transfer F7"};
     static const int codes[] = {key::F5, key::F1, key::CtrlF5, key::CtrlF1, key::ShiftF1, key::ShiftF5, key::AltF7, key::ShiftF7};
+    static const std::vector<std::string> items = Items(codes);
     OpenPullDown(p, items, 3, 10, 5);
     const int item = PullDownChoice(p, items, last);
     CloseWindow(p);
@@ -39,7 +50,7 @@ int RecordsPullDown(Program& p, int& last) {
 }
 
 ItemResult QueryItem(Program& p, int item) {
-    static const int codes[] = {key::ShiftF4, key::AltF4};  // "Get Report  SHIFT F4", "Toggle report ALT F4"
+    static const int codes[] = {key::ShiftF4, key::AltF4};
     ItemResult r;
     if (item <= 4) {
         r.code = QueryMenuItem(p, item, r.stayOn);
@@ -57,9 +68,8 @@ ItemResult QueryItem(Program& p, int item) {
 
 int QueryPullDown(Program& p, int& last) {
     static const std::vector<std::string> items = {
-        "Query input",          "Clear query   ALT F3 ", "Replace data",  "Find first/next   F4",
-        "Get Report  SHIFT F4", "Toggle report ALT F4",  "Define report", "Save setup",
-        "Load setup"};
+        "Query input",      Item(key::AltF3), "Replace data",  Item(key::F4), Item(key::ShiftF4),
+        Item(key::AltF4), "Define report",  "Save setup",    "Load setup"};
     OpenPullDown(p, items, 3, 11, 24);
     int code = 0;
     for (;;) {
@@ -79,15 +89,14 @@ int QueryPullDown(Program& p, int& last) {
 std::string AutocalcLabel(const Program& p) { return std::string("Autocalc ") + (p.calc.Autocalc ? " ON" : "OFF"); }
 
 int CalculatePullDown(Program& p, int& last) {
-    std::vector<std::string> items = {"Field calculate  F2", "Record calculate", AutocalcLabel(p),
-                                      "Calculator       CTRL F2"};
+    std::vector<std::string> items = {Item(key::F2), Item(key::AltF2), AutocalcLabel(p), Item(key::CtrlF2)};
     OpenPullDown(p, items, 3, 6, 40);
     int code = 0;
     for (;;) {
         const int item = PullDownChoice(p, items, last);
         if (item == 0) break;
         if (item == 1 || item == 2) {
-            code = item == 1 ? 60 : 105;
+            code = item == 1 ? key::F2 : key::AltF2;
             break;
         }
         if (item == 3) {
@@ -101,10 +110,8 @@ int CalculatePullDown(Program& p, int& last) {
 }
 
 int MiscPullDown(Program& p, int& last) {
-    static const std::vector<std::string> items = {
-        "Dial Phone    F8",    "Sort datafile",        "DOS shell     ALT F10", "Choose macro  ALT F9",
-        "Record macro CTRL F9", "Actionfile    ALT F5", "New drive/directory",   "Dateform"};
     static const int codes[] = {key::F8, key::AltF8, key::AltF10, key::AltF9, kRecordMacroCode, key::AltF5};
+    static const std::vector<std::string> items = Items(codes, {"New drive/directory", "Dateform"});
     OpenPullDown(p, items, 3, 10, 65);
     int code = 0;
     for (;;) {

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "app/program.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 namespace {
 
-void Beep(Program& p) { p.console->Bell(); }
+void Beep(ScreenContext& p) { p.console->Bell(); }
 
 // The marks beside a field whose text goes on beyond its left or right end.
 constexpr uint8_t kMoreLeft = 0x11, kMoreRight = 0x10;
 
-void ShowModeCursor(Program& p) {
+void ShowModeCursor(ScreenContext& p) {
     SetCursorShape(p, p.ui.LineInsertMode ? CursorShape::HalfBlock : CursorShape::Underline);
     ShowCursor(p, true);
 }
@@ -38,12 +38,12 @@ std::string ToCapitals(std::string text) {
     return text;
 }
 
-void ToggleInsert(Program& p) {
+void ToggleInsert(ScreenContext& p) {
     p.ui.LineInsertMode = !p.ui.LineInsertMode;
     ShowModeCursor(p);
 }
 
-int EditField(Program& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
+int EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
               uint8_t doneAttr) {
     width = std::max(width, 0);
     const Window& w = TopWindow(p);

@@ -6,7 +6,7 @@
 
 namespace vora {
 
-struct Program;
+struct ScreenContext;
 
 // Cells of the edit buffer that hold no text.
 constexpr char kPadChar = '\xFF';
@@ -16,11 +16,11 @@ constexpr char kPadChar = '\xFF';
 // code of the extended key that ended the edit (handed back to the caller).
 // Leading blanks of the initial value are dropped; the edited text comes
 // back in `value`.
-int EditField(Program& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
+int EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
               uint8_t doneAttr);
 
 // Flips between overwrite and insert mode and shows the matching cursor.
-void ToggleInsert(Program& p);
+void ToggleInsert(ScreenContext& p);
 
 // Upper case the DOS way: only the letters a to z change.
 char ToCapital(char c);

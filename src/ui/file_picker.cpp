@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/program.h"
 #include "platform/files.h"
 #include "ui/edit_field.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
 #include "ui/pick_list.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 namespace {
@@ -71,7 +71,7 @@ std::string WithoutBlanksAndStars(std::string text) {
 bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
 
 // Opens the list window; its title is the directory, cut from the left to fit.
-void OpenPickerWindow(Program& p, const std::string& dir, size_t count, const FilePickerOptions& o) {
+void OpenPickerWindow(ScreenContext& p, const std::string& dir, size_t count, const FilePickerOptions& o) {
     const int row = o.row, col = o.col, maxHeight = o.maxHeight;
     const uint8_t frameAttr = o.frameAttr;
     int listHeight = static_cast<int>(count) + 2;
@@ -86,7 +86,7 @@ void OpenPickerWindow(Program& p, const std::string& dir, size_t count, const Fi
 
 }  // namespace
 
-std::string FilePicker(Program& p, std::string_view pattern, const FilePickerOptions& options) {
+std::string FilePicker(ScreenContext& p, std::string_view pattern, const FilePickerOptions& options) {
     DirectoryKeeper keeper;
     std::string name;
     for (;;) {
@@ -137,8 +137,8 @@ std::string FilePicker(Program& p, std::string_view pattern, const FilePickerOpt
     return absolute ? name : FullPath(name);
 }
 
-FilePickerOptions PickerAt(const Program& p, int row, int col) {
-    const Settings& s = p.settings;
+FilePickerOptions PickerAt(const ScreenContext& p, int row, int col) {
+    const ScreenSettings& s = p.settings;
     FilePickerOptions o;
     o.row = row;
     o.col = col;
@@ -154,6 +154,6 @@ std::string WithPatternExtension(const std::string& picked, std::string_view pat
     return FileExists(withExtension) || !FileExists(picked) ? withExtension : picked;
 }
 
-std::string PickDatafile(Program& p) { return FilePicker(p, "*.SCR", PickerAt(p, 6, 19)); }
+std::string PickDatafile(ScreenContext& p) { return FilePicker(p, "*.SCR", PickerAt(p, 6, 19)); }
 
 }  // namespace vora

@@ -9,7 +9,7 @@
 
 namespace vora {
 
-struct Program;
+struct ScreenContext;
 
 // Where the picker window stands and how it looks.
 struct FilePickerOptions {
@@ -23,13 +23,13 @@ struct FilePickerOptions {
 };
 
 // The picker at (row, col) in the program's colours, 12 rows at most.
-FilePickerOptions PickerAt(const Program& p, int row, int col);
+FilePickerOptions PickerAt(const ScreenContext& p, int row, int col);
 
 // Shows the picker window and returns the chosen file's full path. For a
 // pattern other than "*.*" the name comes back without its extension. A path
 // ending in "/" means that nothing was chosen. The current directory is the
 // same afterwards.
-std::string FilePicker(Program& p, std::string_view pattern, const FilePickerOptions& options);
+std::string FilePicker(ScreenContext& p, std::string_view pattern, const FilePickerOptions& options);
 
 // The file a picker's result names for `pattern`: a listed name comes back
 // without the pattern's extension, a typed one as it was typed (with or
@@ -38,6 +38,6 @@ std::string FilePicker(Program& p, std::string_view pattern, const FilePickerOpt
 std::string WithPatternExtension(const std::string& picked, std::string_view pattern);
 
 // The datafile picker: the ScreenFiles ("*.SCR") of the current directory.
-std::string PickDatafile(Program& p);
+std::string PickDatafile(ScreenContext& p);
 
 }  // namespace vora

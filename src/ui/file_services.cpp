@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/name_probe.h"
 #include "ui/edit_field.h"
 #include "ui/message_box.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 namespace {
@@ -124,7 +124,7 @@ std::string DriveList() {
     return list;
 }
 
-bool ChangeDirectory(Program& p, std::string_view prompt, std::string& path) {
+bool ChangeDirectory(ScreenContext& p, std::string_view prompt, std::string& path) {
     for (;;) {
         if (path.empty()) MessageBox(p, prompt, path, 67, BoxMode::Capitals);
         if (path.empty()) return false;
@@ -134,7 +134,7 @@ bool ChangeDirectory(Program& p, std::string_view prompt, std::string& path) {
     }
 }
 
-bool CheckFileName(Program& p, std::string_view name) {
+bool CheckFileName(ScreenContext& p, std::string_view name) {
     bool failed = !AcceptableFileName(name);
     if (!failed) {
         try {

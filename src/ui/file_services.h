@@ -13,7 +13,7 @@
 
 namespace vora {
 
-struct Program;
+struct ScreenContext;
 
 // DOS result codes of the directory search.
 constexpr int kDosFound = 0, kDosFileNotFound = 2, kDosNoMoreFiles = 18;
@@ -60,13 +60,13 @@ std::string DriveList();
 // Changes the current drive and directory to `path`, asking with `prompt`
 // (width 67, capitals) when it is empty or cannot be entered. Returns false
 // when the user gives an empty answer (nothing is changed then).
-bool ChangeDirectory(Program& p, std::string_view prompt, std::string& path);
+bool ChangeDirectory(ScreenContext& p, std::string_view prompt, std::string& path);
 
 // Probes whether `name` can be written: true (after the message "File
 // Create/Naming Error ! ") when it cannot. Whatever stands at the name is
 // left as it is (a FIFO or a device is not even opened); only a probe file
 // made here is removed again.
-bool CheckFileName(Program& p, std::string_view name);
+bool CheckFileName(ScreenContext& p, std::string_view name);
 
 // Figures of drive `drive` (0 the current directory's, 1 for A, 2 for B,
 // ...) in bytes; -1 when the drive is not mapped or cannot be read.

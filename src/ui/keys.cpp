@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 namespace {
@@ -13,13 +13,14 @@ namespace {
 constexpr int kMouseRefRow = 10;  // 0-based cell of the mouse reference point
 constexpr int kMouseRefCol = 40;
 
-void ShowStatus(Program& p) {
-    std::string text = p.macros.Recording ? "  Recording macro    " : ClockText(p);
+void ShowStatus(ScreenContext& p) {
+    const bool recording = p.keys.macros.recording && p.keys.macros.recording();
+    std::string text = recording ? "  Recording macro    " : ClockText(p);
     PutText(p, 25, 30, text, p.settings.TextAttr);
 }
 
 // The cells a status note covers, to be put back when the next key comes.
-std::vector<platform::Cell> ShowStatusNote(Program& p) {
+std::vector<platform::Cell> ShowStatusNote(ScreenContext& p) {
     std::vector<platform::Cell> under;
     if (p.keys.statusNote.empty()) return under;
     const std::string text = p.keys.statusNote.substr(0, 80 - kStatusNoteColumn + 1);
@@ -29,13 +30,13 @@ std::vector<platform::Cell> ShowStatusNote(Program& p) {
     return under;
 }
 
-void RestoreCells(Program& p, int row, int col, const std::vector<platform::Cell>& cells) {
+void RestoreCells(ScreenContext& p, int row, int col, const std::vector<platform::Cell>& cells) {
     for (size_t i = 0; i < cells.size(); ++i)
         PutText(p, row, col + static_cast<int>(i), std::string(1, static_cast<char>(cells[i].ch)), cells[i].attr);
 }
 
 // Turns a mouse report into a key, or nothing.
-std::optional<KeyPair> MouseKey(Program& p, const platform::MouseReport& m) {
+std::optional<KeyPair> MouseKey(ScreenContext& p, const platform::MouseReport& m) {
     KeyPair key{};
     bool any = false;
     if (m.buttons == 1) {
@@ -66,14 +67,14 @@ std::optional<KeyPair> MouseKey(Program& p, const platform::MouseReport& m) {
     return key;
 }
 
-std::optional<KeyPair> TakeMacroKey(Program& p) {
-    return p.keys.macros.takeKey ? p.keys.macros.takeKey(p) : std::nullopt;
+std::optional<KeyPair> TakeMacroKey(ScreenContext& p) {
+    return p.keys.macros.takeKey ? p.keys.macros.takeKey() : std::nullopt;
 }
 
-bool HandKeyToMacros(Program& p, KeyPair key) { return !p.keys.macros.handKey || p.keys.macros.handKey(p, key); }
+bool HandKeyToMacros(ScreenContext& p, KeyPair key) { return !p.keys.macros.handKey || p.keys.macros.handKey(key); }
 
 // Waits for a key from the keyboard or the mouse, showing the status line.
-KeyPair ReadKeyboard(Program& p) {
+KeyPair ReadKeyboard(ScreenContext& p) {
     KeyPair key{};
     // The clock is redrawn whenever the second has changed: compared for
     // difference, not order, so that it goes on past midnight.
@@ -103,7 +104,7 @@ KeyPair ReadKeyboard(Program& p) {
 }
 
 // The note's box above the prompt rows: its text broken after commas to fit.
-bool OpenNote(Program& p) {
+bool OpenNote(ScreenContext& p) {
     if (p.keys.note.empty() || p.screen.depth >= kMaxWindows) return false;
     constexpr size_t kWidth = 76;
     std::vector<std::string> lines(1);
@@ -137,9 +138,9 @@ bool OpenNote(Program& p) {
 
 }  // namespace
 
-void NoteForNextKey(Program& p, std::string text) { p.keys.note = std::move(text); }
+void NoteForNextKey(ScreenContext& p, std::string text) { p.keys.note = std::move(text); }
 
-void StatusNoteForNextKey(Program& p, std::string text) { p.keys.statusNote = std::move(text); }
+void StatusNoteForNextKey(ScreenContext& p, std::string text) { p.keys.statusNote = std::move(text); }
 
 std::string ClockText(int hour, int minute, int month, int day, int year) {
     char t[16];
@@ -159,12 +160,12 @@ std::string ClockText(int hour, int minute, int month, int day, int year) {
     return " " + s + "  " + date + " ";
 }
 
-std::string ClockText(Program& p) {
+std::string ClockText(ScreenContext& p) {
     platform::DateTime now = p.clock.Now();
     return ClockText(now.hour, now.minute, now.month, now.day, now.year);
 }
 
-KeyPair GetKey(Program& p) {
+KeyPair GetKey(ScreenContext& p) {
     for (;;) {
         KeyPair key{};
         if (p.keys.PendingKey) {

@@ -1,6 +1,7 @@
 // Key input: the one place where a keystroke is obtained.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,7 +9,7 @@
 
 namespace vora {
 
-struct Program;
+struct ScreenContext;
 using platform::KeyPair;
 
 // Scan codes used throughout.
@@ -30,13 +31,16 @@ constexpr uint8_t F11 = 133, F12 = 134;
 }  // namespace key
 
 // How key input reaches the macro recorder and player, which sit above it.
+// The program connects them; any of them may be empty.
 struct MacroHooks {
     // The next key of the macro being played, if one is being played (keys
     // typed meanwhile are the player's to drop).
-    std::optional<KeyPair> (*takeKey)(Program& p) = nullptr;
+    std::function<std::optional<KeyPair>()> takeKey;
     // A key just read: it may start playback, append to a recording, or start
     // or end one. False when the recorder refused it: another key is read.
-    bool (*handKey)(Program& p, KeyPair key) = nullptr;
+    std::function<bool(KeyPair key)> handKey;
+    // A macro is being recorded: the status line says so instead of the clock.
+    std::function<bool()> recording;
 };
 
 struct KeyState {
@@ -51,11 +55,11 @@ struct KeyState {
 };
 
 // Waits for one key and returns its pair (character and 0, or 0 and scan code).
-KeyPair GetKey(Program& p);
+KeyPair GetKey(ScreenContext& p);
 
 // Shows `text` in a box while the program next waits for a key; that key
 // removes it and then does what it always does, so a note needs no key.
-void NoteForNextKey(Program& p, std::string text);
+void NoteForNextKey(ScreenContext& p, std::string text);
 
 // Shows `text` on the status line (row 24, after the field's status, from
 // column 26) while the program next waits for a key; that key puts the row
@@ -63,11 +67,11 @@ void NoteForNextKey(Program& p, std::string text);
 // macro or is handed on drops the note unseen, so a note never changes what
 // replayed keys do.
 constexpr int kStatusNoteColumn = 26;
-void StatusNoteForNextKey(Program& p, std::string text);
+void StatusNoteForNextKey(ScreenContext& p, std::string text);
 
 // The clock text of the bottom line, such as " 09:05 AM  03-14-1991 ".
 std::string ClockText(int hour, int minute, int month, int day, int year);
-std::string ClockText(Program& p);
+std::string ClockText(ScreenContext& p);
 
 // Short names for building pairs.
 constexpr KeyPair Char(uint8_t c) { return {c, 0}; }

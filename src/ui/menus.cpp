@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "ui/mouse_threshold.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 namespace {
@@ -22,7 +22,7 @@ bool StartsWith(const std::string& item, uint8_t typed) {
     return lower(static_cast<unsigned char>(item[at])) == lower(typed);
 }
 
-void ColourLetter(Program& p, int row, int col, const std::string& item, uint8_t letterAttr) {
+void ColourLetter(ScreenContext& p, int row, int col, const std::string& item, uint8_t letterAttr) {
     size_t at = LetterOffset(item);
     if (at != std::string::npos) SetRegionAttr(p, row, col + static_cast<int>(at), 1, 1, letterAttr);
 }
@@ -30,7 +30,7 @@ void ColourLetter(Program& p, int row, int col, const std::string& item, uint8_t
 // ---- Vertical menu ----
 
 struct VerticalLayout {
-    Program& p;
+    ScreenContext& p;
     const std::vector<std::string>& items;
     uint8_t highlightAttr, letterAttr;
     int style;
@@ -75,7 +75,7 @@ int NextEnabled(std::string_view mask, int n, int from, int step) {
 
 }  // namespace
 
-int VerticalMenu(Program& p, const std::vector<std::string>& items, std::string_view mask, int& selected,
+int VerticalMenu(ScreenContext& p, const std::vector<std::string>& items, std::string_view mask, int& selected,
                  int& last, uint8_t highlightAttr, uint8_t letterAttr, uint8_t disabledAttr, int style,
                  bool letters) {
     const int n = static_cast<int>(items.size());
@@ -150,7 +150,7 @@ int VerticalMenu(Program& p, const std::vector<std::string>& items, std::string_
     }
 }
 
-int MenuBar(Program& p, const std::vector<std::string>& items, std::string_view mask, int& selected, int& last,
+int MenuBar(ScreenContext& p, const std::vector<std::string>& items, std::string_view mask, int& selected, int& last,
             uint8_t highlightAttr, uint8_t letterAttr, bool letters, int gap, int rowOffset) {
     const int n = static_cast<int>(items.size());
     const Window& w = TopWindow(p);

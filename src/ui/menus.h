@@ -9,7 +9,7 @@
 
 namespace vora {
 
-struct Program;
+struct ScreenContext;
 
 // Highlight styles of a vertical menu.
 enum MenuStyle {
@@ -26,7 +26,7 @@ enum MenuStyle {
 // With `letters`, each enabled item's first letter is shown in `letterAttr`
 // and typing it chooses the item (the last item with that letter wins).
 // Returns `selected`.
-int VerticalMenu(Program& p, const std::vector<std::string>& items, std::string_view mask, int& selected,
+int VerticalMenu(ScreenContext& p, const std::vector<std::string>& items, std::string_view mask, int& selected,
                  int& last, uint8_t highlightAttr, uint8_t letterAttr, uint8_t disabledAttr, int style,
                  bool letters);
 
@@ -35,7 +35,7 @@ int VerticalMenu(Program& p, const std::vector<std::string>& items, std::string_
 // pull-down is open (p.ui.PullDownOpen), the bar moves by p.ui.BarStep and
 // returns the new item at once, so that Left and Right walk across the
 // pull-downs. Returns the chosen item (also in `selected`), or 0 for Esc.
-int MenuBar(Program& p, const std::vector<std::string>& items, std::string_view mask, int& selected, int& last,
+int MenuBar(ScreenContext& p, const std::vector<std::string>& items, std::string_view mask, int& selected, int& last,
             uint8_t highlightAttr, uint8_t letterAttr, bool letters, int gap, int rowOffset);
 
 }  // namespace vora

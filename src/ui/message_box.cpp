@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "ui/edit_field.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 
-int MessageBox(Program& p, std::string_view message, std::string& answer, int width, BoxMode mode) {
+int MessageBox(ScreenContext& p, std::string_view message, std::string& answer, int width, BoxMode mode) {
     width = std::max(width, 0);
     const int form = std::min(width, 2);  // 0 key wait, 1 one-character answer, 2 text prompt
     const int msgLen = static_cast<int>(message.size());

@@ -6,7 +6,7 @@
 
 namespace vora {
 
-struct Program;
+struct ScreenContext;
 
 enum class BoxMode {
     Normal,     // take the answer as typed
@@ -19,6 +19,6 @@ enum class BoxMode {
 //  2 or more: a text field of that width with the message on the frame.
 // `answer` is the preset on entry and the answer on return (empty for Esc).
 // Returns the input width actually used (reduced when the box would not fit).
-int MessageBox(Program& p, std::string_view message, std::string& answer, int width, BoxMode mode);
+int MessageBox(ScreenContext& p, std::string_view message, std::string& answer, int width, BoxMode mode);
 
 }  // namespace vora

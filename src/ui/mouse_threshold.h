@@ -2,19 +2,19 @@
 // small sideways movements are ignored; back to 1 however the wait ends.
 #pragma once
 
-#include "app/program.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 
 class RaisedMouseThreshold {
 public:
-    RaisedMouseThreshold(Program& p, int threshold) : p_(p) { p_.keys.MouseXThreshold = threshold; }
+    RaisedMouseThreshold(ScreenContext& p, int threshold) : p_(p) { p_.keys.MouseXThreshold = threshold; }
     ~RaisedMouseThreshold() { p_.keys.MouseXThreshold = 1; }
     RaisedMouseThreshold(const RaisedMouseThreshold&) = delete;
     RaisedMouseThreshold& operator=(const RaisedMouseThreshold&) = delete;
 
 private:
-    Program& p_;
+    ScreenContext& p_;
 };
 
 }  // namespace vora

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "ui/mouse_threshold.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 namespace {
 
 struct ListView {
-    Program& p;
+    ScreenContext& p;
     const std::vector<std::string>& items;
     int n;
     int rows;  // interior height
@@ -32,7 +32,7 @@ struct ListView {
 
 }  // namespace
 
-int PickList(Program& p, const std::vector<std::string>& items, int start, uint8_t highlightAttr) {
+int PickList(ScreenContext& p, const std::vector<std::string>& items, int start, uint8_t highlightAttr) {
     const int n = static_cast<int>(items.size());
     ListView view{p, items, n, std::max(TopWindow(p).height - 2, 0)};
     const bool fits = n <= view.rows;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "ui/menus.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 namespace {
@@ -29,14 +29,14 @@ PullDownPlace PlacePullDown(const std::string* items, int count, int centre) {
     return {left, width};
 }
 
-void OpenPullDown(Program& p, const std::vector<std::string>& items, int row, int height, int centre) {
+void OpenPullDown(ScreenContext& p, const std::vector<std::string>& items, int row, int height, int centre) {
     const PullDownPlace place = PlacePullDown(items.data(), static_cast<int>(items.size()), centre);
     const uint8_t text = p.settings.TextAttr;
     OpenWindow(p, row, place.left, height, place.width, text, text, 1);
 }
 
-int PullDownChoice(Program& p, const std::vector<std::string>& items, int& last) {
-    const Settings& s = p.settings;
+int PullDownChoice(ScreenContext& p, const std::vector<std::string>& items, int& last) {
+    const ScreenSettings& s = p.settings;
     int selected = 0;
     VerticalMenu(p, Padded(items), std::string(items.size(), '1'), selected, last, s.HighlightAttr, s.HighlightAttr,
                  s.TextAttr, kMenuBarRow, true);
@@ -44,7 +44,7 @@ int PullDownChoice(Program& p, const std::vector<std::string>& items, int& last)
     return selected;
 }
 
-void ResetMenuBarState(Program& p) {
+void ResetMenuBarState(ScreenContext& p) {
     p.ui.BarActive = false;
     p.ui.PullDownOpen = false;
     p.ui.BarStep = 0;

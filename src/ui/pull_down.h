@@ -6,7 +6,7 @@
 
 namespace vora {
 
-struct Program;
+struct ScreenContext;
 
 // The left column and width of a pull-down for `items` centred on `centre`.
 struct PullDownPlace {
@@ -16,15 +16,15 @@ struct PullDownPlace {
 PullDownPlace PlacePullDown(const std::string* items, int count, int centre);
 
 // Opens the pull-down's window at `row`, `height` rows high, around column `centre`.
-void OpenPullDown(Program& p, const std::vector<std::string>& items, int row, int height, int centre);
+void OpenPullDown(ScreenContext& p, const std::vector<std::string>& items, int row, int height, int centre);
 
 // Runs the menu of the open pull-down, every item enabled, first letters
 // highlighted. Returns the chosen item, or 0 for Esc and for leaving it
 // sideways (then p.ui.BarStep says which way). `last` is the item to start
 // on, and becomes the item chosen.
-int PullDownChoice(Program& p, const std::vector<std::string>& items, int& last);
+int PullDownChoice(ScreenContext& p, const std::vector<std::string>& items, int& last);
 
 // Forgets the bar's cross-over state, so that the next bar waits for a key.
-void ResetMenuBarState(Program& p);
+void ResetMenuBarState(ScreenContext& p);
 
 }  // namespace vora

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "app/control.h"
 #include "datafile/datafile_fixture.h"
 #include "entry/command_help.h"
+#include "entry/entry_commands.h"
 #include "entry/entry_menu.h"
 #include "entry/record_screen.h"
 #include "ui/headless_fixture.h"
@@ -102,6 +106,33 @@ TEST_F(EntryMenuTest, MiscSettingsStayInTheMenu) {
     p->settings.DateForm = "MM/DD/YYYY";
     EXPECT_EQ(DataEntryMenu(*p), 0);
     EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");  // Esc at the prompt keeps it
+}
+
+// One table gives each command key its command, its help name and its menu
+// item: every function key in it is named, once, and so is every item.
+TEST(EntryCommandTable, EveryFunctionKeyHasOneNameAndEachMenuItemOneKey) {
+    std::set<int> codes;
+    std::set<std::string> names, items;
+    int named = 0;
+    for (const EntryCommand& c : EntryCommands()) {
+        EXPECT_TRUE(codes.insert(c.code).second) << "twice: " << int(c.code);
+        const bool functionKey = (c.code >= key::F1 && c.code <= key::F10) ||
+                                 (c.code >= key::ShiftF1 && c.code <= key::AltF10);
+        EXPECT_EQ(std::string(c.name).empty(), !functionKey) << int(c.code);
+        if (functionKey) {
+            ++named;
+            EXPECT_TRUE(names.insert(c.name).second) << c.name;
+            EXPECT_TRUE(c.run != nullptr || c.code == key::CtrlF9) << c.name;  // Ctrl-F9 acts inside GetKey
+        }
+        if (*c.menuItem) {
+            EXPECT_TRUE(items.insert(c.menuItem).second) << c.menuItem;
+        }
+    }
+    EXPECT_EQ(named, 37);  // the help grid's 40 keys but Ctrl-F3, Ctrl-F4 and Shift-F9
+    EXPECT_STREQ(FindEntryCommand(key::F7)->name, "Transfer Select");
+    EXPECT_STREQ(FindEntryCommand(key::ShiftF7)->name, "Transfer Record");
+    EXPECT_STREQ(FindEntryCommand(key::ShiftF7)->menuItem, "Transfer F7");
+    EXPECT_EQ(FindEntryCommand(key::CtrlF3), nullptr);
 }
 
 TEST(CommandHelp, GridLines) {

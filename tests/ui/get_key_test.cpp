@@ -92,7 +92,7 @@ TEST_F(GetKeyTest, StatusNoteShowsUntilTheNextKeyAndTakesNone) {
         StatusNoteForNextKey(*p, "No match");
         if (played) {
             p->macros.Playing = true;
-            p->keys.macros.takeKey = [](Program& q) -> std::optional<KeyPair> {
+            p->keys.macros.takeKey = [&q = *p]() -> std::optional<KeyPair> {
                 if (!q.macros.Playing) return std::nullopt;
                 q.macros.Playing = false;
                 return KeyPair{0, 60};

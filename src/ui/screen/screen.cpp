@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/program.h"
+#include "ui/screen_context.h"
 
 namespace vora {
 namespace {
@@ -12,14 +12,14 @@ using platform::kScreenRows;
 
 bool OnScreen(int row, int col) { return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols; }
 
-void SetCell(Program& p, int row, int col, uint8_t ch, uint8_t attr) {
+void SetCell(ScreenContext& p, int row, int col, uint8_t ch, uint8_t attr) {
     if (!OnScreen(row, col)) return;
     p.screen.frame.at(row, col) = {ch, attr};
     p.screen.writtenSinceClear = true;
 }
 
 // Copies a rectangle of cells into `buffer` (2 bytes per cell), row by row.
-void SaveRegion(Program& p, int row, int col, int rows, int width, std::vector<uint8_t>& buffer) {
+void SaveRegion(ScreenContext& p, int row, int col, int rows, int width, std::vector<uint8_t>& buffer) {
     size_t need = static_cast<size_t>(rows) * width * 2;
     if (buffer.size() < need) buffer.resize(need, ' ');
     size_t i = 0;
@@ -31,7 +31,7 @@ void SaveRegion(Program& p, int row, int col, int rows, int width, std::vector<u
         }
 }
 
-void DrawFrame(Program& p, int top, int left, int bottom, int right, uint8_t textAttr, uint8_t frameAttr,
+void DrawFrame(ScreenContext& p, int top, int left, int bottom, int right, uint8_t textAttr, uint8_t frameAttr,
                std::string_view fc) {
     auto ch = [&](int i) { return static_cast<uint8_t>(i < static_cast<int>(fc.size()) ? fc[i] : ' '); };
     SetCell(p, bottom, right, ch(3), frameAttr);
@@ -46,7 +46,7 @@ void DrawFrame(Program& p, int top, int left, int bottom, int right, uint8_t tex
         FillRegion(p, top + 1, left + 1, bottom - top - 1, right - left - 1, ' ', textAttr);
 }
 
-void ShadowCell(Program& p, int row, int col, int shadowType, uint8_t shadowAttr) {
+void ShadowCell(ScreenContext& p, int row, int col, int shadowType, uint8_t shadowAttr) {
     if (!OnScreen(row, col)) return;
     platform::Cell& cell = p.screen.frame.at(row, col);
     static constexpr uint8_t kShadowChars[] = {0, 0, 219, 176, 177, 178};
@@ -58,7 +58,7 @@ void ShadowCell(Program& p, int row, int col, int shadowType, uint8_t shadowAttr
 
 }  // namespace
 
-void PutText(Program& p, int row, int col, std::string_view text, uint8_t attr) {
+void PutText(ScreenContext& p, int row, int col, std::string_view text, uint8_t attr) {
     // No clipping: text past the end of a row continues on the next one.
     // The part that falls on the screen is found first, so that the copy
     // itself has no test per character.
@@ -71,7 +71,7 @@ void PutText(Program& p, int row, int col, std::string_view text, uint8_t attr) 
     p.screen.writtenSinceClear = true;
 }
 
-void FillRegion(Program& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr) {
+void FillRegion(ScreenContext& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr) {
     // The part on the screen is found first, so that each row is one fill.
     const int top = std::max(row, 1), bottom = std::min(row + rows - 1, kScreenRows);
     const int left = std::max(col, 1), right = std::min(col + width - 1, kScreenCols);
@@ -81,14 +81,14 @@ void FillRegion(Program& p, int row, int col, int rows, int width, uint8_t ch, u
     for (int r = top; r <= bottom; ++r) std::fill(&f.at(r, left), &f.at(r, right) + 1, platform::Cell{ch, attr});
 }
 
-void SetRegionAttr(Program& p, int row, int col, int rows, int width, uint8_t attr) {
+void SetRegionAttr(ScreenContext& p, int row, int col, int rows, int width, uint8_t attr) {
     p.screen.writtenSinceClear = true;
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + width; ++c)
             if (OnScreen(r, c)) p.screen.frame.at(r, c).attr = attr;
 }
 
-void RestoreRegion(Program& p, int row, int col, int rows, int width, int shadowType,
+void RestoreRegion(ScreenContext& p, int row, int col, int rows, int width, int shadowType,
                    const std::vector<uint8_t>& buffer) {
     if (shadowType != 0) {
         rows += 1;
@@ -104,12 +104,12 @@ void RestoreRegion(Program& p, int row, int col, int rows, int width, int shadow
         }
 }
 
-void PutCentred(Program& p, int row, int left, int right, std::string_view text, uint8_t attr) {
+void PutCentred(ScreenContext& p, int row, int left, int right, std::string_view text, uint8_t attr) {
     int col = (right - left) / 2 + left - static_cast<int>(text.size()) / 2;
     PutText(p, row, col, text, attr);
 }
 
-void PaintBox(Program& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
+void PaintBox(ScreenContext& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
               std::string_view frameChars, uint8_t shadowAttr, int shadowType, int explode,
               std::vector<uint8_t>* saveBuffer) {
     if (saveBuffer && !saveBuffer->empty()) {
@@ -156,18 +156,18 @@ void PaintBox(Program& p, int row, int col, int height, int width, uint8_t textA
     }
 }
 
-platform::Cell CellAt(const Program& p, int row, int col) {
+platform::Cell CellAt(const ScreenContext& p, int row, int col) {
     if (!OnScreen(row, col)) return {};
     return p.screen.frame.at(row, col);
 }
 
-std::string TextAt(const Program& p, int row, int col, int width) {
+std::string TextAt(const ScreenContext& p, int row, int col, int width) {
     std::string out;
     for (int c = col; c < col + width; ++c) out.push_back(static_cast<char>(CellAt(p, row, c).ch));
     return out;
 }
 
-void InitWindowing(Program& p) {
+void InitWindowing(ScreenContext& p) {
     ScreenState& s = p.screen;
     s.ExplodeDelay = 500;
     s.depth = 0;
@@ -187,7 +187,7 @@ void InitWindowing(Program& p) {
     p.keys.MouseXThreshold = 1;
 }
 
-void OpenWindow(Program& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
+void OpenWindow(ScreenContext& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
                 int style, uint8_t shadowAttr, int shadowType, int explode) {
     ScreenState& s = p.screen;
     if (s.depth >= kMaxWindows) return;  // callers never nest deeper
@@ -210,7 +210,7 @@ void OpenWindow(Program& p, int row, int col, int height, int width, uint8_t tex
     SetTextAttr(p, textAttr);
 }
 
-void CloseWindow(Program& p) {
+void CloseWindow(ScreenContext& p) {
     ScreenState& s = p.screen;
     if (s.depth == 0) return;
     Window& w = s.levels[s.depth];
@@ -222,19 +222,19 @@ void CloseWindow(Program& p) {
     SetTextAttr(p, below.textAttr);
 }
 
-const Window& TopWindow(const Program& p) { return p.screen.levels[p.screen.depth]; }
+const Window& TopWindow(const ScreenContext& p) { return p.screen.levels[p.screen.depth]; }
 
-void WinPut(Program& p, int relRow, int relCol, std::string_view text) {
+void WinPut(ScreenContext& p, int relRow, int relCol, std::string_view text) {
     const Window& w = TopWindow(p);
     PutText(p, w.row + relRow, w.col + relCol, text, w.textAttr);
 }
 
-void WinPutCentred(Program& p, int relRow, std::string_view text) {
+void WinPutCentred(ScreenContext& p, int relRow, std::string_view text) {
     const Window& w = TopWindow(p);
     PutText(p, w.row + relRow, w.width / 2 + w.col - static_cast<int>(text.size()) / 2, text, w.textAttr);
 }
 
-void WinTitle(Program& p, int position, uint8_t attr, std::string_view text) {
+void WinTitle(ScreenContext& p, int position, uint8_t attr, std::string_view text) {
     const Window& w = TopWindow(p);
     const int top = w.row, left = w.col, bottom = w.row + w.height - 1;
     const int len = static_cast<int>(text.size());
@@ -261,7 +261,7 @@ void WinTitle(Program& p, int position, uint8_t attr, std::string_view text) {
     PutText(p, row, first, text.substr(static_cast<size_t>(first - col), static_cast<size_t>(last - first + 1)), attr);
 }
 
-void ScrollWindow(Program& p, char direction) {
+void ScrollWindow(ScreenContext& p, char direction) {
     const Window& w = TopWindow(p);
     int top = w.row + 1, bottom = w.row + w.height - 2;
     int left = w.col + 1, right = w.col + w.width - 2;
@@ -280,9 +280,9 @@ void ScrollWindow(Program& p, char direction) {
     }
 }
 
-void SetTextAttr(Program& p, uint8_t attr) { p.screen.outputAttr = attr; }
+void SetTextAttr(ScreenContext& p, uint8_t attr) { p.screen.outputAttr = attr; }
 
-void ClearScreen(Program& p, uint8_t attr) {
+void ClearScreen(ScreenContext& p, uint8_t attr) {
     ScreenState& s = p.screen;
     // Cleared in this attribute and not written since: the cells are blank already.
     if (s.writtenSinceClear || s.clearedAttr != attr) {
@@ -293,14 +293,14 @@ void ClearScreen(Program& p, uint8_t attr) {
     MoveCursor(p, 1, 1);
 }
 
-void MoveCursor(Program& p, int row, int col) {
+void MoveCursor(ScreenContext& p, int row, int col) {
     p.screen.frame.cursorRow = std::clamp(row, 1, kScreenRows);
     p.screen.frame.cursorCol = std::clamp(col, 1, kScreenCols);
 }
 
-void ShowCursor(Program& p, bool visible) { p.screen.frame.cursorVisible = visible; }
+void ShowCursor(ScreenContext& p, bool visible) { p.screen.frame.cursorVisible = visible; }
 
-void SetCursorShape(Program& p, CursorShape shape) {
+void SetCursorShape(ScreenContext& p, CursorShape shape) {
     bool mono = p.settings.DisplayType == 0;
     auto& f = p.screen.frame;
     switch (shape) {
@@ -319,11 +319,11 @@ void SetCursorShape(Program& p, CursorShape shape) {
     }
 }
 
-int DetectDisplay(Program& p) { return p.console->DisplayType(); }
+int DetectDisplay(ScreenContext& p) { return p.console->DisplayType(); }
 
 
-void FlushScreen(Program& p, bool waiting) { p.console->Present(p.screen.frame, waiting); }
+void FlushScreen(ScreenContext& p, bool waiting) { p.console->Present(p.screen.frame, waiting); }
 
-bool FrameDue(Program& p) { return p.console->FrameDue(); }
+bool FrameDue(ScreenContext& p) { return p.console->FrameDue(); }
 
 }  // namespace vora

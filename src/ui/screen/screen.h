@@ -12,7 +12,7 @@
 
 namespace vora {
 
-struct Program;
+struct ScreenContext;
 
 struct Window {
     int row = 1, col = 1;
@@ -39,50 +39,50 @@ struct ScreenState {
 };
 
 // Cell operations.
-void PutText(Program& p, int row, int col, std::string_view text, uint8_t attr);
-void FillRegion(Program& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr);
-void SetRegionAttr(Program& p, int row, int col, int rows, int width, uint8_t attr);
-void RestoreRegion(Program& p, int row, int col, int rows, int width, int shadowType,
+void PutText(ScreenContext& p, int row, int col, std::string_view text, uint8_t attr);
+void FillRegion(ScreenContext& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr);
+void SetRegionAttr(ScreenContext& p, int row, int col, int rows, int width, uint8_t attr);
+void RestoreRegion(ScreenContext& p, int row, int col, int rows, int width, int shadowType,
                    const std::vector<uint8_t>& buffer);
-void PutCentred(Program& p, int row, int left, int right, std::string_view text, uint8_t attr);
-void PaintBox(Program& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
+void PutCentred(ScreenContext& p, int row, int left, int right, std::string_view text, uint8_t attr);
+void PaintBox(ScreenContext& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
               std::string_view frameChars, uint8_t shadowAttr, int shadowType, int explode,
               std::vector<uint8_t>* saveBuffer);
-platform::Cell CellAt(const Program& p, int row, int col);
+platform::Cell CellAt(const ScreenContext& p, int row, int col);
 // Reads the characters of a row segment (for tests, and for code that reads
 // back what is on the screen).
-std::string TextAt(const Program& p, int row, int col, int width);
+std::string TextAt(const ScreenContext& p, int row, int col, int width);
 
 // Window stack.
-void InitWindowing(Program& p);
-void OpenWindow(Program& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
+void InitWindowing(ScreenContext& p);
+void OpenWindow(ScreenContext& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
                 int style, uint8_t shadowAttr = 0, int shadowType = 0, int explode = 0);
-void CloseWindow(Program& p);
-void WinPut(Program& p, int relRow, int relCol, std::string_view text);
-void WinPutCentred(Program& p, int relRow, std::string_view text);
-void WinTitle(Program& p, int position, uint8_t attr, std::string_view text);
-void ScrollWindow(Program& p, char direction);
-const Window& TopWindow(const Program& p);
+void CloseWindow(ScreenContext& p);
+void WinPut(ScreenContext& p, int relRow, int relCol, std::string_view text);
+void WinPutCentred(ScreenContext& p, int relRow, std::string_view text);
+void WinTitle(ScreenContext& p, int position, uint8_t attr, std::string_view text);
+void ScrollWindow(ScreenContext& p, char direction);
+const Window& TopWindow(const ScreenContext& p);
 
 // Attributes and the cursor.
 constexpr uint8_t MakeAttr(int fg, int bg) {
     return static_cast<uint8_t>((fg & 16) * 8 + (bg & 7) * 16 + (fg & 15));
 }
-void SetTextAttr(Program& p, uint8_t attr);
-void ClearScreen(Program& p, uint8_t attr);
-void MoveCursor(Program& p, int row, int col);
-void ShowCursor(Program& p, bool visible);
+void SetTextAttr(ScreenContext& p, uint8_t attr);
+void ClearScreen(ScreenContext& p, uint8_t attr);
+void MoveCursor(ScreenContext& p, int row, int col);
+void ShowCursor(ScreenContext& p, bool visible);
 // Cursor shapes: underline while editing, block in insert mode.
 enum class CursorShape { Underline, Block, HalfBlock };
-void SetCursorShape(Program& p, CursorShape shape);
+void SetCursorShape(ScreenContext& p, CursorShape shape);
 
 // Display detection as the host console reports it.
-int DetectDisplay(Program& p);
+int DetectDisplay(ScreenContext& p);
 
 // Hands the frame to the console. `waiting`: a key is about to be awaited.
-void FlushScreen(Program& p, bool waiting);
+void FlushScreen(ScreenContext& p, bool waiting);
 // True when a FlushScreen(p, false) now would reach the terminal: a batch
 // pass draws its progress only then.
-bool FrameDue(Program& p);
+bool FrameDue(ScreenContext& p);
 
 }  // namespace vora

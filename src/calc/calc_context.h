@@ -1,0 +1,19 @@
+// The calculation context: the fields a calculation reads and writes, the
+// calculation state, and the dates it reads and writes them in.
+#pragma once
+
+#include "calc/calc_state.h"
+#include "datafile/field_table.h"
+#include "dates/date_context.h"
+
+namespace vora {
+
+struct CalcContext : DateContext {
+    CalcContext(const platform::Clock& clock, const DateSettings& settings, FieldTable& fields)
+        : DateContext(clock, settings), fields(fields) {}
+
+    FieldTable& fields;  // the datafile's, shared
+    CalcState calc;
+};
+
+}  // namespace vora
