@@ -132,7 +132,22 @@ UndoOutcome Apply(DatafileContext& p, const HistoryStep& step, bool undo) {
             });
             CountRecords(p);  // a blank tail left is cut off
         };
-        if (undo) {
+        // A step that only rewrote stored records (a replace pass) is written
+        // as one change, through one journal synced once, as the pass was.
+        const bool rewritesOnly = step.countBefore == step.countAfter &&
+                                  std::all_of(step.runs.begin(), step.runs.end(), [&](const HistoryRun& run) {
+                                      return run.first + run.count <= r.NextRecordNumber;
+                                  });
+        if (rewritesOnly && step.runs.size() > 1) {
+            RecordRunBatch batch(p);
+            for (const HistoryRun& run : step.runs)
+                EachPiece(p, target, run, undo, [&](int first, const std::string& bytes) {
+                    batch.Add(first, bytes);
+                    return true;
+                });
+            batch.Commit();
+            CountRecords(p);  // a blank tail left is cut off
+        } else if (undo) {
             for (auto run = step.runs.rbegin(); run != step.runs.rend(); ++run) write(*run);
         } else {
             for (const HistoryRun& run : step.runs) write(run);
