@@ -5,6 +5,7 @@
 #include "datafile/datafile_context.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/record_file.h"
+#include "datafile/record_journal.h"
 
 namespace vora {
 namespace {
@@ -138,7 +139,9 @@ UndoOutcome Apply(DatafileContext& p, const HistoryStep& step, bool undo) {
                                   std::all_of(step.runs.begin(), step.runs.end(), [&](const HistoryRun& run) {
                                       return run.first + run.count <= r.NextRecordNumber;
                                   });
-        if (rewritesOnly && step.runs.size() > 1) {
+        int64_t bytes = 0;
+        for (const HistoryRun& run : step.runs) bytes += static_cast<int64_t>(run.count) * static_cast<int64_t>(L);
+        if (rewritesOnly && bytes > kWriteBlockBytes) {
             RecordRunBatch batch(p);
             for (const HistoryRun& run : step.runs)
                 EachPiece(p, target, run, undo, [&](int first, const std::string& bytes) {
