@@ -338,13 +338,11 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
     const std::string label = "Rename " + baseName + " as: ";
     WinPut(p, 1, 1, label);
     std::string typed;
-    p.ui.AnswerInCapitals = true;
-    const int end = EditField(p, 1, 21, typed, 8, p.settings.DataAttr, attr);
-    p.ui.AnswerInCapitals = false;
+    const EditResult end = EditField(p, 1, 21, typed, 8, p.settings.DataAttr, attr, Letters::Capitals);
     CloseWindow(p);
     typed = ToCapitals(typed);
     while (!typed.empty() && typed.back() == ' ') typed.pop_back();
-    if (end == 0 || typed.empty()) return baseName;
+    if (end.cancelled() || typed.empty()) return baseName;
     if (!PlainName(typed.substr(0, typed.find('.'))) || typed.find('.') != std::string::npos) {
         p.console->Bell();
         return baseName;

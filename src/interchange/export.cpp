@@ -35,9 +35,7 @@ std::string AskAtRow23(Program& p, const std::string& question, const char* pres
     OpenWindow(p, 23, 1, 3, length + 3, attr, attr, 1);
     WinPut(p, 1, 1, question);
     std::string answer = preset;
-    p.ui.AnswerInCapitals = true;
-    EditField(p, 1, length + 1, answer, 1, p.settings.DataAttr, attr);
-    p.ui.AnswerInCapitals = false;
+    EditField(p, 1, length + 1, answer, 1, p.settings.DataAttr, attr, Letters::Capitals);
     CloseWindow(p);
     return ToCapitals(answer);
 }

@@ -43,8 +43,8 @@ void ToggleInsert(ScreenContext& p) {
     ShowModeCursor(p);
 }
 
-int EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
-              uint8_t doneAttr) {
+EditResult EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
+                     uint8_t doneAttr, Letters letters) {
     width = std::max(width, 0);
     const Window& w = TopWindow(p);
     const int row = w.row + relRow, col = w.col + relCol;
@@ -74,7 +74,7 @@ int EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int 
     draw(editAttr);
     int pos = 0;
     bool firstKeyDone = false;
-    int endKey = 0;
+    EditResult result;
 
     for (bool editing = true; editing;) {
         if (pos < 0 || pos > room) {
@@ -111,7 +111,7 @@ int EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int 
                     if (pos == 0) Beep(p);
                     break;
                 default:
-                    endKey = k.second;
+                    result = EditResult::EndedBy(k.second);
                     editing = false;
                     break;
             }
@@ -119,11 +119,11 @@ int EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int 
         }
 
         char c = static_cast<char>(symbol ? k.symbol : k.first);
-        if (p.ui.AnswerInCapitals) c = ToCapital(c);
+        if (letters == Letters::Capitals) c = ToCapital(c);
         switch (symbol ? 0 : k.first) {
             case key::Esc:
                 buffer.assign(static_cast<size_t>(room), kPadChar);
-                endKey = 0;
+                result = EditResult::Cancelled();
                 editing = false;
                 continue;
             case key::Backspace:
@@ -137,7 +137,7 @@ int EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int 
                 }
                 continue;
             case key::Enter:
-                endKey = 1;
+                result = EditResult::Accepted();
                 editing = false;
                 continue;
             default: break;
@@ -182,12 +182,11 @@ int EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int 
         putCell(col + width, afterField);
     }
     if (p.ui.LineInsertMode) ToggleInsert(p);
-    p.ui.AnswerInCapitals = false;
     ShowCursor(p, false);
     SetTextAttr(p, attrBefore);
 
     value = buffer.substr(0, std::min(buffer.find(kPadChar), buffer.size()));
-    return endKey;
+    return result;
 }
 
 }  // namespace vora

@@ -32,9 +32,9 @@ int MessageBox(ScreenContext& p, std::string_view message, std::string& answer, 
     ShowCursor(p, false);
     if (mode == BoxMode::LeaveOpen) return width;
 
-    p.ui.AnswerInCapitals = mode == BoxMode::Capitals;
     if (form >= 1) {
-        EditField(p, 1, inline_ + 1, answer, width, p.settings.DataAttr, text);
+        EditField(p, 1, inline_ + 1, answer, width, p.settings.DataAttr, text,
+                  mode == BoxMode::Capitals ? Letters::Capitals : Letters::AsTyped);
     } else {
         KeyPair k = GetKey(p);
         if (p.keys.MacroKeyPrompt && k.first != key::Esc) {
@@ -45,7 +45,6 @@ int MessageBox(ScreenContext& p, std::string_view message, std::string& answer, 
         if (mode == BoxMode::Capitals) answer = ToCapitals(answer);
     }
     CloseWindow(p);
-    p.ui.AnswerInCapitals = false;
     return width;
 }
 

@@ -7,7 +7,6 @@ namespace vora {
 struct UiState {
     // Line editor.
     bool LineInsertMode = false;    // typing inserts instead of overwriting
-    bool AnswerInCapitals = false;  // one-shot: typed characters go to upper case
 
     // Menu bar and pull-down coordination.
     bool BarActive = false;     // a menu bar is waiting above the pull-down

@@ -9,83 +9,86 @@ constexpr uint8_t kEdit = 0x70, kDone = 0x1E, kWin = 0x17;
 
 struct EditFieldTest : testing::Headless {
     std::string value;
-    int endKey = -1;
+    EditResult end;
     // Edits `initial` in a width-`width` field at (1, 3) of a window at (5, 10).
     void Edit(const std::string& initial, int width, const std::string& script) {
         Start(script);
         OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
         value = initial;
-        endKey = EditField(*p, 1, 3, value, width, kEdit, kDone);
+        end = EditField(*p, 1, 3, value, width, kEdit, kDone);
     }
 };
+
+const EditResult kEnter = EditResult::Accepted(), kEsc = EditResult::Cancelled();
+EditResult By(uint8_t scanCode) { return EditResult::EndedBy(scanCode); }
 
 struct EditCase {
     const char* initial;
     int width;
     const char* keys;
     const char* value;
-    int endKey;
+    EditResult end;
     int bells;
 };
 
 TEST_F(EditFieldTest, KeyScripts) {
     const EditCase cases[] = {
-        {"ABC", 10, "X{Enter}", "X", 1, 0},                      // the first key replaces the value
-        {"ABC", 10, "{Right}X{Enter}", "AXC", 1, 0},             // moving first keeps it
-        {"ABC", 10, "{C-Right}D{Enter}", "ABCD", 1, 0},
-        {"", 10, "{Right}{Right}{Right}{Right}{Right}{Right}Z{Enter}", "Z", 1, 0},
-        {"ABC", 10, "XY{Esc}", "", 0, 0},
-        {"  ABC", 10, "{Enter}", "ABC", 1, 0},                   // leading blanks dropped
-        {"ABCDEFGHIJKL", 5, "{Enter}", "ABCDEFGHIJKL", 1, 0},    // longer than the field: never cut
-        {"ABCDEFGHIJKL", 5, "{C-Right}M{Enter}", "ABCDEFGHIJKLM", 1, 0},
-        {"ABCDEFGHIJKL", 5, "X{Enter}", "X", 1, 0},
-        {"ABCDEFGHIJKL", 5, "{Ins}{Right}Z{Enter}", "AZBCDEFGHIJKL", 1, 0},
-        {"ABCDEFGHIJKL", 5, "{C-Right}{BS}{BS}{Enter}", "ABCDEFGHIJ", 1, 0},
-        {"ABC", 10, "{Home}", "ABC", key::Home, 0},
-        {"ABC", 10, "{End}", "ABC", key::End, 0},
-        {"ABC", 10, "{Up}", "ABC", key::Up, 0},
-        {"ABC", 10, "{Down}", "ABC", key::Down, 0},
-        {"ABC", 10, "{PgUp}", "ABC", key::PgUp, 0},
-        {"ABC", 10, "{PgDn}", "ABC", key::PgDn, 0},
-        {"ABC", 10, "{Right}Q{F10}", "AQC", key::F10, 0},        // the edited text comes back too
-        {"ABCDE", 5, "{Ins}{Right}X{Enter}", "AXBCD", 1, 0},     // insert into a full field drops the last
-        {"ABC", 10, "{Tab}{Enter}", "", 1, 1},                   // overwrite: Tab beeps (the value was already replaced)
-        {"ABC", 10, "{Right}{Tab}{Enter}", "ABC", 1, 1},
-        {"ABC", 10, "{Ins}{Right}{Tab}{Enter}", "A\tBC", 1, 0},  // insert: Tab is a character
-        {"ABC", 10, "{Right}{Del}{Enter}", "AC", 1, 0},
-        {"ABC", 10, "{C-Right}{BS}{BS}{Enter}", "A", 1, 0},
-        {"ABC", 10, "{BS}{Enter}", "ABC", 1, 1},                 // backspace at 0 beeps, keeps the value
-        {"ABC", 10, "{Left}{Enter}", "ABC", 1, 1},               // left of 0 beeps
-        {"ABC", 10, "{C-Left}{Enter}", "ABC", 1, 1},
-        {"", 10, "{C-Right}{Enter}", "", 1, 1},
-        {"ABC", 3, "{C-Right}D{Enter}", "ABC", 1, 1},            // typing past the end only beeps
-        {"ABC", 3, "{Right}{Right}{Right}{Right}{Enter}", "ABC", 1, 1},
-        {"", 10, "ab{Right}{Right}c{Enter}", "ab  c", 1, 0},     // gaps inside become blanks
-        {"", 10, "ab  {Enter}", "ab  ", 1, 0},                   // trailing blanks typed stay
+        {"ABC", 10, "X{Enter}", "X", kEnter, 0},                      // the first key replaces the value
+        {"ABC", 10, "{Right}X{Enter}", "AXC", kEnter, 0},             // moving first keeps it
+        {"ABC", 10, "{C-Right}D{Enter}", "ABCD", kEnter, 0},
+        {"", 10, "{Right}{Right}{Right}{Right}{Right}{Right}Z{Enter}", "Z", kEnter, 0},
+        {"ABC", 10, "XY{Esc}", "", kEsc, 0},
+        {"  ABC", 10, "{Enter}", "ABC", kEnter, 0},                   // leading blanks dropped
+        {"ABCDEFGHIJKL", 5, "{Enter}", "ABCDEFGHIJKL", kEnter, 0},    // longer than the field: never cut
+        {"ABCDEFGHIJKL", 5, "{C-Right}M{Enter}", "ABCDEFGHIJKLM", kEnter, 0},
+        {"ABCDEFGHIJKL", 5, "X{Enter}", "X", kEnter, 0},
+        {"ABCDEFGHIJKL", 5, "{Ins}{Right}Z{Enter}", "AZBCDEFGHIJKL", kEnter, 0},
+        {"ABCDEFGHIJKL", 5, "{C-Right}{BS}{BS}{Enter}", "ABCDEFGHIJ", kEnter, 0},
+        {"ABC", 10, "{Home}", "ABC", By(key::Home), 0},
+        {"ABC", 10, "{End}", "ABC", By(key::End), 0},
+        {"ABC", 10, "{Up}", "ABC", By(key::Up), 0},
+        {"ABC", 10, "{Down}", "ABC", By(key::Down), 0},
+        {"ABC", 10, "{PgUp}", "ABC", By(key::PgUp), 0},
+        {"ABC", 10, "{PgDn}", "ABC", By(key::PgDn), 0},
+        {"ABC", 10, "{Right}Q{F10}", "AQC", By(key::F10), 0},        // the edited text comes back too
+        {"ABCDE", 5, "{Ins}{Right}X{Enter}", "AXBCD", kEnter, 0},     // insert into a full field drops the last
+        {"ABC", 10, "{Tab}{Enter}", "", kEnter, 1},                   // overwrite: Tab beeps (the value was already replaced)
+        {"ABC", 10, "{Right}{Tab}{Enter}", "ABC", kEnter, 1},
+        {"ABC", 10, "{Ins}{Right}{Tab}{Enter}", "A\tBC", kEnter, 0},  // insert: Tab is a character
+        {"ABC", 10, "{Right}{Del}{Enter}", "AC", kEnter, 0},
+        {"ABC", 10, "{C-Right}{BS}{BS}{Enter}", "A", kEnter, 0},
+        {"ABC", 10, "{BS}{Enter}", "ABC", kEnter, 1},                 // backspace at 0 beeps, keeps the value
+        {"ABC", 10, "{Left}{Enter}", "ABC", kEnter, 1},               // left of 0 beeps
+        {"ABC", 10, "{C-Left}{Enter}", "ABC", kEnter, 1},
+        {"", 10, "{C-Right}{Enter}", "", kEnter, 1},
+        {"ABC", 3, "{C-Right}D{Enter}", "ABC", kEnter, 1},            // typing past the end only beeps
+        {"ABC", 3, "{Right}{Right}{Right}{Right}{Enter}", "ABC", kEnter, 1},
+        {"", 10, "ab{Right}{Right}c{Enter}", "ab  c", kEnter, 0},     // gaps inside become blanks
+        {"", 10, "ab  {Enter}", "ab  ", kEnter, 0},                   // trailing blanks typed stay
         // Symbols typed as text are characters, never the control key of their code.
-        {"ABC", 10, "\u00a7\u00b6{Enter}", "\x15\x14", 1, 0},      // § ¶
-        {"ABC", 10, "{Right}\u2190\u25d8{Enter}", "A\x1b\x08", 1, 0},  // ← ◘: not Esc, not Backspace
-        {"", 10, "a\u266a{Enter}", "a\x0d", 1, 0},                   // ♪: not Enter
-        {"", 10, "{Right}{Right} {Enter}", "", 1, 0},            // only blanks: nothing left
+        {"ABC", 10, "\u00a7\u00b6{Enter}", "\x15\x14", kEnter, 0},      // § ¶
+        {"ABC", 10, "{Right}\u2190\u25d8{Enter}", "A\x1b\x08", kEnter, 0},  // ← ◘: not Esc, not Backspace
+        {"", 10, "a\u266a{Enter}", "a\x0d", kEnter, 0},                   // ♪: not Enter
+        {"", 10, "{Right}{Right} {Enter}", "", kEnter, 0},            // only blanks: nothing left
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(std::string(c.initial) + " / " + c.keys);
         Edit(c.initial, c.width, c.keys);
         EXPECT_EQ(value, c.value);
-        EXPECT_EQ(endKey, c.endKey);
+        EXPECT_EQ(end, c.end);
         EXPECT_EQ(Bells(), c.bells);
         EXPECT_FALSE(p->ui.LineInsertMode);
     }
 }
 
-TEST_F(EditFieldTest, CapitalsFlagUpperCasesTypingAndIsClearedOnExit) {
+TEST_F(EditFieldTest, CapitalsUpperCaseTypingForThatCallOnly) {
     Start("ab{Ins}c{Enter}");
     OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
-    p->ui.AnswerInCapitals = true;
     value = "";
-    EditField(*p, 1, 3, value, 10, kEdit, kDone);
+    EXPECT_EQ(EditField(*p, 1, 3, value, 10, kEdit, kDone, Letters::Capitals), kEnter);
     EXPECT_EQ(value, "ABC");
-    EXPECT_FALSE(p->ui.AnswerInCapitals);
+    Edit("", 10, "ab{Enter}");  // the next edit takes letters as typed
+    EXPECT_EQ(value, "ab");
 }
 
 TEST_F(EditFieldTest, CellsCursorAndAttributes) {
@@ -132,7 +135,7 @@ TEST_F(EditFieldTest, ALongValueScrollsWithMarks) {
         cursor.push_back(f.cursorCol);
     });
     value = "ABCDEFGHIJKL";
-    EXPECT_EQ(EditField(*p, 1, 3, value, 5, kEdit, kDone), 1);
+    EXPECT_EQ(EditField(*p, 1, 3, value, 5, kEdit, kDone), kEnter);
     EXPECT_EQ(value, "ABCDEFGHIJKL");
     const std::vector<std::string> want = {
         " ABCDE\x10",  // at the start: more to the right

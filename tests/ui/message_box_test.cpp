@@ -79,7 +79,6 @@ TEST_F(MessageBoxTest, KeyWaitAnswers) {
         std::string answer = "preset";
         MessageBox(*p, "Press a key", answer, 0, c.mode);
         EXPECT_EQ(answer, c.answer);
-        EXPECT_FALSE(p->ui.AnswerInCapitals);
     }
 }
 
@@ -109,7 +108,6 @@ TEST_F(MessageBoxTest, YesNoBox) {
     EXPECT_EQ(AttrAt(11, 65), text);
     EXPECT_EQ(p->screen.frame.cursorRow, 11);
     EXPECT_EQ(p->screen.frame.cursorCol, 66);
-    EXPECT_TRUE(p->ui.AnswerInCapitals);
 }
 
 TEST_F(MessageBoxTest, InputPrompt) {
