@@ -226,9 +226,10 @@ bool ForEachChosenField(Program& p, int command) {
         OpenWindow(p, 4, std::max(10 - width / 2, 2), 18, width, attr, attr, 1);
         WinTitle(p, 1, attr, kCommands[static_cast<size_t>(command - 1)]);
         const int n = static_cast<int>(items.size());
-        const int choice = PickList(p, items, std::min(d.FieldChoice, n), p.settings.HighlightAttr);
+        const PickResult picked = PickList(p, items, std::min(d.FieldChoice, n), p.settings.HighlightAttr);
         CloseWindow(p);
-        if (choice < 1 || choice > n) return true;
+        const int choice = picked.item;
+        if (!picked.chosen() || choice > n) return true;
         d.FieldChoice = choice;
         const int k = command == kCalculation && choice == n ? 0 : choice;
         switch (command) {

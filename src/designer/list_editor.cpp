@@ -44,9 +44,10 @@ struct Editor {
         const uint8_t attr = p.settings.TextAttr;
         OpenWindow(p, 6, std::max(60 - width / 2, 1), height, width, attr, attr, 1);
         WinTitle(p, 1, attr, "Choose field:");
-        const int r = PickList(p, names, fieldChoice, p.settings.HighlightAttr);
+        const PickResult picked = PickList(p, names, fieldChoice, p.settings.HighlightAttr);
         CloseWindow(p);
-        if (r < 1 || r > static_cast<int>(names.size())) return line;
+        const int r = picked.item;
+        if (!picked.chosen() || r > static_cast<int>(names.size())) return line;
         fieldChoice = r;
         return names[static_cast<size_t>(r - 1)];
     }
@@ -76,26 +77,26 @@ void ListEditor(Program& p, std::string_view title, std::string_view prompt, std
             shown = true;
             const int n = static_cast<int>(lines.size());
             const bool room = n < maxLines;
-            const int r = PickList(p, lines, std::min(current, n), p.settings.HighlightAttr);
-            if (r == 0) {
-                CloseWindow(p);
-                return;
-            }
-            if (r < 0) {  // Del
-                lines.erase(lines.begin() + (r + kPickF10 - 1));
-                current = std::max(1, std::min(r + kPickF10, static_cast<int>(lines.size())));
-            } else if (r == kPickF10) {
-                if (room) {
-                    lines.emplace_back();
-                    editAt = n + 1;
-                }
-            } else if (r > kPickF10) {  // Ins before the highlighted line
-                if (room) {
-                    editAt = r - kPickF10;
-                    lines.insert(lines.begin() + (editAt - 1), std::string());
-                }
-            } else {
-                editAt = r;
+            const PickResult r = PickList(p, lines, std::min(current, n), p.settings.HighlightAttr);
+            switch (r.end) {
+                case PickResult::End::Cancelled: CloseWindow(p); return;
+                case PickResult::End::Delete:
+                    lines.erase(lines.begin() + (r.item - 1));
+                    current = std::max(1, std::min(r.item, static_cast<int>(lines.size())));
+                    break;
+                case PickResult::End::Add:
+                    if (room) {
+                        lines.emplace_back();
+                        editAt = n + 1;
+                    }
+                    break;
+                case PickResult::End::Insert:  // before the highlighted line
+                    if (room) {
+                        editAt = r.item;
+                        lines.insert(lines.begin() + (editAt - 1), std::string());
+                    }
+                    break;
+                case PickResult::End::Chosen: editAt = r.item; break;
             }
         }
         if (editAt > 0) {

@@ -71,9 +71,10 @@ MacroChoice ChooseMacro(Program& p, MacroScope scope) {
     WinTitle(p, 1, s.TextAttr, "Choose a Macro to run or press ESCape:");
     std::vector<std::string> items;
     for (const Line& l : lines) items.push_back(l.text);
-    const int choice = PickList(p, items, 1, s.HighlightAttr);
+    const PickResult picked = PickList(p, items, 1, s.HighlightAttr);
     CloseWindow(p);
-    if (choice < 1 || choice > 999 || choice > static_cast<int>(lines.size())) {
+    const int choice = picked.item;
+    if (!picked.chosen() || choice > static_cast<int>(lines.size())) {
         p.keys.PendingKey = false;
         return {};
     }

@@ -94,8 +94,9 @@ void ChooseSort(Program& p) {
     const uint8_t attr = p.settings.TextAttr;
     OpenWindow(p, 4, std::max(40 - width / 2, 2), height, width, attr, attr, 1);
     WinTitle(p, 1, attr, "Sort");
-    const int picked = PickList(p, names, 1, p.settings.HighlightAttr);
-    if (picked >= 1 && picked <= static_cast<int>(names.size())) {
+    const PickResult result = PickList(p, names, 1, p.settings.HighlightAttr);
+    const int picked = result.item;
+    if (result.chosen() && picked <= static_cast<int>(names.size())) {
         std::string answer;
         MessageBox(p, "(A)scending or (D)escending order ", answer, 1, BoxMode::Capitals);
         if (answer == "A" || answer == "D") {

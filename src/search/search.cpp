@@ -74,8 +74,9 @@ void QueryDialog(Program& p, bool withReplace) {
     WinTitle(p, 1, text, withReplace ? "Search/Replace " : "Search ");
     int picked = 1;
     for (;;) {
-        int choice = PickList(p, names, picked, p.settings.HighlightAttr);
-        if (choice < 1 || choice > 999 || choice > t.FieldCount) break;
+        const PickResult result = PickList(p, names, picked, p.settings.HighlightAttr);
+        const int choice = result.item;
+        if (!result.chosen() || choice > t.FieldCount) break;
         picked = choice;
         AskParameter(p, choice);
         if (withReplace) AskReplacement(p, choice);

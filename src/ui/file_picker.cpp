@@ -97,14 +97,14 @@ std::string FilePicker(ScreenContext& p, std::string_view pattern, const FilePic
         for (const Entry& e : entries) shown.push_back(e.shown);
 
         OpenPickerWindow(p, platform::CurrentDirectory(), entries.size(), options);
-        int result = PickList(p, shown, 1, options.highlightAttr);
+        const PickResult result = PickList(p, shown, 1, options.highlightAttr);
         MoveCursor(p, 21, 1);
         ShowCursor(p, false);
         const int count = static_cast<int>(entries.size());
-        if (result >= 1 && result <= count) name = entries[static_cast<size_t>(result - 1)].name;
+        if (result.chosen() && result.item <= count) name = entries[static_cast<size_t>(result.item - 1)].name;
 
-        if (result >= kPickF10) {
-            int item = result - kPickF10;
+        if (result.end == PickResult::End::Add || result.end == PickResult::End::Insert) {
+            const int item = result.end == PickResult::End::Insert ? result.item : 0;
             std::string typed = item >= 1 && item <= count ? WithoutBlanksAndStars(shown[static_cast<size_t>(item - 1)]) : "";
             MessageBox(p, " Enter filename : ", typed, 60, BoxMode::Capitals);
             name = WithoutBlanksAndStars(typed);

@@ -32,7 +32,7 @@ struct ListView {
 
 }  // namespace
 
-int PickList(ScreenContext& p, const std::vector<std::string>& items, int start, uint8_t highlightAttr) {
+PickResult PickList(ScreenContext& p, const std::vector<std::string>& items, int start, uint8_t highlightAttr) {
     const int n = static_cast<int>(items.size());
     ListView view{p, items, n, std::max(TopWindow(p).height - 2, 0)};
     const bool fits = n <= view.rows;
@@ -112,11 +112,13 @@ int PickList(ScreenContext& p, const std::vector<std::string>& items, int start,
         }
         if (k.first != key::Esc && n > 0) view.WriteItem(selected, r);
 
-        if (k.first == key::Esc) return 0;
-        if (k.first == key::Enter) return n > 0 ? selected : 0;
-        if (k.first == 0 && k.second == key::F10) return kPickF10;
-        if (k.first == 0 && k.second == key::Ins) return kPickF10 + (n > 0 ? selected : 0);
-        if (k.first == 0 && k.second == key::Del) return (n > 0 ? selected : 0) - kPickF10;
+        using End = PickResult::End;
+        const int on = n > 0 ? selected : 0;
+        if (k.first == key::Esc) return {End::Cancelled, 0};
+        if (k.first == key::Enter) return n > 0 ? PickResult{End::Chosen, on} : PickResult{End::Cancelled, 0};
+        if (k.first == 0 && k.second == key::F10) return {End::Add, 0};
+        if (k.first == 0 && k.second == key::Ins) return {End::Insert, on};
+        if (k.first == 0 && k.second == key::Del) return {End::Delete, on};
     }
 }
 

@@ -9,12 +9,24 @@ namespace vora {
 
 struct ScreenContext;
 
-// Results beside the item numbers.
-constexpr int kPickF10 = 1000;  // F10; Ins gives 1000 + item, Del item - 1000
+// How a pick ended, and on which item.
+struct PickResult {
+    enum class End {
+        Cancelled,  // Esc, or Enter on an empty list
+        Chosen,     // Enter
+        Add,        // F10
+        Insert,     // Ins
+        Delete,     // Del
+    };
+    End end = End::Cancelled;
+    int item = 0;  // the highlighted item (1-based) for Chosen, Insert and Delete; 0 in an empty list
+
+    bool chosen() const { return end == End::Chosen; }
+    bool operator==(const PickResult&) const = default;
+};
 
 // Shows `items` from `start` (1 if out of range) and lets the user move with
-// the arrows, PgUp, PgDn, Home and End. Returns 0 for Esc, the item for
-// Enter, 1000 for F10, 1000 + item for Ins and item - 1000 for Del.
-int PickList(ScreenContext& p, const std::vector<std::string>& items, int start, uint8_t highlightAttr);
+// the arrows, PgUp, PgDn, Home and End until Esc, Enter, F10, Ins or Del.
+PickResult PickList(ScreenContext& p, const std::vector<std::string>& items, int start, uint8_t highlightAttr);
 
 }  // namespace vora

@@ -10,7 +10,7 @@ constexpr uint8_t kWin = 0x1E, kHigh = 0x70;
 struct PickListTest : testing::Headless {
     std::vector<std::string> items;
     // A list window at row 3, column 20, with `rows` interior rows, 20 wide.
-    int Pick(const std::string& script, int count, int start, int rows = 10) {
+    PickResult Pick(const std::string& script, int count, int start, int rows = 10) {
         Start(script);
         items.clear();
         for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
@@ -26,35 +26,41 @@ struct PickListTest : testing::Headless {
     }
 };
 
+using End = PickResult::End;
+PickResult Chosen(int item) { return {End::Chosen, item}; }
+const PickResult kCancelled{End::Cancelled, 0};
+
 std::string Padded(const std::string& s) { return s + std::string(8 - s.size(), ' '); }
 
 TEST_F(PickListTest, Results) {
     struct Case {
         const char* keys;
         int count, start;
-        int result;
+        PickResult result;
     } cases[] = {
-        {"{Enter}", 30, 1, 1},
-        {"{Esc}", 30, 5, 0},
-        {"{F10}", 30, 7, 1000},
-        {"{Ins}", 30, 7, 1007},
-        {"{Del}", 30, 7, -993},
-        {"{Enter}", 30, 0, 1},  // start out of range
-        {"{Enter}", 30, 31, 1},
-        {"{Down}{Down}{Up}{Enter}", 30, 1, 2},
-        {"{Up}{Enter}", 30, 1, 1},
-        {"{Down}{Enter}", 30, 30, 30},
-        {"{PgDn}{Enter}", 30, 1, 10},           // to the bottom row
-        {"{PgDn}{PgDn}{Enter}", 30, 1, 20},     // then a page further
-        {"{PgDn}{PgDn}{PgDn}{PgDn}{Enter}", 30, 1, 30},
-        {"{PgDn}{PgUp}{Enter}", 30, 1, 1},      // back to the top row
-        {"{PgUp}{Enter}", 30, 25, 15},          // a page back from the top row
-        {"{PgUp}{Enter}", 30, 5, 1},            // not below 1
-        {"{End}{Enter}", 30, 1, 30},
-        {"{End}{Home}{Enter}", 30, 1, 1},
-        {"{PgDn}{Enter}", 5, 1, 5},             // a short list
-        {"{End}{Up}{Enter}", 5, 1, 4},
-        {"x{F1}{Left}{Enter}", 30, 3, 3},       // other keys go on
+        {"{Enter}", 30, 1, Chosen(1)},
+        {"{Esc}", 30, 5, kCancelled},
+        {"{F10}", 30, 7, {End::Add, 0}},
+        {"{Ins}", 30, 7, {End::Insert, 7}},
+        {"{Del}", 30, 7, {End::Delete, 7}},
+        {"{End}{Enter}", 1200, 1, Chosen(1200)},  // items past 999 are items like any other
+        {"{End}{Ins}", 1200, 1, {End::Insert, 1200}},
+        {"{Enter}", 30, 0, Chosen(1)},  // start out of range
+        {"{Enter}", 30, 31, Chosen(1)},
+        {"{Down}{Down}{Up}{Enter}", 30, 1, Chosen(2)},
+        {"{Up}{Enter}", 30, 1, Chosen(1)},
+        {"{Down}{Enter}", 30, 30, Chosen(30)},
+        {"{PgDn}{Enter}", 30, 1, Chosen(10)},           // to the bottom row
+        {"{PgDn}{PgDn}{Enter}", 30, 1, Chosen(20)},     // then a page further
+        {"{PgDn}{PgDn}{PgDn}{PgDn}{Enter}", 30, 1, Chosen(30)},
+        {"{PgDn}{PgUp}{Enter}", 30, 1, Chosen(1)},      // back to the top row
+        {"{PgUp}{Enter}", 30, 25, Chosen(15)},          // a page back from the top row
+        {"{PgUp}{Enter}", 30, 5, Chosen(1)},            // not below 1
+        {"{End}{Enter}", 30, 1, Chosen(30)},
+        {"{End}{Home}{Enter}", 30, 1, Chosen(1)},
+        {"{PgDn}{Enter}", 5, 1, Chosen(5)},             // a short list
+        {"{End}{Up}{Enter}", 5, 1, Chosen(4)},
+        {"x{F1}{Left}{Enter}", 30, 3, Chosen(3)},       // other keys go on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " from " + std::to_string(c.start));
@@ -98,18 +104,19 @@ TEST_F(PickListTest, LongTextsStayInsideAndEmptyListsAreSafe) {
     Start("{Enter}");
     items = {std::string(40, 'W')};
     OpenWindow(*p, 3, 20, 4, 20, kWin, kWin, 1);
-    EXPECT_EQ(PickList(*p, items, 1, kHigh), 1);
+    EXPECT_EQ(PickList(*p, items, 1, kHigh), Chosen(1));
     EXPECT_EQ(CharAt(4, 39), '\xB3');  // the right frame is untouched
     EXPECT_EQ(TextAt(*p, 4, 22, 17), std::string(17, 'W'));
 
-    for (auto [keys, result] : {std::pair{"{Down}{End}{PgDn}{Enter}", 0}, std::pair{"{Ins}", 1000}}) {
+    for (auto [keys, result] : {std::pair{"{Down}{End}{PgDn}{Enter}", kCancelled},
+                               std::pair{"{Ins}", PickResult{End::Insert, 0}}}) {
         EXPECT_EQ(Pick(keys, 0, 1), result);
     }
 }
 
 TEST_F(PickListTest, TwoHundredItemsPageThrough) {
-    EXPECT_EQ(Pick("{End}{PgUp}{PgUp}{Enter}", 250, 1), 241 - 10);
-    EXPECT_EQ(Pick("{End}{Down}{Enter}", 250, 1), 250);
+    EXPECT_EQ(Pick("{End}{PgUp}{PgUp}{Enter}", 250, 1), Chosen(241 - 10));
+    EXPECT_EQ(Pick("{End}{Down}{Enter}", 250, 1), Chosen(250));
 }
 
 }  // namespace
