@@ -152,7 +152,7 @@ bool ConfirmExit(Program& p) {
     static const std::vector<std::string> items = {"Yes", "No "};
     int selected = 1, last = 1;
     const int item =
-        VerticalMenu(p, items, "11", selected, last, s.HighlightAttr, s.HighlightAttr, s.TextAttr, kMenuBarRow, true);
+        VerticalMenu(p, items, AllEnabled(2), selected, last, s.HighlightAttr, s.HighlightAttr, s.TextAttr, kMenuBarRow, true);
     CloseWindow(p);
     return item == 1;
 }
@@ -183,7 +183,7 @@ AfterPullDown RunOpeningBox(Program& p) {
     int selected = 0, last = 0;
     ResetMenuBarState(p);
     for (;;) {
-        const int item = MenuBar(p, bar, "1110", selected, last, s.HighlightAttr, s.HighlightAttr, true, 4, 1);
+        const int item = MenuBar(p, bar, {true, true, true, false}, selected, last, s.HighlightAttr, s.HighlightAttr, true, 4, 1);
         AfterPullDown next = AfterPullDown::Bar;
         switch (item) {
             case 0:

@@ -273,7 +273,7 @@ void RunDesigner(Program& p) {
         WinTitle(p, 1, s.TextAttr, d.BaseName);
         p.ui.BarActive = false;
         int selected = d.MenuChoice, last = d.MenuChoice;
-        const int choice = VerticalMenu(p, kCommands, "1111111111", selected, last, s.HighlightAttr,
+        const int choice = VerticalMenu(p, kCommands, AllEnabled(kCommands.size()), selected, last, s.HighlightAttr,
                                         s.HighlightAttr, s.TextAttr, kMenuBarRow, true);
         CloseWindow(p);
         if (choice == 0) {

@@ -146,7 +146,7 @@ int DataEntryMenu(Program& p) {
     ResetMenuBarState(p);
     int code = 0;
     while (code == 0) {
-        const int item = MenuBar(p, bar, "11111", selected, last, s.HighlightAttr, s.HighlightAttr, true, 5, 1);
+        const int item = MenuBar(p, bar, AllEnabled(5), selected, last, s.HighlightAttr, s.HighlightAttr, true, 5, 1);
         if (item == 0) break;
         switch (item) {
             case kRecords: code = RecordsPullDown(p, positions.records); break;

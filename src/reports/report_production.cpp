@@ -225,7 +225,7 @@ void ReportMenu(Program& p) {
     ResetMenuBarState(p);
     int selected = 0, last = 0;
     for (;;) {
-        const int item = MenuBar(p, bar, "1111", selected, last, s.HighlightAttr, s.HighlightAttr, true, 5, 1);
+        const int item = MenuBar(p, bar, AllEnabled(4), selected, last, s.HighlightAttr, s.HighlightAttr, true, 5, 1);
         if (item == 0) break;
         if (item == 3) {
             // The form fill draws screens of its own: the report is drawn afresh after it.

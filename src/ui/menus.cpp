@@ -8,8 +8,8 @@
 namespace vora {
 namespace {
 
-bool Enabled(std::string_view mask, int item) {
-    return item >= 1 && item <= static_cast<int>(mask.size()) && mask[static_cast<size_t>(item - 1)] == '1';
+bool Enabled(const EnabledItems& enabled, int item) {
+    return item >= 1 && item <= static_cast<int>(enabled.size()) && enabled[static_cast<size_t>(item - 1)];
 }
 
 // Offset of an item's first letter (its first non-blank character), or npos.
@@ -62,7 +62,7 @@ struct VerticalLayout {
 };
 
 // The next enabled item from `from` in steps of `step`, wrapping around.
-int NextEnabled(std::string_view mask, int n, int from, int step) {
+int NextEnabled(const EnabledItems& mask, int n, int from, int step) {
     int item = from;
     for (int tries = 0; tries < n; ++tries) {
         if (item < 1) item = n;
@@ -75,7 +75,7 @@ int NextEnabled(std::string_view mask, int n, int from, int step) {
 
 }  // namespace
 
-int VerticalMenu(ScreenContext& p, const std::vector<std::string>& items, std::string_view mask, int& selected,
+int VerticalMenu(ScreenContext& p, const std::vector<std::string>& items, const EnabledItems& mask, int& selected,
                  int& last, uint8_t highlightAttr, uint8_t letterAttr, uint8_t disabledAttr, int style,
                  bool letters) {
     const int n = static_cast<int>(items.size());
@@ -150,7 +150,7 @@ int VerticalMenu(ScreenContext& p, const std::vector<std::string>& items, std::s
     }
 }
 
-int MenuBar(ScreenContext& p, const std::vector<std::string>& items, std::string_view mask, int& selected, int& last,
+int MenuBar(ScreenContext& p, const std::vector<std::string>& items, const EnabledItems& mask, int& selected, int& last,
             uint8_t highlightAttr, uint8_t letterAttr, bool letters, int gap, int rowOffset) {
     const int n = static_cast<int>(items.size());
     const Window& w = TopWindow(p);

@@ -38,7 +38,7 @@ void OpenPullDown(ScreenContext& p, const std::vector<std::string>& items, int r
 int PullDownChoice(ScreenContext& p, const std::vector<std::string>& items, int& last) {
     const ScreenSettings& s = p.settings;
     int selected = 0;
-    VerticalMenu(p, Padded(items), std::string(items.size(), '1'), selected, last, s.HighlightAttr, s.HighlightAttr,
+    VerticalMenu(p, Padded(items), AllEnabled(items.size()), selected, last, s.HighlightAttr, s.HighlightAttr,
                  s.TextAttr, kMenuBarRow, true);
     if (selected != 0) last = selected;  // shown again, the pull-down starts on the item chosen
     return selected;

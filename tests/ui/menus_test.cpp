@@ -7,6 +7,13 @@ namespace {
 
 constexpr uint8_t kWin = 0x1E, kHigh = 0x4F, kLetter = 0x1C, kOff = 0x18;
 
+// "1" for each enabled item, "0" for each disabled one.
+EnabledItems Mask(std::string_view ones) {
+    EnabledItems enabled;
+    for (char c : ones) enabled.push_back(c == '1');
+    return enabled;
+}
+
 struct MenuTest : testing::Headless {
     std::vector<std::string> items;
     int selected = 0, last = 0;
@@ -16,13 +23,13 @@ struct MenuTest : testing::Headless {
         Start(script);
         items = std::move(list);
         OpenWindow(*p, 4, 10, static_cast<int>(items.size()) + 2, 14, kWin, kWin, 1);
-        return VerticalMenu(*p, items, mask, selected, last, kHigh, kLetter, kOff, style, letters);
+        return VerticalMenu(*p, items, Mask(mask), selected, last, kHigh, kLetter, kOff, style, letters);
     }
     int Bar(const std::string& script, const std::string& mask = "11111") {
         Start(script);
         items = {"Records", "Query/Report", "Calculate", "Formfill", "Misc."};
         OpenWindow(*p, 1, 1, 3, 80, kWin, kWin, 1);
-        return MenuBar(*p, items, mask, selected, last, kHigh, kLetter, true, 5, 1);
+        return MenuBar(*p, items, Mask(mask), selected, last, kHigh, kLetter, true, 5, 1);
     }
 };
 
@@ -86,7 +93,7 @@ TEST_F(MenuTest, LeavingSidewaysToTheBar) {
         p->ui.BarActive = true;
         selected = 1;
         last = 0;
-        EXPECT_EQ(VerticalMenu(*p, items, "1111", selected, last, kHigh, kLetter, kOff, 1, true), 0);
+        EXPECT_EQ(VerticalMenu(*p, items, AllEnabled(4), selected, last, kHigh, kLetter, kOff, 1, true), 0);
         EXPECT_EQ(p->ui.BarStep, step);
         EXPECT_EQ(last, 2);
         EXPECT_TRUE(p->ui.PullDownOpen);
@@ -126,7 +133,7 @@ TEST_F(MenuTest, MouseNeedsALargerSidewaysMove) {
     OpenWindow(*p, 4, 10, 6, 14, kWin, kWin, 1);
     p->ui.BarActive = true;
     selected = 2;
-    EXPECT_EQ(VerticalMenu(*p, items, "1111", selected, last, kHigh, kLetter, kOff, 1, true), 2);
+    EXPECT_EQ(VerticalMenu(*p, items, AllEnabled(4), selected, last, kHigh, kLetter, kOff, 1, true), 2);
     EXPECT_EQ(p->keys.MouseXThreshold, 1);
 }
 
@@ -185,7 +192,7 @@ TEST_F(MenuTest, BarMovesWithAnOpenPullDown) {
         p->ui.PullDownOpen = true;
         p->ui.BarStep = c.step;
         selected = c.selected;
-        int got = MenuBar(*p, items, c.mask, selected, last, kHigh, kLetter, true, 5, 1);
+        int got = MenuBar(*p, items, Mask(c.mask), selected, last, kHigh, kLetter, true, 5, 1);
         EXPECT_EQ(got, c.result < 0 ? 4 : c.result);  // on a disabled item the bar waits for a key
         EXPECT_EQ(p->ui.BarStep, 0);
     }
@@ -196,7 +203,7 @@ TEST_F(MenuTest, BarMovesWithAnOpenPullDown) {
     p->ui.PullDownOpen = true;
     selected = 0;
     last = 2;
-    EXPECT_EQ(MenuBar(*p, items, "111", selected, last, kHigh, kLetter, true, 5, 1), 2);
+    EXPECT_EQ(MenuBar(*p, items, AllEnabled(3), selected, last, kHigh, kLetter, true, 5, 1), 2);
     EXPECT_FALSE(p->ui.PullDownOpen);
 }
 
