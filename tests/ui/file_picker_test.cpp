@@ -142,6 +142,19 @@ TEST_F(FilePickerTest, ManyEntriesScrollWithAMoreMark) {
     EXPECT_EQ(platform::CurrentDirectory(), big);
 }
 
+// Past 999 entries an entry is still an entry: Enter on the thousandth
+// picks it, Ins on it offers its name.
+TEST_F(FilePickerTest, TheThousandthEntryIsPickedLikeAnyOther) {
+    tree.Dir("C/HUGE");
+    for (int i = 0; i < 1001; ++i) tree.File("C/HUGE/F" + std::to_string(1000 + i) + ".SCR");
+    tree.Enter("C/HUGE");
+    const std::string huge = tree.Path("C/HUGE");
+    std::string toThousandth;
+    for (int i = 0; i < 100; ++i) toThousandth += "{PgDn}";  // the bottom row, then 99 pages of 10
+    EXPECT_EQ(Pick(toThousandth + "{Enter}"), huge + "/F1999");
+    EXPECT_EQ(Pick(toThousandth + "{Ins}{Enter}"), huge + "/F1999.SCR");
+}
+
 // A picker in a configured directory gives the file with one extension
 // whether it was listed or typed, with or without the extension.
 TEST_F(FilePickerTest, PickFileInDirectoryGivesEachFileOneExtension) {
