@@ -16,6 +16,7 @@ bool EndsQuotedItem(std::string_view s, size_t after) { return after >= s.size()
 // rules DelimitedItems reads items with. `inside`: `s` continues a quoted
 // item opened before it.
 bool EndsInsideQuotes(std::string_view s, bool inside) {
+    if (!inside && s.find('"') == std::string_view::npos) return false;
     enum { kItemStart, kUnquoted, kQuoted } state = inside ? kQuoted : kItemStart;
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -39,10 +40,29 @@ bool EndsInsideQuotes(std::string_view s, bool inside) {
     return state == kQuoted;
 }
 
+// `piece` with every CR left out, copied in runs between them.
+void AppendWithoutCr(std::string& out, std::string_view piece) {
+    for (;;) {
+        const size_t cr = piece.find('\r');
+        out.append(piece.substr(0, cr));
+        if (cr == std::string_view::npos) return;
+        piece.remove_prefix(cr + 1);
+    }
+}
+
 // A stored character as an export line holds it.
 char AsExported(char c) {
     if (c == '"') return '\'';
     return c == '\0' || c == '\r' || c == '\n' ? ' ' : c;
+}
+
+// Whether every character of `v` is one byte in a UTF-8 export line.
+bool ExportsAsAscii(std::string_view v) {
+    for (char raw : v) {
+        const auto c = static_cast<unsigned char>(AsExported(raw));
+        if (c < 32 || c >= 127) return false;
+    }
+    return true;
 }
 
 std::string Plural(int n, const char* one, const char* many) {
@@ -82,13 +102,17 @@ bool DelimitedItems::Next(std::string& value) {
         }
     } else {
         const size_t comma = s.find(',', pos_);
-        const std::string_view item = s.substr(pos_, comma == std::string_view::npos ? comma : comma - pos_);
-        for (char c : item)
-            if (c != '"') value += c;
+        std::string_view item = s.substr(pos_, comma == std::string_view::npos ? comma : comma - pos_);
+        for (;;) {
+            const size_t q = item.find('"');
+            value.append(item.substr(0, q));
+            if (q == std::string_view::npos) break;
+            item.remove_prefix(q + 1);
+        }
         if (comma == std::string_view::npos) done_ = true;
         else pos_ = comma + 1;
     }
-    std::replace(value.begin(), value.end(), '\0', ' ');
+    if (value.find('\0') != std::string::npos) std::replace(value.begin(), value.end(), '\0', ' ');
     return true;
 }
 
@@ -126,6 +150,18 @@ std::vector<std::string> ParseDelimitedLine(std::string_view line, int fieldCoun
         values[static_cast<size_t>(f)].resize(static_cast<size_t>(std::max(widths[static_cast<size_t>(f)], 0)), ' ');
     if (changes && extra) ++changes->extraItems;
     return values;
+}
+
+void AppendDelimitedRecord(std::string& out, std::string_view line, int fieldCount, const std::vector<int>& widths) {
+    DelimitedItems reader(line);
+    std::string item;
+    int k = 1;
+    for (; k <= fieldCount && reader.Next(item); ++k) {
+        const size_t w = static_cast<size_t>(std::max(widths[static_cast<size_t>(k)], 0));
+        out.append(item, 0, w);
+        if (item.size() < w) out.append(w - item.size(), ' ');
+    }
+    for (; k <= fieldCount; ++k) out.append(static_cast<size_t>(std::max(widths[static_cast<size_t>(k)], 0)), ' ');
 }
 
 int CountDelimitedItems(std::string_view line) {
@@ -174,8 +210,7 @@ bool DelimitedLines::ReadPhysical(Physical& line) {
         if (bufferPos_ >= buffer_.size() && !Fill()) break;
         const size_t lf = buffer_.find('\n', bufferPos_);
         const size_t end = lf == std::string::npos ? buffer_.size() : lf;
-        for (size_t i = bufferPos_; i < end; ++i)
-            if (buffer_[i] != '\r') line.text += buffer_[i];
+        AppendWithoutCr(line.text, std::string_view(buffer_).substr(bufferPos_, end - bufferPos_));
         line.bytes += end - bufferPos_;
         bufferPos_ = end;
         // CRs are dropped, but count towards a bound of their own.
@@ -297,21 +332,31 @@ std::string ImportChangesNote(const ImportChanges& c) {
     return note;
 }
 
+void AppendExportValue(std::string& out, std::string_view v, platform::Charset charset) {
+    // Stored NULs are blanks; a line end inside a value would split the record.
+    size_t end = v.size();
+    while (end > 0 && AsExported(v[end - 1]) == ' ') --end;
+    v = v.substr(0, end);
+    if (charset == platform::Charset::Utf8 && !ExportsAsAscii(v)) {
+        for (char raw : v) {
+            const char c = AsExported(raw);
+            if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) out += c;
+            else platform::AppendUtf8(out, platform::Cp437ToUnicode(static_cast<uint8_t>(c)));
+        }
+        return;
+    }
+    // Copied whole, then the few characters an export line changes.
+    const size_t at = out.size();
+    out.append(v);
+    char* p = out.data() + at;
+    for (size_t i = 0; i < v.size(); ++i) p[i] = AsExported(p[i]);
+}
+
 void AppendExportLine(std::string& out, const std::vector<std::string_view>& values, platform::Charset charset) {
     out += '"';
     for (size_t k = 0; k < values.size(); ++k) {
         if (k > 0) out += "\",\"";
-        std::string_view v = values[k];
-        // Stored NULs are blanks; a line end inside a value would split the record.
-        size_t end = v.size();
-        while (end > 0 && AsExported(v[end - 1]) == ' ') --end;
-        for (size_t i = 0; i < end; ++i) {
-            const char c = AsExported(v[i]);
-            if (charset == platform::Charset::Cp437 || (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127))
-                out += c;
-            else
-                platform::AppendUtf8(out, platform::Cp437ToUnicode(static_cast<uint8_t>(c)));
-        }
+        AppendExportValue(out, values[k], charset);
     }
     out += "\"\r\n";
 }

@@ -68,6 +68,10 @@ std::vector<std::string> SplitDelimitedLine(std::string_view line, bool* anyQuot
 std::vector<std::string> ParseDelimitedLine(std::string_view line, int fieldCount, const std::vector<int>& widths,
                                             ImportChanges* changes = nullptr);
 
+// The same record appended to `out` as a datafile stores it: the values of
+// fields 1..fieldCount one after another.
+void AppendDelimitedRecord(std::string& out, std::string_view line, int fieldCount, const std::vector<int>& widths);
+
 // The number of items of `line`.
 int CountDelimitedItems(std::string_view line);
 
@@ -156,5 +160,7 @@ std::string DelimitedTextFromFile(std::string&& bytes, ImportChanges& changes);
 void AppendExportLine(std::string& out, const std::vector<std::string_view>& values,
                       platform::Charset charset = platform::Charset::Cp437);
 std::string ExportLine(const std::vector<std::string_view>& values);
+// One value of such a line, without its quotes.
+void AppendExportValue(std::string& out, std::string_view value, platform::Charset charset);
 
 }  // namespace vora

@@ -66,8 +66,7 @@ void WriteRecords(const std::string& path, RecordLines& lines, const DelimitedLa
     int n = 0;
     lines.Rewind();
     while (lines.Next(line)) {
-        const std::vector<std::string> values = ParseDelimitedLine(line, layout.fields, layout.width);
-        for (int k = 1; k <= layout.fields; ++k) buffer += values[static_cast<size_t>(k)];
+        AppendDelimitedRecord(buffer, line, layout.fields, layout.width);
         if (buffer.size() >= kWriteBytes) write();
         if (++n % kProgressLines == 0 && progress) progress(n);
     }
