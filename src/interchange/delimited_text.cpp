@@ -1,6 +1,9 @@
 #include "interchange/delimited_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/text_encoding.h"
@@ -17,27 +20,34 @@ bool EndsQuotedItem(std::string_view s, size_t after) { return after >= s.size()
 // item opened before it.
 bool EndsInsideQuotes(std::string_view s, bool inside) {
     if (!inside && s.find('"') == std::string_view::npos) return false;
-    enum { kItemStart, kUnquoted, kQuoted } state = inside ? kQuoted : kItemStart;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        switch (state) {
-            case kItemStart: state = c == '"' ? kQuoted : c == ',' ? kItemStart : kUnquoted; break;
-            case kUnquoted:
-                if (c == ',') state = kItemStart;
-                break;
-            case kQuoted:
-                if (c != '"') break;
-                if (i + 1 < s.size() && s[i + 1] == '"') {
-                    ++i;  // a doubled quote: one quote of the value
-                } else if (EndsQuotedItem(s, i + 1)) {
-                    if (i + 1 >= s.size()) return false;
-                    state = kItemStart;
-                    ++i;  // the comma
-                }
-                break;
+    bool quoted = inside;
+    size_t i = 0;
+    for (;;) {
+        if (!quoted) {
+            // At the start of an item: a quote opens it, else it runs to the next comma.
+            if (i >= s.size()) return false;
+            if (s[i] == '"') {
+                quoted = true;
+                ++i;
+                continue;
+            }
+            const size_t comma = s.find(',', i);
+            if (comma == std::string_view::npos) return false;
+            i = comma + 1;
+            continue;
+        }
+        const size_t q = s.find('"', i);
+        if (q == std::string_view::npos) return true;
+        if (q + 1 < s.size() && s[q + 1] == '"') {
+            i = q + 2;  // a doubled quote: one quote of the value
+        } else if (EndsQuotedItem(s, q + 1)) {
+            if (q + 1 >= s.size()) return false;
+            quoted = false;
+            i = q + 2;  // past the comma
+        } else {
+            i = q + 1;
         }
     }
-    return state == kQuoted;
 }
 
 // `piece` with every CR left out, copied in runs between them.
@@ -51,18 +61,69 @@ void AppendWithoutCr(std::string& out, std::string_view piece) {
 }
 
 // A stored character as an export line holds it.
-char AsExported(char c) {
+constexpr char AsExported(char c) {
     if (c == '"') return '\'';
     return c == '\0' || c == '\r' || c == '\n' ? ' ' : c;
 }
 
-// Whether every character of `v` is one byte in a UTF-8 export line.
-bool ExportsAsAscii(std::string_view v) {
-    for (char raw : v) {
-        const auto c = static_cast<unsigned char>(AsExported(raw));
-        if (c < 32 || c >= 127) return false;
+// What an export line does with each stored code, as bits.
+enum : uint8_t {
+    kMended = 1,     // written as another character: a quote, a NUL or a line end
+    kBlank = 2,      // written as a blank
+    kMultiByte = 4,  // more than one byte in UTF-8
+};
+
+constexpr std::array<uint8_t, 256> kExportClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const auto e = static_cast<unsigned char>(AsExported(static_cast<char>(c)));
+        t[c] = static_cast<uint8_t>((e != c ? kMended : 0) | (e == ' ' ? kBlank : 0) |
+                                    (e < 32 || e >= 127 ? kMultiByte : 0));
     }
-    return true;
+    return t;
+}();
+
+uint8_t ExportClass(char c) { return kExportClass[static_cast<unsigned char>(c)]; }
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether any of eight bytes is below 32, above 126 or a quote: only those
+// have a class.
+bool AnyClassed(uint64_t word) {
+    const uint64_t below32 = (word - kEveryByte * 32) & ~word;
+    const uint64_t above126 = word + kEveryByte;
+    const uint64_t quote = word ^ (kEveryByte * '"');
+    return ((below32 | above126 | word | ((quote - kEveryByte) & ~quote)) & kHighBits) != 0;
+}
+
+// The classes of the bytes of `v`, or-ed together; eight bytes a step where none has one.
+uint8_t ExportClasses(std::string_view v) {
+    uint8_t found = 0;
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, v.data() + i, sizeof word);
+        if (!AnyClassed(word)) continue;
+        for (size_t k = i; k < i + 8; ++k) found |= ExportClass(v[k]);
+    }
+    for (; i < v.size(); ++i) found |= ExportClass(v[i]);
+    return found;
+}
+
+// The length of `v` without what exports as trailing blanks.
+size_t WithoutTrailingBlanks(std::string_view v) {
+    size_t end = v.size();
+    for (;;) {
+        while (end >= 8) {
+            uint64_t word;
+            std::memcpy(&word, v.data() + end - 8, sizeof word);
+            if (word != kEveryByte * ' ') break;
+            end -= 8;
+        }
+        if (end == 0 || !(ExportClass(v[end - 1]) & kBlank)) return end;
+        --end;
+    }
 }
 
 std::string Plural(int n, const char* one, const char* many) {
@@ -334,10 +395,9 @@ std::string ImportChangesNote(const ImportChanges& c) {
 
 void AppendExportValue(std::string& out, std::string_view v, platform::Charset charset) {
     // Stored NULs are blanks; a line end inside a value would split the record.
-    size_t end = v.size();
-    while (end > 0 && AsExported(v[end - 1]) == ' ') --end;
-    v = v.substr(0, end);
-    if (charset == platform::Charset::Utf8 && !ExportsAsAscii(v)) {
+    v = v.substr(0, WithoutTrailingBlanks(v));
+    const uint8_t found = ExportClasses(v);
+    if (charset == platform::Charset::Utf8 && (found & kMultiByte)) {
         for (char raw : v) {
             const char c = AsExported(raw);
             if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) out += c;
@@ -348,6 +408,7 @@ void AppendExportValue(std::string& out, std::string_view v, platform::Charset c
     // Copied whole, then the few characters an export line changes.
     const size_t at = out.size();
     out.append(v);
+    if (!(found & kMended)) return;
     char* p = out.data() + at;
     for (size_t i = 0; i < v.size(); ++i) p[i] = AsExported(p[i]);
 }
