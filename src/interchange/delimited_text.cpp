@@ -173,7 +173,7 @@ bool DelimitedItems::Next(std::string& value) {
         if (comma == std::string_view::npos) done_ = true;
         else pos_ = comma + 1;
     }
-    if (value.find('\0') != std::string::npos) std::replace(value.begin(), value.end(), '\0', ' ');
+    if (hasNul_) std::replace(value.begin(), value.end(), '\0', ' ');
     return true;
 }
 

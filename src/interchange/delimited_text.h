@@ -43,7 +43,8 @@ std::string ImportChangesNote(const ImportChanges& c);
 // Splits a line (no line end) into its items, one after another.
 class DelimitedItems {
 public:
-    explicit DelimitedItems(std::string_view line) : line_(line) {}
+    explicit DelimitedItems(std::string_view line)
+        : line_(line), hasNul_(line.find('\0') != std::string_view::npos) {}
     // The next item's value; false once every item was read. A line has at
     // least one item; a trailing comma gives one more, empty.
     bool Next(std::string& value);
@@ -53,6 +54,7 @@ public:
 
 private:
     std::string_view line_;
+    bool hasNul_;  // whether values need NULs made blanks
     size_t pos_ = 0;
     bool done_ = false;
     bool quoted_ = false;
