@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "datafile/field_table.h"
 #include "interchange/delimited_text.h"
+#include "interchange/export.h"
 #include "platform/cp437.h"
 #include "platform/text_encoding.h"
 
@@ -184,6 +186,30 @@ TEST(DelimitedFastPathTest, ExportLinesWriteAsCharacterByCharacter) {
             std::string out = "before";
             AppendExportLine(out, line, charset);
             ASSERT_EQ(out, "before" + ReferenceExportLine(line, charset)) << i;
+        }
+    }
+}
+
+TEST(DelimitedFastPathTest, RecordLinesTakeTheFieldsAskedForInAnyOrder) {
+    FieldTable t;
+    t.FieldCount = 4;
+    t.width = {0, 2, 3, 0, 4};
+    const std::vector<int> starts = {0, 0, 2, 5, 5};
+    for (const std::string record : {"ab\"de\r\nfghi", "abc", ""}) {
+        for (const std::vector<int>& fields : std::vector<std::vector<int>>{
+                 {1, 2, 3, 4}, {4, 1, 2}, {2, 2}, {0, 4, 9, 1}, {3}, {}}) {
+            std::vector<std::string_view> values;
+            for (int f : fields) {
+                if (f < 1 || f > t.FieldCount) continue;
+                const size_t at = static_cast<size_t>(starts[static_cast<size_t>(f)]);
+                values.push_back(at < record.size() ? std::string_view(record).substr(at, static_cast<size_t>(t.width[f]))
+                                                    : std::string_view{});
+            }
+            for (auto charset : {platform::Charset::Cp437, platform::Charset::Utf8}) {
+                std::string out = "x";
+                AppendRecordLine(out, t, record, fields, charset);
+                EXPECT_EQ(out, "x" + ReferenceExportLine(values, charset)) << record << " " << fields.size();
+            }
         }
     }
 }
