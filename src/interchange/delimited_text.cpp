@@ -315,11 +315,12 @@ bool DelimitedLines::TakePhysical(Physical& line) {
 }
 
 bool DelimitedLines::Next(std::string& line) {
-    Physical first;
+    // Read into a buffer kept from line to line, then swapped with the caller's.
+    Physical& first = scratch_;
     do {
         if (!TakePhysical(first)) return false;
     } while (first.text.empty());
-    line = std::move(first.text);
+    line.swap(first.text);
     // The file's first line is never joined into more items than it has alone.
     if (firstItems_ < 0) firstItems_ = CountDelimitedItems(line);
     if (!EndsInsideQuotes(line, false)) return true;

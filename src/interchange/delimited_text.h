@@ -135,6 +135,7 @@ private:
     size_t bufferPos_ = 0;
     bool sourceDone_ = false;
     std::deque<Physical> pending_;  // read ahead while looking for a closing quote
+    Physical scratch_;
     bool atStart_ = true;
     int firstItems_ = -1;
     bool tooLong_ = false;
