@@ -177,6 +177,45 @@ bool DelimitedItems::Next(std::string& value) {
     return true;
 }
 
+bool DelimitedItems::Next(std::string_view& value, std::string& scratch) {
+    const std::string_view s = line_;
+    if (done_ || hasNul_) {
+        const bool got = Next(scratch);
+        value = scratch;
+        return got;
+    }
+    if (pos_ < s.size() && s[pos_] == '"') {
+        const size_t q = s.find('"', pos_ + 1);
+        if (q == std::string_view::npos) {
+            value = s.substr(pos_ + 1);
+            quoted_ = unclosed_ = done_ = true;
+            return true;
+        }
+        if (q + 1 >= s.size() || s[q + 1] == ',') {
+            value = s.substr(pos_ + 1, q - pos_ - 1);
+            quoted_ = true;
+            unclosed_ = false;
+            if (q + 1 >= s.size()) done_ = true;
+            else pos_ = q + 2;
+            return true;
+        }
+    } else {
+        const size_t comma = s.find(',', pos_);
+        const std::string_view item = s.substr(pos_, comma == std::string_view::npos ? comma : comma - pos_);
+        if (item.find('"') == std::string_view::npos) {
+            value = item;
+            quoted_ = unclosed_ = false;
+            if (comma == std::string_view::npos) done_ = true;
+            else pos_ = comma + 1;
+            return true;
+        }
+    }
+    // A quote inside the value: read the common way.
+    const bool got = Next(scratch);
+    value = scratch;
+    return got;
+}
+
 std::vector<std::string> SplitDelimitedLine(std::string_view line, bool* anyQuoted) {
     std::vector<std::string> items;
     DelimitedItems reader(line);
@@ -215,11 +254,12 @@ std::vector<std::string> ParseDelimitedLine(std::string_view line, int fieldCoun
 
 void AppendDelimitedRecord(std::string& out, std::string_view line, int fieldCount, const std::vector<int>& widths) {
     DelimitedItems reader(line);
-    std::string item;
+    std::string scratch;
+    std::string_view item;
     int k = 1;
-    for (; k <= fieldCount && reader.Next(item); ++k) {
+    for (; k <= fieldCount && reader.Next(item, scratch); ++k) {
         const size_t w = static_cast<size_t>(std::max(widths[static_cast<size_t>(k)], 0));
-        out.append(item, 0, w);
+        out.append(item.substr(0, w));
         if (item.size() < w) out.append(w - item.size(), ' ');
     }
     for (; k <= fieldCount; ++k) out.append(static_cast<size_t>(std::max(widths[static_cast<size_t>(k)], 0)), ' ');

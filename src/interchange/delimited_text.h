@@ -48,6 +48,9 @@ public:
     // The next item's value; false once every item was read. A line has at
     // least one item; a trailing comma gives one more, empty.
     bool Next(std::string& value);
+    // The same value as a view: of the line itself where the value is a piece
+    // of it, else of `scratch`.
+    bool Next(std::string_view& value, std::string& scratch);
     bool lastQuoted() const { return quoted_; }
     // True when the last item was quoted and its closing quote never came.
     bool lastUnclosed() const { return unclosed_; }

@@ -144,12 +144,13 @@ void MeasureDelimitedText(RecordLines& lines, DelimitedLayout& layout, ImportCha
     layout.width.assign(static_cast<size_t>(n) + 1, 1);
     layout.width[0] = 0;
     layout.records = 0;
-    std::string line, value;
+    std::string line, scratch;
+    std::string_view value;
     lines.Rewind();
     while (lines.Next(line)) {
         DelimitedItems items(line);
         bool extra = false;
-        for (int k = 1; items.Next(value); ++k) {
+        for (int k = 1; items.Next(value, scratch); ++k) {
             if (k > n) {
                 extra = extra || value.find_first_not_of(' ') != std::string::npos;
                 continue;

@@ -158,6 +158,13 @@ TEST(DelimitedFastPathTest, ItemsAndRecordsReadAsCharacterByCharacter) {
         SCOPED_TRACE(line);
         const std::vector<RefItem> want = ReferenceItems(line);
         EXPECT_EQ(FastItems(line), want);
+        std::vector<RefItem> viewed;
+        DelimitedItems reader(line);
+        std::string_view value;
+        std::string scratch;
+        while (reader.Next(value, scratch))
+            viewed.push_back({std::string(value), reader.lastQuoted(), reader.lastUnclosed()});
+        EXPECT_EQ(viewed, want);
         EXPECT_EQ(CountDelimitedItems(line), static_cast<int>(want.size()));
         for (int fields : {1, 3, 5}) {
             std::string record = "kept";
