@@ -1,6 +1,9 @@
 #include "interchange/delimited_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/text_encoding.h"
@@ -16,33 +19,111 @@ bool EndsQuotedItem(std::string_view s, size_t after) { return after >= s.size()
 // rules DelimitedItems reads items with. `inside`: `s` continues a quoted
 // item opened before it.
 bool EndsInsideQuotes(std::string_view s, bool inside) {
-    enum { kItemStart, kUnquoted, kQuoted } state = inside ? kQuoted : kItemStart;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        switch (state) {
-            case kItemStart: state = c == '"' ? kQuoted : c == ',' ? kItemStart : kUnquoted; break;
-            case kUnquoted:
-                if (c == ',') state = kItemStart;
-                break;
-            case kQuoted:
-                if (c != '"') break;
-                if (i + 1 < s.size() && s[i + 1] == '"') {
-                    ++i;  // a doubled quote: one quote of the value
-                } else if (EndsQuotedItem(s, i + 1)) {
-                    if (i + 1 >= s.size()) return false;
-                    state = kItemStart;
-                    ++i;  // the comma
-                }
-                break;
+    if (!inside && s.find('"') == std::string_view::npos) return false;
+    bool quoted = inside;
+    size_t i = 0;
+    for (;;) {
+        if (!quoted) {
+            // At the start of an item: a quote opens it, else it runs to the next comma.
+            if (i >= s.size()) return false;
+            if (s[i] == '"') {
+                quoted = true;
+                ++i;
+                continue;
+            }
+            const size_t comma = s.find(',', i);
+            if (comma == std::string_view::npos) return false;
+            i = comma + 1;
+            continue;
+        }
+        const size_t q = s.find('"', i);
+        if (q == std::string_view::npos) return true;
+        if (q + 1 < s.size() && s[q + 1] == '"') {
+            i = q + 2;  // a doubled quote: one quote of the value
+        } else if (EndsQuotedItem(s, q + 1)) {
+            if (q + 1 >= s.size()) return false;
+            quoted = false;
+            i = q + 2;  // past the comma
+        } else {
+            i = q + 1;
         }
     }
-    return state == kQuoted;
+}
+
+// `piece` with every CR left out, copied in runs between them.
+void AppendWithoutCr(std::string& out, std::string_view piece) {
+    for (;;) {
+        const size_t cr = piece.find('\r');
+        out.append(piece.substr(0, cr));
+        if (cr == std::string_view::npos) return;
+        piece.remove_prefix(cr + 1);
+    }
 }
 
 // A stored character as an export line holds it.
-char AsExported(char c) {
+constexpr char AsExported(char c) {
     if (c == '"') return '\'';
     return c == '\0' || c == '\r' || c == '\n' ? ' ' : c;
+}
+
+// What an export line does with each stored code, as bits.
+enum : uint8_t {
+    kMended = 1,     // written as another character: a quote, a NUL or a line end
+    kBlank = 2,      // written as a blank
+    kMultiByte = 4,  // more than one byte in UTF-8
+};
+
+constexpr std::array<uint8_t, 256> kExportClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const auto e = static_cast<unsigned char>(AsExported(static_cast<char>(c)));
+        t[c] = static_cast<uint8_t>((e != c ? kMended : 0) | (e == ' ' ? kBlank : 0) |
+                                    (e < 32 || e >= 127 ? kMultiByte : 0));
+    }
+    return t;
+}();
+
+uint8_t ExportClass(char c) { return kExportClass[static_cast<unsigned char>(c)]; }
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether any of eight bytes is below 32, above 126 or a quote: only those
+// have a class.
+bool AnyClassed(uint64_t word) {
+    const uint64_t below32 = (word - kEveryByte * 32) & ~word;
+    const uint64_t above126 = word + kEveryByte;
+    const uint64_t quote = word ^ (kEveryByte * '"');
+    return ((below32 | above126 | word | ((quote - kEveryByte) & ~quote)) & kHighBits) != 0;
+}
+
+// The classes of the bytes of `v`, or-ed together; eight bytes a step where none has one.
+uint8_t ExportClasses(std::string_view v) {
+    uint8_t found = 0;
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, v.data() + i, sizeof word);
+        if (!AnyClassed(word)) continue;
+        for (size_t k = i; k < i + 8; ++k) found |= ExportClass(v[k]);
+    }
+    for (; i < v.size(); ++i) found |= ExportClass(v[i]);
+    return found;
+}
+
+// The length of `v` without what exports as trailing blanks.
+size_t WithoutTrailingBlanks(std::string_view v) {
+    size_t end = v.size();
+    for (;;) {
+        while (end >= 8) {
+            uint64_t word;
+            std::memcpy(&word, v.data() + end - 8, sizeof word);
+            if (word != kEveryByte * ' ') break;
+            end -= 8;
+        }
+        if (end == 0 || !(ExportClass(v[end - 1]) & kBlank)) return end;
+        --end;
+    }
 }
 
 std::string Plural(int n, const char* one, const char* many) {
@@ -82,14 +163,57 @@ bool DelimitedItems::Next(std::string& value) {
         }
     } else {
         const size_t comma = s.find(',', pos_);
-        const std::string_view item = s.substr(pos_, comma == std::string_view::npos ? comma : comma - pos_);
-        for (char c : item)
-            if (c != '"') value += c;
+        std::string_view item = s.substr(pos_, comma == std::string_view::npos ? comma : comma - pos_);
+        for (;;) {
+            const size_t q = item.find('"');
+            value.append(item.substr(0, q));
+            if (q == std::string_view::npos) break;
+            item.remove_prefix(q + 1);
+        }
         if (comma == std::string_view::npos) done_ = true;
         else pos_ = comma + 1;
     }
-    std::replace(value.begin(), value.end(), '\0', ' ');
+    if (hasNul_) std::replace(value.begin(), value.end(), '\0', ' ');
     return true;
+}
+
+bool DelimitedItems::Next(std::string_view& value, std::string& scratch) {
+    const std::string_view s = line_;
+    if (done_ || hasNul_) {
+        const bool got = Next(scratch);
+        value = scratch;
+        return got;
+    }
+    if (pos_ < s.size() && s[pos_] == '"') {
+        const size_t q = s.find('"', pos_ + 1);
+        if (q == std::string_view::npos) {
+            value = s.substr(pos_ + 1);
+            quoted_ = unclosed_ = done_ = true;
+            return true;
+        }
+        if (q + 1 >= s.size() || s[q + 1] == ',') {
+            value = s.substr(pos_ + 1, q - pos_ - 1);
+            quoted_ = true;
+            unclosed_ = false;
+            if (q + 1 >= s.size()) done_ = true;
+            else pos_ = q + 2;
+            return true;
+        }
+    } else {
+        const size_t comma = s.find(',', pos_);
+        const std::string_view item = s.substr(pos_, comma == std::string_view::npos ? comma : comma - pos_);
+        if (item.find('"') == std::string_view::npos) {
+            value = item;
+            quoted_ = unclosed_ = false;
+            if (comma == std::string_view::npos) done_ = true;
+            else pos_ = comma + 1;
+            return true;
+        }
+    }
+    // A quote inside the value: read the common way.
+    const bool got = Next(scratch);
+    value = scratch;
+    return got;
 }
 
 std::vector<std::string> SplitDelimitedLine(std::string_view line, bool* anyQuoted) {
@@ -126,6 +250,19 @@ std::vector<std::string> ParseDelimitedLine(std::string_view line, int fieldCoun
         values[static_cast<size_t>(f)].resize(static_cast<size_t>(std::max(widths[static_cast<size_t>(f)], 0)), ' ');
     if (changes && extra) ++changes->extraItems;
     return values;
+}
+
+void AppendDelimitedRecord(std::string& out, std::string_view line, int fieldCount, const std::vector<int>& widths) {
+    DelimitedItems reader(line);
+    std::string scratch;
+    std::string_view item;
+    int k = 1;
+    for (; k <= fieldCount && reader.Next(item, scratch); ++k) {
+        const size_t w = static_cast<size_t>(std::max(widths[static_cast<size_t>(k)], 0));
+        out.append(item.substr(0, w));
+        if (item.size() < w) out.append(w - item.size(), ' ');
+    }
+    for (; k <= fieldCount; ++k) out.append(static_cast<size_t>(std::max(widths[static_cast<size_t>(k)], 0)), ' ');
 }
 
 int CountDelimitedItems(std::string_view line) {
@@ -174,8 +311,7 @@ bool DelimitedLines::ReadPhysical(Physical& line) {
         if (bufferPos_ >= buffer_.size() && !Fill()) break;
         const size_t lf = buffer_.find('\n', bufferPos_);
         const size_t end = lf == std::string::npos ? buffer_.size() : lf;
-        for (size_t i = bufferPos_; i < end; ++i)
-            if (buffer_[i] != '\r') line.text += buffer_[i];
+        AppendWithoutCr(line.text, std::string_view(buffer_).substr(bufferPos_, end - bufferPos_));
         line.bytes += end - bufferPos_;
         bufferPos_ = end;
         // CRs are dropped, but count towards a bound of their own.
@@ -219,11 +355,12 @@ bool DelimitedLines::TakePhysical(Physical& line) {
 }
 
 bool DelimitedLines::Next(std::string& line) {
-    Physical first;
+    // Read into a buffer kept from line to line, then swapped with the caller's.
+    Physical& first = scratch_;
     do {
         if (!TakePhysical(first)) return false;
     } while (first.text.empty());
-    line = std::move(first.text);
+    line.swap(first.text);
     // The file's first line is never joined into more items than it has alone.
     if (firstItems_ < 0) firstItems_ = CountDelimitedItems(line);
     if (!EndsInsideQuotes(line, false)) return true;
@@ -297,21 +434,31 @@ std::string ImportChangesNote(const ImportChanges& c) {
     return note;
 }
 
+void AppendExportValue(std::string& out, std::string_view v, platform::Charset charset) {
+    // Stored NULs are blanks; a line end inside a value would split the record.
+    v = v.substr(0, WithoutTrailingBlanks(v));
+    const uint8_t found = ExportClasses(v);
+    if (charset == platform::Charset::Utf8 && (found & kMultiByte)) {
+        for (char raw : v) {
+            const char c = AsExported(raw);
+            if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) out += c;
+            else platform::AppendUtf8(out, platform::Cp437ToUnicode(static_cast<uint8_t>(c)));
+        }
+        return;
+    }
+    // Copied whole, then the few characters an export line changes.
+    const size_t at = out.size();
+    out.append(v);
+    if (!(found & kMended)) return;
+    char* p = out.data() + at;
+    for (size_t i = 0; i < v.size(); ++i) p[i] = AsExported(p[i]);
+}
+
 void AppendExportLine(std::string& out, const std::vector<std::string_view>& values, platform::Charset charset) {
     out += '"';
     for (size_t k = 0; k < values.size(); ++k) {
         if (k > 0) out += "\",\"";
-        std::string_view v = values[k];
-        // Stored NULs are blanks; a line end inside a value would split the record.
-        size_t end = v.size();
-        while (end > 0 && AsExported(v[end - 1]) == ' ') --end;
-        for (size_t i = 0; i < end; ++i) {
-            const char c = AsExported(v[i]);
-            if (charset == platform::Charset::Cp437 || (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127))
-                out += c;
-            else
-                platform::AppendUtf8(out, platform::Cp437ToUnicode(static_cast<uint8_t>(c)));
-        }
+        AppendExportValue(out, values[k], charset);
     }
     out += "\"\r\n";
 }

@@ -43,16 +43,21 @@ std::string ImportChangesNote(const ImportChanges& c);
 // Splits a line (no line end) into its items, one after another.
 class DelimitedItems {
 public:
-    explicit DelimitedItems(std::string_view line) : line_(line) {}
+    explicit DelimitedItems(std::string_view line)
+        : line_(line), hasNul_(line.find('\0') != std::string_view::npos) {}
     // The next item's value; false once every item was read. A line has at
     // least one item; a trailing comma gives one more, empty.
     bool Next(std::string& value);
+    // The same value as a view: of the line itself where the value is a piece
+    // of it, else of `scratch`.
+    bool Next(std::string_view& value, std::string& scratch);
     bool lastQuoted() const { return quoted_; }
     // True when the last item was quoted and its closing quote never came.
     bool lastUnclosed() const { return unclosed_; }
 
 private:
     std::string_view line_;
+    bool hasNul_;  // whether values need NULs made blanks
     size_t pos_ = 0;
     bool done_ = false;
     bool quoted_ = false;
@@ -67,6 +72,10 @@ std::vector<std::string> SplitDelimitedLine(std::string_view line, bool* anyQuot
 // given, counts the values cut and a line whose extra items held text.
 std::vector<std::string> ParseDelimitedLine(std::string_view line, int fieldCount, const std::vector<int>& widths,
                                             ImportChanges* changes = nullptr);
+
+// The same record appended to `out` as a datafile stores it: the values of
+// fields 1..fieldCount one after another.
+void AppendDelimitedRecord(std::string& out, std::string_view line, int fieldCount, const std::vector<int>& widths);
 
 // The number of items of `line`.
 int CountDelimitedItems(std::string_view line);
@@ -129,6 +138,7 @@ private:
     size_t bufferPos_ = 0;
     bool sourceDone_ = false;
     std::deque<Physical> pending_;  // read ahead while looking for a closing quote
+    Physical scratch_;
     bool atStart_ = true;
     int firstItems_ = -1;
     bool tooLong_ = false;
@@ -156,5 +166,7 @@ std::string DelimitedTextFromFile(std::string&& bytes, ImportChanges& changes);
 void AppendExportLine(std::string& out, const std::vector<std::string_view>& values,
                       platform::Charset charset = platform::Charset::Cp437);
 std::string ExportLine(const std::vector<std::string_view>& values);
+// One value of such a line, without its quotes.
+void AppendExportValue(std::string& out, std::string_view value, platform::Charset charset);
 
 }  // namespace vora

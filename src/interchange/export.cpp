@@ -112,18 +112,22 @@ std::vector<int> AllFields(const FieldTable& t) {
 
 void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields,
                       platform::Charset charset) {
-    std::vector<size_t> start(static_cast<size_t>(t.FieldCount) + 2, 0);
-    for (int f = 1; f <= t.FieldCount; ++f)
-        start[static_cast<size_t>(f) + 1] = start[static_cast<size_t>(f)] + static_cast<size_t>(std::max(t.width[f], 0));
-    std::vector<std::string_view> values;
-    values.reserve(fields.size());
+    // Where field `at` starts; fields asked for in order are found walking on.
+    int at = 1;
+    size_t start = 0;
+    bool first = true;
+    out += '"';
     for (int f : fields) {
         if (f < 1 || f > t.FieldCount) continue;
-        const size_t at = start[static_cast<size_t>(f)];
-        values.push_back(at < record.size() ? record.substr(at, static_cast<size_t>(std::max(t.width[f], 0)))
-                                            : std::string_view{});
+        if (f < at) at = 1, start = 0;
+        for (; at < f; ++at) start += static_cast<size_t>(std::max(t.width[at], 0));
+        if (!first) out += "\",\"";
+        first = false;
+        AppendExportValue(out, start < record.size() ? record.substr(start, static_cast<size_t>(std::max(t.width[f], 0)))
+                                                     : std::string_view{},
+                          charset);
     }
-    AppendExportLine(out, values, charset);
+    out += "\"\r\n";
 }
 
 Next ExportCommand(Program& p) {
@@ -171,8 +175,9 @@ Next ExportAllMatching(Program& p) {
     bool failed = false;
     {
         ExportFile file(p, name);
+        const std::vector<int> fields = AllFields(p.fields);
         for (int n = first; file.open() && n > 0; n = FirstMatch(p, n + 1)) {
-            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, n), AllFields(p.fields), file.charset());
+            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, n), fields, file.charset());
             ++exported;
             file.WriteIfFull();
             if (FrameDue(p)) {

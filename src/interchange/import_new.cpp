@@ -66,8 +66,7 @@ void WriteRecords(const std::string& path, RecordLines& lines, const DelimitedLa
     int n = 0;
     lines.Rewind();
     while (lines.Next(line)) {
-        const std::vector<std::string> values = ParseDelimitedLine(line, layout.fields, layout.width);
-        for (int k = 1; k <= layout.fields; ++k) buffer += values[static_cast<size_t>(k)];
+        AppendDelimitedRecord(buffer, line, layout.fields, layout.width);
         if (buffer.size() >= kWriteBytes) write();
         if (++n % kProgressLines == 0 && progress) progress(n);
     }
@@ -145,12 +144,13 @@ void MeasureDelimitedText(RecordLines& lines, DelimitedLayout& layout, ImportCha
     layout.width.assign(static_cast<size_t>(n) + 1, 1);
     layout.width[0] = 0;
     layout.records = 0;
-    std::string line, value;
+    std::string line, scratch;
+    std::string_view value;
     lines.Rewind();
     while (lines.Next(line)) {
         DelimitedItems items(line);
         bool extra = false;
-        for (int k = 1; items.Next(value); ++k) {
+        for (int k = 1; items.Next(value, scratch); ++k) {
             if (k > n) {
                 extra = extra || value.find_first_not_of(' ') != std::string::npos;
                 continue;
