@@ -148,7 +148,7 @@ bool FilesBelongTogether(Program& p) {
     DatafileHold hold(p);
     if (!hold.ok()) return true;  // no turns to take: as it stands
     try {
-        return RecordFileInPlace(p) && LayoutInPlace(p);
+        return DatafileInPlace(p);
     } catch (const platform::IoError&) {
         return true;  // the next write looks again
     }

@@ -223,9 +223,13 @@ bool LayoutInPlace(DatafileContext& p) {
     return true;
 }
 
+bool DatafileInPlace(DatafileContext& p) {
+    return p.records.file.IsOpen() && RecordFileInPlace(p) && LayoutInPlace(p);
+}
+
 StoreResult CheckRecordFile(DatafileContext& p) {
     try {
-        if (!p.records.file.IsOpen() || !RecordFileInPlace(p) || !LayoutInPlace(p)) return StoreResult::FileReplaced;
+        if (!DatafileInPlace(p)) return StoreResult::FileReplaced;
         CountRecords(p);
     } catch (const platform::IoError&) {
         return StoreResult::WriteFailed;

@@ -120,6 +120,9 @@ bool RecordFileInPlace(DatafileContext& p);
 // Whether the ScreenFile that has the name holds the layout the records
 // are read in (a new design saved by another copy does not).
 bool LayoutInPlace(DatafileContext& p);
+// Both: the open RecordFile and the layout it is read in are the datafile's
+// own as it stands. Throws platform::IoError.
+bool DatafileInPlace(DatafileContext& p);
 // Whether a write may go ahead: the file in place, counted afresh, within
 // the record limit. Stored when it may; else FileReplaced, TooManyRecords
 // or WriteFailed (the file could not be examined).

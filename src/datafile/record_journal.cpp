@@ -151,6 +151,21 @@ void DiscardJournal(const std::string& journal) {
     }
 }
 
+// A new journal for rewrites of `file`, made afresh beside it; it holds
+// records, so it is no more readable than they are.
+platform::File CreateJournal(platform::File& file, const std::string& journal) {
+    platform::File j(journal, platform::File::Mode::CreateNew);
+    j.TakeModeOf(file.path());
+    return j;
+}
+
+// The journal of a finished rewrite, gone from the disk as well: one brought
+// back by a power cut would put its bytes back over records written since.
+void RetireJournal(const std::string& journal) {
+    platform::RemoveFile(journal);
+    platform::SyncDirectoryOf(journal);
+}
+
 bool WithinOneBlock(int64_t offset, size_t length) {
     return length == 0 || offset / kWriteBlockBytes == (offset + static_cast<int64_t>(length) - 1) / kWriteBlockBytes;
 }
@@ -171,8 +186,7 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
     // The journal is on the disk, under its name, before the first byte of
     // the rewrite: whatever a power cut then stops, the next opening finishes.
     try {
-        platform::File j(journal, platform::File::Mode::CreateNew);
-        j.TakeModeOf(file.path());  // it holds records: no more readable than they are
+        platform::File j = CreateJournal(file, journal);
         j.WriteAt(0, entry.data(), entry.size());
         j.Sync();
         platform::SyncDirectoryOf(journal);
@@ -183,10 +197,7 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
     }
     file.WriteAt(offset, bytes.data(), bytes.size());
     file.Sync();
-    platform::RemoveFile(journal);
-    // Gone from the disk as well: a journal brought back by a power cut
-    // would put its bytes back over records written since.
-    platform::SyncDirectoryOf(journal);
+    RetireJournal(journal);
 }
 
 void ReplayJournal(platform::File& file, const std::string& journal, int recordLength) {
@@ -200,27 +211,24 @@ void ReplayJournal(platform::File& file, const std::string& journal, int recordL
         for (const Entry& e : entries) file.WriteAt(e.offset, e.bytes.data(), e.bytes.size());
         if (!entries.empty()) file.Sync();
     }
-    platform::RemoveFile(journal);
-    platform::SyncDirectoryOf(journal);  // as in RewriteStored
+    RetireJournal(journal);
 }
 
 JournalBatch::JournalBatch(platform::File& file, std::string journal, int recordLength)
     : file_(file), path_(std::move(journal)), recordLength_(recordLength) {}
 
 JournalBatch::~JournalBatch() {
-    if (journal_.IsOpen()) {
-        journal_.Close();
-        DiscardJournal(path_);
-    }
+    if (!journal_.IsOpen()) return;
+    journal_.Close();
+    // A sealed journal is what finishes a Commit that failed part-way: it
+    // stays for the next opening to replay.
+    if (!sealed_) DiscardJournal(path_);
 }
 
 void JournalBatch::Add(int64_t offset, std::string_view bytes) {
     if (bytes.empty()) return;
     try {
-        if (!journal_.IsOpen()) {
-            journal_.Open(path_, platform::File::Mode::CreateNew);
-            journal_.TakeModeOf(file_.path());
-        }
+        if (!journal_.IsOpen()) journal_ = CreateJournal(file_, path_);
         const std::string header = EntryHeader(file_, offset, bytes, recordLength_);
         journal_.WriteAt(journalSize_, header.data(), header.size());
         journal_.WriteAt(journalSize_ + static_cast<int64_t>(header.size()), bytes.data(), bytes.size());
@@ -243,6 +251,7 @@ void JournalBatch::Commit() {
         DiscardJournal(path_);
         throw;
     }
+    sealed_ = true;
     // From here the journal finishes whatever a failure or a power cut stops.
     std::string buffer;
     for (const Piece& piece : pieces_) {
@@ -254,8 +263,7 @@ void JournalBatch::Commit() {
     file_.Sync();
     journal_.Close();
     pieces_.clear();
-    platform::RemoveFile(path_);
-    platform::SyncDirectoryOf(path_);  // as in RewriteStored
+    RetireJournal(path_);
 }
 
 void SettleJournal(const std::string& datafileName, int recordLength) {

@@ -43,7 +43,8 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
 // is written to the file until Commit, which syncs the journal, writes every
 // piece, syncs the file and removes the journal. A batch given up before
 // Commit, or a Commit that fails before the journal is on the disk, leaves
-// the file as it was and no journal. Throws platform::IoError.
+// the file as it was and no journal; a Commit that fails after it leaves
+// the journal, which the next opening replays. Throws platform::IoError.
 class JournalBatch {
 public:
     JournalBatch(platform::File& file, std::string journal, int recordLength);
@@ -65,6 +66,7 @@ private:
     int recordLength_;
     platform::File journal_;
     int64_t journalSize_ = 0;
+    bool sealed_ = false;  // on the disk whole: from here it finishes the rewrite
     std::vector<Piece> pieces_;
 };
 

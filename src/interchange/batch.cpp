@@ -157,7 +157,7 @@ bool ReadAllRecords(Program& p, const std::string& base, RecordSnapshot& records
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!OpenForBatch(p, base, err)) return false;
             DatafileHold hold(p);
-            if (hold.ok() && (!RecordFileInPlace(p) || !LayoutInPlace(p))) continue;
+            if (hold.ok() && !DatafileInPlace(p)) continue;
             records.Take(p);
             return true;
         }

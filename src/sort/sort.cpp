@@ -248,7 +248,7 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
     if (!hold.ok()) return ApplyResult::ReadOnly;
     // Only the file that has the name, in the layout on disk, is sorted:
     // another copy may have restructured or sorted it since it was opened.
-    if (!RecordFileInPlace(p) || !LayoutInPlace(p)) return ApplyResult::FileReplaced;
+    if (!DatafileInPlace(p)) return ApplyResult::FileReplaced;
     // A rewrite left in the journal belongs to the old file: it is finished
     // there first, so that it is never replayed over the new one.
     ReplayJournal(r.file, JournalPath(base), static_cast<int>(L));

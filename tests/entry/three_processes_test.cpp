@@ -192,15 +192,7 @@ struct ThreeProcesses : testing::DatafileTest {
     }
     // The records as a count sees them, in records of `cityWidth`: whole
     // records, the blank tail cut.
-    static std::string FileNow(int cityWidth) {
-        if (!std::filesystem::exists("T.QBX")) return "<no file>";
-        const size_t L = static_cast<size_t>(6 + cityWidth);
-        std::string bytes = testing::ReadBytes("T.QBX");
-        bytes.resize(bytes.size() / L * L);
-        while (!bytes.empty() && bytes.find_first_not_of(std::string(" \0", 2), bytes.size() - L) == std::string::npos)
-            bytes.resize(bytes.size() - L);
-        return bytes;
-    }
+    static std::string FileNow(int cityWidth) { return testing::RecordsAsCounted(cityWidth); }
     bool StillStored(const testing::CopyView& r) const {
         const int n = r.CurrentRecord;
         return n >= 1 && n <= static_cast<int>(model.records.size()) &&

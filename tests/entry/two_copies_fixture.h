@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,18 @@ struct TwoCopiesTest : DatafileTest {
         ASSERT_TRUE(b.Open());
     }
 };
+
+// T.QBX as a count sees it, in records of NAME (6) and CITY (`cityWidth`):
+// whole records, the blank tail cut.
+inline std::string RecordsAsCounted(int cityWidth) {
+    if (!std::filesystem::exists("T.QBX")) return "<no file>";
+    const size_t L = static_cast<size_t>(6 + cityWidth);
+    std::string bytes = ReadBytes("T.QBX");
+    bytes.resize(bytes.size() / L * L);
+    while (!bytes.empty() && bytes.find_first_not_of(std::string(" \0", 2), bytes.size() - L) == std::string::npos)
+        bytes.resize(bytes.size() - L);
+    return bytes;
+}
 
 // A record of T: NAME and CITY at their widths.
 inline std::string Rec2(const std::string& name, const std::string& city = "") {

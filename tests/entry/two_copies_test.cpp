@@ -66,15 +66,7 @@ struct TwoCopiesInterleaved : testing::DatafileTest {
         for (testing::CopyProcess* c : {&a, &b}) ASSERT_TRUE(c->Reopen()) << c->failure();
     }
     // The records as a count sees them: whole records, the blank tail cut.
-    std::string FileNow() const {
-        if (!std::filesystem::exists("T.QBX")) return "<no file>";
-        const size_t L = static_cast<size_t>(6 + cityWidth);
-        std::string bytes = testing::ReadBytes("T.QBX");
-        bytes.resize(bytes.size() / L * L);
-        while (!bytes.empty() && bytes.find_first_not_of(std::string(" \0", 2), bytes.size() - L) == std::string::npos)
-            bytes.resize(bytes.size() - L);
-        return bytes;
-    }
+    std::string FileNow() const { return testing::RecordsAsCounted(cityWidth); }
     std::string Model() const {
         std::string s;
         for (const std::string& r : model) s += r;

@@ -23,6 +23,13 @@ inline std::string Field(const std::string& v) {
     return s;
 }
 
+// `s` written `n` times (a key script that repeats a step).
+inline std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 inline std::string Record(int i) { return Field("NAME" + std::to_string(i)) + Field("CITY" + std::to_string(i)); }
 
 inline std::string ReadFile(const std::filesystem::path& path) {

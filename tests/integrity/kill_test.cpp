@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kRecords = 20000;
 
-std::string Repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 // Starts vora on the datafile with `keys`, kills it after `delay`, and waits.
 void RunAndKill(const Datafile& df, const std::string& keys, std::chrono::microseconds delay) {
     std::ofstream(df.dir / "keys.txt", std::ios::binary) << keys;

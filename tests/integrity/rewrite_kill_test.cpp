@@ -31,12 +31,6 @@ constexpr int kBatchLines = 30000;  // and of the batch import, which is far fas
 
 void Write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
 
-std::string Repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 std::vector<std::string> OldRecords(int count = kOld) {
     std::vector<std::string> r;
     for (int i = 1; i <= count; ++i) r.push_back(Record(i));

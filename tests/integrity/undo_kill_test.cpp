@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kRecords = 20000;
 
-std::string Repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 void RunAndKill(const Datafile& df, const std::string& keys, std::optional<std::chrono::microseconds> delay) {
     std::ofstream(df.dir / "keys.txt", std::ios::binary) << keys;
     const std::string dir = df.dir.string();

@@ -167,6 +167,26 @@ TEST_F(FindReplaceTest, AWriteFailureBeforeThePassIsJournalledChangesNothing) {
     EXPECT_EQ(p->screen.depth, 0);
 }
 
+// A write failing once the pass is in the journal, after its first run went
+// in: the journal stays, and the opening finishes every run from it.
+TEST_F(FindReplaceTest, AWriteFailureAfterThePassIsJournalledIsFinishedByTheOpening) {
+    Open(kFile + Rec("SMITHS", "LAST"), "{Enter}");
+    SetQuery("SMITH");
+    p->search.ReplaceParams = {"", "", "NEW "};
+    p->search.ReplaceState = ReplaceMode::Pending;
+    // Records 1, 3 and 5 match: three runs, each two journal writes and two
+    // for Ctrl-U's history, then the runs written; the second of those fails.
+    platform::InjectFault(platform::FileOp::Write, 14, EIO, false);
+    EXPECT_THROW(RunReplace(*p), platform::IoError);
+    platform::ClearFaults();
+    EXPECT_TRUE(platform::PathExists("T.QBJ"));
+    CloseRecordFile(*p);
+    ASSERT_TRUE(Opened(OpenRecordFile(*p)));
+    EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "NEW") + Rec("BROWN", "OSLO") +
+                          Rec("SMITHS", "NEW"));
+    EXPECT_FALSE(platform::PathExists("T.QBJ"));
+}
+
 // A file far longer than one write of the pass: matches alone, in long
 // stretches and across the ends of the cached blocks.
 TEST_F(FindReplaceTest, ReplaceAllOverALargeFileStoresEveryMatchAndOnlyThose) {
