@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "app/program.h"
 #include "calc/calculate_fields.h"
 #include "calc/eval_expr.h"
 #include "calc/number_text.h"
 #include "datafile/screen_file.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 
 namespace {
 

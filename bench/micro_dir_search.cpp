@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/program.h"
 #include "platform/dir_search.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "ui/file_picker.h"
 
 namespace {

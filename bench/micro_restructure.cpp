@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/program.h"
 #include "designer/restructure.h"
 #include "designer/save_design.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <iterator>
 #include <vector>
 
-#include "app/program.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "datagen.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "search/query.h"
 #include "search/search.h"
 

@@ -10,14 +10,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/control.h"
-#include "app/program.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "datagen.h"
 #include "entry/record_screen.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/control.h"
+#include "program/program.h"
 #include "support/file_faults.h"
 
 namespace {

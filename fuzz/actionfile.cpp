@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "entry/actionfile.h"
 #include "fuzz_input.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "calc/calculate_fields.h"
 #include "calc/eval_expr.h"
 #include "datafile/screen_file.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Sections split at "|": field values A, B, C$, D, E, then the lines of

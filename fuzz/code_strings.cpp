@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/settings.h"
 #include "config/printer_def.h"
 #include "fuzz_input.h"
+#include "program/settings.h"
 
 namespace {
 

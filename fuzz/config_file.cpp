@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/program.h"
 #include "config/colours.h"
 #include "config/config_file.h"
 #include "fuzz_input.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/control.h"
-#include "app/program.h"
 #include "datafile/calc_file.h"
 #include "datafile/design_switch.h"
 #include "designer/design_files.h"
@@ -18,6 +16,8 @@
 #include "fuzz_input.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/control.h"
+#include "program/program.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "datafile/screen_file.h"
 #include "forms/form_merge.h"
 #include "forms/form_read.h"
 #include "fuzz_input.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 
 namespace {
 

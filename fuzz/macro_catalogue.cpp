@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "fuzz_input.h"
 #include "macros/choose_macro.h"
 #include "macros/macro_store.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "ui/keys.h"
 
 namespace {

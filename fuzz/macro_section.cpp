@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
 #include "datafile/screen_file.h"
 #include "designer/design_files.h"
 #include "fuzz_input.h"
 #include "macros/macro_hooks.h"
 #include "macros/macro_store.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "ui/keys.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "config/printer_def.h"
 #include "config/printer_setup.h"
 #include "fuzz_input.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "ui/keys.h"
 
 namespace {

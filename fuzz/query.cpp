@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/program.h"
 #include "fuzz_input.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "search/query.h"
 
 namespace {

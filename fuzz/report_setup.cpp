@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/program.h"
 #include "fuzz_input.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "reports/report_setup_file.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "app/batch_run.h"
 
 #include "app/opening_menu.h"
-#include "app/program.h"
 #include "app/startup.h"
 #include "entry/actionfile.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "ui/file_services.h"
 
 namespace vora {

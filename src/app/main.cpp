@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/batch_run.h"
-#include "app/program.h"
 #include "app/startup.h"
 #include "interchange/batch.h"
 #include "platform/files.h"
@@ -18,6 +17,7 @@
 #include "platform/key_script.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal_console.h"
+#include "program/program.h"
 
 namespace {
 

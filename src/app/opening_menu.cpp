@@ -1,6 +1,5 @@
 #include "app/opening_menu.h"
 
-#include "app/program.h"
 #include "app/startup.h"
 #include "config/directories.h"
 #include "config/pick_file.h"
@@ -9,6 +8,7 @@
 #include "entry/actionfile.h"
 #include "interchange/import_new.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 #include "ui/menus.h"

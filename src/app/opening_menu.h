@@ -1,7 +1,7 @@
 // The opening menu: the screen shown when no datafile is open.
 #pragma once
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "app/opening_menu.h"
-#include "app/program.h"
 #include "config/colours.h"
 #include "config/config_file.h"
 #include "config/directories.h"
@@ -20,6 +19,7 @@
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "reports/report_def.h"
 #include "ui/file_services.h"
 #include "ui/keys.h"

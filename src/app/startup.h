@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

@@ -1,7 +1,7 @@
 #include "config/charset.h"
 
-#include "app/settings.h"
 #include "platform/printer_device.h"
+#include "program/settings.h"
 
 namespace vora {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/program.h"
+#include "program/program.h"
 
 namespace vora {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "app/program.h"
 #include "config/colours.h"
 #include "dates/dates.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 
 namespace vora {

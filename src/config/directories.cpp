@@ -1,7 +1,7 @@
 #include "config/directories.h"
 
-#include "app/program.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/file_services.h"
 
 namespace vora {

@@ -1,8 +1,8 @@
 #include "config/pick_file.h"
 
-#include "app/program.h"
 #include "config/directories.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 

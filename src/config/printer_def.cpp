@@ -1,8 +1,8 @@
 #include "config/printer_def.h"
 
-#include "app/program.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
+#include "program/program.h"
 
 namespace vora {
 namespace {

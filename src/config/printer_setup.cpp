@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "config/config_file.h"
 #include "config/pick_file.h"
 #include "config/printer_def.h"
 #include "platform/files.h"
 #include "platform/printer_device.h"
+#include "program/program.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
 #include "ui/pull_down.h"

@@ -1,6 +1,5 @@
 #include "config/settings_menu.h"
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "config/colours.h"
 #include "config/config_file.h"
@@ -8,6 +7,7 @@
 #include "config/printer_setup.h"
 #include "dates/dates.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"

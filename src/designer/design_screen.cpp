@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/program.h"
 #include "designer/design_files.h"
+#include "program/program.h"
 #include "ui/keys.h"
 
 namespace vora {

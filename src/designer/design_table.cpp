@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/program.h"
 #include "designer/design_files.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 
 namespace vora {

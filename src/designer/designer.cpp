@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_journal.h"
@@ -16,6 +15,7 @@
 #include "designer/save_design.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 #include "ui/file_services.h"
 #include "ui/menus.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "ui/message_box.h"
 #include "ui/pick_list.h"
 

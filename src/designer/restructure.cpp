@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/program.h"
 #include "datafile/design_switch.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/message_box.h"
 
 namespace vora {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "app/program.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
@@ -13,6 +12,7 @@
 #include "designer/restructure.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
+#include "program/program.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "config/pick_file.h"
 #include "entry/data_entry.h"
 #include "macros/macro_hooks.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 
 namespace vora {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

@@ -1,7 +1,7 @@
-#include "app/program.h"
 #include "entry/actionfile.h"
 #include "macros/choose_macro.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/program.h"
 #include "calc/calculate_fields.h"
 #include "calc/eval_expr.h"
 #include "calc/money.h"
@@ -11,6 +10,7 @@
 #include "dates/dates.h"
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
+#include "program/program.h"
 #include "ui/message_box.h"
 
 namespace vora {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "app/program.h"
 #include "entry/entry_commands.h"
+#include "program/program.h"
 
 namespace vora {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control.h"
+#include "program/control.h"
 #include "ui/keys.h"
 
 namespace vora {

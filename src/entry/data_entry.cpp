@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "datafile/record_file.h"
 #include "dates/dates.h"
@@ -14,6 +13,7 @@
 #include "entry/record_screen.h"
 #include "entry/undo_keys.h"
 #include "interchange/import_into.h"
+#include "program/program.h"
 #include "reports/report_def.h"
 #include "ui/message_box.h"
 

@@ -1,7 +1,7 @@
 // The data entry screen: the record editing loop of the open datafile.
 #pragma once
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

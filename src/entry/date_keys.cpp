@@ -1,8 +1,8 @@
 #include "entry/date_keys.h"
 
-#include "app/program.h"
 #include "dates/dates.h"
 #include "entry/data_entry.h"
+#include "program/program.h"
 
 namespace vora {
 

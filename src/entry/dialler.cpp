@@ -1,8 +1,8 @@
 #include "entry/dialler.h"
 
-#include "app/program.h"
 #include "platform/files.h"
 #include "platform/serial.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 #include "ui/message_box.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "datafile/record_file.h"
 #include "entry/actionfile.h"
 #include "entry/calc_keys.h"
@@ -20,6 +19,7 @@
 #include "interchange/import_into.h"
 #include "interchange/transfer.h"
 #include "macros/choose_macro.h"
+#include "program/program.h"
 #include "reports/report_def.h"
 #include "reports/report_production.h"
 #include "search/search.h"

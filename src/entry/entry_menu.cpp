@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "config/directories.h"
 #include "config/settings_menu.h"
 #include "entry/calc_keys.h"
 #include "entry/entry_commands.h"
 #include "forms/form_fill.h"
+#include "program/program.h"
 #include "reports/report_def.h"
 #include "search/search.h"
 #include "ui/menus.h"

@@ -1,7 +1,7 @@
 // The F10 menu of the data entry screen: the commands by name.
 #pragma once
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "datafile/record_file.h"
 #include "dates/dates.h"
 #include "entry/data_entry.h"
+#include "program/program.h"
 
 namespace vora {
 namespace {

@@ -1,7 +1,7 @@
 #include "entry/memory_report.h"
 
-#include "app/program.h"
 #include "platform/memory.h"
+#include "program/program.h"
 #include "ui/message_box.h"
 
 namespace vora {

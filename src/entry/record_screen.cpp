@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/program.h"
 #include "datafile/record_file.h"
 #include "datafile/record_history.h"
+#include "program/program.h"
 #include "ui/file_services.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"

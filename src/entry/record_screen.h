@@ -2,7 +2,7 @@
 // saving and deleting, with the messages the user sees.
 #pragma once
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

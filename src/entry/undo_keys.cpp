@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/program.h"
 #include "datafile/record_file.h"
 #include "datafile/record_history.h"
 #include "entry/data_entry.h"
 #include "entry/record_screen.h"
+#include "program/program.h"
 #include "ui/keys.h"
 
 namespace vora {

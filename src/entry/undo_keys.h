@@ -2,7 +2,7 @@
 // datafile's records undone, and what was undone done again.
 #pragma once
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

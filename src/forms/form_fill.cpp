@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/program.h"
 #include "config/directories.h"
 #include "config/pick_file.h"
 #include "config/printer_setup.h"
@@ -12,6 +11,7 @@
 #include "forms/form_merge.h"
 #include "forms/form_output.h"
 #include "forms/form_read.h"
+#include "program/program.h"
 #include "ui/file_services.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <optional>
 
-#include "app/program.h"
 #include "calc/eval_expr.h"
 #include "calc/number_text.h"
 #include "dates/dates.h"
 #include "forms/form_read.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 
 namespace vora {

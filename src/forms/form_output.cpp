@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "config/charset.h"
 #include "config/printer_def.h"
 #include "config/printer_setup.h"
 #include "interchange/ask_file_name.h"
 #include "interchange/export.h"
 #include "platform/printer_device.h"
+#include "program/program.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
 

@@ -1,9 +1,9 @@
 #include "forms/form_read.h"
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 #include "ui/file_services.h"
 #include "ui/keys.h"

@@ -1,7 +1,7 @@
 #include "interchange/ask_file_name.h"
 
-#include "app/program.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
 

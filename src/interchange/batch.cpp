@@ -7,7 +7,6 @@
 #include <limits>
 #include <sstream>
 
-#include "app/program.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
@@ -18,9 +17,10 @@
 #include "interchange/export.h"
 #include "interchange/import_new.h"
 #include "platform/files.h"
-#include "platform/stream_file.h"
 #include "platform/headless_console.h"
 #include "platform/standard_streams.h"
+#include "platform/stream_file.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 
 namespace vora {

@@ -29,8 +29,8 @@
 #include <string_view>
 #include <vector>
 
-#include "interchange/import_state.h"
 #include "platform/text_encoding.h"
+#include "program/import_state.h"
 
 namespace vora {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "config/charset.h"
 #include "datafile/record_file.h"
 #include "entry/data_entry.h"
@@ -10,6 +9,7 @@
 #include "interchange/ask_file_name.h"
 #include "interchange/delimited_text.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "search/query.h"
 #include "search/search.h"
 #include "ui/edit_field.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/control.h"
 #include "platform/text_encoding.h"
+#include "program/control.h"
 
 namespace vora {
 

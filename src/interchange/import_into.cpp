@@ -1,6 +1,5 @@
 #include "interchange/import_into.h"
 
-#include "app/program.h"
 #include "datafile/record_file.h"
 #include "datafile/record_history.h"
 #include "datafile/screen_file.h"
@@ -10,6 +9,7 @@
 #include "interchange/delimited_file.h"
 #include "interchange/delimited_text.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/message_box.h"
 
 namespace vora {

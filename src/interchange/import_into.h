@@ -3,7 +3,7 @@
 // loop runs the import one line at a time.
 #pragma once
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

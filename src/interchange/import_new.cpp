@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "app/program.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/field_table.h"
@@ -16,6 +15,7 @@
 #include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/control.h"
 #include "interchange/delimited_file.h"
 #include "interchange/delimited_text.h"
+#include "program/control.h"
 
 namespace vora {
 

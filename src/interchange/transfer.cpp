@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/program.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
 #include "datafile/record_file.h"
@@ -13,6 +12,7 @@
 #include "entry/data_entry.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"

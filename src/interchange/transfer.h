@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/control.h"
 #include "interchange/transfer_file.h"
+#include "program/control.h"
 
 namespace vora {
 

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <vector>
 
-#include "app/program.h"
 #include "macros/macro_store.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 #include "ui/message_box.h"
 #include "ui/pick_list.h"

@@ -1,7 +1,7 @@
 #include "macros/macro_hooks.h"
 
-#include "app/program.h"
 #include "macros/macro_store.h"
+#include "program/program.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
 

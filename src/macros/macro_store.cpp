@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
+#include "program/program.h"
 #include "ui/edit_field.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "config/printer_setup.h"
 #include "designer/list_editor.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "reports/report_setup_file.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"

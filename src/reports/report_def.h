@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

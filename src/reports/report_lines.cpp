@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/settings.h"
 #include "calc/number_text.h"
 #include "datafile/field_table.h"
+#include "program/settings.h"
 
 namespace vora {
 namespace {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "config/charset.h"
 #include "config/printer_def.h"
@@ -13,6 +12,7 @@
 #include "datafile/record_file.h"
 #include "platform/files.h"
 #include "platform/printer_device.h"
+#include "program/program.h"
 #include "reports/report_lines.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"

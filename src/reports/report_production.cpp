@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "datafile/record_file.h"
 #include "dates/dates.h"
@@ -11,6 +10,7 @@
 #include "forms/form_fill.h"
 #include "interchange/export.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "reports/report_def.h"
 #include "reports/report_lines.h"
 #include "reports/report_output.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/control.h"
+#include "program/control.h"
 
 namespace vora {
 

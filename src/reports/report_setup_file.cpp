@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "search/query.h"
 #include "search/search.h"
 

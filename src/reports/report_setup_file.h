@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/report_state.h"
+#include "program/report_state.h"
 
 namespace vora {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "dates/dates.h"
+#include "program/program.h"
 #include "sort/sort.h"
 #include "ui/edit_field.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "dates/dates.h"
+#include "program/program.h"
 
 namespace vora {
 

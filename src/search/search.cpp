@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/record_file.h"
 #include "datafile/record_history.h"
-#include "platform/files.h"
 #include "entry/record_screen.h"
+#include "platform/files.h"
+#include "program/program.h"
 #include "search/query.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"

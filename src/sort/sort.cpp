@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/program.h"
 #include "calc/number_text.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/design_switch.h"
@@ -16,6 +15,7 @@
 #include "dates/dates.h"
 #include "entry/data_entry.h"
 #include "platform/files.h"
+#include "program/program.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
 

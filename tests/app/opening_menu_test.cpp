@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "app/control.h"
-#include "app/program.h"
 #include "app/startup.h"
 #include "datafile/datafile_fixture.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/control.h"
+#include "program/program.h"
 #include "support/headless_program.h"
 #include "support/temp_tree.h"
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/program.h"
 #include "app/startup.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "support/file_faults.h"
 #include "support/temp_tree.h"
 #include "ui/pull_down.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "datafile/screen_file.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
+#include "program/program.h"
 #include "support/headless_program.h"
 
 namespace vora::testing {

@@ -1,9 +1,9 @@
 // The calculation and date keys on the data entry screen, keys in and cells out.
 #include <gtest/gtest.h>
 
-#include "app/control.h"
 #include "app/startup.h"
 #include "datafile/datafile_fixture.h"
+#include "program/control.h"
 
 namespace vora {
 namespace {

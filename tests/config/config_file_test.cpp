@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/program.h"
-#include "config/colours.h"
 #include "config/charset.h"
+#include "config/colours.h"
 #include "config/config_file.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "support/temp_tree.h"
 
 namespace vora {

@@ -4,11 +4,11 @@
 #include <array>
 #include <filesystem>
 
-#include "app/program.h"
 #include "app/startup.h"
 #include "config/printer_def.h"
 #include "config/printer_setup.h"
 #include "datafile/datafile_fixture.h"
+#include "program/program.h"
 #include "support/temp_tree.h"
 #include "ui/headless_fixture.h"
 

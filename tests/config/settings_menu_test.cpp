@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "app/program.h"
 #include "app/startup.h"
 #include "config/config_file.h"
 #include "datafile/datafile_fixture.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "support/headless_program.h"
 #include "support/temp_tree.h"
 

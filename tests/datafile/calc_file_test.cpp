@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/program.h"
 #include "datafile/calc_file.h"
 #include "datafile/datafile_fixture.h"
+#include "program/program.h"
 
 namespace vora {
 namespace {

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/program.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "support/file_faults.h"
 #include "support/headless_program.h"
 #include "support/temp_tree.h"

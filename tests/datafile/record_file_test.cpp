@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "app/control.h"
 #include "datafile/datafile_fixture.h"
 #include "entry/record_screen.h"
+#include "program/control.h"
 #include "support/file_faults.h"
 
 namespace vora {

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/control.h"
-#include "app/program.h"
 #include "datafile/screen_file.h"
 #include "entry/record_screen.h"
 #include "platform/headless_console.h"
+#include "program/control.h"
+#include "program/program.h"
 #include "support/temp_tree.h"
 
 namespace vora {

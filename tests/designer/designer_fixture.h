@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/program.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
+#include "program/program.h"
 #include "support/headless_program.h"
 #include "support/temp_tree.h"
 #include "ui/screen/screen.h"

@@ -13,10 +13,10 @@
 #include <random>
 #include <thread>
 
-#include "app/control.h"
 #include "datafile/screen_file.h"
 #include "designer/save_design.h"
 #include "designer_fixture.h"
+#include "program/control.h"
 #include "support/killed_child.h"
 
 namespace vora {

@@ -4,13 +4,13 @@
 
 #include <cerrno>
 
-#include "app/control.h"
 #include "app/startup.h"
 #include "calc/number_text.h"
 #include "datafile/datafile_fixture.h"
 #include "dates/dates.h"
 #include "entry/data_entry.h"
 #include "entry/field_editor.h"
+#include "program/control.h"
 #include "support/file_faults.h"
 
 namespace vora {

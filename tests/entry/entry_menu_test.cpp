@@ -3,12 +3,12 @@
 #include <set>
 #include <string>
 
-#include "app/control.h"
 #include "datafile/datafile_fixture.h"
 #include "entry/command_help.h"
 #include "entry/entry_commands.h"
 #include "entry/entry_menu.h"
 #include "entry/record_screen.h"
+#include "program/control.h"
 #include "ui/headless_fixture.h"
 
 namespace vora {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/control.h"
 #include "app/startup.h"
 #include "datafile/datafile_fixture.h"
+#include "program/control.h"
 #include "search/two_field_records.h"
 #include "ui/keys.h"
 #include "ui/note_text.h"

@@ -6,11 +6,11 @@
 
 #include <cerrno>
 
-#include "app/program.h"
 #include "app/startup.h"
 #include "integrity_fixture.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "support/file_faults.h"
 
 namespace vora::integrity {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
 #include "app/startup.h"
 #include "datafile/record_file.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "support/headless_program.h"
 
 namespace vora::integrity {

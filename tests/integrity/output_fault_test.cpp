@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/program.h"
 #include "app/startup.h"
 #include "integrity_fixture.h"
 #include "opened_datafile.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "support/file_faults.h"
 #include "support/headless_program.h"
 

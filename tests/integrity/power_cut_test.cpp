@@ -14,17 +14,17 @@
 #include <optional>
 #include <sstream>
 
-#include "app/program.h"
 #include "app/startup.h"
 #include "datafile/record_file.h"
 #include "datafile/record_journal.h"
 #include "designer/designer.h"
 #include "designer/save_design.h"
-#include "interchange/batch.h"
 #include "integrity_fixture.h"
+#include "interchange/batch.h"
 #include "opened_datafile.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "support/file_faults.h"
 #include "support/headless_program.h"
 #include "support/power_cut.h"

@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/control.h"
 #include "datafile/screen_file.h"
 #include "designer/save_design.h"
 #include "integrity_fixture.h"
 #include "platform/files.h"
+#include "program/control.h"
 #include "support/file_faults.h"
 #include "support/headless_program.h"
 

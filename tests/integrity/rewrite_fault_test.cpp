@@ -10,7 +10,6 @@
 #include <functional>
 #include <sstream>
 
-#include "app/program.h"
 #include "app/startup.h"
 #include "datafile/record_file.h"
 #include "integrity_fixture.h"
@@ -19,6 +18,7 @@
 #include "opened_datafile.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "reports/report_setup_file.h"
 #include "support/file_faults.h"
 #include "support/headless_program.h"

@@ -23,22 +23,22 @@ TEST(LayerRootsTest, EachLayerSeesItselfAndBelowAndNothingAbove) {
         std::vector<std::string> seen;
         std::vector<std::string> unseen;
     } cases[] = {
-        {"platform", {"platform/console.h"}, {"ui/keys.h", "app/program.h", "app/settings.h"}},
+        {"platform", {"platform/console.h"}, {"ui/keys.h", "program/program.h", "program/settings.h"}},
         {"ui",
          {"ui/screen_context.h", "ui/screen/screen.h", "platform/console.h"},
-         {"app/program.h", "app/settings.h", "app/control.h", "datafile/field_table.h", "calc/calc_state.h",
-          "dates/dates.h", "macros/macro_state.h", "entry/entry_state.h"}},
+         {"program/program.h", "program/settings.h", "program/control.h", "datafile/field_table.h", "calc/calc_state.h",
+          "dates/dates.h", "program/macro_state.h", "program/entry_state.h"}},
         {"datafile",
          {"datafile/datafile_context.h", "datafile/field_table.h", "ui/keys.h"},
-         {"app/program.h", "app/settings.h", "app/control.h", "calc/calc_state.h", "dates/dates.h",
-          "search/search_state.h", "entry/entry_state.h"}},
+         {"program/program.h", "program/settings.h", "program/control.h", "calc/calc_state.h", "dates/dates.h",
+          "program/search_state.h", "program/entry_state.h"}},
         {"engines",
          {"calc/calc_context.h", "dates/date_context.h", "datafile/field_table.h"},
-         {"app/program.h", "app/settings.h", "app/control.h", "entry/entry_state.h", "sort/sort_state.h",
-          "forms/form_state.h"}},
-        // The commands also see the program context in app/, and only that of app/.
+         {"program/program.h", "program/settings.h", "program/control.h", "program/entry_state.h", "program/sort_state.h",
+          "program/form_state.h"}},
+        {"program", {"program/program.h", "macros/macro_hooks.h", "calc/calc_context.h"}, {"entry/data_entry.h"}},
         {"commands",
-         {"app/program.h", "app/settings.h", "app/control.h", "entry/entry_state.h", "calc/calc_context.h"},
+         {"program/program.h", "program/settings.h", "program/control.h", "program/entry_state.h", "calc/calc_context.h"},
          {"app/startup.h", "app/opening_menu.h", "app/batch_run.h"}},
     };
     for (const auto& c : cases) {

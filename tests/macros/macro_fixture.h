@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/control.h"
 #include "datafile/datafile_fixture.h"
 #include "entry/data_entry.h"
 #include "macros/macro_store.h"
+#include "program/control.h"
 
 namespace vora::testing {
 

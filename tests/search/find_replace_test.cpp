@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/control.h"
 #include "datafile/datafile_fixture.h"
+#include "program/control.h"
 #include "search/query.h"
 #include "search/search.h"
 #include "search/two_field_records.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/control.h"
 #include "app/startup.h"
 #include "datafile/datafile_fixture.h"
+#include "program/control.h"
 #include "search/query.h"
 #include "search/two_field_records.h"
 

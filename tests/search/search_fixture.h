@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "search/query.h"
 
 namespace vora::testing {

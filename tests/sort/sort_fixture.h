@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "datafile/datafile_fixture.h"
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
+#include "program/program.h"
 #include "support/file_faults.h"
-#include "ui/screen/screen.h"
 #include "support/temp_tree.h"
+#include "ui/screen/screen.h"
 
 namespace vora::testing {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
+#include "program/program.h"
 
 namespace vora::testing {
 

@@ -1,8 +1,8 @@
 #include "ui/file_picker.h"
 
-#include "app/control.h"
 #include "config/pick_file.h"
 #include "headless_fixture.h"
+#include "program/control.h"
 #include "support/file_faults.h"
 #include "support/temp_tree.h"
 #include "ui/file_services.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/program.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 
 namespace vora {
 namespace {

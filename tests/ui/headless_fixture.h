@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/program.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 #include "support/headless_program.h"
 
 namespace vora::testing {

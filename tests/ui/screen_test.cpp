@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "app/program.h"
 #include "platform/headless_console.h"
+#include "program/program.h"
 
 namespace vora {
 namespace {

@@ -7,21 +7,21 @@
 
 #include <memory>
 
-#include "app/settings.h"
 #include "calc/calc_context.h"
 #include "datafile/datafile_context.h"
-#include "designer/designer_state.h"
-#include "entry/actionfile_state.h"
-#include "entry/entry_state.h"
-#include "forms/form_state.h"
-#include "interchange/import_state.h"
-#include "interchange/transfer_state.h"
-#include "macros/macro_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "reports/report_state.h"
-#include "search/search_state.h"
-#include "sort/sort_state.h"
+#include "program/actionfile_state.h"
+#include "program/designer_state.h"
+#include "program/entry_state.h"
+#include "program/form_state.h"
+#include "program/import_state.h"
+#include "program/macro_state.h"
+#include "program/report_state.h"
+#include "program/search_state.h"
+#include "program/settings.h"
+#include "program/sort_state.h"
+#include "program/transfer_state.h"
 #include "ui/screen_context.h"
 
 namespace vora {
