@@ -13,11 +13,11 @@
 #include "datafile/record_file.h"
 #include "datafile/screen_file.h"
 #include "datagen.h"
-#include "entry/record_screen.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "program/control.h"
 #include "program/program.h"
+#include "record_view/record_screen.h"
 #include "support/file_faults.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "config/directories.h"
 #include "config/settings_menu.h"
-#include "entry/calc_keys.h"
 #include "entry/entry_commands.h"
 #include "forms/form_fill.h"
 #include "program/program.h"
+#include "record_view/calc_keys.h"
 #include "reports/report_def.h"
 #include "search/search.h"
 #include "ui/menus.h"

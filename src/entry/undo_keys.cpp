@@ -6,8 +6,8 @@
 #include "datafile/record_file.h"
 #include "datafile/record_history.h"
 #include "entry/data_entry.h"
-#include "entry/record_screen.h"
 #include "program/program.h"
+#include "record_view/record_screen.h"
 #include "ui/keys.h"
 
 namespace vora {

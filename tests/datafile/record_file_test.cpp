@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "datafile/datafile_fixture.h"
-#include "entry/record_screen.h"
 #include "program/control.h"
+#include "record_view/record_screen.h"
 #include "support/file_faults.h"
 
 namespace vora {

@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "datafile/screen_file.h"
-#include "entry/record_screen.h"
 #include "platform/headless_console.h"
 #include "program/control.h"
 #include "program/program.h"
+#include "record_view/record_screen.h"
 #include "support/temp_tree.h"
 
 namespace vora {

@@ -9,8 +9,8 @@
 #include "datafile/datafile_fixture.h"
 #include "dates/dates.h"
 #include "entry/data_entry.h"
-#include "entry/field_editor.h"
 #include "program/control.h"
+#include "record_view/field_editor.h"
 #include "support/file_faults.h"
 
 namespace vora {

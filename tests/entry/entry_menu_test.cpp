@@ -7,8 +7,8 @@
 #include "entry/command_help.h"
 #include "entry/entry_commands.h"
 #include "entry/entry_menu.h"
-#include "entry/record_screen.h"
 #include "program/control.h"
+#include "record_view/record_screen.h"
 #include "ui/headless_fixture.h"
 
 namespace vora {

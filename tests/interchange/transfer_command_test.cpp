@@ -3,9 +3,9 @@
 #include <cerrno>
 
 #include "datafile/datafile_fixture.h"
-#include "entry/record_screen.h"
 #include "interchange/transfer.h"
 #include "platform/files.h"
+#include "record_view/record_screen.h"
 #include "support/file_faults.h"
 
 namespace vora {

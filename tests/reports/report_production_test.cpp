@@ -7,8 +7,8 @@
 
 #include "datafile/datafile_fixture.h"
 #include "entry/data_entry.h"
-#include "entry/record_screen.h"
 #include "platform/headless_console.h"
+#include "record_view/record_screen.h"
 #include "reports/report_lines.h"
 #include "reports/report_output.h"
 #include "search/query.h"

@@ -1,4 +1,4 @@
-#include "entry/field_editor.h"
+#include "record_view/field_editor.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "entry/calc_keys.h"
+#include "record_view/calc_keys.h"
 
 #include <algorithm>
 #include <string>
@@ -9,8 +9,8 @@
 #include "calc/number_text.h"
 #include "dates/dates.h"
 #include "entry/data_entry.h"
-#include "entry/record_screen.h"
 #include "program/program.h"
+#include "record_view/record_screen.h"
 #include "ui/message_box.h"
 
 namespace vora {

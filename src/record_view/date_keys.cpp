@@ -1,4 +1,4 @@
-#include "entry/date_keys.h"
+#include "record_view/date_keys.h"
 
 #include "dates/dates.h"
 #include "entry/data_entry.h"

@@ -1,4 +1,4 @@
-#include "entry/record_screen.h"
+#include "record_view/record_screen.h"
 
 #include <algorithm>
 #include <charconv>
