@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "config/pick_file.h"
-#include "entry/data_entry.h"
 #include "macros/macro_hooks.h"
 #include "platform/files.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
 #include "ui/edit_field.h"
 
 namespace vora {

@@ -1,36 +1,18 @@
 #include "entry/data_entry.h"
 
-#include <algorithm>
-
-#include "calc/number_text.h"
 #include "datafile/record_file.h"
-#include "dates/dates.h"
 #include "entry/actionfile.h"
 #include "entry/entry_commands.h"
 #include "entry/undo_keys.h"
 #include "interchange/import_into.h"
 #include "program/program.h"
-#include "record_view/calc_keys.h"
-#include "record_view/date_keys.h"
 #include "record_view/field_editor.h"
+#include "record_view/field_entry.h"
 #include "record_view/record_screen.h"
-#include "reports/report_def.h"
 #include "ui/message_box.h"
 
 namespace vora {
 namespace {
-
-bool AutocalcOn(const Program& p) { return p.calc.Autocalc; }
-
-// After the status of a date field whose value is no date in the date format.
-constexpr const char* kDateMisfitText = "  Not in the date format: left as it is";
-
-std::string PadLeft(std::string text, size_t width) {
-    if (text.size() < width) text.insert(0, width - text.size(), ' ');
-    return text;
-}
-
-bool Contains(const std::vector<int>& list, int f) { return std::find(list.begin(), list.end(), f) != list.end(); }
 
 void ClearValues(Program& p) {
     FieldTable& t = p.fields;
@@ -74,25 +56,6 @@ void TopOfLoop(Program& p) {
     if (p.records.CurrentRecord == p.records.NextRecordNumber && p.records.StoredRecord.empty()) ClearValues(p);
     DrawRecordNumber(p);
     EnterFirstField(p);
-}
-
-// Takes a one-character yes/no answer in capitals; Esc gives "".
-std::string AskYesNo(Program& p, const std::string& question, const char* preset) {
-    for (;;) {
-        std::string answer = preset;
-        MessageBox(p, question, answer, 1, BoxMode::Capitals);
-        if (answer == "Y" || answer == "N" || answer.empty()) {
-            p.entry.LastAnswer = answer;
-            return answer;
-        }
-    }
-}
-
-bool MacroBoundToF1(const Program& p) {
-    const FieldTable& t = p.fields;
-    for (int k = 1; k <= t.MacroCount; ++k)
-        if (t.macroKey[k] == key::F1) return true;
-    return false;
 }
 
 Next LeaveWithEsc(Program& p) {
@@ -144,112 +107,6 @@ Next HandleKey(Program& p, KeyPair k) {
 }
 
 }  // namespace
-
-void PlaceFieldCursor(Program& p) {
-    const int f = p.entry.CurrentField;
-    int row = p.fields.row[f];
-    int col = p.fields.column[f] + p.entry.CursorOffset;
-    while (col > 80) {
-        col -= 80;
-        ++row;
-    }
-    MoveCursor(p, std::min(row, 25), col);
-}
-
-void RecomputeListMarks(Program& p) { p.entry.recomputeListMark = true; }
-
-void DrawPromptAndStatus(Program& p) {
-    const FieldTable& t = p.fields;
-    const Settings& s = p.settings;
-    EntryState& e = p.entry;
-    const int f = e.CurrentField;
-    PutText(p, 23, 1, s.Blanks79, s.TextAttr);
-    PutText(p, 23, 1, t.prompt[f], s.HighlightAttr);
-    if (e.recomputeListMark) {
-        e.listMark = RefreshReportIndicators(p, f);
-        e.recomputeListMark = false;
-    }
-    const std::string totalMark = Contains(t.TotalList, f) ? "/Total" : "";
-    ShowCursor(p, false);
-    // Padded to its longest form, and over the last one drawn (which may have
-    // had the misfit remark), so that a shorter status leaves no tail.
-    std::string status = e.listMark + totalMark + "/" + e.FieldModeText;
-    if (status.size() < 24) status.resize(24, ' ');
-    if (e.dateMisfit) status += kDateMisfitText;
-    const size_t length = status.size();
-    if (status.size() < static_cast<size_t>(e.statusLength)) status.resize(static_cast<size_t>(e.statusLength), ' ');
-    e.statusLength = static_cast<int>(length);
-    PutText(p, 24, 1, status, s.TextAttr);
-    ShowCursor(p, true);
-}
-
-void EnterField(Program& p) {
-    FieldTable& t = p.fields;
-    const Settings& s = p.settings;
-    EntryState& e = p.entry;
-    if (e.CurrentField < 1 || e.CurrentField > t.FieldCount) e.CurrentField = 1;
-    for (int i = 0; i < t.FieldCount && t.width[e.CurrentField] == 0; ++i)
-        e.CurrentField = e.CurrentField >= t.FieldCount ? 1 : e.CurrentField + 1;
-    const int f = e.CurrentField;
-
-    if (e.leftField > 0) {
-        PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.TextAttr);
-        // The value left behind is rewritten in the money or date format.
-        const int left = e.leftField;
-        ReformatMoneyField(p, left);
-        if (e.leftDateField > 0 && t.value[e.leftDateField] != e.leftDateValue) {
-            NormaliseDateField(p, e.leftDateField);
-            if (t.value[e.leftDateField] != e.leftDateValue) p.records.RecordClean = false;
-        }
-        PutText(p, t.row[left], t.column[left], t.value[left], s.DataAttr);
-    }
-    e.leftField = f;
-    e.leftDateField = IsDateField(t, f) ? f : 0;
-    e.leftDateValue = t.value[f];
-    e.dateMisfit = false;
-
-    if (IsDateField(t, f)) {
-        // Shown as stored: a date is rewritten only once it has been changed.
-        e.FieldModeText = PadLeft(s.DateForm, 13);
-        e.dateMisfit = !TrimBlanks(t.value[f]).empty() && !DateFitsForm(t.value[f], s.DateForm, p.clock.Now().year);
-    } else if (!t.calculation[f].empty()) {
-        e.FieldModeText = t.calcOff[f] && !AutocalcOn(p) ? "Calculate off" : "Calculate on ";
-        AutocalcOnEntering(p, f);
-    } else {
-        e.FieldModeText = "Text/Numeric ";
-    }
-
-    e.leftLabel = t.name[f];
-    e.leftLabelRow = t.row[f];
-    e.leftLabelCol = t.column[f] - static_cast<int>(t.name[f].size());
-    PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.HighlightAttr);
-    PutText(p, t.row[f], t.column[f], t.value[f], s.DataAttr);
-    DrawPromptAndStatus(p);
-    e.CursorOffset = std::clamp(e.CursorOffset, 0, t.width[f]);
-    PlaceFieldCursor(p);
-    ShowCursor(p, true);
-    SetCursorShape(p, CursorShape::Underline);
-    e.InsertMode = false;
-}
-
-void EnterFirstField(Program& p) {
-    p.entry.CurrentField = 1;
-    p.entry.CursorOffset = 0;
-    EnterField(p);
-}
-
-bool AskSaveBeforeLeaving(Program& p) {
-    RecordState& r = p.records;
-    if (r.RecordClean) return true;
-    if (MacroBoundToF1(p)) {
-        r.RecordClean = true;
-        return true;
-    }
-    std::string answer = AskYesNo(p, "Save this record ? (Y/n)", "Y");
-    if (answer.empty()) return false;
-    if (answer == "Y") return SaveRecord(p);
-    return true;
-}
 
 Next DataEntryScreen(Program& p) {
     EnterScreen(p);

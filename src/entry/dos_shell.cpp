@@ -1,9 +1,9 @@
 #include "entry/dos_shell.h"
 
-#include "entry/data_entry.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
 #include "record_view/record_screen.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"

@@ -5,8 +5,8 @@
 
 #include "datafile/record_file.h"
 #include "datafile/record_history.h"
-#include "entry/data_entry.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
 #include "record_view/record_screen.h"
 #include "ui/keys.h"
 

@@ -4,11 +4,11 @@
 
 #include "config/charset.h"
 #include "datafile/record_file.h"
-#include "entry/data_entry.h"
 #include "interchange/ask_file_name.h"
 #include "interchange/delimited_text.h"
 #include "platform/files.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
 #include "record_view/record_screen.h"
 #include "search/query.h"
 #include "search/search.h"

@@ -3,12 +3,12 @@
 #include "datafile/record_file.h"
 #include "datafile/record_history.h"
 #include "datafile/screen_file.h"
-#include "entry/data_entry.h"
 #include "interchange/ask_file_name.h"
 #include "interchange/delimited_file.h"
 #include "interchange/delimited_text.h"
 #include "platform/files.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
 #include "record_view/record_screen.h"
 #include "ui/message_box.h"
 

@@ -8,8 +8,8 @@
 #include "calc/money.h"
 #include "calc/number_text.h"
 #include "dates/dates.h"
-#include "entry/data_entry.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
 #include "record_view/record_screen.h"
 #include "ui/message_box.h"
 

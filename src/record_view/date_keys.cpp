@@ -1,8 +1,8 @@
 #include "record_view/date_keys.h"
 
 #include "dates/dates.h"
-#include "entry/data_entry.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
 
 namespace vora {
 

@@ -9,8 +9,8 @@
 #include "calc/number_text.h"
 #include "datafile/record_file.h"
 #include "dates/dates.h"
-#include "entry/data_entry.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
 
 namespace vora {
 namespace {

@@ -6,9 +6,10 @@
 #include "calc/number_text.h"
 #include "config/printer_setup.h"
 #include "designer/list_editor.h"
-#include "entry/data_entry.h"
 #include "platform/files.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
+#include "record_view/list_indicator.h"
 #include "reports/report_setup_file.h"
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
@@ -21,17 +22,8 @@ namespace vora {
 namespace {
 
 constexpr int kMaxTotalLines = 26;  // lines the "Total" editor offers; Ctrl-F6 may add beyond them
-const std::string kSortUp = "Lst\x18";
-const std::string kSortDown = "Lst\x19";
-
-bool Contains(const std::vector<int>& list, int f) { return std::find(list.begin(), list.end(), f) != list.end(); }
 
 bool IsField(const Program& p, int f) { return f >= 1 && f <= p.fields.FieldCount; }
-
-void DropMarkers(FieldTable& t) {
-    t.ReportList.erase(std::remove_if(t.ReportList.begin(), t.ReportList.end(), [](int f) { return f <= 0; }),
-                       t.ReportList.end());
-}
 
 void ClearSort(ReportState& r) {
     r.ChosenSort = SortSetting{};
@@ -138,19 +130,6 @@ bool WriteSetup(Program& p, const std::string& name) {
 }
 
 }  // namespace
-
-std::string ListIndicator(const Program& p, int f) {
-    const SortSetting& sort = p.report.ChosenSort;
-    if (f != 0 && sort.field == f) return sort.ascending ? kSortUp : kSortDown;
-    return Contains(p.fields.ReportList, f) ? "List" : "    ";
-}
-
-std::string RefreshReportIndicators(Program& p, int f) {
-    DropMarkers(p.fields);
-    ReportState& r = p.report;
-    if (f != 0 && r.ChosenSort.field == f) r.ActiveSort = r.ChosenSort;
-    return ListIndicator(p, f);
-}
 
 std::vector<int> ReportColumns(const Program& p) {
     std::vector<int> columns;

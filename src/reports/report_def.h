@@ -14,16 +14,6 @@ namespace vora {
 
 struct Program;
 
-// The list indicator of field f: "Lst" and an up arrow (character 24) or a
-// down arrow (25) on the chosen sort field, "List" on a column, four blanks
-// otherwise.
-std::string ListIndicator(const Program& p, int f);
-
-// The refresh the status line does when the cursor has moved to field f:
-// the list markers are dropped, the chosen sort is copied into the active
-// one when f is the chosen sort field, and f's list indicator is returned.
-std::string RefreshReportIndicators(Program& p, int f);
-
 // The field numbers of the report's columns (the markers left out); every
 // field when the list is empty.
 std::vector<int> ReportColumns(const Program& p);

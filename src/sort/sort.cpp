@@ -13,9 +13,9 @@
 #include "datafile/record_history.h"
 #include "datafile/record_journal.h"
 #include "dates/dates.h"
-#include "entry/data_entry.h"
 #include "platform/files.h"
 #include "program/program.h"
+#include "record_view/field_entry.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
 

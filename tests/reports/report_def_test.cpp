@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "datafile/datafile_fixture.h"
+#include "record_view/list_indicator.h"
 #include "reports/report_setup_file.h"
 #include "search/query.h"
 
