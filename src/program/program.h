@@ -1,6 +1,6 @@
 // The program context: every subsystem's state, gathered in one place and
 // handed to the code that needs it. A test starts from a fresh Program.
-// The layers below the commands are handed only their own context (ui: the
+// The layers below the program are handed only their own context (ui: the
 // ScreenContext, the datafile layer: the DatafileContext, calc and dates:
 // the CalcContext and DateContext), and a Program is each of them.
 #pragma once
