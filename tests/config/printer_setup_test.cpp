@@ -218,7 +218,7 @@ TEST_F(PrinterFilesTest, LoadPrinterDefFromTheProgramDirectory) {
 }
 
 TEST_F(PrinterFilesTest, SetprinterShowsAndSwitchesStyles) {
-    Keys("{Down}{Down}{Enter}", SetPrinterStyles);
+    Keys("{Down}{Down}{Enter}", [](Program& q) { SetPrinterStyles(q); });
     const Settings& s = p->settings;
     EXPECT_EQ(s.PrinterSetup, "27/15/");
     // Row 7, centred on column 31: names in 15 columns, the state in the last three.
@@ -248,7 +248,7 @@ TEST_F(PrinterFilesTest, SetprinterShowsAndSwitchesStyles) {
 
 TEST_F(PrinterFilesTest, PrinterSetupChangesPortAndPrinterDef) {
     testing::WriteBytes("EPSON.PRN", "Align=27/64/\nBold=27/69/\nBad line\n");
-    Keys("{Enter}lpt2:{Enter}{Down}{Enter}{Enter}", PrinterSetupMenu);
+    Keys("{Enter}lpt2:{Enter}{Down}{Enter}{Enter}", [](Program& q) { PrinterSetupMenu(q); });
     const Settings& s = p->settings;
     EXPECT_EQ(s.Printer, "lpt2:");
     EXPECT_EQ(s.PrintDef, dir.string() + "/EPSON.PRN");
@@ -259,7 +259,7 @@ TEST_F(PrinterFilesTest, PrinterSetupChangesPortAndPrinterDef) {
     EXPECT_TRUE(Shows(" 1 line not read "));
     EXPECT_EQ(platform::CurrentDirectory(), dir.string());
 
-    Keys("{Enter}{Esc}{Esc}", PrinterSetupMenu);  // Esc at the prompt keeps the port
+    Keys("{Enter}{Esc}{Esc}", [](Program& q) { PrinterSetupMenu(q); });  // Esc at the prompt keeps the port
     EXPECT_EQ(p->settings.Printer, "LPT1:");
     EXPECT_EQ(p->screen.depth, 0);
 }
