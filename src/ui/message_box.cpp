@@ -8,8 +8,8 @@
 namespace vora {
 
 MessageBoxWidget::MessageBoxWidget(std::string_view message, std::string answer, int width, BoxMode mode,
-                                   KeyAnswer keyAnswer)
-    : message_(message), answer_(std::move(answer)), width_(std::max(width, 0)), mode_(mode), keyAnswer_(keyAnswer) {}
+                                   BoxKeys keys)
+    : message_(message), answer_(std::move(answer)), width_(std::max(width, 0)), mode_(mode), keys_(keys) {}
 
 std::optional<std::string> MessageBoxWidget::Start(ScreenContext& p) {
     const int form = std::min(width_, 2);  // 0 key wait, 1 one-character answer, 2 text prompt
@@ -55,7 +55,7 @@ std::optional<std::string> MessageBoxWidget::OnKey(ScreenContext& p, platform::K
         answer_ = editor_->value();
         return answer_;
     }
-    if (keyAnswer_ == KeyAnswer::WholeKey && k.first != key::Esc) {
+    if (keys_ == BoxKeys::Recorder && k.first != key::Esc) {
         answer_ = {static_cast<char>(k.first), static_cast<char>(k.second)};
     } else if (k.first != key::Enter) {
         answer_ = std::string(1, static_cast<char>(k.first));
@@ -64,14 +64,14 @@ std::optional<std::string> MessageBoxWidget::OnKey(ScreenContext& p, platform::K
     return answer_;
 }
 
-int MessageBox(ScreenContext& p, std::string_view message, std::string& answer, int width, BoxMode mode) {
-    MessageBoxWidget box(message, answer, width, mode,
-                         p.keys.MacroKeyPrompt ? KeyAnswer::WholeKey : KeyAnswer::Character);
+int MessageBox(ScreenContext& p, std::string_view message, std::string& answer, int width, BoxMode mode,
+               BoxKeys keys) {
+    MessageBoxWidget box(message, answer, width, mode, keys);
     if (mode == BoxMode::LeaveOpen) {
         box.Start(p);
         return box.width();
     }
-    answer = RunModal(p, box);
+    answer = RunModal(p, box, keys == BoxKeys::Recorder ? KeyRoute::Straight : KeyRoute::ThroughMacros);
     CloseWindow(p);
     return box.width();
 }

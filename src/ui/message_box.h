@@ -18,11 +18,10 @@ enum class BoxMode {
     Capitals,   // take the answer in capitals
 };
 
-// What the key of a key-wait box gives as its answer.
-enum class KeyAnswer {
-    Character,  // the key's character; Enter keeps the preset
-    WholeKey,   // both codes of any key but Esc (the macro recorder's hot key)
-};
+// Whose keys a box takes. The macro recorder's own boxes take theirs
+// straight (neither recorded nor played), and waiting for a key they answer
+// with both codes of any key but Esc: the hot key of a macro.
+enum class BoxKeys { Typed, Recorder };
 
 // A box at row 10 showing `message` and taking the answer.
 //  width 0: waits for one key; 1: a one-character answer (yes/no form);
@@ -34,7 +33,7 @@ public:
     using Outcome = std::string;  // the answer (empty after Esc at a prompt)
 
     MessageBoxWidget(std::string_view message, std::string answer, int width, BoxMode mode,
-                     KeyAnswer keyAnswer = KeyAnswer::Character);
+                     BoxKeys keys = BoxKeys::Typed);
     std::optional<std::string> Start(ScreenContext& p);
     void Show(ScreenContext& p);
     std::optional<std::string> OnKey(ScreenContext& p, platform::KeyPair k);
@@ -47,15 +46,15 @@ private:
     std::string answer_;
     int width_;
     BoxMode mode_;
-    KeyAnswer keyAnswer_;
+    BoxKeys keys_;
     std::optional<LineEditor> editor_;
 };
 
 // Shows `message` in a box at row 10 and takes the answer (see above).
 // `answer` is the preset on entry and the answer on return (empty for Esc).
 // With LeaveOpen it returns at once, the box left open. Returns the input
-// width actually used. While the macro recorder asks for its hot key
-// (KeyState::MacroKeyPrompt) a key-wait box answers with the whole key.
-int MessageBox(ScreenContext& p, std::string_view message, std::string& answer, int width, BoxMode mode);
+// width actually used.
+int MessageBox(ScreenContext& p, std::string_view message, std::string& answer, int width, BoxMode mode,
+               BoxKeys keys = BoxKeys::Typed);
 
 }  // namespace vora

@@ -61,24 +61,23 @@ TEST_F(MessageBoxTest, KeyWaitAnswers) {
     struct Case {
         const char* keys;
         BoxMode mode;
-        bool macroPrompt;
+        BoxKeys boxKeys;
         std::string answer;
     } cases[] = {
-        {"q", BoxMode::Normal, false, "q"},
-        {"q", BoxMode::Capitals, false, "Q"},
-        {"{Enter}", BoxMode::Normal, false, "preset"},  // Enter keeps the answer
-        {"{Esc}", BoxMode::Normal, false, "\x1B"},
-        {"{F3}", BoxMode::Normal, false, std::string(1, '\0')},
-        {"{F3}", BoxMode::Normal, true, std::string("\0=", 2)},  // both codes for the macro recorder
-        {"{Enter}", BoxMode::Normal, true, std::string("\r\0", 2)},
-        {"{Esc}", BoxMode::Normal, true, "\x1B"},  // Esc is taken as a plain key
+        {"q", BoxMode::Normal, BoxKeys::Typed, "q"},
+        {"q", BoxMode::Capitals, BoxKeys::Typed, "Q"},
+        {"{Enter}", BoxMode::Normal, BoxKeys::Typed, "preset"},  // Enter keeps the answer
+        {"{Esc}", BoxMode::Normal, BoxKeys::Typed, "\x1B"},
+        {"{F3}", BoxMode::Normal, BoxKeys::Typed, std::string(1, '\0')},
+        {"{F3}", BoxMode::Normal, BoxKeys::Recorder, std::string("\0=", 2)},  // both codes for the macro recorder
+        {"{Enter}", BoxMode::Normal, BoxKeys::Recorder, std::string("\r\0", 2)},
+        {"{Esc}", BoxMode::Normal, BoxKeys::Recorder, "\x1B"},  // Esc is taken as a plain key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Begin(c.keys);
-        p->keys.MacroKeyPrompt = c.macroPrompt;
         std::string answer = "preset";
-        MessageBox(*p, "Press a key", answer, 0, c.mode);
+        MessageBox(*p, "Press a key", answer, 0, c.mode, c.boxKeys);
         EXPECT_EQ(answer, c.answer);
     }
 }
