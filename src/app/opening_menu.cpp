@@ -149,7 +149,8 @@ AfterPullDown ConfigurePullDown(Program& p, int& last, MenuBarWidget& bar) {
             bar.PullDownEnded(choice);
             break;
         }
-        if (RunConfigureEntry(p, choice.item, MenuPlace::UnderBar) == AfterConfigure::RedrawOpeningMenu) return AfterPullDown::Redraw;
+        if (RunConfigureEntry(p, choice.item, MenuPlace::UnderBar) == AfterConfigure::RedrawOpeningMenu)
+            return AfterPullDown::Redraw;
     }
     CloseWindow(p);
     return AfterPullDown::Bar;

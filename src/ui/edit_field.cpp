@@ -50,14 +50,16 @@ void LineEditor::ToggleInsert(ScreenContext& p) {
 }
 
 void LineEditor::PutCell(ScreenContext& p, int c, const platform::Cell& cell) {
-    if (c >= 1 && c <= platform::kScreenCols) PutText(p, row_, c, std::string(1, static_cast<char>(cell.ch)), cell.attr);
+    if (c >= 1 && c <= platform::kScreenCols)
+        PutText(p, row_, c, std::string(1, static_cast<char>(cell.ch)), cell.attr);
 }
 
 void LineEditor::Draw(ScreenContext& p, uint8_t attr) {
     PutText(p, row_, col_, (buffer_ + kPadChar).substr(static_cast<size_t>(first_), static_cast<size_t>(width_)), attr);
     if (!scrolls_) return;
     PutCell(p, col_ - 1, first_ > 0 ? platform::Cell{kMoreLeft, beforeField_.attr} : beforeField_);
-    PutCell(p, col_ + width_, TextEnd(buffer_) > first_ + width_ ? platform::Cell{kMoreRight, afterField_.attr} : afterField_);
+    const bool moreRight = TextEnd(buffer_) > first_ + width_;
+    PutCell(p, col_ + width_, moreRight ? platform::Cell{kMoreRight, afterField_.attr} : afterField_);
 }
 
 std::optional<EditResult> LineEditor::Start(ScreenContext& p) {

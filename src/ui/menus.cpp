@@ -76,7 +76,8 @@ void VerticalMenuWidget::Unhighlight(ScreenContext& p, int item) {
         return;
     }
     SetRegionAttr(p, Row(p, item), w.col + 1, 1, w.width - 2, w.textAttr);
-    if (look_.letters) ColourLetter(p, Row(p, item), Col(p, item), items_[static_cast<size_t>(item - 1)], look_.letterAttr);
+    if (look_.letters)
+        ColourLetter(p, Row(p, item), Col(p, item), items_[static_cast<size_t>(item - 1)], look_.letterAttr);
 }
 
 std::optional<MenuOutcome> VerticalMenuWidget::Start(ScreenContext& p) {
@@ -218,7 +219,9 @@ std::optional<MenuOutcome> MenuBarWidget::Start(ScreenContext& p) {
     return Arrive(p);
 }
 
-void MenuBarWidget::Show(ScreenContext& p) { SetRegionAttr(p, row_, Col(selected_), 1, Length(selected_), highlightAttr_); }
+void MenuBarWidget::Show(ScreenContext& p) {
+    SetRegionAttr(p, row_, Col(selected_), 1, Length(selected_), highlightAttr_);
+}
 
 std::optional<MenuOutcome> MenuBarWidget::OnKey(ScreenContext& p, KeyPair k) {
     const int n = Count();

@@ -59,7 +59,8 @@ TEST_F(EntryMenuTest, BarAndPullDownLayout) {
     Start("{Enter}{Esc}{Esc}");
     testing::AtWait pullDown(*console, 2, [&] {
         EXPECT_EQ(TextAt(*p, 2, 6, 50), "Records     Query/Report     Calculate     Formfil");
-        EXPECT_EQ(TextAt(*p, 3, 2, 15), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");  // row 3, column 2
+        // Row 3, column 2.
+        EXPECT_EQ(TextAt(*p, 3, 2, 15), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
         EXPECT_EQ(TextAt(*p, 4, 4, 11), "Add new  F5");
         EXPECT_EQ(TextAt(*p, 11, 4, 11), "Transfer F7");
     });

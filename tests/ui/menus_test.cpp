@@ -147,8 +147,9 @@ TEST_F(MenuTest, MouseNeedsALargerSidewaysMove) {
     items = kFour;
     OpenWindow(*p, 4, 10, 6, 14, kWin, kWin, 1);
     selected = 2;
-    EXPECT_EQ(VerticalMenu(*p, items, AllEnabled(4), selected, last, kHigh, kLetter, kOff, 1, true, MenuPlace::UnderBar),
-              MenuOutcome::Chosen(2));
+    const MenuOutcome outcome =
+        VerticalMenu(*p, items, AllEnabled(4), selected, last, kHigh, kLetter, kOff, 1, true, MenuPlace::UnderBar);
+    EXPECT_EQ(outcome, MenuOutcome::Chosen(2));
     EXPECT_EQ(p->keys.MouseXThreshold, 1);
 }
 
