@@ -171,10 +171,7 @@ TEST_F(ExportTest, CharsetUtf8WritesTheLettersAsUnicodeElseTheStoredBytes) {
     p->settings.Charset = "UTF-8";
     p->settings.SaveDir = "OUT/";
     ReadAsShown(1);
-    try {
-        ExportCommand(*p);
-    } catch (const platform::ScriptEnded&) {
-    }
+    ExportCommand(*p);
     EXPECT_EQ(Out(), "\"CAF\xC3\x89\",\"Z\xC3\xBCR\"\r\n");
 }
 
