@@ -38,7 +38,6 @@ struct MenuPositions {
 void CloseMenuWindows(Program& p) {
     // The pull-down and the opening box; the base window stays.
     while (p.screen.depth > 1) CloseWindow(p);
-    ResetMenuBarState(p);
 }
 
 // Takes the datafile that an actionfile or the command line left pending as
@@ -73,12 +72,17 @@ std::string ChooseDatafile(Program& p) {
     return parts.base;
 }
 
-AfterPullDown DatafilesPullDown(Program& p, int& last) {
+// Each pull-down tells the bar how it was left, so that Left and Right walk on.
+AfterPullDown DatafilesPullDown(Program& p, int& last, MenuBarWidget& bar) {
     static const std::vector<std::string> items = {"Open", "Create", "Modify", "Rename", "Import"};
     OpenPullDown(p, items, 4, 7, 15);
     for (;;) {
-        const int item = PullDownChoice(p, items, last);
-        if (item == 0) break;
+        const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
+        const int item = choice.item;
+        if (!choice.chosen()) {
+            bar.PullDownEnded(choice);
+            break;
+        }
         if (item == kCreate) {
             CreateDatafile(p);
             p.settings.DatafileName.clear();
@@ -107,12 +111,16 @@ AfterPullDown DatafilesPullDown(Program& p, int& last) {
     return AfterPullDown::Bar;
 }
 
-AfterPullDown ActionfilesPullDown(Program& p, int& last) {
+AfterPullDown ActionfilesPullDown(Program& p, int& last, MenuBarWidget& bar) {
     static const std::vector<std::string> items = {"Execute", "Create"};
     OpenPullDown(p, items, 4, 4, 28);
     for (;;) {
-        const int item = PullDownChoice(p, items, last);
-        if (item == 0) break;
+        const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
+        const int item = choice.item;
+        if (!choice.chosen()) {
+            bar.PullDownEnded(choice);
+            break;
+        }
         if (item == kCreateAction) {
             CreateActionfile(p);
             continue;
@@ -132,13 +140,17 @@ AfterPullDown ActionfilesPullDown(Program& p, int& last) {
     return AfterPullDown::Bar;
 }
 
-AfterPullDown ConfigurePullDown(Program& p, int& last) {
+AfterPullDown ConfigurePullDown(Program& p, int& last, MenuBarWidget& bar) {
     const std::vector<std::string>& items = ConfigureItems();
     OpenPullDown(p, items, 4, 12, 55);
     for (;;) {
-        const int item = PullDownChoice(p, items, last);
-        if (item == 0) break;
-        if (RunConfigureEntry(p, item) == AfterConfigure::RedrawOpeningMenu) return AfterPullDown::Redraw;
+        const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
+        if (!choice.chosen()) {
+            bar.PullDownEnded(choice);
+            break;
+        }
+        if (RunConfigureEntry(p, choice.item, MenuPlace::UnderBar) == AfterConfigure::RedrawOpeningMenu)
+            return AfterPullDown::Redraw;
     }
     CloseWindow(p);
     return AfterPullDown::Bar;
@@ -151,10 +163,10 @@ bool ConfirmExit(Program& p) {
     WinTitle(p, 2, s.TextAttr, "EXIT VORA");
     static const std::vector<std::string> items = {"Yes", "No "};
     int selected = 1, last = 1;
-    const int item =
+    const MenuOutcome answer =
         VerticalMenu(p, items, AllEnabled(2), selected, last, s.HighlightAttr, s.HighlightAttr, s.TextAttr, kMenuBarRow, true);
     CloseWindow(p);
-    return item == 1;
+    return answer == MenuOutcome::Chosen(1);
 }
 
 AfterPullDown EndInStartDirectory(Program& p) {
@@ -178,20 +190,20 @@ AfterPullDown RunOpeningBox(Program& p) {
         p.action.note.clear();
     }
 
-    static const std::vector<std::string> bar = {"Datafiles", "Actionfiles", "Configure", "Exit"};
+    // "Exit" has no pull-down: walking onto it the bar waits.
+    MenuBarWidget bar({"Datafiles", "Actionfiles", "Configure", "Exit"}, {true, true, true, false}, s.HighlightAttr,
+                      s.HighlightAttr, true, 4, 1);
     MenuPositions positions;
-    int selected = 0, last = 0;
-    ResetMenuBarState(p);
     for (;;) {
-        const int item = MenuBar(p, bar, {true, true, true, false}, selected, last, s.HighlightAttr, s.HighlightAttr, true, 4, 1);
+        const MenuOutcome item = MenuBar(p, bar);
         AfterPullDown next = AfterPullDown::Bar;
-        switch (item) {
+        switch (item.item) {
             case 0:
                 if (ConfirmExit(p)) next = EndInStartDirectory(p);
                 break;
-            case kDatafiles: next = DatafilesPullDown(p, positions.datafiles); break;
-            case kActionfiles: next = ActionfilesPullDown(p, positions.actionfiles); break;
-            case kConfigure: next = ConfigurePullDown(p, positions.configure); break;
+            case kDatafiles: next = DatafilesPullDown(p, positions.datafiles, bar); break;
+            case kActionfiles: next = ActionfilesPullDown(p, positions.actionfiles, bar); break;
+            case kConfigure: next = ConfigurePullDown(p, positions.configure, bar); break;
             case kExit: next = EndInStartDirectory(p); break;
             default: break;
         }

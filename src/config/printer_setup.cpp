@@ -42,7 +42,7 @@ std::vector<std::string> StyleItems(const Settings& s) {
 
 }  // namespace
 
-void PrinterSetupMenu(Program& p) {
+void PrinterSetupMenu(Program& p, MenuPlace place) {
     Settings& s = p.settings;
     int last = 1;
     std::string note;
@@ -51,7 +51,7 @@ void PrinterSetupMenu(Program& p) {
         OpenPullDown(p, items, 8, 4, 40);
         if (!note.empty()) WinTitle(p, 5, s.TextAttr, note);
         note.clear();
-        const int item = PullDownChoice(p, items, last);
+        const int item = PullDownChoice(p, items, last, place).item;
         if (item == 0) {
             CloseWindow(p);
             return;
@@ -68,14 +68,14 @@ void PrinterSetupMenu(Program& p) {
     }
 }
 
-void SetPrinterStyles(Program& p) {
+void SetPrinterStyles(Program& p, MenuPlace place) {
     Settings& s = p.settings;
     RecomputeStyleStates(s);
     int last = 1;
     for (;;) {
         const std::vector<std::string> items = StyleItems(s);
         OpenPullDown(p, items, 7, 9, 31);
-        const int item = PullDownChoice(p, items, last);
+        const int item = PullDownChoice(p, items, last, place).item;
         if (item == 0) {
             CloseWindow(p);
             return;
@@ -84,7 +84,7 @@ void SetPrinterStyles(Program& p) {
             ToggleStyle(s, item);
         } else {
             // A new PrinterDef may give other codes: nothing of the old setup stays.
-            PrinterSetupMenu(p);
+            PrinterSetupMenu(p, place);
             s.PrinterSetup.clear();
             s.Styles.on.fill(false);
         }

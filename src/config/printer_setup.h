@@ -5,19 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "ui/menus.h"
+
 namespace vora {
 
 struct Program;
 struct Settings;
 
 // The Printer Setup dialog: "Printer port: " and "Def. File : ", shown again
-// after each entry until Esc.
-void PrinterSetupMenu(Program& p);
+// after each entry until Esc. Under a menu bar, Left and Right leave it as Esc does.
+void PrinterSetupMenu(Program& p, MenuPlace place = MenuPlace::Alone);
 
 // The "Setprinter" dialog: the styles with their "ON "/"OFF" states, which
 // switch PRINTERSETUP's codes in and out, and "Setprinter" for the Printer
 // Setup dialog (after which every style is off). Shown again until Esc.
-void SetPrinterStyles(Program& p);
+void SetPrinterStyles(Program& p, MenuPlace place = MenuPlace::Alone);
 
 // The note beside the message of a job that was not printed to `device`:
 // the cause (`why`: the device's or the spooler's own words), where the

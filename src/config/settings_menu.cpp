@@ -30,14 +30,14 @@ void AskSetting(Program& p, const char* prompt, std::string& setting, int width,
     if (!answer.empty()) setting = WithoutQuotes(answer);
 }
 
-void Directories(Program& p) {
+void Directories(Program& p, MenuPlace place) {
     Settings& s = p.settings;
     int last = 1;
     for (;;) {
         const std::vector<std::string> items = {"VORA : " + s.ProgramDir, "Data : " + s.DataDir,
                                                 "Forms: " + s.FormsDir, "Write to: " + s.SaveDir};
         OpenPullDown(p, items, 6, 6, 45);
-        const int item = PullDownChoice(p, items, last);
+        const int item = PullDownChoice(p, items, last, place).item;
         if (item == 0) {
             CloseWindow(p);
             return;
@@ -59,14 +59,14 @@ void Directories(Program& p) {
     }
 }
 
-AfterConfigure Colours(Program& p) {
+AfterConfigure Colours(Program& p, MenuPlace place) {
     Settings& s = p.settings;
     int last = 1;
     for (;;) {
         const std::vector<std::string> items = {"Screen text : " + s.TextColours, "Data text : " + s.DataColours,
                                                 "Highlight : " + s.HighlightColours};
         OpenPullDown(p, items, 8, 5, 45);
-        const int item = PullDownChoice(p, items, last);
+        const int item = PullDownChoice(p, items, last, place).item;
         if (item == 0) {
             CloseWindow(p);
             return AfterConfigure::RedrawOpeningMenu;
@@ -145,12 +145,12 @@ const std::vector<std::string>& ConfigureItems() {
     return items;
 }
 
-AfterConfigure RunConfigureEntry(Program& p, int item) {
+AfterConfigure RunConfigureEntry(Program& p, int item, MenuPlace place) {
     Settings& s = p.settings;
     switch (item) {
-        case kDirectories: Directories(p); break;
-        case kPrinterSetup: PrinterSetupMenu(p); break;
-        case kColours: return Colours(p);
+        case kDirectories: Directories(p, place); break;
+        case kPrinterSetup: PrinterSetupMenu(p, place); break;
+        case kColours: return Colours(p, place);
         case kPhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, BoxMode::Normal); break;
         case kDateForm: AskDateForm(p); break;
         case kComPort: AskSetting(p, "Communications line: ", s.ComPort, 67, BoxMode::Capitals); break;

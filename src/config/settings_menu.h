@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/menus.h"
+
 namespace vora {
 
 struct Program;
@@ -22,7 +24,8 @@ enum class AfterConfigure {
 // that needs no key, and the date format stays as it was.
 void AskDateForm(Program& p);
 
-// Runs entry `item` (1 to 10) of the "Configure" pull-down.
-AfterConfigure RunConfigureEntry(Program& p, int item);
+// Runs entry `item` (1 to 10) of the "Configure" pull-down; `place` is where
+// the menus it opens stand.
+AfterConfigure RunConfigureEntry(Program& p, int item, MenuPlace place);
 
 }  // namespace vora

@@ -271,10 +271,10 @@ void RunDesigner(Program& p) {
         const Settings& s = p.settings;
         OpenWindow(p, 6, place.left, 12, place.width, s.TextAttr, s.TextAttr, 1);
         WinTitle(p, 1, s.TextAttr, d.BaseName);
-        p.ui.BarActive = false;
         int selected = d.MenuChoice, last = d.MenuChoice;
         const int choice = VerticalMenu(p, kCommands, AllEnabled(kCommands.size()), selected, last, s.HighlightAttr,
-                                        s.HighlightAttr, s.TextAttr, kMenuBarRow, true);
+                                        s.HighlightAttr, s.TextAttr, kMenuBarRow, true)
+                               .item;
         CloseWindow(p);
         if (choice == 0) {
             if (AskToLeave(p)) break;

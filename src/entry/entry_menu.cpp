@@ -40,13 +40,15 @@ struct ItemResult {
     int stayOn = 0;  // the item highlighted when the pull-down stays open
 };
 
-int RecordsPullDown(Program& p, int& last) {
+// Each pull-down tells the bar how it was left, so that Left and Right walk on.
+int RecordsPullDown(Program& p, int& last, MenuBarWidget& bar) {
     static const int codes[] = {key::F5, key::F1, key::CtrlF5, key::CtrlF1, key::ShiftF1, key::ShiftF5, key::AltF7, key::ShiftF7};
     static const std::vector<std::string> items = Items(codes);
     OpenPullDown(p, items, 3, 10, 5);
-    const int item = PullDownChoice(p, items, last);
+    const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
     CloseWindow(p);
-    return item == 0 ? 0 : codes[item - 1];
+    bar.PullDownEnded(choice);
+    return choice.chosen() ? codes[choice.item - 1] : 0;
 }
 
 ItemResult QueryItem(Program& p, int item) {
@@ -57,7 +59,7 @@ ItemResult QueryItem(Program& p, int item) {
     } else if (item <= 6) {
         r.code = codes[item - 5];
     } else if (item == 7) {
-        DefineReportCommand(p);
+        DefineReport(p, MenuPlace::UnderBar);
     } else if (item == 8) {
         SaveSetupCommand(p);
     } else if (item == 9) {
@@ -66,16 +68,19 @@ ItemResult QueryItem(Program& p, int item) {
     return r;
 }
 
-int QueryPullDown(Program& p, int& last) {
+int QueryPullDown(Program& p, int& last, MenuBarWidget& bar) {
     static const std::vector<std::string> items = {
         "Query input",      Item(key::AltF3), "Replace data",  Item(key::F4), Item(key::ShiftF4),
         Item(key::AltF4), "Define report",  "Save setup",    "Load setup"};
     OpenPullDown(p, items, 3, 11, 24);
     int code = 0;
     for (;;) {
-        const int item = PullDownChoice(p, items, last);
-        if (item == 0) break;
-        const ItemResult r = QueryItem(p, item);
+        const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
+        if (!choice.chosen()) {
+            bar.PullDownEnded(choice);
+            break;
+        }
+        const ItemResult r = QueryItem(p, choice.item);
         if (r.code != 0) {
             code = r.code;
             break;
@@ -88,13 +93,17 @@ int QueryPullDown(Program& p, int& last) {
 
 std::string AutocalcLabel(const Program& p) { return std::string("Autocalc ") + (p.calc.Autocalc ? " ON" : "OFF"); }
 
-int CalculatePullDown(Program& p, int& last) {
+int CalculatePullDown(Program& p, int& last, MenuBarWidget& bar) {
     std::vector<std::string> items = {Item(key::F2), Item(key::AltF2), AutocalcLabel(p), Item(key::CtrlF2)};
     OpenPullDown(p, items, 3, 6, 40);
     int code = 0;
     for (;;) {
-        const int item = PullDownChoice(p, items, last);
-        if (item == 0) break;
+        const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
+        const int item = choice.item;
+        if (!choice.chosen()) {
+            bar.PullDownEnded(choice);
+            break;
+        }
         if (item == 1 || item == 2) {
             code = item == 1 ? key::F2 : key::AltF2;
             break;
@@ -109,14 +118,18 @@ int CalculatePullDown(Program& p, int& last) {
     return code;
 }
 
-int MiscPullDown(Program& p, int& last) {
+int MiscPullDown(Program& p, int& last, MenuBarWidget& bar) {
     static const int codes[] = {key::F8, key::AltF8, key::AltF10, key::AltF9, kRecordMacroCode, key::AltF5};
     static const std::vector<std::string> items = Items(codes, {"New drive/directory", "Dateform"});
     OpenPullDown(p, items, 3, 10, 65);
     int code = 0;
     for (;;) {
-        const int item = PullDownChoice(p, items, last);
-        if (item == 0) break;
+        const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
+        const int item = choice.item;
+        if (!choice.chosen()) {
+            bar.PullDownEnded(choice);
+            break;
+        }
         if (item <= 6) {
             code = codes[item - 1];
             break;
@@ -138,31 +151,28 @@ int DataEntryMenu(Program& p) {
     const Settings& s = p.settings;
     ShowCursor(p, false);
     OpenWindow(p, 1, 1, 3, 80, s.TextAttr, s.TextAttr, 1);
-    static const std::vector<std::string> bar = {"Records", "Query/Report", "Calculate", "Formfill", "Misc."};
+    MenuBarWidget bar({"Records", "Query/Report", "Calculate", "Formfill", "Misc."}, AllEnabled(5), s.HighlightAttr,
+                      s.HighlightAttr, true, 5, 1);
     struct {
         int records = 0, query = 0, calculate = 0, misc = 0;
     } positions;
-    int selected = 0, last = 0;
-    ResetMenuBarState(p);
     int code = 0;
     while (code == 0) {
-        const int item = MenuBar(p, bar, AllEnabled(5), selected, last, s.HighlightAttr, s.HighlightAttr, true, 5, 1);
-        if (item == 0) break;
-        switch (item) {
-            case kRecords: code = RecordsPullDown(p, positions.records); break;
-            case kQueryReport: code = QueryPullDown(p, positions.query); break;
-            case kCalculate: code = CalculatePullDown(p, positions.calculate); break;
-            case kMisc: code = MiscPullDown(p, positions.misc); break;
+        const MenuOutcome item = MenuBar(p, bar);
+        if (!item.chosen()) break;
+        switch (item.item) {
+            case kRecords: code = RecordsPullDown(p, positions.records, bar); break;
+            case kQueryReport: code = QueryPullDown(p, positions.query, bar); break;
+            case kCalculate: code = CalculatePullDown(p, positions.calculate, bar); break;
+            case kMisc: code = MiscPullDown(p, positions.misc, bar); break;
             case kFormfill:
                 // The picker is no pull-down: afterwards the bar waits for a key again.
-                ResetMenuBarState(p);
                 if (ChooseFormForFill(p)) code = key::F9;
                 break;
             default: break;
         }
     }
     CloseWindow(p);
-    ResetMenuBarState(p);
     if (code == kRecordMacroCode) {
         std::string answer;
         MessageBox(p, "Press CTRL F9 to start macro recording.", answer, 0, BoxMode::Normal);

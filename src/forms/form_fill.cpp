@@ -22,15 +22,15 @@ namespace {
 
 bool Ends(int output) { return output == kFormEsc || output == kFormExit; }
 
-bool Send(Program& p, FormOutputs& outputs, const std::string& filled, int output, bool last) {
+bool Send(Program& p, FormOutputs& outputs, const std::string& filled, int output, bool last, MenuPlace place) {
     switch (output) {
         case kFormPrinter: return outputs.Print(filled, last);
         case kFormDiskFile: return outputs.Save(filled, last);
         case kFormView:
             for (;;) {
                 ShowFormView(p, filled);
-                const int then = FormOutputMenu(p);
-                if (then != kFormView) return Ends(then) || Send(p, outputs, filled, then, last);
+                const int then = FormOutputMenu(p, place);
+                if (then != kFormView) return Ends(then) || Send(p, outputs, filled, then, last, place);
             }
         default: return true;
     }
@@ -70,22 +70,22 @@ std::string ChooseForm(Program& p) {
     return parts.extension.empty() ? picked + ".FRM" : picked;
 }
 
-int FormOutputMenu(Program& p) {
+int FormOutputMenu(Program& p, MenuPlace place) {
     static const std::vector<std::string> items = {"Printer", "Disk file", "View", "Setprint", "Exit forms"};
     OpenPullDown(p, items, 3, 7, 50);
     WinTitle(p, 1, p.settings.TextAttr, "Write to:");
     int last = 1;
     for (;;) {
-        const int item = PullDownChoice(p, items, last);
+        const int item = PullDownChoice(p, items, last, place).item;
         if (item != 4) {
             CloseWindow(p);
             return item;
         }
-        SetPrinterStyles(p);
+        SetPrinterStyles(p, place);
     }
 }
 
-bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, bool last) {
+bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, bool last, MenuPlace place) {
     // Filling shows nothing and waits for nothing, so the box is painted
     // only when a frame would reach the terminal: between frames it would
     // be closed again unseen.
@@ -101,7 +101,7 @@ bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, 
     if (!merger.error().empty()) NoteForNextKey(p, "Form variable: " + merger.error());
     if (Ends(output)) return true;
     if (filled.empty()) return false;
-    return Send(p, outputs, filled, output, last);
+    return Send(p, outputs, filled, output, last, place);
 }
 
 Next FormFillCommand(Program& p) {
@@ -128,14 +128,14 @@ bool ChooseFormForFill(Program& p) {
     return !p.forms.ChosenForm.empty();
 }
 
-Next FormFillRecords(Program& p, const std::vector<int>& records) {
+Next FormFillRecords(Program& p, const std::vector<int>& records, MenuPlace place) {
     if (records.empty()) {
         p.forms.ChosenForm.clear();
         return Next::Stay;
     }
     const std::string form = FormToFill(p);
     if (form.empty()) return Next::Stay;
-    const int output = FormOutputMenu(p);
+    const int output = FormOutputMenu(p, place);
     if (Ends(output)) return Next::Stay;
     FormText text;
     if (!ReadForm(p, form, text)) return Next::Stay;
@@ -148,7 +148,7 @@ Next FormFillRecords(Program& p, const std::vector<int>& records) {
         if (stored.empty()) continue;  // gone since the report was made
         record.assign(stored);
         SplitRecord(p, record);
-        const bool stop = FillForm(p, outputs, merger, output, i + 1 == records.size());
+        const bool stop = FillForm(p, outputs, merger, output, i + 1 == records.size(), place);
         ClearScreen(p, p.settings.TextAttr);
         if (stop) break;
     }

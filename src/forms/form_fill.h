@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "program/control.h"
+#include "ui/menus.h"
 
 namespace vora {
 
@@ -24,14 +25,15 @@ std::string ChooseForm(Program& p);
 
 // The "Write to:" menu: "Printer", "Disk file", "View", "Setprint" (the
 // Setprinter dialog, then the menu again) and "Exit forms". Returns a
-// FormOutput.
-int FormOutputMenu(Program& p);
+// FormOutput. Under a menu bar, Left and Right leave it as Esc does.
+int FormOutputMenu(Program& p, MenuPlace place = MenuPlace::Alone);
 
 // Fills the form for the record in the field values under " Filling form "
 // and sends it to `output`. "View" shows it and then the menu again, whose
 // answer is for this form alone. True when the fill is to stop (Esc, the
 // last record, "Exit forms", a failure).
-bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, bool last);
+bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, bool last,
+              MenuPlace place = MenuPlace::Alone);
 
 // F9: the form chosen from the F10 menu (or picked now) filled for the
 // record on screen, unsaved values included; the form is forgotten and the
@@ -46,6 +48,7 @@ bool ChooseFormForFill(Program& p);
 // of `records` in that order, the output asked once; Esc typed while
 // printing or writing stops after the current record. The field values are
 // given back afterwards; the screen is left cleared for the caller to draw.
-Next FormFillRecords(Program& p, const std::vector<int>& records);
+// `place` is where its menus stand.
+Next FormFillRecords(Program& p, const std::vector<int>& records, MenuPlace place = MenuPlace::Alone);
 
 }  // namespace vora

@@ -34,7 +34,6 @@ void Cancel(Program& p) {
     m.MacroBuffer.clear();
     m.description.clear();
     m.replacing = false;
-    p.keys.MacroKeyPrompt = false;
 }
 
 bool Catalogued(std::string_view hotKey) { return hotKey.size() >= 2 && hotKey[0] == '\0' && hotKey[1] != '\0'; }
@@ -45,9 +44,8 @@ void StartRecording(Program& p) {
     MacroState& m = p.macros;
     m.Recording = true;
     m.MacroBuffer.clear();
-    p.keys.MacroKeyPrompt = true;
     std::string hotKey;
-    MessageBox(p, " Hold the ALT key and Press a Macro key ", hotKey, 0, BoxMode::Normal);
+    MessageBox(p, " Hold the ALT key and Press a Macro key ", hotKey, 0, BoxMode::Normal, BoxKeys::Recorder);
     if (hotKey.empty() || hotKey == "\x1B") return Cancel(p);
     if (hotKey.size() < 2 || !UsableHotKey(hotKey)) {
         // No safe line can hold this key: refused, as with Esc, with a beep.
@@ -59,13 +57,13 @@ void StartRecording(Program& p) {
         const auto code = static_cast<uint8_t>(hotKey[1]);
         if (FindMacro(p.fields, code) != 0) {
             std::string answer = "N";
-            MessageBox(p, " A macro is assigned to this key - Write over ? (y/N)", answer, 1, BoxMode::Capitals);
+            MessageBox(p, " A macro is assigned to this key - Write over ? (y/N)", answer, 1, BoxMode::Capitals,
+                       BoxKeys::Recorder);
             if (answer != "Y") return Cancel(p);
             // The old macro goes when the new one is stored, in the same rewrite.
             m.replacing = true;
         }
     }
-    p.keys.MacroKeyPrompt = false;
     // Nothing is written until the recording ends, so a recording cut off
     // (a kill, a power cut) leaves no description of a macro that is not there.
     if (Catalogued(hotKey)) m.description = AskMacroDescription(p);

@@ -22,11 +22,8 @@ std::string ScreenFileName(const Program& p) { return p.settings.DatafileName + 
 
 // A message box of the recorder: its keys are not recorded or played.
 void Tell(Program& p, std::string_view message) {
-    const bool was = p.keys.MacroKeyPrompt;
-    p.keys.MacroKeyPrompt = true;
     std::string answer;
-    MessageBox(p, message, answer, 0, BoxMode::Normal);
-    p.keys.MacroKeyPrompt = was;
+    MessageBox(p, message, answer, 0, BoxMode::Normal, BoxKeys::Recorder);
 }
 
 bool SameFields(const FieldTable& a, const FieldTable& b) {
@@ -248,11 +245,8 @@ std::string CatalogueDatafileName(const Program& p) {
 }
 
 std::string AskMacroDescription(Program& p) {
-    const bool was = p.keys.MacroKeyPrompt;
-    p.keys.MacroKeyPrompt = true;
     std::string description;
-    MessageBox(p, " Enter description: ", description, 57, BoxMode::Normal);
-    p.keys.MacroKeyPrompt = was;
+    MessageBox(p, " Enter description: ", description, 57, BoxMode::Normal, BoxKeys::Recorder);
     return description;
 }
 

@@ -198,7 +198,9 @@ Next SetTotalKey(Program& p) {
     return Next::Stay;
 }
 
-Next DefineReportCommand(Program& p) {
+Next DefineReportCommand(Program& p) { return DefineReport(p, MenuPlace::Alone); }
+
+Next DefineReport(Program& p, MenuPlace place) {
     FieldTable& t = p.fields;
     ReportState& r = p.report;
     DropMarkers(t);
@@ -210,7 +212,7 @@ Next DefineReportCommand(Program& p) {
     int last = 1;
     OpenPullDown(p, items, 8, 5, 30);
     for (;;) {
-        const int item = PullDownChoice(p, items, last);
+        const int item = PullDownChoice(p, items, last, place).item;
         if (item == 0) break;
         if (item == 1) {
             ListEditor(p, "Report fields:", kChooseFieldMode, columns, t.FieldCount);
@@ -286,7 +288,7 @@ Next LoadSetupCommand(Program& p) {
     return Next::Stay;
 }
 
-void PrintSettingsMenu(Program& p, const std::function<void(Program&)>& print) {
+MenuOutcome PrintSettingsMenu(Program& p, const std::function<void(Program&)>& print, MenuPlace place) {
     PageLayout& page = p.report.Page;
     int last = 1;
     for (;;) {
@@ -301,10 +303,10 @@ void PrintSettingsMenu(Program& p, const std::function<void(Program&)>& print) {
                                                 "Setprint",
                                                 doubleSpace};
         OpenPullDown(p, items, 6, 10, 40);
-        const int item = PullDownChoice(p, items, last);
+        const MenuOutcome choice = PullDownChoice(p, items, last, place);
         CloseWindow(p);
-        switch (item) {
-            case 0: return;
+        switch (choice.item) {
+            case 0: return choice;
             case 1:
                 if (print) print(p);
                 break;
@@ -323,7 +325,7 @@ void PrintSettingsMenu(Program& p, const std::function<void(Program&)>& print) {
                 break;
             }
             case 6: page.LeftMargin = std::max(AskNumber(p, " Enter Left Margin : ", page.LeftMargin, 2), 0); break;
-            case 7: SetPrinterStyles(p); break;
+            case 7: SetPrinterStyles(p, place); break;
             case 8: page.DoubleSpacing = !page.DoubleSpacing; break;
             default: break;
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program/control.h"
+#include "ui/menus.h"
 
 namespace vora {
 
@@ -26,12 +27,15 @@ Next SetTotalKey(Program& p);        // Ctrl-F6 "Set total"
 
 // "Query/Report" menu items.
 Next DefineReportCommand(Program& p);  // "Define report": "Fields", "Sort", "Total"
+Next DefineReport(Program& p, MenuPlace place);  // the same, its menu standing at `place`
 Next SaveSetupCommand(Program& p);     // "Save setup": asks "Save as:" and writes NAME.RPT
 Next LoadSetupCommand(Program& p);     // "Load setup": picks a NAME.RPT and reads it
 
 // The "Print" window of the report menu: "Print" (which calls `print`),
 // "Header", "Footer", "Length : ", "Width  : ", "Margin : ", "Setprint" and
-// "Doublespace"; shown again after each item until Esc.
-void PrintSettingsMenu(Program& p, const std::function<void(Program&)>& print);
+// "Doublespace"; shown again after each item until Esc. Says how its menu
+// was left, for the menu bar it may hang from.
+MenuOutcome PrintSettingsMenu(Program& p, const std::function<void(Program&)>& print,
+                              MenuPlace place = MenuPlace::Alone);
 
 }  // namespace vora

@@ -221,32 +221,35 @@ void SaveReport(Program& p) {
 
 void ReportMenu(Program& p) {
     const Settings& s = p.settings;
-    static const std::vector<std::string> bar = {"Save", "Print", "Formfill", "Export"};
+    // Only "Print" has a pull-down; walking from it onto "Save" or "Formfill"
+    // starts that item, after which the bar waits.
+    MenuBarWidget bar({"Save", "Print", "Formfill", "Export"}, AllEnabled(4), s.HighlightAttr, s.HighlightAttr, true,
+                      5, 1);
     OpenWindow(p, 1, 1, 3, kScreenWidth, s.TextAttr, s.TextAttr, 1);
-    ResetMenuBarState(p);
-    int selected = 0, last = 0;
     for (;;) {
-        const int item = MenuBar(p, bar, AllEnabled(4), selected, last, s.HighlightAttr, s.HighlightAttr, true, 5, 1);
+        const int item = MenuBar(p, bar).item;
         if (item == 0) break;
         if (item == 3) {
             // The form fill draws screens of its own: the report is drawn afresh after it.
-            FormFillRecords(p, ReportRecords(p));
+            FormFillRecords(p, ReportRecords(p), MenuPlace::UnderBar);
             break;
         }
         switch (item) {
             case 1: SaveReport(p); break;
             case 2:
-                PrintSettingsMenu(p, [](Program& q) {
-                    if (OutputReport(q, q.settings.Printer, false))
-                        StatusNoteForNextKey(q, NoteNaming("Report sent to ", q.settings.Printer));
-                });
+                bar.PullDownEnded(PrintSettingsMenu(
+                    p,
+                    [](Program& q) {
+                        if (OutputReport(q, q.settings.Printer, false))
+                            StatusNoteForNextKey(q, NoteNaming("Report sent to ", q.settings.Printer));
+                    },
+                    MenuPlace::UnderBar));
                 break;
             case 4: ExportRecordSet(p, p.report.Last.RecOrder, ReportColumns(p)); break;
             default: break;
         }
     }
     CloseWindow(p);
-    ResetMenuBarState(p);
 }
 
 // Back on the data entry screen with the record it showed, edits and all.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/modal.h"
 #include "ui/screen_context.h"
 
 namespace vora {
@@ -11,11 +12,6 @@ void Beep(ScreenContext& p) { p.console->Bell(); }
 
 // The marks beside a field whose text goes on beyond its left or right end.
 constexpr uint8_t kMoreLeft = 0x11, kMoreRight = 0x10;
-
-void ShowModeCursor(ScreenContext& p) {
-    SetCursorShape(p, p.ui.LineInsertMode ? CursorShape::HalfBlock : CursorShape::Underline);
-    ShowCursor(p, true);
-}
 
 // Removes the character at `at`; the rest moves left and a pad enters at the end.
 void RemoveAt(std::string& buffer, int at) {
@@ -38,154 +34,166 @@ std::string ToCapitals(std::string text) {
     return text;
 }
 
-void ToggleInsert(ScreenContext& p) {
-    p.ui.LineInsertMode = !p.ui.LineInsertMode;
+LineEditor::LineEditor(int relRow, int relCol, const std::string& value, int width, uint8_t editAttr,
+                       uint8_t doneAttr, Letters letters)
+    : relRow_(relRow), relCol_(relCol), width_(std::max(width, 0)), editAttr_(editAttr), doneAttr_(doneAttr),
+      letters_(letters), buffer_(value.substr(std::min(value.find_first_not_of(' '), value.size()))) {}
+
+void LineEditor::ShowModeCursor(ScreenContext& p) {
+    SetCursorShape(p, insert_ ? CursorShape::HalfBlock : CursorShape::Underline);
+    ShowCursor(p, true);
+}
+
+void LineEditor::ToggleInsert(ScreenContext& p) {
+    insert_ = !insert_;
     ShowModeCursor(p);
 }
 
-EditResult EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
-                     uint8_t doneAttr, Letters letters) {
-    width = std::max(width, 0);
-    const Window& w = TopWindow(p);
-    const int row = w.row + relRow, col = w.col + relCol;
-    const uint8_t attrBefore = CellAt(p, row, col).attr;
+void LineEditor::PutCell(ScreenContext& p, int c, const platform::Cell& cell) {
+    if (c >= 1 && c <= platform::kScreenCols)
+        PutText(p, row_, c, std::string(1, static_cast<char>(cell.ch)), cell.attr);
+}
 
-    std::string buffer = value.substr(std::min(value.find_first_not_of(' '), value.size()));
+void LineEditor::Draw(ScreenContext& p, uint8_t attr) {
+    PutText(p, row_, col_, (buffer_ + kPadChar).substr(static_cast<size_t>(first_), static_cast<size_t>(width_)), attr);
+    if (!scrolls_) return;
+    PutCell(p, col_ - 1, first_ > 0 ? platform::Cell{kMoreLeft, beforeField_.attr} : beforeField_);
+    const bool moreRight = TextEnd(buffer_) > first_ + width_;
+    PutCell(p, col_ + width_, moreRight ? platform::Cell{kMoreRight, afterField_.attr} : afterField_);
+}
+
+std::optional<EditResult> LineEditor::Start(ScreenContext& p) {
+    const Window& w = TopWindow(p);
+    row_ = w.row + relRow_;
+    col_ = w.col + relCol_;
+    attrBefore_ = CellAt(p, row_, col_).attr;
     // A value longer than the field is never cut into another one: the
     // buffer holds it whole, with room to type as much again, and the field
     // shows the part around the cursor, marked at its ends where more text
     // lies beyond them.
-    const bool scrolls = static_cast<int>(buffer.size()) > width && width > 0;
-    const int room = scrolls ? static_cast<int>(buffer.size()) + width : width;
-    buffer.resize(static_cast<size_t>(room), kPadChar);
-    int first = 0;  // the first buffer cell the field shows
-    const platform::Cell beforeField = CellAt(p, row, col - 1), afterField = CellAt(p, row, col + width);
-    auto putCell = [&](int c, const platform::Cell& cell) {
-        if (c >= 1 && c <= platform::kScreenCols) PutText(p, row, c, std::string(1, static_cast<char>(cell.ch)), cell.attr);
-    };
-    auto draw = [&](uint8_t attr) {
-        PutText(p, row, col, (buffer + kPadChar).substr(static_cast<size_t>(first), static_cast<size_t>(width)), attr);
-        if (!scrolls) return;
-        putCell(col - 1, first > 0 ? platform::Cell{kMoreLeft, beforeField.attr} : beforeField);
-        putCell(col + width, TextEnd(buffer) > first + width ? platform::Cell{kMoreRight, afterField.attr} : afterField);
-    };
-
+    scrolls_ = static_cast<int>(buffer_.size()) > width_ && width_ > 0;
+    room_ = scrolls_ ? static_cast<int>(buffer_.size()) + width_ : width_;
+    buffer_.resize(static_cast<size_t>(room_), kPadChar);
+    beforeField_ = CellAt(p, row_, col_ - 1);
+    afterField_ = CellAt(p, row_, col_ + width_);
     ShowModeCursor(p);
-    draw(editAttr);
-    int pos = 0;
-    bool firstKeyDone = false;
-    EditResult result;
+    Draw(p, editAttr_);
+    return std::nullopt;
+}
 
-    for (bool editing = true; editing;) {
-        if (pos < 0 || pos > room) {
-            pos = std::clamp(pos, 0, room);
-            Beep(p);
+void LineEditor::Show(ScreenContext& p) {
+    if (pos_ < 0 || pos_ > room_) {
+        pos_ = std::clamp(pos_, 0, room_);
+        Beep(p);
+    }
+    if (scrolls_) {
+        const int shown = std::clamp(std::clamp(first_, pos_ - width_ + 1, pos_), 0, room_ + 1 - width_);
+        if (shown != first_) {
+            first_ = shown;
+            Draw(p, editAttr_);
         }
-        if (scrolls) {
-            const int shown = std::clamp(std::clamp(first, pos - width + 1, pos), 0, room + 1 - width);
-            if (shown != first) {
-                first = shown;
-                draw(editAttr);
-            }
-        }
-        MoveCursor(p, row, col + pos - first);
-        KeyPair k = GetKey(p);
-        const bool symbol = k.symbol != 0;  // typed text, whatever control key shares its code
+    }
+    MoveCursor(p, row_, col_ + pos_ - first_);
+}
 
-        if (k.first == 0 && !symbol) {
-            firstKeyDone = true;
-            switch (k.second) {
-                case key::Left: --pos; break;
-                case key::Right: ++pos; break;
-                case key::Ins: ToggleInsert(p); break;
-                case key::Del:
-                    if (pos < room) RemoveAt(buffer, pos);
-                    draw(editAttr);
-                    break;
-                case key::CtrlLeft:
-                    if (pos == 0) Beep(p);
-                    pos = 0;
-                    break;
-                case key::CtrlRight:
-                    pos = TextEnd(buffer);
-                    if (pos == 0) Beep(p);
-                    break;
-                default:
-                    result = EditResult::EndedBy(k.second);
-                    editing = false;
-                    break;
-            }
-            continue;
-        }
+std::optional<EditResult> LineEditor::OnKey(ScreenContext& p, platform::KeyPair k) {
+    const bool symbol = k.symbol != 0;  // typed text, whatever control key shares its code
 
-        char c = static_cast<char>(symbol ? k.symbol : k.first);
-        if (letters == Letters::Capitals) c = ToCapital(c);
-        switch (symbol ? 0 : k.first) {
-            case key::Esc:
-                buffer.assign(static_cast<size_t>(room), kPadChar);
-                result = EditResult::Cancelled();
-                editing = false;
-                continue;
-            case key::Backspace:
-                firstKeyDone = true;
-                if (pos > 0) {
-                    RemoveAt(buffer, pos - 1);
-                    draw(editAttr);
-                    --pos;
-                } else {
-                    Beep(p);
-                }
-                continue;
-            case key::Enter:
-                result = EditResult::Accepted();
-                editing = false;
-                continue;
-            default: break;
+    if (k.first == 0 && !symbol) {
+        firstKeyDone_ = true;
+        switch (k.second) {
+            case key::Left: --pos_; break;
+            case key::Right: ++pos_; break;
+            case key::Ins: ToggleInsert(p); break;
+            case key::Del:
+                if (pos_ < room_) RemoveAt(buffer_, pos_);
+                Draw(p, editAttr_);
+                break;
+            case key::CtrlLeft:
+                if (pos_ == 0) Beep(p);
+                pos_ = 0;
+                break;
+            case key::CtrlRight:
+                pos_ = TextEnd(buffer_);
+                if (pos_ == 0) Beep(p);
+                break;
+            default: return EditResult::EndedBy(k.second);
         }
+        return std::nullopt;
+    }
 
-        // A typed character.
-        if (!p.ui.LineInsertMode) {
-            if (pos == 0 && !firstKeyDone) buffer.assign(static_cast<size_t>(room), kPadChar);
-            if (static_cast<unsigned char>(c) < 32 && !symbol) {
-                Beep(p);  // a control key with no work here
+    char c = static_cast<char>(symbol ? k.symbol : k.first);
+    if (letters_ == Letters::Capitals) c = ToCapital(c);
+    switch (symbol ? 0 : k.first) {
+        case key::Esc:
+            buffer_.assign(static_cast<size_t>(room_), kPadChar);
+            return EditResult::Cancelled();
+        case key::Backspace:
+            firstKeyDone_ = true;
+            if (pos_ > 0) {
+                RemoveAt(buffer_, pos_ - 1);
+                Draw(p, editAttr_);
+                --pos_;
             } else {
-                if (pos < room) buffer[static_cast<size_t>(pos)] = c;
-                ++pos;
+                Beep(p);
             }
+            return std::nullopt;
+        case key::Enter: return EditResult::Accepted();
+        default: break;
+    }
+
+    // A typed character.
+    if (!insert_) {
+        if (pos_ == 0 && !firstKeyDone_) buffer_.assign(static_cast<size_t>(room_), kPadChar);
+        if (static_cast<unsigned char>(c) < 32 && !symbol) {
+            Beep(p);  // a control key with no work here
         } else {
-            if (pos < room) {
-                buffer.insert(static_cast<size_t>(pos), 1, c);
-                buffer.resize(static_cast<size_t>(room));
-            }
-            ++pos;
+            if (pos_ < room_) buffer_[static_cast<size_t>(pos_)] = c;
+            ++pos_;
         }
-        firstKeyDone = true;
-        draw(editAttr);
-        if (pos > room) {
-            pos = room;
-            Beep(p);
+    } else {
+        if (pos_ < room_) {
+            buffer_.insert(static_cast<size_t>(pos_), 1, c);
+            buffer_.resize(static_cast<size_t>(room_));
         }
+        ++pos_;
     }
+    firstKeyDone_ = true;
+    Draw(p, editAttr_);
+    if (pos_ > room_) {
+        pos_ = room_;
+        Beep(p);
+    }
+    return std::nullopt;
+}
 
-    // Clean-up: gaps left inside the text become blanks, leading blanks go.
-    MoveCursor(p, row, col);
-    SetTextAttr(p, doneAttr);
-    int end = TextEnd(buffer);
-    std::replace(buffer.begin(), buffer.begin() + end, kPadChar, ' ');
-    size_t lead = std::min(buffer.find_first_not_of(' '), buffer.size());
-    buffer.erase(0, lead);
-    buffer.resize(static_cast<size_t>(room), kPadChar);
-    first = 0;
-    draw(doneAttr);
-    if (scrolls) {
-        putCell(col - 1, beforeField);
-        putCell(col + width, afterField);
+void LineEditor::Finish(ScreenContext& p) {
+    MoveCursor(p, row_, col_);
+    SetTextAttr(p, doneAttr_);
+    int end = TextEnd(buffer_);
+    std::replace(buffer_.begin(), buffer_.begin() + end, kPadChar, ' ');
+    size_t lead = std::min(buffer_.find_first_not_of(' '), buffer_.size());
+    buffer_.erase(0, lead);
+    buffer_.resize(static_cast<size_t>(room_), kPadChar);
+    first_ = 0;
+    Draw(p, doneAttr_);
+    if (scrolls_) {
+        PutCell(p, col_ - 1, beforeField_);
+        PutCell(p, col_ + width_, afterField_);
     }
-    if (p.ui.LineInsertMode) ToggleInsert(p);
+    if (insert_) ToggleInsert(p);
     ShowCursor(p, false);
-    SetTextAttr(p, attrBefore);
+    SetTextAttr(p, attrBefore_);
+}
 
-    value = buffer.substr(0, std::min(buffer.find(kPadChar), buffer.size()));
+std::string LineEditor::value() const { return buffer_.substr(0, std::min(buffer_.find(kPadChar), buffer_.size())); }
+
+EditResult EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
+                     uint8_t doneAttr, Letters letters) {
+    LineEditor editor(relRow, relCol, value, width, editAttr, doneAttr, letters);
+    const EditResult result = RunModal(p, editor);
+    editor.Finish(p);
+    value = editor.value();
     return result;
 }
 

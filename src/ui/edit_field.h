@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/console.h"
 
 namespace vora {
 
@@ -31,14 +34,52 @@ struct EditResult {
     bool operator==(const EditResult&) const = default;
 };
 
-// Edits `value` in a field of `width` cells at (relRow, relCol) of the top
-// window and says how the edit ended. Leading blanks of the initial value
-// are dropped; the edited text comes back in `value` (all pads after Esc).
+// Edits a value in a field of `width` cells at (relRow, relCol) of the top
+// window, which stands as it is from Start to Finish. Leading blanks of the
+// initial value are dropped. Typing overwrites until Ins turns insert mode on
+// (for this edit only); the cursor shape shows the mode.
+class LineEditor {
+public:
+    using Outcome = EditResult;
+
+    LineEditor(int relRow, int relCol, const std::string& value, int width, uint8_t editAttr, uint8_t doneAttr,
+               Letters letters = Letters::AsTyped);
+    std::optional<EditResult> Start(ScreenContext& p);
+    void Show(ScreenContext& p);
+    std::optional<EditResult> OnKey(ScreenContext& p, platform::KeyPair k);
+    // Ends the edit on screen: gaps inside the text become blanks, the field
+    // is drawn in the done colour, the cursor hidden.
+    void Finish(ScreenContext& p);
+
+    // The text as it stands (blank after Esc).
+    std::string value() const;
+    bool insertMode() const { return insert_; }
+
+private:
+    void Draw(ScreenContext& p, uint8_t attr);
+    void PutCell(ScreenContext& p, int c, const platform::Cell& cell);
+    void ShowModeCursor(ScreenContext& p);
+    void ToggleInsert(ScreenContext& p);
+
+    int relRow_, relCol_, width_;
+    uint8_t editAttr_, doneAttr_;
+    Letters letters_;
+    std::string buffer_;
+    int row_ = 0, col_ = 0;
+    uint8_t attrBefore_ = 0;
+    bool scrolls_ = false;
+    int room_ = 0;
+    int first_ = 0;  // the first buffer cell the field shows
+    platform::Cell beforeField_{}, afterField_{};
+    int pos_ = 0;
+    bool firstKeyDone_ = false;
+    bool insert_ = false;
+};
+
+// Edits `value` with a LineEditor and says how the edit ended; the edited
+// text comes back in `value` (empty after Esc).
 EditResult EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
                      uint8_t doneAttr, Letters letters = Letters::AsTyped);
-
-// Flips between overwrite and insert mode and shows the matching cursor.
-void ToggleInsert(ScreenContext& p);
 
 // Upper case the DOS way: only the letters a to z change.
 char ToCapital(char c);

@@ -165,7 +165,7 @@ std::string ClockText(ScreenContext& p) {
     return ClockText(now.hour, now.minute, now.month, now.day, now.year);
 }
 
-KeyPair GetKey(ScreenContext& p) {
+KeyPair GetKey(ScreenContext& p, KeyRoute route) {
     for (;;) {
         KeyPair key{};
         if (p.keys.PendingKey) {
@@ -182,7 +182,7 @@ KeyPair GetKey(ScreenContext& p) {
             RestoreCells(p, 24, kStatusNoteColumn, underNote);
             if (note) CloseWindow(p);
         }
-        if (p.keys.MacroKeyPrompt) return key;
+        if (route == KeyRoute::Straight) return key;
         if (!HandKeyToMacros(p, key)) continue;
         if (auto played = TakeMacroKey(p)) return *played;
         return key;

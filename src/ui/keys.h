@@ -49,13 +49,17 @@ struct KeyState {
     int MouseXThreshold = 1;
     bool PendingKey = false;
     KeyPair pending;           // the key handed on when PendingKey is set
-    bool MacroKeyPrompt = false;
     std::string note;          // shown while the next key is awaited, cleared by that key
     std::string statusNote;    // the same on the status line (row 24)
 };
 
+// Whether a key that is read goes to the macro recorder and player: the
+// recorder's own prompts take their keys straight, so that those are not
+// recorded and start no macro.
+enum class KeyRoute { ThroughMacros, Straight };
+
 // Waits for one key and returns its pair (character and 0, or 0 and scan code).
-KeyPair GetKey(ScreenContext& p);
+KeyPair GetKey(ScreenContext& p, KeyRoute route = KeyRoute::ThroughMacros);
 
 // Shows `text` in a box while the program next waits for a key; that key
 // removes it and then does what it always does, so a note needs no key.

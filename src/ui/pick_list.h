@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/console.h"
 
 namespace vora {
 
@@ -25,8 +28,41 @@ struct PickResult {
     bool operator==(const PickResult&) const = default;
 };
 
-// Shows `items` from `start` (1 if out of range) and lets the user move with
-// the arrows, PgUp, PgDn, Home and End until Esc, Enter, F10, Ins or Del.
+// Shows `items` from `start` (1 if out of range), the highlight on it, and
+// moves with the arrows, PgUp, PgDn, Home and End until Esc, Enter, F10, Ins
+// or Del. The list draws in the top window, which must stand as it is while
+// the list runs.
+class PickListWidget {
+public:
+    using Outcome = PickResult;
+    static constexpr int kMouseThreshold = 10;
+
+    PickListWidget(std::vector<std::string> items, int start, uint8_t highlightAttr);
+    std::optional<PickResult> Start(ScreenContext& p);
+    void Show(ScreenContext& p);
+    std::optional<PickResult> OnKey(ScreenContext& p, platform::KeyPair k);
+
+    int selected() const { return selected_; }
+
+private:
+    int Count() const { return static_cast<int>(items_.size()); }
+    int InteriorWidth(ScreenContext& p) const;
+    void WriteItem(ScreenContext& p, int item, int r);
+    void Draw(ScreenContext& p, int first);
+    void Paint(ScreenContext& p, int r, uint8_t attr);
+    void Move(ScreenContext& p, uint8_t scanCode);
+
+    std::vector<std::string> items_;
+    int start_;
+    uint8_t highlightAttr_;
+    int rows_ = 0;     // interior height
+    int page_ = 0;     // the rows the list fills
+    bool fits_ = false;
+    int selected_ = 0;
+    int r_ = 1;        // the row the selected item is on
+};
+
+// Runs a pick list over `items` and says how it ended.
 PickResult PickList(ScreenContext& p, const std::vector<std::string>& items, int start, uint8_t highlightAttr);
 
 }  // namespace vora

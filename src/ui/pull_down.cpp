@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ui/menus.h"
 #include "ui/screen_context.h"
 
 namespace vora {
@@ -35,19 +34,13 @@ void OpenPullDown(ScreenContext& p, const std::vector<std::string>& items, int r
     OpenWindow(p, row, place.left, height, place.width, text, text, 1);
 }
 
-int PullDownChoice(ScreenContext& p, const std::vector<std::string>& items, int& last) {
+MenuOutcome PullDownChoice(ScreenContext& p, const std::vector<std::string>& items, int& last, MenuPlace place) {
     const ScreenSettings& s = p.settings;
     int selected = 0;
-    VerticalMenu(p, Padded(items), AllEnabled(items.size()), selected, last, s.HighlightAttr, s.HighlightAttr,
-                 s.TextAttr, kMenuBarRow, true);
-    if (selected != 0) last = selected;  // shown again, the pull-down starts on the item chosen
-    return selected;
-}
-
-void ResetMenuBarState(ScreenContext& p) {
-    p.ui.BarActive = false;
-    p.ui.PullDownOpen = false;
-    p.ui.BarStep = 0;
+    const MenuOutcome outcome = VerticalMenu(p, Padded(items), AllEnabled(items.size()), selected, last,
+                                             s.HighlightAttr, s.HighlightAttr, s.TextAttr, kMenuBarRow, true, place);
+    if (outcome.chosen()) last = outcome.item;  // shown again, the pull-down starts on the item chosen
+    return outcome;
 }
 
 }  // namespace vora

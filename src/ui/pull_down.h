@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/menus.h"
+
 namespace vora {
 
 struct ScreenContext;
@@ -19,12 +21,9 @@ PullDownPlace PlacePullDown(const std::string* items, int count, int centre);
 void OpenPullDown(ScreenContext& p, const std::vector<std::string>& items, int row, int height, int centre);
 
 // Runs the menu of the open pull-down, every item enabled, first letters
-// highlighted. Returns the chosen item, or 0 for Esc and for leaving it
-// sideways (then p.ui.BarStep says which way). `last` is the item to start
-// on, and becomes the item chosen.
-int PullDownChoice(ScreenContext& p, const std::vector<std::string>& items, int& last);
-
-// Forgets the bar's cross-over state, so that the next bar waits for a key.
-void ResetMenuBarState(ScreenContext& p);
+// highlighted, and says how it ended. `last` is the item to start on, and
+// becomes the item chosen. Under a menu bar, Left and Right end it.
+MenuOutcome PullDownChoice(ScreenContext& p, const std::vector<std::string>& items, int& last,
+                           MenuPlace place = MenuPlace::Alone);
 
 }  // namespace vora

@@ -1,6 +1,6 @@
 // The screen context: everything the toolkit works on and nothing more. The
 // console and the clock, the colours it draws in, the cells and the window
-// stack, key input and the state the widgets share.
+// stack and key input.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include "platform/console.h"
 #include "ui/keys.h"
 #include "ui/screen/screen.h"
-#include "ui/ui_state.h"
 
 namespace vora {
 
@@ -33,7 +32,6 @@ struct ScreenContext {
     const ScreenSettings& settings;
     ScreenState screen;
     KeyState keys;
-    UiState ui;
 };
 
 }  // namespace vora

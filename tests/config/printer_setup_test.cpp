@@ -3,12 +3,15 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "app/startup.h"
 #include "config/printer_def.h"
 #include "config/printer_setup.h"
 #include "datafile/datafile_fixture.h"
 #include "program/program.h"
+#include "support/at_wait.h"
 #include "support/temp_tree.h"
 #include "ui/headless_fixture.h"
 
@@ -186,13 +189,15 @@ struct PrinterFilesTest : testing::Headless {
             if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
         return false;
     }
-    void Keys(const std::string& script, void (*dialog)(Program&)) {
+    // Runs `dialog` on the keys of `script`; with `checks`, they run while
+    // it waits for key `wait`.
+    void Keys(const std::string& script, void (*dialog)(Program&), int wait = 0,
+              const std::function<void()>& checks = nullptr) {
         Start(script);
         p->settings.ProgramDir = dir.string() + "/";
-        try {
-            dialog(*p);
-        } catch (const platform::ScriptEnded&) {
-        }
+        std::optional<testing::AtWait> shown;
+        if (checks) shown.emplace(*console, wait, checks);
+        dialog(*p);
     }
 };
 
@@ -218,24 +223,30 @@ TEST_F(PrinterFilesTest, LoadPrinterDefFromTheProgramDirectory) {
 }
 
 TEST_F(PrinterFilesTest, SetprinterShowsAndSwitchesStyles) {
-    Keys("{Down}{Down}{Enter}", SetPrinterStyles);
+    Keys("{Down}{Down}{Enter}{Esc}", [](Program& q) { SetPrinterStyles(q); }, 4, [&] {
+        // Row 7, centred on column 31: names in 15 columns, the state in the last three.
+        EXPECT_EQ(TextAt(*p, 7, 24, 1), "\xDA");
+        EXPECT_EQ(TextAt(*p, 8, 26, 15), "Align       OFF");
+        EXPECT_EQ(TextAt(*p, 10, 26, 15), "Condensed   ON ");
+        EXPECT_EQ(TextAt(*p, 14, 26, 10), "Setprinter");
+        EXPECT_EQ(TextAt(*p, 15, 24, 1), "\xC0");
+    });
     const Settings& s = p->settings;
     EXPECT_EQ(s.PrinterSetup, "27/15/");
-    // Row 7, centred on column 31: names in 15 columns, the state in the last three.
-    EXPECT_EQ(TextAt(*p, 7, 24, 1), "\xDA");
-    EXPECT_EQ(TextAt(*p, 8, 26, 15), "Align       OFF");
-    EXPECT_EQ(TextAt(*p, 10, 26, 15), "Condensed   ON ");
-    EXPECT_EQ(TextAt(*p, 14, 26, 10), "Setprinter");
-    EXPECT_EQ(TextAt(*p, 15, 24, 1), "\xC0");
 
     // A longer name widens every entry.
-    Keys("", [](Program& q) {
-        q.settings.Styles.name[4] = "Double-Width";
-        q.settings.PrinterSetup = "27/77/";
-        SetPrinterStyles(q);
-    });
-    EXPECT_TRUE(Shows("Double-Width  ON "));
-    EXPECT_TRUE(Shows("Align         OFF"));
+    Keys(
+        "{Esc}",
+        [](Program& q) {
+            q.settings.Styles.name[4] = "Double-Width";
+            q.settings.PrinterSetup = "27/77/";
+            SetPrinterStyles(q);
+        },
+        1,
+        [&] {
+            EXPECT_TRUE(Shows("Double-Width  ON "));
+            EXPECT_TRUE(Shows("Align         OFF"));
+        });
 
     // "Setprinter" leads to the Printer Setup dialog and empties the setup.
     Keys("{End}{Enter}{Esc}{Esc}", [](Program& q) {
@@ -248,18 +259,19 @@ TEST_F(PrinterFilesTest, SetprinterShowsAndSwitchesStyles) {
 
 TEST_F(PrinterFilesTest, PrinterSetupChangesPortAndPrinterDef) {
     testing::WriteBytes("EPSON.PRN", "Align=27/64/\nBold=27/69/\nBad line\n");
-    Keys("{Enter}lpt2:{Enter}{Down}{Enter}{Enter}", PrinterSetupMenu);
+    Keys("{Enter}lpt2:{Enter}{Down}{Enter}{Enter}{Esc}", [](Program& q) { PrinterSetupMenu(q); }, 11, [&] {
+        // Row 8, centred on column 40, the values shown; the skipped line noted in the frame.
+        EXPECT_TRUE(Shows("Printer port: lpt2:"));
+        EXPECT_TRUE(Shows("Def. File : " + dir.string() + "/EPSON.PRN"));
+        EXPECT_TRUE(Shows(" 1 line not read "));
+    });
     const Settings& s = p->settings;
     EXPECT_EQ(s.Printer, "lpt2:");
     EXPECT_EQ(s.PrintDef, dir.string() + "/EPSON.PRN");
     EXPECT_EQ(s.Styles.name[2], "Bold");
-    // Row 8, centred on column 40, the values shown; the skipped line noted in the frame.
-    EXPECT_TRUE(Shows("Printer port: lpt2:"));
-    EXPECT_TRUE(Shows("Def. File : " + dir.string() + "/EPSON.PRN"));
-    EXPECT_TRUE(Shows(" 1 line not read "));
     EXPECT_EQ(platform::CurrentDirectory(), dir.string());
 
-    Keys("{Enter}{Esc}{Esc}", PrinterSetupMenu);  // Esc at the prompt keeps the port
+    Keys("{Enter}{Esc}{Esc}", [](Program& q) { PrinterSetupMenu(q); });  // Esc at the prompt keeps the port
     EXPECT_EQ(p->settings.Printer, "LPT1:");
     EXPECT_EQ(p->screen.depth, 0);
 }
@@ -288,20 +300,25 @@ TEST_F(PrinterFilesTest, PrintOnPrinterSendsStartSequenceThenBody) {
     for (const auto& f : failures) {
         if (f.lpt3) setenv("VORA_LPT3", f.lpt3, 1);
         else unsetenv("VORA_LPT3");
-        Start("");
+        Start("x");
         p->settings.Printer = f.printer;
         p->settings.PrinterSetup = f.setup;
-        EXPECT_THROW(PrintOnPrinter(*p, "x"), platform::ScriptEnded) << f.printer;
-        EXPECT_TRUE(Shows("Device Not Ready or Output Error")) << f.printer;
-        std::string screen;
-        for (int r = 1; r <= 25; ++r) screen += TextAt(*p, r, 1, 80);
-        // The note's lines run together: blanks at their ends dropped.
-        std::string joined;
-        for (char c : screen) {
-            if (c == ' ' && !joined.empty() && joined.back() == ' ') continue;
-            joined += c;
+        {
+            testing::AtWait message(*console, 1, [&] {
+                EXPECT_TRUE(Shows("Device Not Ready or Output Error")) << f.printer;
+                std::string screen;
+                for (int r = 1; r <= 25; ++r) screen += TextAt(*p, r, 1, 80);
+                // The note's lines run together: blanks at their ends dropped.
+                std::string joined;
+                for (char c : screen) {
+                    if (c == ' ' && !joined.empty() && joined.back() == ' ') continue;
+                    joined += c;
+                }
+                for (const std::string& text : f.says)
+                    EXPECT_NE(joined.find(text), std::string::npos) << text << "\n" << joined;
+            });
+            EXPECT_FALSE(PrintOnPrinter(*p, "x")) << f.printer;
         }
-        for (const std::string& text : f.says) EXPECT_NE(joined.find(text), std::string::npos) << text << "\n" << joined;
         EXPECT_EQ(Bells(), 1) << f.printer;
     }
     unsetenv("VORA_LPT3");

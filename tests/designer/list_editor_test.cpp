@@ -2,6 +2,7 @@
 
 #include "designer/list_editor.h"
 #include "designer_fixture.h"
+#include "support/at_wait.h"
 
 namespace vora {
 namespace {
@@ -51,16 +52,15 @@ TEST_F(ListEditorTest, FieldChoosingModeOffersTheFieldNames) {
 }
 
 TEST_F(ListEditorTest, WindowShowsTitleAndAddHint) {
-    Start("");
+    Start("{Esc}");
     std::vector<std::string> lines = {"A=1"};
-    try {
-        ListEditor(*p, "Title", "Enter line", lines, 64);
-    } catch (const platform::ScriptEnded&) {
-    }
-    // Row 4, 3 rows high, 17 wide, centred on column 40.
-    EXPECT_EQ(TextAt(*p, 4, 34, 5), "Title");
-    EXPECT_EQ(TextAt(*p, 5, 34, 3), "A=1");
-    EXPECT_NE(TextAt(*p, 6, 32, 17).find("[F10 - Add]"), std::string::npos);
+    testing::AtWait shown(*console, 1, [&] {
+        // Row 4, 3 rows high, 17 wide, centred on column 40.
+        EXPECT_EQ(TextAt(*p, 4, 34, 5), "Title");
+        EXPECT_EQ(TextAt(*p, 5, 34, 3), "A=1");
+        EXPECT_NE(TextAt(*p, 6, 32, 17).find("[F10 - Add]"), std::string::npos);
+    });
+    ListEditor(*p, "Title", "Enter line", lines, 64);
 }
 
 }  // namespace

@@ -207,12 +207,15 @@ TEST_F(DataEntryTest, OpeningDatafilesInARowNeverNestsTheLoop) {
     // The frame of the innermost routine waiting for a key: the same depth
     // after every opening when each data entry loop returns before the next.
     std::vector<uintptr_t> frames;
-    Make(testing::kTwoFields, nullptr, script);
-    console->OnWait([&](const platform::Frame&) {
+    std::vector<std::string> shown;  // the datafile's name on the bottom line at each wait
+    Make(testing::kTwoFields, nullptr, script + "{Esc}{Enter}");  // then closed
+    console->OnWait([&](const platform::Frame& f) {
         frames.push_back(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+        shown.push_back({static_cast<char>(f.at(25, 61).ch), static_cast<char>(f.at(25, 62).ch)});
     });
-    EXPECT_THROW(RunDatafiles(*p), platform::ScriptEnded);
-    EXPECT_EQ(TextAt(*p, 25, 61, 2), "U ");
+    EXPECT_EQ(RunDatafiles(*p), Next::OpeningMenu);
+    ASSERT_EQ(shown.size(), 152u);
+    EXPECT_EQ(shown[150], "U ");  // waiting for the Esc after the last opening
     ASSERT_GE(frames.size(), 100u);
     const auto [low, high] = std::minmax_element(frames.begin(), frames.end());
     EXPECT_LT(*high - *low, 4096u) << "the stack grew with every datafile opened";

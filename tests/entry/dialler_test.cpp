@@ -10,6 +10,7 @@
 
 #include "entry/dialler.h"
 #include "platform/serial.h"
+#include "support/at_wait.h"
 #include "ui/headless_fixture.h"
 
 namespace vora {
@@ -87,12 +88,14 @@ TEST_F(DiallerTest, SendsPrefixNumberAndReset) {
 }
 
 TEST_F(DiallerTest, WaitsForTheUserBeforeHangingUp) {
-    Start("");
+    Start("x");
     SetFields(*p, {{"Phone:", "5551234"}});
     p->settings.ComPort = "COM2:2400,E,7,1,DS,RS,CS,CD";
-    EXPECT_THROW(DialPhone(*p), platform::ScriptEnded);
-    EXPECT_NE(TextAt(*p, 11, 1, 80).find("Press any key after picking up phone"), std::string::npos);
-    EXPECT_EQ(Received(), "ATDP5551234\r\n");
+    testing::AtWait waiting(*console, 1, [&] {
+        EXPECT_NE(TextAt(*p, 11, 1, 80).find("Press any key after picking up phone"), std::string::npos);
+        EXPECT_EQ(Received(), "ATDP5551234\r\n");
+    });
+    DialPhone(*p);
 }
 
 TEST_F(DiallerTest, LineParametersReachTheDevice) {
@@ -117,11 +120,15 @@ TEST_F(DiallerTest, LineFailureShowsModemAccessError) {
     };
     setenv("VORA_COM3", "/nonexistent/ttyS9", 1);
     for (const char* port : ports) {
-        Start("");
+        Start("x");
         SetFields(*p, {{"Phone:", "5551234"}});
         p->settings.ComPort = port;
-        EXPECT_THROW(DialPhone(*p), platform::ScriptEnded) << port;
-        EXPECT_NE(TextAt(*p, 11, 1, 80).find("Modem access error"), std::string::npos) << port;
+        {
+            testing::AtWait message(*console, 1, [&] {
+                EXPECT_NE(TextAt(*p, 11, 1, 80).find("Modem access error"), std::string::npos) << port;
+            });
+            DialPhone(*p);
+        }
         EXPECT_EQ(Received(), "") << port;
     }
     unsetenv("VORA_COM3");

@@ -9,6 +9,7 @@
 #include "entry/entry_menu.h"
 #include "program/control.h"
 #include "record_view/record_screen.h"
+#include "support/at_wait.h"
 #include "ui/headless_fixture.h"
 
 namespace vora {
@@ -55,12 +56,15 @@ TEST_F(EntryMenuTest, PullDownsReturnTheirCodes) {
 }
 
 TEST_F(EntryMenuTest, BarAndPullDownLayout) {
-    Start("{Enter}");
-    EXPECT_THROW(DataEntryMenu(*p), platform::ScriptEnded);
-    EXPECT_EQ(TextAt(*p, 2, 6, 50), "Records     Query/Report     Calculate     Formfil");
-    EXPECT_EQ(TextAt(*p, 3, 2, 15), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");  // row 3, column 2
-    EXPECT_EQ(TextAt(*p, 4, 4, 11), "Add new  F5");
-    EXPECT_EQ(TextAt(*p, 11, 4, 11), "Transfer F7");
+    Start("{Enter}{Esc}{Esc}");
+    testing::AtWait pullDown(*console, 2, [&] {
+        EXPECT_EQ(TextAt(*p, 2, 6, 50), "Records     Query/Report     Calculate     Formfil");
+        // Row 3, column 2.
+        EXPECT_EQ(TextAt(*p, 3, 2, 15), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+        EXPECT_EQ(TextAt(*p, 4, 4, 11), "Add new  F5");
+        EXPECT_EQ(TextAt(*p, 11, 4, 11), "Transfer F7");
+    });
+    EXPECT_EQ(DataEntryMenu(*p), 0);
 }
 
 TEST_F(EntryMenuTest, FindNextContinuesAPendingReplace) {
@@ -70,21 +74,24 @@ TEST_F(EntryMenuTest, FindNextContinuesAPendingReplace) {
 }
 
 TEST_F(EntryMenuTest, AutocalcTogglesInPlace) {
-    Start("c{Down}{Down}{Enter}");
-    EXPECT_THROW(DataEntryMenu(*p), platform::ScriptEnded);
+    Start("c{Down}{Down}{Enter}{Esc}{Esc}");
+    {
+        testing::AtWait shown(*console, 5, [&] {
+            EXPECT_TRUE(p->calc.Autocalc);
+            EXPECT_TRUE(Shows("Autocalc  ON"));
+            EXPECT_EQ(CellAt(*p, 6, 32).attr, p->settings.HighlightAttr);  // still on the item
+        });
+        EXPECT_EQ(DataEntryMenu(*p), 0);
+    }
     EXPECT_TRUE(p->calc.Autocalc);
-    EXPECT_TRUE(Shows("Autocalc  ON"));
-    EXPECT_EQ(CellAt(*p, 6, 32).attr, p->settings.HighlightAttr);  // still on the item
     Start("c{Down}{Down}{Enter}{Enter}{Esc}{Esc}");
     EXPECT_EQ(DataEntryMenu(*p), 0);
     EXPECT_FALSE(p->calc.Autocalc);
 }
 
 TEST_F(EntryMenuTest, RecordMacroOnlyReminds) {
-    Start("m{Down}{Down}{Down}{Down}{Enter}");
-    EXPECT_THROW(DataEntryMenu(*p), platform::ScriptEnded);
-    EXPECT_TRUE(Shows("Press CTRL F9 to start macro recording."));
     Start("m{Down}{Down}{Down}{Down}{Enter}{Enter}");
+    testing::AtWait reminder(*console, 7, [&] { EXPECT_TRUE(Shows("Press CTRL F9 to start macro recording.")); });
     EXPECT_EQ(DataEntryMenu(*p), 102);
 }
 
@@ -95,12 +102,14 @@ TEST_F(EntryMenuTest, MiscSettingsStayInTheMenu) {
     EXPECT_EQ(p->settings.DateForm, "DD-MM-YY");
     // A form the dates cannot be read back in is refused with a note that
     // needs no key: the next Esc closes the pull-down as before.
-    Start("m{End}{Enter}dd.mm.yyyy{Enter}");
-    EXPECT_THROW(DataEntryMenu(*p), platform::ScriptEnded);
-    EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");
-    EXPECT_TRUE(Shows("Date format DD.MM.YYYY refused")) << TextAt(*p, 20, 1, 80);
     Start("m{End}{Enter}dd.mm.yyyy{Enter}{Esc}{Esc}");
-    EXPECT_EQ(DataEntryMenu(*p), 0);
+    {
+        testing::AtWait refused(*console, 15, [&] {
+            EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");
+            EXPECT_TRUE(Shows("Date format DD.MM.YYYY refused")) << TextAt(*p, 20, 1, 80);
+        });
+        EXPECT_EQ(DataEntryMenu(*p), 0);
+    }
     EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");
     Start("m{End}{Enter}{Esc}{Esc}{Esc}");
     p->settings.DateForm = "MM/DD/YYYY";
@@ -163,12 +172,14 @@ TEST_F(EntryMenuTest, HelpWindowReturnsTheKey) {
     EXPECT_EQ(TextAt(*p, 3, 5, 5), "UNDER");
     Start("{Esc}");
     EXPECT_EQ(CommandKeyHelp(*p), KeyPair{});
-    Start("");
-    EXPECT_THROW(CommandKeyHelp(*p), platform::ScriptEnded);
-    EXPECT_EQ(TextAt(*p, 2, 2, 1), "\xDA");
-    EXPECT_EQ(TextAt(*p, 22, 79, 1), "\xD9");
-    EXPECT_EQ(TextAt(*p, 5, 5, 6), "\xB3" "F1 \xB3" "S");
-    EXPECT_FALSE(p->screen.frame.cursorVisible);
+    Start("{Esc}");
+    testing::AtWait help(*console, 1, [&] {
+        EXPECT_EQ(TextAt(*p, 2, 2, 1), "\xDA");
+        EXPECT_EQ(TextAt(*p, 22, 79, 1), "\xD9");
+        EXPECT_EQ(TextAt(*p, 5, 5, 6), "\xB3" "F1 \xB3" "S");
+        EXPECT_FALSE(p->screen.frame.cursorVisible);
+    });
+    EXPECT_EQ(CommandKeyHelp(*p), KeyPair{});
 }
 
 struct HelpDispatchTest : testing::DatafileTest {};

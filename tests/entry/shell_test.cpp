@@ -8,6 +8,7 @@
 #include "entry/memory_report.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "support/at_wait.h"
 #include "support/temp_tree.h"
 #include "ui/headless_fixture.h"
 
@@ -51,9 +52,11 @@ TEST_F(ShellTest, RunsTheShellAndComesBackToTheSameDirectory) {
 
 TEST_F(ShellTest, ShellThatCannotStartIsReported) {
     setenv("SHELL", (dir / "no-such-shell").c_str(), 1);
-    Start("");
-    EXPECT_THROW(DosShell(*p), platform::ScriptEnded);
-    EXPECT_NE(TextAt(*p, 11, 1, 80).find("Not enough memory for DOS SHELL"), std::string::npos);
+    Start("x");
+    testing::AtWait message(*console, 1, [&] {
+        EXPECT_NE(TextAt(*p, 11, 1, 80).find("Not enough memory for DOS SHELL"), std::string::npos);
+    });
+    DosShell(*p);
 }
 
 TEST(MemoryReport, FiguresAndTheirText) {

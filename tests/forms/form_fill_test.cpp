@@ -374,11 +374,14 @@ TEST_F(FormFillTest, OutputMenuAnswers) {
         EXPECT_EQ(p->screen.depth, 0) << c.keys;
     }
     // "Setprint" is the Setprinter dialog, over the menu.
-    OpenForms("", "s{Down}{Down}{Enter}");
-    Run([&] { FormOutputMenu(*p); });
-    EXPECT_TRUE(ended);
+    OpenForms("", "s{Down}{Down}{Enter}{Esc}{Esc}");
+    int answer = -1;
+    Run([&] { answer = FormOutputMenu(*p); });
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(answer, kFormEsc);
     EXPECT_EQ(p->settings.PrinterSetup, "27/15/");
-    EXPECT_NE(Screen().find("Write to:"), std::string::npos);
+    ASSERT_EQ(waits.size(), 6u);
+    EXPECT_NE(waits[4].find("Write to:"), std::string::npos);  // under the dialog, waiting for its Esc
 }
 
 TEST_F(FormFillTest, FormsWrittenToDiskAreUtf8WithCharsetUtf8) {

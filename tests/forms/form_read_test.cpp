@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "datafile/datafile_fixture.h"
+#include "support/at_wait.h"
 #include "support/file_faults.h"
 
 namespace vora {
@@ -137,16 +140,14 @@ TEST(FormIncludes, FormsIncludingThemselvesEndTooLong) {
 }
 
 struct ReadFormTest : testing::DatafileTest {
-    bool ended = false;
-    bool Read(const std::string& path, FormText& form, const std::string& script = "") {
+    // Reads the form on the keys of `script`; `atFirstWait` runs while it
+    // waits for its first key.
+    bool Read(const std::string& path, FormText& form, const std::string& script = "",
+              const std::function<void()>& atFirstWait = nullptr) {
         Make(testing::kTwoFields, nullptr, script);
-        ended = false;
-        try {
-            return ReadForm(*p, path, form);
-        } catch (const platform::ScriptEnded&) {
-            ended = true;
-            return false;
-        }
+        std::optional<testing::AtWait> shown;
+        if (atFirstWait) shown.emplace(*console, 1, atFirstWait);
+        return ReadForm(*p, path, form);
     }
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)
@@ -180,11 +181,8 @@ TEST_F(ReadFormTest, TooLongFormsAreRefused) {
     testing::WriteBytes("FITS.FRM", std::string(kMaxFormText, 'x'));
     for (const char* name : {"SELF.FRM", "BIG.FRM"}) {
         FormText form;
-        EXPECT_FALSE(Read(name, form, "{Enter}")) << name;
-        EXPECT_FALSE(ended) << name;  // the message took its key
-        Read(name, form);
-        EXPECT_TRUE(ended) << name;
-        EXPECT_TRUE(Shows("Form is too long !")) << name;
+        EXPECT_FALSE(Read(name, form, "{Enter}", [&] { EXPECT_TRUE(Shows("Form is too long !")) << name; })) << name;
+        EXPECT_TRUE(console->Finished()) << name;  // the message took its key
     }
     FormText form;
     EXPECT_TRUE(Read("FITS.FRM", form));

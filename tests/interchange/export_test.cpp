@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "datafile/datafile_fixture.h"
 #include "search/query.h"
 #include "search/two_field_records.h"
+#include "support/at_wait.h"
 #include "support/file_faults.h"
 
 namespace vora {
@@ -148,13 +150,15 @@ TEST_F(ExportTest, RecordSetAppendsOverwritesOrEscapes) {
 }
 
 TEST_F(ExportTest, AWriteErrorIsToldAndTheExportGoesOn) {
-    Run(kFile, "A{Enter}{C-Right}X.TXT{Enter}", [](Program& prog) {
+    std::optional<testing::AtWait> told;
+    Run(kFile, "A{Enter}{C-Right}X.TXT{Enter}{Esc}", [&](Program& prog) {
         platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, false);
+        // The message waits for a key.
+        told.emplace(*console, 10,
+                     [&] { EXPECT_NE(Screen().find("Disk space or Write error"), std::string::npos); });
         return ExportCommand(prog);
     });
-    // The message waits for a key, which the script does not have.
-    EXPECT_TRUE(ended);
-    EXPECT_NE(Screen().find("Disk space or Write error"), std::string::npos);
+    EXPECT_FALSE(ended);
 }
 
 TEST_F(ExportTest, CharsetUtf8WritesTheLettersAsUnicodeElseTheStoredBytes) {
@@ -167,10 +171,7 @@ TEST_F(ExportTest, CharsetUtf8WritesTheLettersAsUnicodeElseTheStoredBytes) {
     p->settings.Charset = "UTF-8";
     p->settings.SaveDir = "OUT/";
     ReadAsShown(1);
-    try {
-        ExportCommand(*p);
-    } catch (const platform::ScriptEnded&) {
-    }
+    ExportCommand(*p);
     EXPECT_EQ(Out(), "\"CAF\xC3\x89\",\"Z\xC3\xBCR\"\r\n");
 }
 

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "datafile/datafile_fixture.h"
 #include "datafile/screen_file.h"
 #include "interchange/export.h"
+#include "support/at_wait.h"
 #include "support/file_faults.h"
 
 namespace vora {
@@ -131,9 +133,12 @@ TEST_F(ImportNewTest, RefusedFilesLeaveNothingWritten) {
     };
     for (const Case& c : cases) {
         WriteBytes("IN.CSV", c.text);
-        Run("IN.CSV{Enter}");
-        EXPECT_TRUE(ended);  // the message waits for its key
-        EXPECT_TRUE(Shows(c.message)) << c.message;
+        std::optional<testing::AtWait> told;
+        Run("IN.CSV{Enter}{Enter}", [&] {
+            // The message waits for its key.
+            told.emplace(*console, 8, [&] { EXPECT_TRUE(Shows(c.message)) << c.message; });
+        });
+        EXPECT_FALSE(ended);
         EXPECT_TRUE(Files(dir / "DATA").empty()) << c.message;
     }
 }

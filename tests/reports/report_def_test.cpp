@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "datafile/datafile_fixture.h"
 #include "record_view/list_indicator.h"
 #include "reports/report_setup_file.h"
 #include "search/query.h"
+#include "support/at_wait.h"
 
 namespace vora {
 
@@ -32,13 +36,12 @@ struct ReportDefTest : testing::DatafileTest {
         Open("", script, fields);
         p->entry.CurrentField = 1;
     }
-    // Runs a command whose keys may run out inside it.
+    // Runs a command; with `checks`, they run while it waits for key `wait`.
     template <typename F>
-    void Keys(F command) {
-        try {
-            command(*p);
-        } catch (const platform::ScriptEnded&) {
-        }
+    void Keys(F command, int wait = 0, const std::function<void()>& checks = nullptr) {
+        std::optional<testing::AtWait> shown;
+        if (checks) shown.emplace(*console, wait, checks);
+        command(*p);
     }
     std::string Indicator() const { return TextAt(*p, 24, 1, 4); }
     std::string Status() const { return TextAt(*p, 24, 1, 24); }
@@ -176,16 +179,16 @@ TEST_F(ReportDefTest, DefineReportFieldsSortAndTotal) {
     EXPECT_EQ(Chosen(), SortSetting{});
 
     // Without columns, "Sort" and "Total" say so.
-    OpenWith(kPlain, "f{Del}{Del}{Del}t");
-    Keys(DefineReportCommand);
-    EXPECT_TRUE(Shows("Fields must be selected first"));
+    OpenWith(kPlain, "f{Del}{Del}{Del}tx{Esc}");
+    Keys(DefineReportCommand, 6, [&] { EXPECT_TRUE(Shows("Fields must be selected first")); });
 
     // The menu at row 8 around column 30.
-    OpenWith(kPlain, "");
-    Keys(DefineReportCommand);
-    EXPECT_EQ(TextAt(*p, 8, 27, 1), "\xDA");
-    EXPECT_EQ(TextAt(*p, 9, 29, 6), "Fields");
-    EXPECT_EQ(TextAt(*p, 11, 29, 5), "Total");
+    OpenWith(kPlain, "{Esc}");
+    Keys(DefineReportCommand, 1, [&] {
+        EXPECT_EQ(TextAt(*p, 8, 27, 1), "\xDA");
+        EXPECT_EQ(TextAt(*p, 9, 29, 6), "Fields");
+        EXPECT_EQ(TextAt(*p, 11, 29, 5), "Total");
+    });
 }
 
 TEST_F(ReportDefTest, TotalEditorOffersEveryField) {
@@ -326,16 +329,17 @@ TEST_F(ReportDefTest, PrintSettingsWindow) {
     }
 
     int printed = 0;
-    OpenWith(kMarked, "pdhMy report{Enter}");
-    Keys([&](Program& q) { PrintSettingsMenu(q, [&](Program&) { ++printed; }); });
+    OpenWith(kMarked, "pdhMy report{Enter}{Esc}");
+    Keys([&](Program& q) { PrintSettingsMenu(q, [&](Program&) { ++printed; }); }, 14, [&] {
+        EXPECT_TRUE(Shows("Doublespace ON "));
+        EXPECT_TRUE(Shows("Length : 60"));
+        EXPECT_TRUE(Shows("Width  : 80"));
+        EXPECT_TRUE(Shows("Margin : 0"));
+        EXPECT_TRUE(Shows("Setprint"));
+    });
     EXPECT_EQ(printed, 1);
     EXPECT_TRUE(p->report.Page.DoubleSpacing);
     EXPECT_EQ(p->report.Page.HeaderText, "My report" + std::string(69, ' '));
-    EXPECT_TRUE(Shows("Doublespace ON "));
-    EXPECT_TRUE(Shows("Length : 60"));
-    EXPECT_TRUE(Shows("Width  : 80"));
-    EXPECT_TRUE(Shows("Margin : 0"));
-    EXPECT_TRUE(Shows("Setprint"));
 }
 
 }  // namespace

@@ -439,6 +439,21 @@ TEST_F(ReportTest, PrintedReportsMatchTheGoldenFiles) {
     EXPECT_EQ(printed.substr(0, 3), "\x1B\x0F\r");  // the printer codes first
 }
 
+TEST_F(ReportTest, WalkingFromPrintOntoSaveAsksOnce) {
+    // Left in the "Print" pull-down walks onto "Save", whose prompt opens at
+    // once; after it the bar waits for a key again, so Esc closes the menu
+    // and the next Esc the report.
+    OpenClients(ClientRecords(kTen), "{F10}p{Left}{Esc}{Esc}{Esc}");
+    int prompts = 0;
+    console->OnWait([&](const platform::Frame& f) {
+        std::string row;
+        for (int c = 1; c <= 80; ++c) row += static_cast<char>(f.at(10, c).ch);
+        if (row.find(" Save to: ") != std::string::npos) ++prompts;
+    });
+    EXPECT_EQ(CreateReportCommand(*p), Next::Stay);
+    EXPECT_EQ(prompts, 1);
+}
+
 TEST_F(ReportTest, RecordsPerPage) {
     std::vector<std::string> names;
     for (int i = 1; i <= 100; ++i) names.push_back("R" + std::to_string(i));

@@ -9,6 +9,7 @@
 #include "search/query.h"
 #include "search/search.h"
 #include "search/two_field_records.h"
+#include "support/at_wait.h"
 #include "support/file_faults.h"
 
 namespace vora::testing {
@@ -70,15 +71,17 @@ TEST_F(FindReplaceTest, SearchDialogAndFieldPrompt) {
 }
 
 TEST_F(FindReplaceTest, SearchDialogWindowAndPrompt) {
-    Open(kFile, "{Enter}");
-    EXPECT_THROW(EditQuery(*p, kQueryDialog), platform::ScriptEnded);
-    // The list window stands at row 8, column 5 - 5/2 = 3, 19 wide, the field count + 2 high.
-    EXPECT_EQ(p->screen.levels[1].row, 8);
-    EXPECT_EQ(p->screen.levels[1].col, 3);
-    EXPECT_EQ(p->screen.levels[1].width, 19);
-    EXPECT_EQ(p->screen.levels[1].height, 4);
-    EXPECT_NE(TextAt(*p, 8, 3, 19).find("Search "), std::string::npos);
-    EXPECT_NE(TextAt(*p, 10, 1, 80).find("NAME: search parameters: "), std::string::npos);
+    Open(kFile, "{Enter}{Esc}{Esc}");
+    testing::AtWait prompt(*console, 2, [&] {
+        // The list window stands at row 8, column 5 - 5/2 = 3, 19 wide, the field count + 2 high.
+        EXPECT_EQ(p->screen.levels[1].row, 8);
+        EXPECT_EQ(p->screen.levels[1].col, 3);
+        EXPECT_EQ(p->screen.levels[1].width, 19);
+        EXPECT_EQ(p->screen.levels[1].height, 4);
+        EXPECT_NE(TextAt(*p, 8, 3, 19).find("Search "), std::string::npos);
+        EXPECT_NE(TextAt(*p, 10, 1, 80).find("NAME: search parameters: "), std::string::npos);
+    });
+    EditQuery(*p, kQueryDialog);
 }
 
 TEST_F(FindReplaceTest, ReplaceDialogStoresPaddedReplacement) {

@@ -1,6 +1,7 @@
 #include "ui/edit_field.h"
 
 #include "headless_fixture.h"
+#include "support/widget_keys.h"
 
 namespace vora {
 namespace {
@@ -77,8 +78,14 @@ TEST_F(EditFieldTest, KeyScripts) {
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(Bells(), c.bells);
-        EXPECT_FALSE(p->ui.LineInsertMode);
     }
+}
+
+TEST_F(EditFieldTest, EveryEditStartsInOverwriteMode) {
+    Edit("ABC", 10, "{Ins}{Right}X{Enter}");
+    EXPECT_EQ(value, "AXBC");
+    Edit("ABC", 10, "X{Enter}");  // overwriting: the first key replaces the value
+    EXPECT_EQ(value, "X");
 }
 
 TEST_F(EditFieldTest, CapitalsUpperCaseTypingForThatCallOnly) {
@@ -92,21 +99,25 @@ TEST_F(EditFieldTest, CapitalsUpperCaseTypingForThatCallOnly) {
 }
 
 TEST_F(EditFieldTest, CellsCursorAndAttributes) {
-    Start("{Right}{Ins}");
+    Start("");
     OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
-    value = "AB";
-    EXPECT_THROW(EditField(*p, 1, 3, value, 4, kEdit, kDone), platform::ScriptEnded);
+    LineEditor editor(1, 3, "AB", 4, kEdit, kDone);
+    EXPECT_EQ(testing::DriveWidget(*p, editor, "{Right}{Ins}"), std::nullopt);
     // While editing: field at row 6, column 13, pads shown as character 255, in the edit colour.
     EXPECT_EQ(TextAt(*p, 6, 13, 4), "AB\xFF\xFF");
     for (int c = 13; c < 17; ++c) EXPECT_EQ(AttrAt(6, c), kEdit);
     EXPECT_EQ(AttrAt(6, 17), kWin);
-    const auto& f = console->frame();
+    const auto& f = p->screen.frame;
     EXPECT_TRUE(f.cursorVisible);
     EXPECT_EQ(f.cursorRow, 6);
     EXPECT_EQ(f.cursorCol, 14);
     EXPECT_EQ(f.cursorStart, 4);  // insert-mode shape after Ins
     EXPECT_EQ(f.cursorEnd, 7);
-    EXPECT_TRUE(p->ui.LineInsertMode);
+    EXPECT_TRUE(editor.insertMode());
+    EXPECT_EQ(testing::AnswerKeys(*p, editor, "{Enter}"), kEnter);
+    editor.Finish(*p);
+    EXPECT_FALSE(editor.insertMode());
+    EXPECT_EQ(editor.value(), "AB");
 
     Start("{Enter}");
     OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
@@ -154,8 +165,8 @@ TEST_F(EditFieldTest, OverwriteCursorShape) {
     Start("");
     OpenWindow(*p, 5, 10, 3, 40, kWin, kWin, 1);
     SetCursorShape(*p, CursorShape::Block);
-    value = "";
-    EXPECT_THROW(EditField(*p, 1, 3, value, 4, kEdit, kDone), platform::ScriptEnded);
+    LineEditor editor(1, 3, "", 4, kEdit, kDone);
+    EXPECT_EQ(testing::DriveWidget(*p, editor, ""), std::nullopt);
     EXPECT_EQ(p->screen.frame.cursorStart, 6);
     EXPECT_EQ(p->screen.frame.cursorEnd, 7);
 }

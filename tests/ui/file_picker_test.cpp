@@ -3,6 +3,7 @@
 #include "config/pick_file.h"
 #include "headless_fixture.h"
 #include "program/control.h"
+#include "support/at_wait.h"
 #include "support/file_faults.h"
 #include "support/temp_tree.h"
 #include "ui/file_services.h"
@@ -46,22 +47,25 @@ struct FilePickerTest : testing::Headless {
 };
 
 TEST_F(FilePickerTest, ListsFilesThenDirectoriesThenOtherDrives) {
-    EXPECT_THROW(Pick(""), platform::ScriptEnded);
-    EXPECT_EQ(ListRow(1), "cust    ");
-    EXPECT_EQ(ListRow(2), "ORDERS  ");
-    EXPECT_EQ(ListRow(3), "../     ");
-    EXPECT_EQ(ListRow(4), "OLD/    ");
-    EXPECT_EQ(ListRow(5), "A:      ");  // C: is current and not listed
-    // Window: 5 entries + 2 rows, width of the path + 3; the path on the top frame.
-    const Window& w = TopWindow(*p);
-    EXPECT_EQ(w.row, 4);
-    EXPECT_EQ(w.col, 10);
-    EXPECT_EQ(w.height, 7);
-    EXPECT_EQ(w.width, static_cast<int>(work.size()) + 3);
-    EXPECT_EQ(TextAt(*p, 4, 12, static_cast<int>(work.size())), work);
-    EXPECT_EQ(AttrAt(4, 12), kFrame);
-    EXPECT_EQ(AttrAt(5, 11), kHigh);
-    EXPECT_EQ(platform::CurrentDirectory(), work);  // also after the script ran out
+    Start("{Esc}");
+    testing::AtWait list(*console, 1, [&] {
+        EXPECT_EQ(ListRow(1), "cust    ");
+        EXPECT_EQ(ListRow(2), "ORDERS  ");
+        EXPECT_EQ(ListRow(3), "../     ");
+        EXPECT_EQ(ListRow(4), "OLD/    ");
+        EXPECT_EQ(ListRow(5), "A:      ");  // C: is current and not listed
+        // Window: 5 entries + 2 rows, width of the path + 3; the path on the top frame.
+        const Window& w = TopWindow(*p);
+        EXPECT_EQ(w.row, 4);
+        EXPECT_EQ(w.col, 10);
+        EXPECT_EQ(w.height, 7);
+        EXPECT_EQ(w.width, static_cast<int>(work.size()) + 3);
+        EXPECT_EQ(TextAt(*p, 4, 12, static_cast<int>(work.size())), work);
+        EXPECT_EQ(AttrAt(4, 12), kFrame);
+        EXPECT_EQ(AttrAt(5, 11), kHigh);
+    });
+    EXPECT_EQ(FilePicker(*p, "*.SCR", Options(12)), work + "/");
+    EXPECT_EQ(platform::CurrentDirectory(), work);
 }
 
 TEST_F(FilePickerTest, Choices) {
@@ -100,19 +104,25 @@ TEST_F(FilePickerTest, Choices) {
 }
 
 TEST_F(FilePickerTest, AllFilesPatternShowsPaddedNames) {
-    EXPECT_THROW(Pick("", "*.*"), platform::ScriptEnded);
-    EXPECT_EQ(ListRow(1, 12), "cust    .scr");
-    EXPECT_EQ(ListRow(2, 12), "notes   .txt");
-    EXPECT_EQ(ListRow(3, 12), "ORDERS  .SCR");
+    Start("{Esc}");
+    testing::AtWait list(*console, 1, [&] {
+        EXPECT_EQ(ListRow(1, 12), "cust    .scr");
+        EXPECT_EQ(ListRow(2, 12), "notes   .txt");
+        EXPECT_EQ(ListRow(3, 12), "ORDERS  .SCR");
+    });
+    FilePicker(*p, "*.*", Options(12));
 }
 
 TEST_F(FilePickerTest, InsideADirectoryItsFilesAndTheParent) {
-    EXPECT_THROW(Pick("{Down}{Down}{Down}{Enter}"), platform::ScriptEnded);
-    EXPECT_EQ(ListRow(1), "old1    ");
-    EXPECT_EQ(ListRow(2), "../     ");
-    EXPECT_EQ(ListRow(3), "A:      ");
-    EXPECT_EQ(TextAt(*p, 4, 12, static_cast<int>(work.size()) + 4), work + "/OLD");
-    EXPECT_EQ(p->screen.depth, 1);
+    Start("{Down}{Down}{Down}{Enter}{Esc}");
+    testing::AtWait list(*console, 5, [&] {
+        EXPECT_EQ(ListRow(1), "old1    ");
+        EXPECT_EQ(ListRow(2), "../     ");
+        EXPECT_EQ(ListRow(3), "A:      ");
+        EXPECT_EQ(TextAt(*p, 4, 12, static_cast<int>(work.size()) + 4), work + "/OLD");
+        EXPECT_EQ(p->screen.depth, 1);
+    });
+    EXPECT_EQ(FilePicker(*p, "*.SCR", Options(12)), work + "/OLD/");
     EXPECT_EQ(platform::CurrentDirectory(), work);
 }
 
@@ -130,10 +140,15 @@ TEST_F(FilePickerTest, ManyEntriesScrollWithAMoreMark) {
     for (int i = 0; i < 120; ++i) tree.Dir("C/BIG/D" + std::to_string(1000 + i));
     tree.Enter("C/BIG");
     const std::string big = tree.Path("C/BIG");
-    EXPECT_THROW(Pick(""), platform::ScriptEnded);
-    EXPECT_EQ(TopWindow(*p).height, 12);
-    const Window& w = TopWindow(*p);
-    EXPECT_EQ(TextAt(*p, 15, w.col + w.width / 2 - 3, 6), " more ");
+    Start("{Esc}");
+    {
+        testing::AtWait list(*console, 1, [&] {
+            EXPECT_EQ(TopWindow(*p).height, 12);
+            const Window& w = TopWindow(*p);
+            EXPECT_EQ(TextAt(*p, 15, w.col + w.width / 2 - 3, 6), " more ");
+        });
+        FilePicker(*p, "*.SCR", Options(12));
+    }
     // Every entry is reachable: the last file, the last directory, then drive A.
     EXPECT_EQ(Pick("{End}{Up}{Enter}{Esc}"), big + "/D1119/");
     EXPECT_EQ(Pick("{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}"

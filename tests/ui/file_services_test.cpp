@@ -13,6 +13,7 @@
 
 #include "headless_fixture.h"
 #include "platform/dir_search.h"
+#include "support/at_wait.h"
 #include "support/file_faults.h"
 #include "support/temp_tree.h"
 
@@ -166,10 +167,12 @@ TEST_F(FileServicesTest, ChangeDirectoryAsksAgainOnFailure) {
     EXPECT_FALSE(ChangeDirectory(*p, " Data directory : ", path));
     EXPECT_EQ(platform::CurrentDirectory(), tree.Path("C/WORK"));
 
-    Start("");
+    Start("{Esc}");
     path = "";
-    EXPECT_THROW(ChangeDirectory(*p, " Data directory : ", path), platform::ScriptEnded);
-    EXPECT_EQ(TextAt(*p, 10, 8, 18), " Data directory : ");
+    {
+        testing::AtWait prompt(*console, 1, [&] { EXPECT_EQ(TextAt(*p, 10, 8, 18), " Data directory : "); });
+        EXPECT_FALSE(ChangeDirectory(*p, " Data directory : ", path));
+    }
 }
 
 TEST_F(FileServicesTest, CheckFileNameProbe) {
@@ -194,9 +197,12 @@ TEST_F(FileServicesTest, CheckFileNameProbe) {
     EXPECT_EQ(tree.Read("C/WORK/empty.txt"), "");        // an empty file that was there stays
     EXPECT_FALSE(tree.Exists("C/WORK/A?B.SCR"));
 
-    Start("");
-    EXPECT_THROW(CheckFileName(*p, "BAD|NAME"), platform::ScriptEnded);
-    EXPECT_EQ(TextAt(*p, 11, 27, 27), "File Create/Naming Error ! ");
+    Start("x");
+    {
+        testing::AtWait message(*console, 1,
+                                [&] { EXPECT_EQ(TextAt(*p, 11, 27, 27), "File Create/Naming Error ! "); });
+        EXPECT_TRUE(CheckFileName(*p, "BAD|NAME"));
+    }
 
     Start("x");
     platform::InjectFault(platform::FileOp::Open, 1, EACCES, false);

@@ -1,6 +1,7 @@
 #include "ui/menus.h"
 
 #include "headless_fixture.h"
+#include "support/widget_keys.h"
 
 namespace vora {
 namespace {
@@ -14,26 +15,38 @@ EnabledItems Mask(std::string_view ones) {
     return enabled;
 }
 
+const std::vector<std::string> kFour = {"Open", "Create", "Modify", "Rename"};
+const std::vector<std::string> kBarItems = {"Records", "Query/Report", "Calculate", "Formfill", "Misc."};
+const int kBarCols[] = {6, 18, 35, 49, 62};  // where each item starts
+
 struct MenuTest : testing::Headless {
     std::vector<std::string> items;
     int selected = 0, last = 0;
     // A pull-down at row 4, column 10, tall enough for the items, 14 wide.
-    int Vertical(const std::string& script, std::vector<std::string> list, const std::string& mask, int style = 1,
-                 bool letters = true) {
+    MenuOutcome Vertical(const std::string& script, std::vector<std::string> list, const std::string& mask,
+                         int style = 1, bool letters = true) {
         Start(script);
         items = std::move(list);
         OpenWindow(*p, 4, 10, static_cast<int>(items.size()) + 2, 14, kWin, kWin, 1);
         return VerticalMenu(*p, items, Mask(mask), selected, last, kHigh, kLetter, kOff, style, letters);
     }
+    // The same menu driven key by key: how it ended, or nothing while it waits.
+    std::optional<MenuOutcome> DriveVertical(const std::string& script, const std::string& mask, int style) {
+        Start("");
+        OpenWindow(*p, 4, 10, 6, 14, kWin, kWin, 1);
+        VerticalMenuWidget menu(kFour, Mask(mask), selected, last, {kHigh, kLetter, kOff, style, true},
+                                MenuPlace::Alone);
+        return testing::DriveWidget(*p, menu, script);
+    }
+    // A bar across a window at row 1, 80 wide: its item, 0 for Esc.
     int Bar(const std::string& script, const std::string& mask = "11111") {
         Start(script);
-        items = {"Records", "Query/Report", "Calculate", "Formfill", "Misc."};
         OpenWindow(*p, 1, 1, 3, 80, kWin, kWin, 1);
-        return MenuBar(*p, items, Mask(mask), selected, last, kHigh, kLetter, true, 5, 1);
+        MenuBarWidget bar(kBarItems, Mask(mask), kHigh, kLetter, true, 5, 1);
+        return MenuBar(*p, bar).item;
     }
 };
 
-const std::vector<std::string> kFour = {"Open", "Create", "Modify", "Rename"};
 
 TEST_F(MenuTest, VerticalKeyScripts) {
     struct Case {
@@ -63,10 +76,10 @@ TEST_F(MenuTest, VerticalKeyScripts) {
         SCOPED_TRACE(std::string(c.keys) + " " + c.mask);
         selected = c.selected;
         last = c.last;
-        EXPECT_EQ(Vertical(c.keys, kFour, c.mask), c.result);
+        EXPECT_EQ(Vertical(c.keys, kFour, c.mask),
+                  c.result != 0 ? MenuOutcome::Chosen(c.result) : MenuOutcome::Cancelled());
         EXPECT_EQ(selected, c.result);
         EXPECT_EQ(last, c.lastAfter);
-        EXPECT_EQ(p->ui.PullDownOpen, c.result != 0);
         EXPECT_EQ(p->keys.MouseXThreshold, 1);
     }
 }
@@ -74,36 +87,38 @@ TEST_F(MenuTest, VerticalKeyScripts) {
 TEST_F(MenuTest, NoEnabledItemReturnsWithoutReadingAKey) {
     selected = 2;
     last = 2;
-    EXPECT_EQ(Vertical("", {"A", "B", "C"}, "000"), 0);  // an empty script would throw on a read
+    EXPECT_EQ(Vertical("", {"A", "B", "C"}, "000"), MenuOutcome::Cancelled());  // an empty script would throw on a read
+    EXPECT_EQ(selected, 0);
     EXPECT_EQ(last, 0);
-    EXPECT_FALSE(p->ui.PullDownOpen);
 }
 
 TEST_F(MenuTest, LastItemWithTheLetterWins) {
-    EXPECT_EQ(Vertical("d", {"Dial Phone", "DOS shell", "Memory", "Dateform"}, "1111"), 4);
+    EXPECT_EQ(Vertical("d", {"Dial Phone", "DOS shell", "Memory", "Dateform"}, "1111"), MenuOutcome::Chosen(4));
     EXPECT_EQ(last, 4);
 }
 
 TEST_F(MenuTest, LeavingSidewaysToTheBar) {
-    for (auto [keys, step] : {std::pair{"{Down}{Left}", -1}, std::pair{"{Down}{Right}", +1}}) {
+    using End = MenuOutcome::End;
+    for (auto [keys, end] : {std::pair{"{Down}{Left}", End::Left}, std::pair{"{Down}{Right}", End::Right}}) {
         SCOPED_TRACE(keys);
         Start(keys);
         items = kFour;
         OpenWindow(*p, 4, 10, 6, 14, kWin, kWin, 1);
-        p->ui.BarActive = true;
         selected = 1;
         last = 0;
-        EXPECT_EQ(VerticalMenu(*p, items, AllEnabled(4), selected, last, kHigh, kLetter, kOff, 1, true), 0);
-        EXPECT_EQ(p->ui.BarStep, step);
+        const MenuOutcome outcome =
+            VerticalMenu(*p, items, AllEnabled(4), selected, last, kHigh, kLetter, kOff, 1, true, MenuPlace::UnderBar);
+        EXPECT_EQ(outcome, (MenuOutcome{end, 0}));
+        EXPECT_TRUE(outcome.sideways());
+        EXPECT_EQ(selected, 0);
         EXPECT_EQ(last, 2);
-        EXPECT_TRUE(p->ui.PullDownOpen);
     }
 }
 
 TEST_F(MenuTest, VerticalDrawingAndHighlightStyles) {
     // Window at column 10, 14 wide: items centred at 10 + 7 - len/2.
     selected = 1;
-    EXPECT_THROW(Vertical("{Down}", kFour, "1011", 1), platform::ScriptEnded);
+    EXPECT_EQ(DriveVertical("{Down}", "1011", 1), std::nullopt);
     EXPECT_EQ(TextAt(*p, 5, 15, 4), "Open");
     EXPECT_EQ(TextAt(*p, 6, 14, 6), "Create");
     EXPECT_EQ(AttrAt(5, 15), kLetter);  // first letter of an enabled item
@@ -114,13 +129,13 @@ TEST_F(MenuTest, VerticalDrawingAndHighlightStyles) {
     EXPECT_EQ(AttrAt(7, 23), kWin);
 
     selected = 3;
-    EXPECT_THROW(Vertical("", kFour, "1111", 2), platform::ScriptEnded);
+    EXPECT_EQ(DriveVertical("", "1111", 2), std::nullopt);
     for (int c = 13; c <= 20; ++c) EXPECT_EQ(AttrAt(7, c), kHigh) << c;  // style 2: text and one cell each side
     EXPECT_EQ(AttrAt(7, 12), kWin);
     EXPECT_EQ(AttrAt(7, 21), kWin);
 
     selected = 3;
-    EXPECT_THROW(Vertical("{Up}", kFour, "1111", 3), platform::ScriptEnded);
+    EXPECT_EQ(DriveVertical("{Up}", "1111", 3), std::nullopt);
     EXPECT_EQ(TextAt(*p, 7, 12, 2), "  ");  // the old pointer is blanked
     EXPECT_EQ(TextAt(*p, 6, 12, 2), "\xCD\x10");
     EXPECT_EQ(AttrAt(6, 14), kLetter);  // no bar in style 3
@@ -131,14 +146,18 @@ TEST_F(MenuTest, MouseNeedsALargerSidewaysMove) {
     Start("{Mouse 11 49 0}{Enter}");
     items = kFour;
     OpenWindow(*p, 4, 10, 6, 14, kWin, kWin, 1);
-    p->ui.BarActive = true;
     selected = 2;
-    EXPECT_EQ(VerticalMenu(*p, items, AllEnabled(4), selected, last, kHigh, kLetter, kOff, 1, true), 2);
+    const MenuOutcome outcome =
+        VerticalMenu(*p, items, AllEnabled(4), selected, last, kHigh, kLetter, kOff, 1, true, MenuPlace::UnderBar);
+    EXPECT_EQ(outcome, MenuOutcome::Chosen(2));
     EXPECT_EQ(p->keys.MouseXThreshold, 1);
 }
 
 TEST_F(MenuTest, BarLayout) {
-    EXPECT_THROW(Bar(""), platform::ScriptEnded);
+    Start("");
+    OpenWindow(*p, 1, 1, 3, 80, kWin, kWin, 1);
+    MenuBarWidget bar(kBarItems, AllEnabled(5), kHigh, kLetter, true, 5, 1);
+    EXPECT_EQ(testing::DriveWidget(*p, bar, ""), std::nullopt);
     EXPECT_EQ(TextAt(*p, 2, 6, 7), "Records");  // window column 1 + gap 5
     EXPECT_EQ(TextAt(*p, 2, 13, 5), std::string(5, ' '));
     EXPECT_EQ(TextAt(*p, 2, 18, 12), "Query/Report");
@@ -148,7 +167,6 @@ TEST_F(MenuTest, BarLayout) {
     EXPECT_EQ(AttrAt(2, 13), kWin);
     EXPECT_EQ(AttrAt(2, 18), kLetter);
     EXPECT_EQ(AttrAt(2, 19), kWin);
-    EXPECT_TRUE(p->ui.BarActive);
 }
 
 TEST_F(MenuTest, BarKeyScripts) {
@@ -173,38 +191,62 @@ TEST_F(MenuTest, BarKeyScripts) {
         selected = 0;
         last = 0;
         EXPECT_EQ(Bar(c.keys, c.mask), c.result);
-        EXPECT_EQ(p->ui.BarActive, c.result != 0);
         EXPECT_EQ(p->keys.MouseXThreshold, 1);
     }
 }
 
-TEST_F(MenuTest, BarMovesWithAnOpenPullDown) {
+TEST_F(MenuTest, BarWalksWhenItsPullDownIsLeftSideways) {
+    using End = MenuOutcome::End;
     struct Case {
-        int selected, step;
+        const char* toItem;  // keys that choose the item whose pull-down is left
+        End left;
         const char* mask;
-        int result;
-    } cases[] = {{2, +1, "11111", 3}, {1, -1, "11111", 5}, {5, +1, "11111", 1}, {3, +1, "11101", -1}};
+        int result;          // -1: the bar waits on item 4, which cannot be chosen
+    } cases[] = {{"q", End::Right, "11111", 3},
+                 {"r", End::Left, "11111", 5},
+                 {"m", End::Right, "11111", 1},
+                 {"c", End::Right, "11101", -1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.selected);
-        Start(c.result < 0 ? "{Enter}" : "");
-        items = {"Records", "Query/Report", "Calculate", "Formfill", "Misc."};
+        SCOPED_TRACE(c.toItem);
+        Start("");
         OpenWindow(*p, 1, 1, 3, 80, kWin, kWin, 1);
-        p->ui.PullDownOpen = true;
-        p->ui.BarStep = c.step;
-        selected = c.selected;
-        int got = MenuBar(*p, items, Mask(c.mask), selected, last, kHigh, kLetter, true, 5, 1);
-        EXPECT_EQ(got, c.result < 0 ? 4 : c.result);  // on a disabled item the bar waits for a key
-        EXPECT_EQ(p->ui.BarStep, 0);
+        MenuBarWidget bar(kBarItems, Mask(c.mask), kHigh, kLetter, true, 5, 1);
+        ASSERT_TRUE(testing::DriveWidget(*p, bar, c.toItem));
+        bar.PullDownEnded({c.left, 0});
+        if (c.result > 0) {
+            EXPECT_EQ(testing::DriveWidget(*p, bar, ""), MenuOutcome::Chosen(c.result));  // without a key
+            EXPECT_EQ(AttrAt(2, kBarCols[c.result - 1] + 1), kHigh);  // the item it walked to is highlighted
+        } else {
+            EXPECT_EQ(testing::DriveWidget(*p, bar, ""), std::nullopt);
+            EXPECT_EQ(bar.selected(), 4);
+            // Still walking: moving on reaches an item that is chosen at once.
+            EXPECT_EQ(testing::AnswerKeys(*p, bar, "{Right}"), MenuOutcome::Chosen(5));
+        }
     }
-    // Starting with selected 0 shuts the pull-down and starts from last.
-    Start("{Enter}");
-    items = {"A", "B", "C"};
+}
+
+TEST_F(MenuTest, ABarWalksOnlyRightAfterItsPullDown) {
+    // Through MenuBar a walk lasts one run: an item with no pull-down leaves it waiting.
+    Start("q{Enter}");
     OpenWindow(*p, 1, 1, 3, 80, kWin, kWin, 1);
-    p->ui.PullDownOpen = true;
-    selected = 0;
-    last = 2;
-    EXPECT_EQ(MenuBar(*p, items, AllEnabled(3), selected, last, kHigh, kLetter, true, 5, 1), 2);
-    EXPECT_FALSE(p->ui.PullDownOpen);
+    MenuBarWidget bar(kBarItems, AllEnabled(5), kHigh, kLetter, true, 5, 1);
+    EXPECT_EQ(MenuBar(*p, bar), MenuOutcome::Chosen(2));
+    bar.PullDownEnded({MenuOutcome::End::Left, 0});
+    EXPECT_EQ(MenuBar(*p, bar), MenuOutcome::Chosen(1));  // walked, reading no key
+    EXPECT_EQ(MenuBar(*p, bar), MenuOutcome::Chosen(1));  // waited for Enter
+
+    // A pull-down left with Esc, or a bar left with Esc, leaves the next run waiting.
+    Start("");
+    OpenWindow(*p, 1, 1, 3, 80, kWin, kWin, 1);
+    MenuBarWidget other({"A", "B", "C"}, AllEnabled(3), kHigh, kLetter, true, 5, 1);
+    ASSERT_EQ(testing::DriveWidget(*p, other, "b"), MenuOutcome::Chosen(2));
+    other.PullDownEnded(MenuOutcome::Cancelled());
+    EXPECT_EQ(testing::DriveWidget(*p, other, ""), std::nullopt);
+    ASSERT_EQ(testing::AnswerKeys(*p, other, "{Esc}"), MenuOutcome::Cancelled());
+    // Left with Esc, the bar starts again from the item last chosen by its letter.
+    other.PullDownEnded({MenuOutcome::End::Right, 0});
+    EXPECT_EQ(testing::DriveWidget(*p, other, ""), std::nullopt);
+    EXPECT_EQ(testing::AnswerKeys(*p, other, "{Enter}"), MenuOutcome::Chosen(2));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/message_box.h"
 
 #include "headless_fixture.h"
+#include "support/widget_keys.h"
 
 namespace vora {
 namespace {
@@ -60,24 +61,23 @@ TEST_F(MessageBoxTest, KeyWaitAnswers) {
     struct Case {
         const char* keys;
         BoxMode mode;
-        bool macroPrompt;
+        BoxKeys boxKeys;
         std::string answer;
     } cases[] = {
-        {"q", BoxMode::Normal, false, "q"},
-        {"q", BoxMode::Capitals, false, "Q"},
-        {"{Enter}", BoxMode::Normal, false, "preset"},  // Enter keeps the answer
-        {"{Esc}", BoxMode::Normal, false, "\x1B"},
-        {"{F3}", BoxMode::Normal, false, std::string(1, '\0')},
-        {"{F3}", BoxMode::Normal, true, std::string("\0=", 2)},  // both codes for the macro recorder
-        {"{Enter}", BoxMode::Normal, true, std::string("\r\0", 2)},
-        {"{Esc}", BoxMode::Normal, true, "\x1B"},  // Esc is taken as a plain key
+        {"q", BoxMode::Normal, BoxKeys::Typed, "q"},
+        {"q", BoxMode::Capitals, BoxKeys::Typed, "Q"},
+        {"{Enter}", BoxMode::Normal, BoxKeys::Typed, "preset"},  // Enter keeps the answer
+        {"{Esc}", BoxMode::Normal, BoxKeys::Typed, "\x1B"},
+        {"{F3}", BoxMode::Normal, BoxKeys::Typed, std::string(1, '\0')},
+        {"{F3}", BoxMode::Normal, BoxKeys::Recorder, std::string("\0=", 2)},  // both codes for the macro recorder
+        {"{Enter}", BoxMode::Normal, BoxKeys::Recorder, std::string("\r\0", 2)},
+        {"{Esc}", BoxMode::Normal, BoxKeys::Recorder, "\x1B"},  // Esc is taken as a plain key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Begin(c.keys);
-        p->keys.MacroKeyPrompt = c.macroPrompt;
         std::string answer = "preset";
-        MessageBox(*p, "Press a key", answer, 0, c.mode);
+        MessageBox(*p, "Press a key", answer, 0, c.mode, c.boxKeys);
         EXPECT_EQ(answer, c.answer);
     }
 }
@@ -99,8 +99,8 @@ TEST_F(MessageBoxTest, YesNoBox) {
 
     // The box as it stands while the answer is awaited.
     Begin("");
-    std::string answer = "N";
-    EXPECT_THROW(MessageBox(*p, question, answer, 1, BoxMode::Capitals), platform::ScriptEnded);
+    MessageBoxWidget box(question, "N", 1, BoxMode::Capitals);
+    EXPECT_EQ(testing::DriveWidget(*p, box, ""), std::nullopt);
     ExpectFrame(12, 67);
     EXPECT_EQ(TextAt(*p, 11, 13, 53), question);
     EXPECT_EQ(CharAt(11, 66), 'N');
@@ -108,21 +108,23 @@ TEST_F(MessageBoxTest, YesNoBox) {
     EXPECT_EQ(AttrAt(11, 65), text);
     EXPECT_EQ(p->screen.frame.cursorRow, 11);
     EXPECT_EQ(p->screen.frame.cursorCol, 66);
+    EXPECT_EQ(testing::AnswerKeys(*p, box, "y{Enter}"), "Y");
 }
 
 TEST_F(MessageBoxTest, InputPrompt) {
-    Begin("abc");
-    std::string answer = "OLD";
-    EXPECT_THROW(MessageBox(*p, " Enter filename : ", answer, 67, BoxMode::Normal), platform::ScriptEnded);
+    Begin("");
+    MessageBoxWidget box(" Enter filename : ", "OLD", 67, BoxMode::Normal);
+    EXPECT_EQ(testing::DriveWidget(*p, box, "abc"), std::nullopt);
     ExpectFrame(6, 74);
     EXPECT_EQ(TextAt(*p, 10, 8, 18), " Enter filename : ");
     EXPECT_EQ(TextAt(*p, 10, 7, 1), "\xC4");
     EXPECT_EQ(TextAt(*p, 11, 7, 4), "abc\xFF");
     for (int c = 7; c <= 73; ++c) EXPECT_EQ(AttrAt(11, c), data) << c;
     EXPECT_EQ(CharAt(11, 74), '\xB3');
+    EXPECT_EQ(testing::AnswerKeys(*p, box, "{Enter}"), "abc");
 
     Begin("abc{Enter}");
-    answer = "";
+    std::string answer = "";
     EXPECT_EQ(MessageBox(*p, " Enter filename : ", answer, 67, BoxMode::Capitals), 67);
     EXPECT_EQ(answer, "ABC");
     ExpectScreenRestored();

@@ -1,6 +1,7 @@
 #include "ui/pick_list.h"
 
 #include "headless_fixture.h"
+#include "support/widget_keys.h"
 
 namespace vora {
 namespace {
@@ -16,6 +17,15 @@ struct PickListTest : testing::Headless {
         for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
         OpenWindow(*p, 3, 20, rows + 2, 20, kWin, kWin, 1);
         return PickList(*p, items, start, kHigh);
+    }
+    // The same list driven key by key, left waiting for the next key.
+    void Show(const std::string& keys, int count, int start) {
+        Start("");
+        items.clear();
+        for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
+        OpenWindow(*p, 3, 20, 12, 20, kWin, kWin, 1);
+        PickListWidget list(items, start, kHigh);
+        EXPECT_EQ(testing::DriveWidget(*p, list, keys), std::nullopt) << keys;
     }
     std::string Row(int r) const { return TextAt(*p, 3 + r, 22, 8); }
     int HighlightedRow() const {
@@ -70,7 +80,7 @@ TEST_F(PickListTest, Results) {
 }
 
 TEST_F(PickListTest, StartNearTheEndThenEnd) {
-    EXPECT_THROW(Pick("", 30, 25), platform::ScriptEnded);
+    Show("", 30, 25);
     for (int r = 1; r <= 6; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(24 + r)));
     for (int r = 7; r <= 10; ++r) EXPECT_EQ(Row(r), std::string(8, ' '));
     EXPECT_EQ(HighlightedRow(), 1);
@@ -78,23 +88,23 @@ TEST_F(PickListTest, StartNearTheEndThenEnd) {
     EXPECT_EQ(AttrAt(4, 20), kWin);
     EXPECT_EQ(AttrAt(4, 39), kWin);
 
-    EXPECT_THROW(Pick("{End}", 30, 25), platform::ScriptEnded);
+    Show("{End}", 30, 25);
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(20 + r)));
     EXPECT_EQ(HighlightedRow(), 10);
 }
 
 TEST_F(PickListTest, ScrollingKeepsRowsInStep) {
     // Down past the bottom scrolls; Up past the top scrolls back.
-    EXPECT_THROW(Pick("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 30, 1), platform::ScriptEnded);
+    Show("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 30, 1);
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(r + 2)));
     EXPECT_EQ(HighlightedRow(), 10);
 
-    EXPECT_THROW(Pick("{PgDn}{PgDn}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}", 30, 1), platform::ScriptEnded);
+    Show("{PgDn}{PgDn}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}", 30, 1);
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(r + 8)));
     EXPECT_EQ(HighlightedRow(), 1);
 
     // PgDn near the end shows what remains, the highlight on the last item.
-    EXPECT_THROW(Pick("{PgDn}{PgDn}{PgDn}", 25, 1), platform::ScriptEnded);
+    Show("{PgDn}{PgDn}{PgDn}", 25, 1);
     for (int r = 1; r <= 5; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(r + 20)));
     EXPECT_EQ(Row(6), std::string(8, ' '));
     EXPECT_EQ(HighlightedRow(), 5);
