@@ -40,7 +40,7 @@ void FinishRename(const std::string& to) {
     const std::string marker = RenameMarkerPath(to);
     if (!platform::IsRegularFile(marker)) return;
     const auto text = platform::ReadWholeFile(marker, 4096);
-    if (!text) throw platform::IoError("read " + marker);
+    if (!text) throw platform::IoError("read", marker, "it cannot be read");
     const std::string from = text->substr(0, text->find_first_of("\r\n"));
     for (const char* ext : kDatafileExtensions) {
         const auto move = MoveOf(from, to, ext);

@@ -1,6 +1,7 @@
 #include "datafile/record_history.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "datafile/datafile_context.h"
 #include "datafile/datafile_lock.h"
@@ -40,7 +41,7 @@ void Lose(DatafileContext& p) {
 
 std::string ReadBytes(platform::File& file, int64_t at, size_t size) {
     std::string bytes(size, '\0');
-    if (file.ReadAt(at, bytes.data(), size) != size) throw platform::IoError("short read of the undo history");
+    if (file.ReadAt(at, bytes.data(), size) != size) throw platform::IoError("read", file.path(), "the undo history ends short", EIO);
     return bytes;
 }
 
@@ -155,7 +156,8 @@ UndoOutcome Apply(DatafileContext& p, const HistoryStep& step, bool undo) {
         } else {
             for (const HistoryRun& run : step.runs) write(run);
         }
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        r.failure = e;
         out.result = UndoResult::WriteFailed;
         return out;
     }

@@ -49,7 +49,7 @@ std::optional<std::string> StoredDesign(const std::string& base, const std::stri
 std::optional<std::string> ReadIfThere(const std::string& path) {
     if (!platform::PathExists(path)) return std::nullopt;
     auto bytes = platform::ReadWholeFile(path);
-    if (!bytes) throw platform::IoError("read " + path);
+    if (!bytes) throw platform::IoError("read", path, "it cannot be read");
     return bytes;
 }
 
@@ -65,7 +65,7 @@ void CheckRoom(Program& p, const std::string& base, const std::string& screen, c
         needed += f.Size() / map.OldLength() * map.NewLength();
     }
     const int64_t free = DiskFree(0);
-    if (free >= 0 && free < needed) throw platform::IoError("not enough disk space", ENOSPC);
+    if (free >= 0 && free < needed) throw platform::IoError("save the design of", base, "not enough disk space", ENOSPC);
 }
 
 // One attempt: everything is written beside the old files, then switched,
@@ -73,7 +73,7 @@ void CheckRoom(Program& p, const std::string& base, const std::string& screen, c
 WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
     platform::LockFile lock;
     DatafileHold hold(lock, base);
-    if (!hold.ok()) throw platform::IoError("the lock of " + base + " cannot be taken");
+    if (!hold.ok()) throw lock.Failure();
     FinishDesignSwitch(base);
     const std::string screen = DatafilePath(base, DatafilePart::Screen);
     const std::string records = DatafilePath(base, DatafilePart::Records);
@@ -86,7 +86,7 @@ WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
         std::optional<std::string> stored;
         if (onDisk) {
             stored = StoredDesign(base, *onDisk);
-            if (!stored) throw platform::IoError("read " + base);
+            if (!stored) throw platform::IoError("read", screen, "its stored design cannot be read");
         }
         if (stored != loaded) return WriteOutcome::ChangedMeanwhile;
     }

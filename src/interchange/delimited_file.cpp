@@ -26,7 +26,7 @@ public:
     size_t Read(char* buffer, size_t size) override {
         if (!in_) return 0;
         in_.read(buffer, static_cast<std::streamsize>(size));
-        if (in_.bad()) throw platform::IoError("read: standard input", EIO);
+        if (in_.bad()) throw platform::IoError("read", "standard input", EIO);
         return static_cast<size_t>(in_.gcount());
     }
 

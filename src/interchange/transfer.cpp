@@ -1,6 +1,7 @@
 #include "interchange/transfer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "app/program.h"
@@ -77,10 +78,10 @@ int WriteToTarget(Program& p, const std::string& target, const std::vector<Trans
         // The target may be open in other copies: its design is read and its
         // record written holding its lock, so that both belong together, and
         // an interrupted design switch of it is finished first.
-        if (!platform::IsRegularFile(target + ".SCR")) throw platform::IoError("no datafile " + target);
+        if (!platform::IsRegularFile(target + ".SCR")) throw platform::IoError("open", target + ".SCR", "no such datafile", ENOENT);
         platform::LockFile lock;
         DatafileHold hold(lock, target);
-        if (!hold.ok()) throw platform::IoError("the lock of " + target + " cannot be taken");
+        if (!hold.ok()) throw lock.Failure();
         FinishDesignSwitch(target);
         FieldTable fields;
         const std::string screenFile = platform::HostPath(target + ".SCR");
@@ -191,7 +192,7 @@ int AppendTransferRecord(const std::string& base, std::string_view record, platf
     const int L = static_cast<int>(record.size());
     if (L <= 0) return 0;
     DatafileHold hold(lock, base);  // the datafile may be open in another copy
-    if (!hold.ok()) throw platform::IoError("the lock of " + base + " cannot be taken");
+    if (!hold.ok()) throw lock.Failure();
     const std::string name = base + ".QBX";
     platform::CreateFileIfMissing(name);
     platform::File file(name, platform::File::Mode::ReadWrite);
