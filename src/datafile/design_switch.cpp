@@ -124,6 +124,8 @@ MoveResult MoveDatafile(const std::string& from, const std::string& to) {
         try {
             if (platform::PathExists(marker)) platform::RemoveFile(marker);
         } catch (const platform::IoError&) {
+            // Left: the next opening of the new name makes the rename the user
+            // asked for, every file moving whole, so nothing is lost.
         }
         return MoveResult::Failed;
     }
@@ -132,15 +134,17 @@ MoveResult MoveDatafile(const std::string& from, const std::string& to) {
             platform::RenameFile(moves[i].first, moves[i].second);
         } catch (const platform::IoError&) {
             // The files moved so far go back, so that the datafile keeps one name.
+            bool back = true;
             for (size_t j = i; j-- > 0;) {
                 try {
                     platform::RenameFile(moves[j].second, moves[j].first);
                 } catch (const platform::IoError&) {
+                    back = false;  // split between the names: the marker stays to join them
                 }
             }
             try {
                 platform::SyncDirectoryOf(to);
-                platform::RemoveFile(marker);
+                if (back) platform::RemoveFile(marker);
             } catch (const platform::IoError&) {
                 // Left: the next opening of the new name finishes the rename.
             }

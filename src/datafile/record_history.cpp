@@ -41,7 +41,8 @@ void Lose(DatafileContext& p) {
 
 std::string ReadBytes(platform::File& file, int64_t at, size_t size) {
     std::string bytes(size, '\0');
-    if (file.ReadAt(at, bytes.data(), size) != size) throw platform::IoError("read", file.path(), "the undo history ends short", EIO);
+    if (file.ReadAt(at, bytes.data(), size) != size)
+        throw platform::IoError("read", file.path(), "the undo history ends short", EIO);
     return bytes;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/lock_file.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -65,7 +66,8 @@ void CheckRoom(Program& p, const std::string& base, const std::string& screen, c
         needed += f.Size() / map.OldLength() * map.NewLength();
     }
     const int64_t free = DiskFree(0);
-    if (free >= 0 && free < needed) throw platform::IoError("save the design of", base, "not enough disk space", ENOSPC);
+    if (free >= 0 && free < needed)
+        throw platform::IoError("save the design of", base, "not enough disk space", ENOSPC);
 }
 
 // One attempt: everything is written beside the old files, then switched,
@@ -160,7 +162,8 @@ bool SaveDesign(Program& p, const std::string& screenFile) {
                     MessageBox(p, base + ".QBX cannot be written: design not saved", none, 0, BoxMode::Normal);
                     return false;
             }
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
+            NoteFailure(p, e);
             // Before the marker nothing has changed; after it, the next
             // attempt (or the next open) finishes the switch.
             finishing = platform::PathExists(SwitchMarkerPath(base));

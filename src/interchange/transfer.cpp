@@ -78,7 +78,8 @@ int WriteToTarget(Program& p, const std::string& target, const std::vector<Trans
         // The target may be open in other copies: its design is read and its
         // record written holding its lock, so that both belong together, and
         // an interrupted design switch of it is finished first.
-        if (!platform::IsRegularFile(target + ".SCR")) throw platform::IoError("open", target + ".SCR", "no such datafile", ENOENT);
+        if (!platform::IsRegularFile(target + ".SCR"))
+            throw platform::IoError("open", target + ".SCR", "no such datafile", ENOENT);
         platform::LockFile lock;
         DatafileHold hold(lock, target);
         if (!hold.ok()) throw lock.Failure();
@@ -98,7 +99,8 @@ int WriteToTarget(Program& p, const std::string& target, const std::vector<Trans
                 platform::IdentityOf(base + ".QBX") == open.Identity())
                 RecordRun(p, written, std::string(record.size(), ' '), record, written, written + 1);
         }
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        NoteFailure(p, e);
         written = 0;
     }
     CloseWindow(p);
@@ -125,7 +127,7 @@ void RefreshOpenDatafile(Program& p) {
     try {
         CountRecords(p);
     } catch (const platform::IoError&) {
-        return;  // the count stays; the next record access meets the error
+        return;  // the count stays; the next record access meets the error and tells it
     }
     r.cache.first = r.cache.last = 0;
     r.cache.bytes.clear();

@@ -247,7 +247,8 @@ PrintDevice::PrintDevice(std::string_view name) : name_(name) {
 // Runs `program` without a shell, the job going to its standard input.
 void PrintDevice::Start(std::vector<std::string> program) {
     int in[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) throw IoError("start", name_, errno, std::strerror(errno), "cannot make a pipe");
+    if (::pipe2(in, O_CLOEXEC) != 0)
+        throw IoError("start", name_, errno, std::strerror(errno), "cannot make a pipe");
     errFd_ = ::memfd_create("vora-print-errors", MFD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -281,7 +282,8 @@ void PrintDevice::Start(std::vector<std::string> program) {
         pid_ = -1;
         if (errFd_ >= 0) ::close(errFd_);
         errFd_ = -1;
-        throw IoError("start", program[0], rc, std::strerror(rc), "cannot start " + program[0] + ": " + std::strerror(rc));
+        throw IoError("start", program[0], rc, std::strerror(rc),
+                      "cannot start " + program[0] + ": " + std::strerror(rc));
     }
     fd_ = in[1];
 }

@@ -57,6 +57,11 @@ speed_t SpeedConstant(int baud) {
     }
 }
 
+// A failure of the line at `path`, in the words the program has always used.
+IoError LineFailure(const std::string& action, const std::string& path, int err, const std::string& text) {
+    return IoError(action, path, err, std::strerror(err), text);
+}
+
 void Configure(int fd, const LineSettings& s) {
     termios t{};
     if (tcgetattr(fd, &t) != 0) return;  // not a terminal device: a plain file or pipe takes the bytes as they are
@@ -70,7 +75,7 @@ void Configure(int fd, const LineSettings& s) {
     if (s.stopBits == 2) t.c_cflag |= CSTOPB;
     if (s.ctsTimeoutMs > 0) t.c_cflag |= CRTSCTS;
     if (s.cdTimeoutMs == 0) t.c_cflag |= CLOCAL;  // carrier not needed
-    if (tcsetattr(fd, TCSANOW, &t) != 0) throw IoError("set up", s.path, errno, std::strerror(errno), "cannot set the line parameters");
+    if (tcsetattr(fd, TCSANOW, &t) != 0) throw LineFailure("set up", s.path, errno, "cannot set the line parameters");
 
     int lines = 0;
     const bool modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
@@ -151,7 +156,7 @@ SerialLine::SerialLine(std::string_view comport) {
     if (s.port == 0) flags |= O_CREAT | O_APPEND;  // any other name is a file the bytes are appended to
     path_ = host;
     fd_ = ::open(host.c_str(), flags, 0666);
-    if (fd_ < 0) throw IoError("open", host, errno, std::strerror(errno), "cannot open " + host + ": " + std::strerror(errno));
+    if (fd_ < 0) throw LineFailure("open", host, errno, "cannot open " + host + ": " + std::strerror(errno));
     if (s.ctsTimeoutMs > 0) writeTimeoutMs_ = s.ctsTimeoutMs;
     try {
         Configure(fd_, s);
@@ -172,11 +177,11 @@ void SerialLine::Write(std::string_view bytes) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw IoError("write", path_, errno, std::strerror(errno), "serial line write failed");
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw LineFailure("write", path_, errno, "serial line write failed");
         pollfd pfd{fd_, POLLOUT, 0};
         int ready = ::poll(&pfd, 1, writeTimeoutMs_);
         if (ready == 0) throw IoError("write", path_, ETIMEDOUT, "timed out", "serial line timed out");
-        if (ready < 0 && errno != EINTR) throw IoError("write", path_, errno, std::strerror(errno), "serial line failed");
+        if (ready < 0 && errno != EINTR) throw LineFailure("write", path_, errno, "serial line failed");
     }
 }
 

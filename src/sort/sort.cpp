@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -284,7 +285,8 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
         std::string whole;
         if (static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.sort.MemoryBudget) {
             whole.resize(static_cast<size_t>(stored) * static_cast<size_t>(L));
-            if (r.file.ReadAt(0, whole.data(), whole.size()) != whole.size()) throw platform::IoError("read", r.file.path(), "it ends short", EIO);
+            if (r.file.ReadAt(0, whole.data(), whole.size()) != whole.size())
+                throw platform::IoError("read", r.file.path(), "it ends short", EIO);
         }
         auto copy = [&](int n) {
             const size_t at = buffer.size();
@@ -349,12 +351,13 @@ Next SortDatafileCommand(Program& p) {
             PlaceFieldCursor(p);
             return Next::Stay;
         }
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
         // The RecordFile is as it was (or, past the switch marker, wholly
         // sorted once it is opened again). The opening menu alone would not
         // say why the datafile was closed.
         ClearScreen(p, p.settings.TextAttr);
         NoteForNextKey(p, "Disk/File Error while sorting");
+        NoteFailure(p, e);
         return Next::OpeningMenu;
     }
     EndHistory(p, "the datafile was sorted");  // no record is where the history has it

@@ -193,7 +193,7 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     platform::InjectFault(platform::FileOp::Write, 2, ENOSPC, true);  // after the journal
     EXPECT_EQ(Import("MORE.CSV", "T"), 1);
     platform::ClearFaults();
-    EXPECT_EQ(err.str(), "vora: Disk space or Write error\n");
+    EXPECT_EQ(err.str(), "vora: Disk space or Write error: write T.QBX: No space left on device\n");
     EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
     EXPECT_FALSE(std::filesystem::exists("T.QBJ"));
 
@@ -212,7 +212,7 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
     EXPECT_EQ(Import("TWO.CSV", "NEW"), 1);
     platform::ClearFaults();
-    EXPECT_EQ(err.str(), "vora: Not enough free disk space\n");
+    EXPECT_EQ(err.str(), "vora: Not enough free disk space: write NEW.QB$: No space left on device\n");
     EXPECT_FALSE(std::filesystem::exists("NEW.SCR"));
     EXPECT_FALSE(std::filesystem::exists("NEW.QB$"));
 }
