@@ -257,7 +257,11 @@ std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes)
 void WriteFileAtomic(std::string_view path, std::string_view data) {
     std::string host = HostPath(path);
     std::string temp = host + ".vora-new";
-    {
+    // A failure names the file being written, not the one written beside it.
+    auto named = [&](const IoError& e) {
+        return IoError(e.action, host, e.errnum, e.reason, e.action + " " + host + ": " + e.reason);
+    };
+    try {
         File f(temp, File::Mode::CreateNew);
         try {
             f.TakeModeOf(host);
@@ -268,9 +272,14 @@ void WriteFileAtomic(std::string_view path, std::string_view data) {
             unlink(temp.c_str());
             throw;
         }
+    } catch (const IoError& e) {
+        throw named(e);
     }
     try {
         RenameFile(temp, host);
+    } catch (const IoError& e) {
+        unlink(temp.c_str());
+        throw named(e);
     } catch (...) {
         unlink(temp.c_str());
         throw;
