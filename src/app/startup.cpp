@@ -111,7 +111,9 @@ bool OpenDatafileOnce(Program& p) {
     }
     if (!LoadScreenFile(p)) {
         const std::string calcFile = s.DatafileName + ".CAL";
-        if (platform::CheckFileAccess(calcFile) == platform::FileAccess::NoPermission)
+        if (p.records.failure)  // an interrupted rewrite that could not be finished
+            NoteForNextKey(p, FailureNote(*p.records.failure));
+        else if (platform::CheckFileAccess(calcFile) == platform::FileAccess::NoPermission)
             NoteForNextKey(p, "Cannot open " + calcFile + ": permission denied");
         else
             NoteForNextKey(p, "Cannot open " + screenFile + ": not a valid screen file");

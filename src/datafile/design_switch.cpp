@@ -107,7 +107,7 @@ void CommitDesignSwitch(const std::string& base) {
 
 std::string RenameMarkerPath(const std::string& base) { return base + ".RN$"; }
 
-MoveResult MoveDatafile(const std::string& from, const std::string& to) {
+MoveResult MoveDatafile(const std::string& from, const std::string& to, std::optional<platform::IoError>* failure) {
     std::vector<std::pair<std::string, std::string>> moves;
     for (const char* ext : kDatafileExtensions) {
         if (platform::PathExists(platform::HostPath(to + ext))) return MoveResult::NameTaken;
@@ -120,7 +120,8 @@ MoveResult MoveDatafile(const std::string& from, const std::string& to) {
         m.WriteAt(0, text.data(), text.size());
         m.Sync();
         platform::SyncDirectoryOf(to);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        if (failure) *failure = e;
         try {
             if (platform::PathExists(marker)) platform::RemoveFile(marker);
         } catch (const platform::IoError&) {
@@ -132,7 +133,8 @@ MoveResult MoveDatafile(const std::string& from, const std::string& to) {
     for (size_t i = 0; i < moves.size(); ++i) {
         try {
             platform::RenameFile(moves[i].first, moves[i].second);
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
+            if (failure) *failure = e;
             // The files moved so far go back, so that the datafile keeps one name.
             bool back = true;
             for (size_t j = i; j-- > 0;) {
@@ -185,13 +187,17 @@ bool LeftoversPresent(const std::string& base) {
     return std::find(present.begin(), present.end(), true) != present.end();
 }
 
-bool SettleLeftovers(platform::LockFile& lock, const std::string& base) {
+bool SettleLeftovers(platform::LockFile& lock, const std::string& base, std::optional<platform::IoError>* failure) {
     if (!LeftoversPresent(base)) return true;
     DatafileHold hold(lock, base);
-    if (!hold.ok()) return false;
+    if (!hold.ok()) {
+        if (failure) *failure = lock.Failure();
+        return false;
+    }
     try {
         FinishDesignSwitch(base);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        if (failure) *failure = e;
         return false;
     }
     return true;

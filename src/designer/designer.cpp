@@ -369,8 +369,10 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
     // Every file of the datafile goes, each keeping its extension's spelling,
     // or none does: a name already taken by any of them refuses the rename,
     // so that no file is replaced and the datafile is never split.
-    if (!platform::IsRegularFile(baseName + ".SCR") || MoveDatafile(baseName, typed) != MoveResult::Moved) {
+    std::optional<platform::IoError> failure;
+    if (!platform::IsRegularFile(baseName + ".SCR") || MoveDatafile(baseName, typed, &failure) != MoveResult::Moved) {
         p.console->Bell();
+        if (failure) NoteFailure(p, *failure);
         return baseName;
     }
     return typed;
