@@ -17,15 +17,15 @@
 #include "platform/file_observer.h"
 
 namespace vora::platform {
-IoError::IoError(std::string action_, std::string path_, int err)
-    : IoError(action_, path_, err, std::strerror(err), action_ + " " + path_ + ": " + std::strerror(err)) {}
 
-IoError::IoError(std::string action_, std::string path_, std::string reason_, int err)
-    : IoError(action_, path_, err, reason_, action_ + " " + path_ + ": " + reason_) {}
+IoError::IoError(std::string act, std::string file, int err)
+    : IoError(act, file, err, std::strerror(err), act + " " + file + ": " + std::strerror(err)) {}
 
-IoError::IoError(std::string action_, std::string path_, int err, std::string reason_, const std::string& text)
-    : std::runtime_error(text), action(std::move(action_)), path(std::move(path_)), errnum(err),
-      reason(std::move(reason_)) {}
+IoError::IoError(std::string act, std::string file, std::string why, int err)
+    : IoError(act, file, err, why, act + " " + file + ": " + why) {}
+
+IoError::IoError(std::string act, std::string file, int err, std::string why, const std::string& text)
+    : std::runtime_error(text), action(std::move(act)), path(std::move(file)), errnum(err), reason(std::move(why)) {}
 
 namespace {
 

@@ -93,8 +93,7 @@ LockFile::Status LockFile::Lock(std::string_view path) {
 
 IoError LockFile::Failure() const {
     if (error_ != 0) return IoError("lock", path_, error_);
-    const std::string why = "it is no plain file of its own";
-    return IoError("lock", path_, 0, why, "lock " + path_ + ": " + why);
+    return IoError("lock", path_, "it is no plain file of its own");
 }
 
 void LockFile::Unlock() {
