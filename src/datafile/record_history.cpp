@@ -30,12 +30,13 @@ void Forget(HistoryState& h) {
     h.recording = HistoryStep{};
 }
 
-// The history cannot be kept (its files cannot be written): it ends.
-void Lose(DatafileContext& p) {
+// The history cannot be kept (its files cannot be written): it ends, and
+// Ctrl-U says why.
+void Lose(DatafileContext& p, const platform::IoError& e) {
     HistoryState& h = p.history;
     Forget(h);
     h.lost = true;
-    h.endNote = "the history could not be kept (disk full or write error)";
+    h.endNote = "the history could not be kept (" + e.reason + ")";
     h.endNoteFor = p.settings.DatafileName;
 }
 
@@ -274,8 +275,8 @@ void RecordRun(DatafileContext& p, int first, std::string_view before, std::stri
         h.before.WriteAt(b, before.data(), before.size());
         h.after.WriteAt(a, after.data(), after.size());
         step.runs.push_back(HistoryRun{first, count, b, a});
-    } catch (const platform::IoError&) {
-        Lose(p);
+    } catch (const platform::IoError& e) {
+        Lose(p, e);
     }
 }
 
