@@ -203,8 +203,8 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
             p.records.file.Truncate(before);
             p.records.file.Sync();
         } catch (const platform::IoError& e) {
-            // The records written stay: the message must not say nothing changed.
-            message += std::string(" - the records written could not be taken back: ") + e.what();
+            // Records written may stay: the message must not say nothing changed.
+            message += std::string(" - what was written may not have been taken back: ") + e.what();
         }
         return Fail(err, message);
     };
@@ -325,8 +325,8 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         try {
             if (target.IsOpen()) target.Truncate(before);
         } catch (const platform::IoError& cut) {
-            // The lines appended stay: the message must not say nothing changed.
-            message += std::string(" - the lines written could not be taken back: ") + cut.what();
+            // Lines appended may stay: the message must not say nothing changed.
+            message += std::string(" - what was written may not have been taken back: ") + cut.what();
         }
         return Fail(err, message);
     }
