@@ -24,6 +24,7 @@
 #include "ui/file_services.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -110,7 +111,9 @@ bool OpenDatafileOnce(Program& p) {
     }
     if (!LoadScreenFile(p)) {
         const std::string calcFile = s.DatafileName + ".CAL";
-        if (platform::CheckFileAccess(calcFile) == platform::FileAccess::NoPermission)
+        if (p.records.failure)  // an interrupted rewrite that could not be finished
+            NoteForNextKey(p, FailureNote(*p.records.failure));
+        else if (platform::CheckFileAccess(calcFile) == platform::FileAccess::NoPermission)
             NoteForNextKey(p, "Cannot open " + calcFile + ": permission denied");
         else
             NoteForNextKey(p, "Cannot open " + screenFile + ": not a valid screen file");
@@ -128,10 +131,10 @@ bool OpenDatafileOnce(Program& p) {
     RecordFileOpen how = RecordFileOpen::ReadWrite;
     try {
         how = OpenRecordFile(p);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
         // A RecordFile that cannot be opened or counted leaves the datafile closed.
         CloseRecordFile(p);
-        NoteForNextKey(p, "Cannot open " + recordFile + ": disk or file error");
+        NoteForNextKey(p, FailureNote(e));
         return false;
     }
     std::string note = RecordFileNote(how, recordFile);
@@ -150,7 +153,7 @@ bool FilesBelongTogether(Program& p) {
     try {
         return DatafileInPlace(p);
     } catch (const platform::IoError&) {
-        return true;  // the next write looks again
+        return true;  // the next write looks again, and tells of a failure there
     }
 }
 
@@ -195,11 +198,12 @@ bool RunProgram(Program& p, const std::string& argument) {
         while (next != Next::EndProgram) {
             try {
                 next = next == Next::OpenOther ? RunDatafiles(p) : OpeningMenu(p);
-            } catch (const platform::IoError&) {
+            } catch (const platform::IoError& e) {
                 // A file failure outside the guarded operations: say so, close
                 // everything and go back to the opening menu.
                 while (p.screen.depth > 1) CloseWindow(p);
                 CloseAllFiles(p);
+                NoteFailure(p, e);
                 std::string answer;
                 MessageBox(p, " Disk/File Error ", answer, 0, BoxMode::Normal);
                 next = Next::OpeningMenu;

@@ -97,8 +97,9 @@ void SaveConfiguration(Program& p) {
                 SaveConfig(p);
                 StatusNoteForNextKey(p, NoteNaming("Configuration saved to ", name));
                 return;
-            } catch (const platform::IoError&) {
+            } catch (const platform::IoError& e) {
                 // Creatable but not writable (a full disk): asked again like an uncreatable name.
+                NoteFailure(p, e);
             }
         }
         p.console->Bell();

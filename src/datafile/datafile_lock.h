@@ -21,6 +21,7 @@ std::string LockPath(const std::string& base);
 // Holds the lock of the open datafile (DatafileName) for a scope.
 class DatafileHold {
 public:
+    // One not held sets RecordState::failure to why.
     explicit DatafileHold(DatafileContext& p);
     DatafileHold(platform::LockFile& lock, const std::string& base) : hold_(lock, LockPath(base)) {}
     // Held, or the file system keeps no locks.

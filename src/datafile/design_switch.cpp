@@ -40,7 +40,7 @@ void FinishRename(const std::string& to) {
     const std::string marker = RenameMarkerPath(to);
     if (!platform::IsRegularFile(marker)) return;
     const auto text = platform::ReadWholeFile(marker, 4096);
-    if (!text) throw platform::IoError("read " + marker);
+    if (!text) throw platform::IoError("read", marker, "it cannot be read");
     const std::string from = text->substr(0, text->find_first_of("\r\n"));
     for (const char* ext : kDatafileExtensions) {
         const auto move = MoveOf(from, to, ext);
@@ -107,7 +107,7 @@ void CommitDesignSwitch(const std::string& base) {
 
 std::string RenameMarkerPath(const std::string& base) { return base + ".RN$"; }
 
-MoveResult MoveDatafile(const std::string& from, const std::string& to) {
+MoveResult MoveDatafile(const std::string& from, const std::string& to, std::optional<platform::IoError>* failure) {
     std::vector<std::pair<std::string, std::string>> moves;
     for (const char* ext : kDatafileExtensions) {
         if (platform::PathExists(platform::HostPath(to + ext))) return MoveResult::NameTaken;
@@ -120,27 +120,33 @@ MoveResult MoveDatafile(const std::string& from, const std::string& to) {
         m.WriteAt(0, text.data(), text.size());
         m.Sync();
         platform::SyncDirectoryOf(to);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        if (failure) *failure = e;
         try {
             if (platform::PathExists(marker)) platform::RemoveFile(marker);
         } catch (const platform::IoError&) {
+            // Left: the next opening of the new name makes the rename the user
+            // asked for, every file moving whole, so nothing is lost.
         }
         return MoveResult::Failed;
     }
     for (size_t i = 0; i < moves.size(); ++i) {
         try {
             platform::RenameFile(moves[i].first, moves[i].second);
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
+            if (failure) *failure = e;
             // The files moved so far go back, so that the datafile keeps one name.
+            bool back = true;
             for (size_t j = i; j-- > 0;) {
                 try {
                     platform::RenameFile(moves[j].second, moves[j].first);
                 } catch (const platform::IoError&) {
+                    back = false;  // split between the names: the marker stays to join them
                 }
             }
             try {
                 platform::SyncDirectoryOf(to);
-                platform::RemoveFile(marker);
+                if (back) platform::RemoveFile(marker);
             } catch (const platform::IoError&) {
                 // Left: the next opening of the new name finishes the rename.
             }
@@ -181,13 +187,17 @@ bool LeftoversPresent(const std::string& base) {
     return std::find(present.begin(), present.end(), true) != present.end();
 }
 
-bool SettleLeftovers(platform::LockFile& lock, const std::string& base) {
+bool SettleLeftovers(platform::LockFile& lock, const std::string& base, std::optional<platform::IoError>* failure) {
     if (!LeftoversPresent(base)) return true;
     DatafileHold hold(lock, base);
-    if (!hold.ok()) return false;
+    if (!hold.ok()) {
+        if (failure) *failure = lock.Failure();
+        return false;
+    }
     try {
         FinishDesignSwitch(base);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        if (failure) *failure = e;
         return false;
     }
     return true;

@@ -10,7 +10,10 @@
 // another copy's switch in progress looks just like an interrupted one.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 namespace vora {
 
@@ -43,9 +46,11 @@ void FinishDesignSwitch(const std::string& base);
 // TO.RN$ naming `from` is on the disk before the first rename and goes after
 // the last, so that a rename cut off by a kill or a power cut is finished the
 // next time `to` is opened, and the datafile is never left split between two
-// names. NameTaken when a file of `to` exists (nothing is moved).
+// names. NameTaken when a file of `to` exists (nothing is moved); Failed
+// with `failure` (if given) saying what failed.
 enum class MoveResult { Moved, NameTaken, Failed };
-MoveResult MoveDatafile(const std::string& from, const std::string& to);
+MoveResult MoveDatafile(const std::string& from, const std::string& to,
+                        std::optional<platform::IoError>* failure = nullptr);
 std::string RenameMarkerPath(const std::string& base);
 
 // Whether a switch or a whole-file rewrite of datafile `base` is unfinished
@@ -53,8 +58,10 @@ std::string RenameMarkerPath(const std::string& base);
 bool LeftoversPresent(const std::string& base);
 // Settles the leftovers, if any, with `lock` held for the datafile: a copy
 // that is rewriting is waited for. False when they could not be settled
-// (the lock cannot be had, or the leftovers not be put right).
-bool SettleLeftovers(platform::LockFile& lock, const std::string& base);
+// (the lock cannot be had, or the leftovers not be put right), `failure`
+// (if given) saying what failed.
+bool SettleLeftovers(platform::LockFile& lock, const std::string& base,
+                     std::optional<platform::IoError>* failure = nullptr);
 
 // Removes the beside files (not the marker). Never throws.
 void DiscardBesideFiles(const std::string& base);

@@ -216,7 +216,7 @@ bool LayoutInPlace(DatafileContext& p) {
     if (named == r.screenIdentity) return true;
     // Rewritten (new macros, or a new design): the same layout is all that counts.
     const auto bytes = platform::ReadWholeFile(screen);
-    if (!bytes) throw platform::IoError("read " + screen);
+    if (!bytes) throw platform::IoError("read", screen, "it cannot be read");
     FieldTable onDisk;
     if (!ParseScreenFile(*bytes, onDisk, LoadPurpose::DataEntry) || !SameLayout(onDisk, p.fields)) return false;
     r.screenIdentity = named;
@@ -231,7 +231,8 @@ StoreResult CheckRecordFile(DatafileContext& p) {
     try {
         if (!DatafileInPlace(p)) return StoreResult::FileReplaced;
         CountRecords(p);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        p.records.failure = e;
         return StoreResult::WriteFailed;
     }
     return BeyondRecordLimit(p) ? StoreResult::TooManyRecords : StoreResult::Stored;
@@ -328,7 +329,7 @@ void PutRecordRun(DatafileContext& p, int first, std::string_view records) {
     const int count = std::min(static_cast<int>(records.size() / static_cast<size_t>(L)), MaxRecords - first + 1);
     const int perRun = std::max(1, static_cast<int>(kRunBytes / static_cast<size_t>(L)));
     DatafileHold hold(p);
-    if (!hold.ok()) throw platform::IoError("the lock of " + p.settings.DatafileName + " cannot be taken");
+    if (!hold.ok()) throw *p.records.failure;
     int done = 0;
     while (done < count) {
         const int piece = std::min(perRun, count - done);
@@ -374,7 +375,7 @@ void CutRecordsFrom(DatafileContext& p, int first) {
     const int L = p.fields.RecordLength;
     if (L <= 0 || first < 1) return;
     DatafileHold hold(p);
-    if (!hold.ok()) throw platform::IoError("the lock of " + p.settings.DatafileName + " cannot be taken");
+    if (!hold.ok()) throw *p.records.failure;
     const int64_t size = static_cast<int64_t>(first - 1) * L;
     if (r.file.Size() > size) {
         r.file.Truncate(size);
@@ -422,7 +423,8 @@ StoreResult RewriteRecord(DatafileContext& p, int n, std::string_view expected, 
         }
         RewriteAt(p, n, record);
         RecordRun(p, n, expected, record, p.records.NextRecordNumber, p.records.NextRecordNumber);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        p.records.failure = e;
         return StoreResult::WriteFailed;
     }
     return StoreResult::Stored;
@@ -445,7 +447,8 @@ StoreResult AppendRecord(DatafileContext& p, const std::string& record, int& n) 
     try {
         r.file.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
         if (!r.SyncLater) r.file.Sync();  // said saved: kept through a power cut
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        r.failure = e;
         // An append that failed part-way leaves no partial record behind.
         try {
             if (r.file.Size() > offset) r.file.Truncate(offset);
@@ -566,7 +569,8 @@ DeleteResult DeleteStoredRecord(DatafileContext& p, int n, std::string_view expe
     DeleteResult result;
     try {
         result = DeleteChecked(p, n, expected);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        p.records.failure = e;
         result = DeleteResult::WriteFailed;
     }
     EmptyCache(p);
@@ -578,7 +582,8 @@ bool SyncRecordFile(DatafileContext& p) {
     p.records.SyncLater = false;
     try {
         if (p.records.file.IsOpen() && p.records.file.Writable()) p.records.file.Sync();
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        p.records.failure = e;
         return false;
     }
     return true;

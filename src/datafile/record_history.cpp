@@ -1,6 +1,7 @@
 #include "datafile/record_history.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "datafile/datafile_context.h"
 #include "datafile/datafile_lock.h"
@@ -29,18 +30,20 @@ void Forget(HistoryState& h) {
     h.recording = HistoryStep{};
 }
 
-// The history cannot be kept (its files cannot be written): it ends.
-void Lose(DatafileContext& p) {
+// The history cannot be kept (its files cannot be written): it ends, and
+// Ctrl-U says why.
+void Lose(DatafileContext& p, const platform::IoError& e) {
     HistoryState& h = p.history;
     Forget(h);
     h.lost = true;
-    h.endNote = "the history could not be kept (disk full or write error)";
+    h.endNote = "the history could not be kept (" + e.reason + ")";
     h.endNoteFor = p.settings.DatafileName;
 }
 
 std::string ReadBytes(platform::File& file, int64_t at, size_t size) {
     std::string bytes(size, '\0');
-    if (file.ReadAt(at, bytes.data(), size) != size) throw platform::IoError("short read of the undo history");
+    if (file.ReadAt(at, bytes.data(), size) != size)
+        throw platform::IoError("read", file.path(), "the undo history ends short", EIO);
     return bytes;
 }
 
@@ -155,7 +158,8 @@ UndoOutcome Apply(DatafileContext& p, const HistoryStep& step, bool undo) {
         } else {
             for (const HistoryRun& run : step.runs) write(run);
         }
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        r.failure = e;
         out.result = UndoResult::WriteFailed;
         return out;
     }
@@ -271,8 +275,8 @@ void RecordRun(DatafileContext& p, int first, std::string_view before, std::stri
         h.before.WriteAt(b, before.data(), before.size());
         h.after.WriteAt(a, after.data(), after.size());
         step.runs.push_back(HistoryRun{first, count, b, a});
-    } catch (const platform::IoError&) {
-        Lose(p);
+    } catch (const platform::IoError& e) {
+        Lose(p, e);
     }
 }
 

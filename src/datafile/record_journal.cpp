@@ -1,6 +1,7 @@
 #include "datafile/record_journal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -257,7 +258,7 @@ void JournalBatch::Commit() {
     for (const Piece& piece : pieces_) {
         buffer.resize(piece.length);
         if (journal_.ReadAt(piece.journalOffset, buffer.data(), buffer.size()) != buffer.size())
-            throw platform::IoError("read " + path_);
+            throw platform::IoError("read", path_, "it ends short", EIO);
         file_.WriteAt(piece.fileOffset, buffer.data(), buffer.size());
     }
     file_.Sync();

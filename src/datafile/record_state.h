@@ -41,6 +41,9 @@ struct RecordState {
     // New records are synced when a long run of them ends (an import without
     // confirmation), not one by one: see SyncRecordFile.
     bool SyncLater = false;
+    // What failed, and why, in the last write that gave WriteFailed (or a
+    // SyncRecordFile that gave false): for the command to tell the user.
+    std::optional<platform::IoError> failure;
     RecordCache cache;
     std::vector<int> order;    // record order table, index 1..count (index 0 unused)
 };

@@ -208,7 +208,8 @@ bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose) {
     // A design switch cut off by an interruption is finished first, so the
     // files read belong together; one another copy is making is waited for.
     // A copy that may not write reads the files as they stand.
-    if (!SettleLeftovers(p.records.lock, base) && platform::DirectoryWritable(base + ".SCR")) return false;
+    if (!SettleLeftovers(p.records.lock, base, &p.records.failure) && platform::DirectoryWritable(base + ".SCR"))
+        return false;
     // Taken before the bytes are read: a ScreenFile replaced in between then
     // only looks changed, and is read again before a write.
     p.records.screenIdentity = platform::IdentityOf(base + ".SCR");

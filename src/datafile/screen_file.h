@@ -15,7 +15,8 @@ enum class LoadPurpose { DataEntry, Designer };
 void DimFieldTable(DatafileContext& p, int capacity);
 
 // Reads DatafileName + ".SCR" into the FieldTable, then the CalcFile.
-// False when either cannot be read or the ScreenFile is malformed.
+// False when either cannot be read or the ScreenFile is malformed, or when
+// an interrupted rewrite cannot be finished (RecordState::failure says why).
 bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose = LoadPurpose::DataEntry);
 
 // Parses ScreenFile bytes into `table` (capacity as `purpose` asks).

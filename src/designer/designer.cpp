@@ -20,6 +20,7 @@
 #include "ui/file_services.h"
 #include "ui/menus.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 #include "ui/pick_list.h"
 #include "ui/pull_down.h"
 
@@ -354,20 +355,24 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
     DatafileHold holdOld(oldLock, baseName), holdNew(newLock, typed);
     if (!holdOld.ok() || !holdNew.ok()) {
         p.console->Bell();
+        NoteFailure(p, (holdOld.ok() ? newLock : oldLock).Failure());
         return baseName;
     }
     try {
         FinishDesignSwitch(baseName);
         SettleJournal(baseName, 0);  // no journal may follow the records to their new name
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
         p.console->Bell();
+        NoteFailure(p, e);
         return baseName;
     }
     // Every file of the datafile goes, each keeping its extension's spelling,
     // or none does: a name already taken by any of them refuses the rename,
     // so that no file is replaced and the datafile is never split.
-    if (!platform::IsRegularFile(baseName + ".SCR") || MoveDatafile(baseName, typed) != MoveResult::Moved) {
+    std::optional<platform::IoError> failure;
+    if (!platform::IsRegularFile(baseName + ".SCR") || MoveDatafile(baseName, typed, &failure) != MoveResult::Moved) {
         p.console->Bell();
+        if (failure) NoteFailure(p, *failure);
         return baseName;
     }
     return typed;

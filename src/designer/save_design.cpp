@@ -15,6 +15,7 @@
 #include "program/program.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -49,7 +50,7 @@ std::optional<std::string> StoredDesign(const std::string& base, const std::stri
 std::optional<std::string> ReadIfThere(const std::string& path) {
     if (!platform::PathExists(path)) return std::nullopt;
     auto bytes = platform::ReadWholeFile(path);
-    if (!bytes) throw platform::IoError("read " + path);
+    if (!bytes) throw platform::IoError("read", path, "it cannot be read");
     return bytes;
 }
 
@@ -65,7 +66,8 @@ void CheckRoom(Program& p, const std::string& base, const std::string& screen, c
         needed += f.Size() / map.OldLength() * map.NewLength();
     }
     const int64_t free = DiskFree(0);
-    if (free >= 0 && free < needed) throw platform::IoError("not enough disk space", ENOSPC);
+    if (free >= 0 && free < needed)
+        throw platform::IoError("save the design of", base, "not enough disk space", ENOSPC);
 }
 
 // One attempt: everything is written beside the old files, then switched,
@@ -73,7 +75,7 @@ void CheckRoom(Program& p, const std::string& base, const std::string& screen, c
 WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
     platform::LockFile lock;
     DatafileHold hold(lock, base);
-    if (!hold.ok()) throw platform::IoError("the lock of " + base + " cannot be taken");
+    if (!hold.ok()) throw lock.Failure();
     FinishDesignSwitch(base);
     const std::string screen = DatafilePath(base, DatafilePart::Screen);
     const std::string records = DatafilePath(base, DatafilePart::Records);
@@ -86,7 +88,7 @@ WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
         std::optional<std::string> stored;
         if (onDisk) {
             stored = StoredDesign(base, *onDisk);
-            if (!stored) throw platform::IoError("read " + base);
+            if (!stored) throw platform::IoError("read", screen, "its stored design cannot be read");
         }
         if (stored != loaded) return WriteOutcome::ChangedMeanwhile;
     }
@@ -160,7 +162,8 @@ bool SaveDesign(Program& p, const std::string& screenFile) {
                     MessageBox(p, base + ".QBX cannot be written: design not saved", none, 0, BoxMode::Normal);
                     return false;
             }
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
+            NoteFailure(p, e);
             // Before the marker nothing has changed; after it, the next
             // attempt (or the next open) finishes the switch.
             finishing = platform::PathExists(SwitchMarkerPath(base));

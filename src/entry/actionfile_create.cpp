@@ -4,6 +4,7 @@
 #include "program/program.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 
@@ -37,7 +38,8 @@ void CreateActionfile(Program& p) {
             // only then, never left half written.
             platform::WriteFileAtomic(path, text);
             MessageBox(p, "Actionfile has been created.", answer, 0, BoxMode::Normal);
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
+            NoteFailure(p, e);
             MessageBox(p, "File Create/Naming Error ! ", answer, 0, BoxMode::Normal);
         }
         platform::ChangeDirectory(dir);

@@ -5,6 +5,7 @@
 #include "program/program.h"
 #include "ui/edit_field.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 
@@ -29,7 +30,8 @@ void DialPhone(Program& p) {
         line.Write(p.settings.DialPrefix + PhoneNumber(p) + lineEnd);
         MessageBox(p, "Press any key after picking up phone", answer, 0, BoxMode::Normal);
         line.Write("ATZ" + lineEnd);  // the modem resets and hangs up
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        NoteFailure(p, e);
         MessageBox(p, "Modem access error", answer, 0, BoxMode::Normal);
     }
 }

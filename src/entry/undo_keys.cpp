@@ -9,6 +9,7 @@
 #include "record_view/field_entry.h"
 #include "record_view/record_screen.h"
 #include "ui/keys.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -45,6 +46,7 @@ Next Run(Program& p, bool undo) {
             break;
         case UndoResult::WriteFailed:
             NoteForNextKey(p, "Disk space or Write error - not " + undone);
+            if (p.records.failure) NoteFailure(p, *p.records.failure);
             ReadCurrentRecord(p);  // it may have been written before the error
             return Next::TopOfLoop;
     }

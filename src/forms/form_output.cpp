@@ -11,6 +11,7 @@
 #include "program/program.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -115,7 +116,7 @@ bool FormOutputs::PrinterError(const std::string& why) {
 bool FormOutputs::Save(const std::string& filled, bool last) {
     if (!file_.IsOpen() && !OpenDiskFile()) return true;
     pending_ += ForTextFile(p_.settings, fileName_, filled);
-    if (pending_.size() >= kWriteBytes && !WriteDisk()) return DiskError();
+    if (pending_.size() >= kWriteBytes && !WriteDisk()) return true;
     if (!last && !EscTyped()) return false;
     CloseDisk();
     return true;
@@ -142,8 +143,8 @@ bool FormOutputs::OpenDiskFile() {
             file_.Open(name, platform::File::Mode::CreateReadWrite);
             at_ = 0;
         }
-    } catch (const platform::IoError&) {
-        return !DiskError();
+    } catch (const platform::IoError& e) {
+        return !DiskError(e);
     }
     return true;
 }
@@ -152,8 +153,8 @@ bool FormOutputs::WriteDisk() {
     if (pending_.empty()) return true;
     try {
         file_.WriteAt(at_, pending_.data(), pending_.size());
-    } catch (const platform::IoError&) {
-        return false;
+    } catch (const platform::IoError& e) {
+        return !DiskError(e);
     }
     at_ += static_cast<int64_t>(pending_.size());
     pending_.clear();
@@ -162,24 +163,22 @@ bool FormOutputs::WriteDisk() {
 
 void FormOutputs::CloseDisk() {
     if (!file_.IsOpen()) return;
-    if (!WriteDisk()) {
-        DiskError();
-        return;
-    }
+    if (!WriteDisk()) return;
     try {
         if (!replacement_.empty()) file_.Sync();
         file_.Close();
         if (!replacement_.empty()) platform::RenameFile(replacement_, fileName_);
-    } catch (const platform::IoError&) {
-        DiskError();
+    } catch (const platform::IoError& e) {
+        DiskError(e);
         return;
     }
     replacement_.clear();
     fileName_.clear();
 }
 
-bool FormOutputs::DiskError() {
+bool FormOutputs::DiskError(const platform::IoError& e) {
     AbandonDisk();
+    NoteFailure(p_, e);
     Tell(p_, "Disk Error");
     return true;
 }
@@ -190,6 +189,9 @@ void FormOutputs::AbandonDisk() noexcept {
         try {
             platform::RemoveFile(replacement_);
         } catch (const platform::IoError&) {
+            // Called once a failure was told, or from the destructor: the file the
+            // replacement was for is whole, and a replacement left behind is
+            // written over by the next overwrite.
         }
     }
     replacement_.clear();

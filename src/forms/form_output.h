@@ -46,9 +46,9 @@ private:
     void ClosePrinter();
     bool PrinterError(const std::string& why);  // `why`: the note beside the message
     bool OpenDiskFile();
-    bool WriteDisk();
+    bool WriteDisk();  // false after a failure, told
     void CloseDisk();
-    bool DiskError();
+    bool DiskError(const platform::IoError& e);
     void AbandonDisk() noexcept;
 
     Program& p_;

@@ -190,17 +190,21 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
         case StoreResult::FileReplaced:
             return Fail(err, "Datafile replaced or removed by another user - nothing was imported");
         case StoreResult::TooManyRecords: return Fail(err, kFileFull);
-        default: return Fail(err, kFileError);
+        default:
+            return Fail(err, p.records.failure ? std::string(kFileError) + ": " + p.records.failure->what()
+                                               : std::string(kFileError));
     }
     const int first = p.records.NextRecordNumber;
     const int64_t before = static_cast<int64_t>(first - 1) * t.RecordLength;
     // The records already written are taken back: a failed import changes nothing.
-    auto takeBack = [&](const char* message) {
+    auto takeBack = [&](std::string message) {
         try {
             if (platform::IsRegularFile(JournalPath(base))) platform::RemoveFile(JournalPath(base));
             p.records.file.Truncate(before);
             p.records.file.Sync();
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
+            // Records written may stay: the message must not say nothing changed.
+            message += std::string(" - what was written may not have been taken back: ") + e.what();
         }
         return Fail(err, message);
     };
@@ -221,8 +225,8 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
             if (records.size() >= kWriteBytes) write();
         }
         write();
-    } catch (const platform::IoError&) {
-        return takeBack(kWriteError);
+    } catch (const platform::IoError& e) {
+        return takeBack(std::string(kWriteError) + ": " + e.what());
     }
     return 0;
 }
@@ -251,13 +255,16 @@ int ImportAsNew(const std::string& base, DelimitedFile& source, bool header, Imp
     MeasureDelimitedText(source, layout, changes);
     if (header) layout.labels = HeaderLabels(names, layout.width);
     if (layout.records > MaxRecords) return Fail(err, kTooManyRecords);
-    switch (BuildDatafile(base, source, layout, {}, true)) {
+    std::optional<platform::IoError> failure;
+    const BuildResult built = BuildDatafile(base, source, layout, {}, true, &failure);
+    const std::string why = failure ? std::string(": ") + failure->what() : "";
+    switch (built) {
         case BuildResult::Built: return 0;
         case BuildResult::Exists: return kMadeMeanwhile;
-        case BuildResult::NoRoom: return Fail(err, kNotEnoughSpace);
+        case BuildResult::NoRoom: return Fail(err, kNotEnoughSpace + why);
         case BuildResult::WriteError: break;
     }
-    return Fail(err, kWriteError);
+    return Fail(err, kWriteError + why);
 }
 
 }  // namespace
@@ -290,8 +297,8 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         try {
             target.Open(file, platform::File::Mode::Append);
             before = target.Size();
-        } catch (const platform::IoError&) {
-            return Fail(err, kNamingError);
+        } catch (const platform::IoError& e) {
+            return Fail(err, std::string(kNamingError) + ": " + e.what());
         }
     }
     try {
@@ -312,13 +319,16 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         write();
         out.flush();
         if (!out) return Fail(err, std::string(kWriteError) + ": standard output");
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
         // What was appended is taken back: a failed export changes nothing.
+        std::string message = std::string(kWriteError) + ": " + e.what();
         try {
             if (target.IsOpen()) target.Truncate(before);
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& cut) {
+            // Lines appended may stay: the message must not say nothing changed.
+            message += std::string(" - what was written may not have been taken back: ") + cut.what();
         }
-        return Fail(err, kWriteError);
+        return Fail(err, message);
     }
     return 0;
 }

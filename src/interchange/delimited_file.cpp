@@ -26,7 +26,7 @@ public:
     size_t Read(char* buffer, size_t size) override {
         if (!in_) return 0;
         in_.read(buffer, static_cast<std::streamsize>(size));
-        if (in_.bad()) throw platform::IoError("read: standard input", EIO);
+        if (in_.bad()) throw platform::IoError("read", "standard input", EIO);
         return static_cast<size_t>(in_.gcount());
     }
 
@@ -71,7 +71,7 @@ DelimitedFile::~DelimitedFile() = default;
 
 DelimitedFile::Status DelimitedFile::Open(const std::string& path, std::istream* standardInput, bool boundRecords) {
     status_ = Status::NotFound;
-    error_.clear();
+    failure_.reset();
     badLine_ = records_ = 0;
     lines_.reset();
     source_.reset();
@@ -87,7 +87,8 @@ DelimitedFile::Status DelimitedFile::Open(const std::string& path, std::istream*
         } else {
             try {
                 input.Open(path);
-            } catch (const platform::IoError&) {
+            } catch (const platform::IoError& e) {
+                failure_ = e;
                 return status_ = Status::NotFound;
             }
             raw = std::make_unique<FileSource>(input);
@@ -121,7 +122,7 @@ DelimitedFile::Status DelimitedFile::Open(const std::string& path, std::istream*
         changes_.joinedLines = lines.joinedBreaks();
         Rewind();
     } catch (const platform::IoError& e) {
-        error_ = e.what();
+        failure_ = e;
         return status_ = Status::ReadError;
     }
     return status_ = Status::Ready;
@@ -131,7 +132,7 @@ std::string DelimitedFile::Refusal(const std::string& path) const {
     switch (status_) {
         case Status::Ready: return "";
         case Status::NotFound: return "Can't find " + path;
-        case Status::ReadError: return "Disk/File Error: " + error_;
+        case Status::ReadError: return "Disk/File Error: " + std::string(failure_ ? failure_->what() : "");
         case Status::LineTooLong:
             return "Line " + Thousands(badLine_) + " too long to import - Maximum is " +
                    Thousands(static_cast<int>(kMaxLineBytes)) + " characters";

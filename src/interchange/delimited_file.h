@@ -5,10 +5,12 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "interchange/delimited_text.h"
+#include "platform/files.h"
 #include "platform/stream_file.h"
 #include "platform/text_encoding.h"
 
@@ -56,6 +58,9 @@ public:
     Status Open(const std::string& path, std::istream* standardInput = nullptr, bool boundRecords = true);
     // The message that says why Open refused the file ("" when it did not).
     std::string Refusal(const std::string& path) const;
+    // What failed when Open gave NotFound or ReadError for a file that could
+    // not be opened or read.
+    const std::optional<platform::IoError>& failure() const { return failure_; }
 
     // From here on each pass leaves out the first record line (a header).
     void SkipFirstLine() { skipFirst_ = true; }
@@ -68,7 +73,7 @@ public:
 
 private:
     Status status_ = Status::NotFound;
-    std::string error_;
+    std::optional<platform::IoError> failure_;
     int badLine_ = 0;
     platform::StreamFile file_;  // the file itself, or the copy
     std::unique_ptr<ByteSource> source_;

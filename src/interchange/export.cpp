@@ -47,8 +47,9 @@ public:
     ExportFile(Program& p, const std::string& name) : p_(p), charset_(TextFileCharset(p.settings, name)) {
         try {
             file_.Open(name, platform::File::Mode::Append);
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
             failed_ = true;
+            NoteFailure(p_, e);
             Notice(p_, "Disk space or Write error");
         }
     }
@@ -66,8 +67,9 @@ public:
         if (buffer_.empty() || !file_.IsOpen()) return;
         try {
             file_.Append(buffer_);
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
             failed_ = true;
+            NoteFailure(p_, e);
             Notice(p_, "Disk space or Write error");
         }
         buffer_.clear();
@@ -222,8 +224,9 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
             AppendRecordLine(text, p.fields, PeekRecord(p, n), fields, TextFileCharset(p.settings, name));
         try {
             platform::WriteFileAtomic(name, text);
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
             failed = true;
+            NoteFailure(p, e);
             Notice(p, "Disk space or Write error");
         }
     } else {

@@ -11,6 +11,7 @@
 #include "record_view/field_entry.h"
 #include "record_view/record_screen.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -36,7 +37,10 @@ Next EndImport(Program& p) {
     NameChange(p, imported == 1 ? "record # imported" : std::to_string(imported) + " records imported");
     EndChange(p);
     std::string note = ImportChangesNote(p.import.changes);
-    if (!SyncRecordFile(p)) note = "Disk space or Write error: the imported records may not be on the disk";
+    if (!SyncRecordFile(p)) {
+        note = "Disk space or Write error: the imported records may not be on the disk";
+        if (p.records.failure) NoteFailure(p, *p.records.failure);
+    }
     CancelImport(p);
     if (!note.empty()) NoteForNextKey(p, note);
     p.records.CurrentRecord = p.records.NextRecordNumber;
@@ -68,6 +72,7 @@ Next ImportIntoDatafile(Program& p) {
     if (!AskSaveBeforeLeaving(p)) return Next::Stay;
     auto source = std::make_shared<DelimitedFile>();
     if (const auto status = source->Open(name, nullptr, false); status != DelimitedFile::Status::Ready) {
+        if (source->failure()) NoteFailure(p, *source->failure());
         Notice(p, status == DelimitedFile::Status::ReadError ? " Disk/File Error " : source->Refusal(name));
         return Next::Stay;
     }

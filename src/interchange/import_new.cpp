@@ -20,6 +20,7 @@
 #include "ui/file_picker.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -237,19 +238,24 @@ std::string NewScreenFileText(const DelimitedLayout& layout) {
 }
 
 BuildResult BuildDatafile(const std::string& base, std::string_view text, const DelimitedLayout& layout,
-                          const std::function<void(int)>& progress, bool onlyIfFree) {
+                          const std::function<void(int)>& progress, bool onlyIfFree,
+                          std::optional<platform::IoError>* failure) {
     TextLines lines(text);
-    return BuildDatafile(base, lines, layout, progress, onlyIfFree);
+    return BuildDatafile(base, lines, layout, progress, onlyIfFree, failure);
 }
 
 BuildResult BuildDatafile(const std::string& base, RecordLines& lines, const DelimitedLayout& layout,
-                          const std::function<void(int)>& progress, bool onlyIfFree) {
+                          const std::function<void(int)>& progress, bool onlyIfFree,
+                          std::optional<platform::IoError>* failure) {
     const std::string screen = NewScreenFileText(layout);
     // Taken before the name is found free: another copy building the same
     // datafile waits, then finds it there.
     platform::LockFile lock;
     DatafileHold hold(lock, base);
-    if (!hold.ok()) return BuildResult::WriteError;
+    if (!hold.ok()) {
+        if (failure) *failure = lock.Failure();
+        return BuildResult::WriteError;
+    }
     if (onlyIfFree) {
         for (DatafilePart part : {DatafilePart::Screen, DatafilePart::Records, DatafilePart::Calc})
             if (platform::PathExists(DatafilePath(base, part))) return BuildResult::Exists;
@@ -279,8 +285,10 @@ BuildResult BuildDatafile(const std::string& base, RecordLines& lines, const Del
                 FinishDesignSwitch(base);
                 return BuildResult::Built;
             } catch (const platform::IoError&) {
+                // Left to the next opening, as said; the first failure is the one to tell.
             }
         }
+        if (failure) *failure = e;
         return e.errnum == ENOSPC ? BuildResult::NoRoom : BuildResult::WriteError;
     }
 }
@@ -298,6 +306,7 @@ Next ImportNewDatafile(Program& p) {
     if (const auto status = text.Open(name); status != DelimitedFile::Status::Ready) {
         // There, but it cannot be read.
         const bool unreadable = status == DelimitedFile::Status::NotFound || status == DelimitedFile::Status::ReadError;
+        if (text.failure()) NoteFailure(p, *text.failure());
         Notice(p, unreadable ? " Disk/File Error " : text.Refusal(name));
         return Next::Stay;
     }
@@ -331,13 +340,15 @@ Next ImportNewDatafile(Program& p) {
     }
     MessageBox(p, "Importing records ...", none, 0, BoxMode::LeaveOpen);
     BuildResult built;
+    std::optional<platform::IoError> failure;
     {
         Progress progress(p);
-        built = BuildDatafile("NONAME", text, layout, progress.Callback());
+        built = BuildDatafile("NONAME", text, layout, progress.Callback(), false, &failure);
     }
     CloseWindow(p);
     if (built != BuildResult::Built) {
         // (NONAME is rebuilt whole whatever it held: Exists cannot come back.)
+        if (failure) NoteFailure(p, *failure);
         Notice(p, built == BuildResult::NoRoom ? kNotEnoughSpace : kWriteError);
         return Next::Stay;
     }

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "interchange/delimited_file.h"
 #include "interchange/delimited_text.h"
+#include "platform/files.h"
 #include "program/control.h"
 
 namespace vora {
@@ -78,11 +80,13 @@ enum class BuildResult {
 // put in place together, replacing a datafile of that name whole, or, with
 // `onlyIfFree`, only where none of its files exists. All of it holding the
 // datafile's lock, so two copies building one datafile take turns. On
-// failure nothing of it has changed.
+// failure nothing of it has changed, and `failure` (if given) says what failed.
 BuildResult BuildDatafile(const std::string& base, RecordLines& lines, const DelimitedLayout& layout,
-                          const std::function<void(int)>& progress = {}, bool onlyIfFree = false);
+                          const std::function<void(int)>& progress = {}, bool onlyIfFree = false,
+                          std::optional<platform::IoError>* failure = nullptr);
 BuildResult BuildDatafile(const std::string& base, std::string_view text, const DelimitedLayout& layout,
-                          const std::function<void(int)>& progress = {}, bool onlyIfFree = false);
+                          const std::function<void(int)>& progress = {}, bool onlyIfFree = false,
+                          std::optional<platform::IoError>* failure = nullptr);
 
 // The Datafiles menu's "Import": asks for the file, builds NONAME in the data
 // directory, offers to rename it and opens it (Next::OpenOther with

@@ -1,6 +1,7 @@
 #include "interchange/transfer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "datafile/datafile_lock.h"
@@ -77,10 +78,11 @@ int WriteToTarget(Program& p, const std::string& target, const std::vector<Trans
         // The target may be open in other copies: its design is read and its
         // record written holding its lock, so that both belong together, and
         // an interrupted design switch of it is finished first.
-        if (!platform::IsRegularFile(target + ".SCR")) throw platform::IoError("no datafile " + target);
+        if (!platform::IsRegularFile(target + ".SCR"))
+            throw platform::IoError("open", target + ".SCR", "no such datafile", ENOENT);
         platform::LockFile lock;
         DatafileHold hold(lock, target);
-        if (!hold.ok()) throw platform::IoError("the lock of " + target + " cannot be taken");
+        if (!hold.ok()) throw lock.Failure();
         FinishDesignSwitch(target);
         FieldTable fields;
         const std::string screenFile = platform::HostPath(target + ".SCR");
@@ -97,7 +99,8 @@ int WriteToTarget(Program& p, const std::string& target, const std::vector<Trans
                 platform::IdentityOf(base + ".QBX") == open.Identity())
                 RecordRun(p, written, std::string(record.size(), ' '), record, written, written + 1);
         }
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        NoteFailure(p, e);
         written = 0;
     }
     CloseWindow(p);
@@ -124,7 +127,7 @@ void RefreshOpenDatafile(Program& p) {
     try {
         CountRecords(p);
     } catch (const platform::IoError&) {
-        return;  // the count stays; the next record access meets the error
+        return;  // the count stays; the next record access meets the error and tells it
     }
     r.cache.first = r.cache.last = 0;
     r.cache.bytes.clear();
@@ -191,7 +194,7 @@ int AppendTransferRecord(const std::string& base, std::string_view record, platf
     const int L = static_cast<int>(record.size());
     if (L <= 0) return 0;
     DatafileHold hold(lock, base);  // the datafile may be open in another copy
-    if (!hold.ok()) throw platform::IoError("the lock of " + base + " cannot be taken");
+    if (!hold.ok()) throw lock.Failure();
     const std::string name = base + ".QBX";
     platform::CreateFileIfMissing(name);
     platform::File file(name, platform::File::Mode::ReadWrite);

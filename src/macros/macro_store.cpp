@@ -11,6 +11,7 @@
 #include "ui/edit_field.h"
 #include "ui/file_services.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -65,7 +66,8 @@ bool RewriteScreenFile(Program& p, Change change, Check check) {
     }
     try {
         platform::WriteFileAtomic(name, changed);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        NoteFailure(p, e);
         Tell(p, "Disk space or Write error");
         return false;
     }
@@ -264,7 +266,8 @@ void CatalogueMacro(Program& p, std::string_view hotKey, std::string_view descri
         made = !platform::PathExists(kCatalogueName);
         if (made) platform::CreateFileIfMissing(kCatalogueName);
         held = platform::HoldNamedFile(kCatalogueName);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
+        NoteFailure(p, e);
         Tell(p, " Disk/File Error ");
         return;
     }
@@ -279,12 +282,14 @@ void CatalogueMacro(Program& p, std::string_view hotKey, std::string_view descri
     }
     try {
         platform::WriteFileAtomic(kCatalogueName, WithCatalogueRecord(bytes, record));
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
         // A catalogue made just now for this record is not left behind empty.
         try {
             if (made && bytes.empty() && held.IsOpen() && held.Size() == 0) platform::RemoveFile(kCatalogueName);
         } catch (const platform::IoError&) {
+            // An empty catalogue left behind reads as one without records: nothing is lost.
         }
+        NoteFailure(p, e);
         Tell(p, "Disk space or Write error");
     }
 }

@@ -12,10 +12,21 @@
 #include <cstring>
 #include <cctype>
 #include <map>
+#include <utility>
 
 #include "platform/file_observer.h"
 
 namespace vora::platform {
+
+IoError::IoError(std::string act, std::string file, int err)
+    : IoError(act, file, err, std::strerror(err), act + " " + file + ": " + std::strerror(err)) {}
+
+IoError::IoError(std::string act, std::string file, std::string why, int err)
+    : IoError(act, file, err, why, act + " " + file + ": " + why) {}
+
+IoError::IoError(std::string act, std::string file, int err, std::string why, const std::string& text)
+    : std::runtime_error(text), action(std::move(act)), path(std::move(file)), errnum(err), reason(std::move(why)) {}
+
 namespace {
 
 FileObserver* g_observer = nullptr;
@@ -33,8 +44,8 @@ std::string DirectoryOf(const std::string& host) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
 }
 
-[[noreturn]] void Fail(const std::string& what, int err) {
-    throw IoError(what + ": " + std::strerror(err), err);
+[[noreturn]] void Fail(const std::string& action, const std::string& path, int err) {
+    throw IoError(action, path, err);
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -246,7 +257,11 @@ std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes)
 void WriteFileAtomic(std::string_view path, std::string_view data) {
     std::string host = HostPath(path);
     std::string temp = host + ".vora-new";
-    {
+    // A failure names the file being written, not the one written beside it.
+    auto named = [&](const IoError& e) {
+        return IoError(e.action, host, e.errnum, e.reason, e.action + " " + host + ": " + e.reason);
+    };
+    try {
         File f(temp, File::Mode::CreateNew);
         try {
             f.TakeModeOf(host);
@@ -257,9 +272,14 @@ void WriteFileAtomic(std::string_view path, std::string_view data) {
             unlink(temp.c_str());
             throw;
         }
+    } catch (const IoError& e) {
+        throw named(e);
     }
     try {
         RenameFile(temp, host);
+    } catch (const IoError& e) {
+        unlink(temp.c_str());
+        throw named(e);
     } catch (...) {
         unlink(temp.c_str());
         throw;
@@ -269,15 +289,15 @@ void WriteFileAtomic(std::string_view path, std::string_view data) {
 
 void RemoveFile(std::string_view path) {
     std::string host = HostPath(path);
-    if (int err = FaultFor(FileOp::Remove)) Fail("remove " + host, err);
-    if (unlink(host.c_str()) != 0) Fail("remove " + host, errno);
+    if (int err = FaultFor(FileOp::Remove)) Fail("remove", host, err);
+    if (unlink(host.c_str()) != 0) Fail("remove", host, errno);
     Tell(FileEventKind::Removed, host);
 }
 
 void RenameFile(std::string_view from, std::string_view to) {
     std::string a = HostPath(from), b = HostPath(to);
-    if (int err = FaultFor(FileOp::Rename)) Fail("rename " + a, err);
-    if (rename(a.c_str(), b.c_str()) != 0) Fail("rename " + a, errno);
+    if (int err = FaultFor(FileOp::Rename)) Fail("rename", a, err);
+    if (rename(a.c_str(), b.c_str()) != 0) Fail("rename", a, errno);
     Tell(FileEventKind::Renamed, a, 0, {}, b);
 }
 
@@ -289,7 +309,7 @@ void SyncDirectoryOf(std::string_view path) {
     const int err = errno;
     close(fd);
     // Some file systems cannot sync a directory at all; that is no failure.
-    if (rc != 0 && err != EINVAL && err != EROFS) Fail("sync " + dir, err);
+    if (rc != 0 && err != EINVAL && err != EROFS) Fail("sync", dir, err);
     Tell(FileEventKind::SyncedDirectory, dir);
 }
 
@@ -320,7 +340,7 @@ File& File::operator=(File&& other) noexcept {
 void File::Open(std::string_view path, Mode mode) {
     Close();
     path_ = HostPath(path);
-    if (int err = FaultFor(FileOp::Open)) Fail("open " + path_, err);
+    if (int err = FaultFor(FileOp::Open)) Fail("open", path_, err);
     int flags = O_CLOEXEC;
     switch (mode) {
         case Mode::Read: flags |= O_RDONLY; break;
@@ -344,14 +364,14 @@ void File::Open(std::string_view path, Mode mode) {
         // Another process may put a name back between the two: then the
         // exclusive create fails and is tried again, never followed.
         for (int attempt = 0; attempt < 8; ++attempt) {
-            if (unlink(path_.c_str()) != 0 && errno != ENOENT) Fail("open " + path_, errno);
+            if (unlink(path_.c_str()) != 0 && errno != ENOENT) Fail("open", path_, errno);
             fd_ = open(path_.c_str(), flags, 0666);
             if (fd_ >= 0 || errno != EEXIST) break;
         }
     } else {
         fd_ = open(path_.c_str(), flags, 0666);
     }
-    if (fd_ < 0) Fail("open " + path_, errno);
+    if (fd_ < 0) Fail("open", path_, errno);
     writable_ = mode != Mode::Read;
     // A file without a name is nobody's business but this copy's: what it
     // does is not told, and its messages name its directory.
@@ -416,13 +436,13 @@ void File::UnlockWrites() {
 }
 
 size_t File::ReadAt(int64_t offset, void* buffer, size_t size) {
-    if (int err = FaultFor(FileOp::Read)) Fail("read " + path_, err);
+    if (int err = FaultFor(FileOp::Read)) Fail("read", path_, err);
     size_t done = 0;
     while (done < size) {
         ssize_t n = pread(fd_, static_cast<char*>(buffer) + done, size - done, offset + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail("read " + path_, errno);
+            Fail("read", path_, errno);
         }
         if (n == 0) break;
         done += static_cast<size_t>(n);
@@ -431,13 +451,13 @@ size_t File::ReadAt(int64_t offset, void* buffer, size_t size) {
 }
 
 void File::WriteAt(int64_t offset, const void* data, size_t size) {
-    if (int err = FaultFor(FileOp::Write)) Fail("write " + path_, err);
+    if (int err = FaultFor(FileOp::Write)) Fail("write", path_, err);
     size_t done = 0;
     while (done < size) {
         ssize_t n = pwrite(fd_, static_cast<const char*>(data) + done, size - done, offset + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail("write " + path_, errno);
+            Fail("write", path_, errno);
         }
         done += static_cast<size_t>(n);
     }
@@ -445,13 +465,13 @@ void File::WriteAt(int64_t offset, const void* data, size_t size) {
 }
 
 void File::Append(std::string_view data) {
-    if (int err = FaultFor(FileOp::Write)) Fail("write " + path_, err);
+    if (int err = FaultFor(FileOp::Write)) Fail("write", path_, err);
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = write(fd_, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail("write " + path_, errno);
+            Fail("write", path_, errno);
         }
         done += static_cast<size_t>(n);
     }
@@ -460,19 +480,19 @@ void File::Append(std::string_view data) {
 
 int64_t File::Size() {
     struct stat st;
-    if (fstat(fd_, &st) != 0) Fail("stat " + path_, errno);
+    if (fstat(fd_, &st) != 0) Fail("examine", path_, errno);
     return st.st_size;
 }
 
 FileIdentity File::Identity() {
     struct stat st;
-    if (fstat(fd_, &st) != 0) Fail("stat " + path_, errno);
+    if (fstat(fd_, &st) != 0) Fail("examine", path_, errno);
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 int File::LinkCount() {
     struct stat st;
-    if (fstat(fd_, &st) != 0) Fail("stat " + path_, errno);
+    if (fstat(fd_, &st) != 0) Fail("examine", path_, errno);
     return static_cast<int>(st.st_nlink);
 }
 
@@ -483,15 +503,15 @@ std::optional<FileIdentity> IdentityOf(std::string_view path) {
 }
 
 void File::Truncate(int64_t size) {
-    if (int err = FaultFor(FileOp::Truncate)) Fail("truncate " + path_, err);
-    if (ftruncate(fd_, size) != 0) Fail("truncate " + path_, errno);
+    if (int err = FaultFor(FileOp::Truncate)) Fail("truncate", path_, err);
+    if (ftruncate(fd_, size) != 0) Fail("truncate", path_, errno);
     if (named_) Tell(FileEventKind::Truncated, path_, size);
 }
 
 void File::Sync() {
     if (fd_ < 0) return;
     // Pipes, devices and some file systems cannot be synced: that is no failure.
-    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("sync " + path_, errno);
+    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("sync", path_, errno);
     if (named_) Tell(FileEventKind::Synced, path_);
 }
 

@@ -13,11 +13,23 @@
 
 namespace vora::platform {
 
-// Any failure of a file or device operation. The program's error traps
-// catch this type.
+// Any failure of a file or device operation: what was attempted, on which
+// file or device, and why it failed. The program's error traps catch this
+// type; FailureNote (ui/note_text.h) turns one into the words the user sees.
 struct IoError : std::runtime_error {
-    explicit IoError(const std::string& what, int err = 0) : std::runtime_error(what), errnum(err) {}
-    int errnum;
+    // `action` ("open", "write", "rename", ...) on `path` failed with the
+    // system's error `err`; what() reads "ACTION PATH: REASON".
+    IoError(std::string action, std::string path, int err);
+    // A failure the program found itself (a short read, a lock not had):
+    // the reason in its own words.
+    IoError(std::string action, std::string path, std::string reason, int err = 0);
+    // The same with the reason in other words than the system's (a device's
+    // or a print program's own) and what() given whole.
+    IoError(std::string action, std::string path, int err, std::string reason, const std::string& text);
+    std::string action;  // what was attempted
+    std::string path;    // the host path of the file, or the device's name
+    int errnum;          // the system's error number (one that fits, for a device's own failure)
+    std::string reason;  // why: the system's words for errnum, unless a device gave its own
 };
 
 struct Drive {

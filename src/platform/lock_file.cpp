@@ -47,9 +47,13 @@ LockFile::Status LockFile::Lock(std::string_view path) {
         if (fd_ < 0) {
             // Read-only, not following a link, not waiting on a FIFO planted at the name.
             fd_ = open(host.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-            if (fd_ < 0) return Status::Unavailable;
+            if (fd_ < 0) {
+                error_ = errno;
+                return Status::Unavailable;
+            }
         }
         if (fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode)) {
+            error_ = 0;
             Close();
             return Status::Unavailable;
         }
@@ -83,7 +87,13 @@ LockFile::Status LockFile::Lock(std::string_view path) {
         close(fd_);
         fd_ = -1;
     }
+    error_ = 0;  // the name kept being given to another file
     return Status::Unavailable;
+}
+
+IoError LockFile::Failure() const {
+    if (error_ != 0) return IoError("lock", path_, error_);
+    return IoError("lock", path_, "it is no plain file of its own");
 }
 
 void LockFile::Unlock() {

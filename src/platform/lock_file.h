@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace vora::platform {
 
 // Makes `path` as an empty file of its own when nothing has the name, never
@@ -49,6 +51,8 @@ public:
     Status Lock(std::string_view path);
     void Unlock();
     bool Held() const { return depth_ > 0; }
+    // Why the last Lock gave Unavailable, as a failed operation on the lock file.
+    IoError Failure() const;
     // Gives up the lock and the file.
     void Close();
 
@@ -57,6 +61,7 @@ private:
     int depth_ = 0;
     bool noLocks_ = false;
     std::string path_;
+    int error_ = 0;       // the system's error of the last Unavailable; 0: no plain file could be held
 };
 
 // Holds a LockFile for a scope.

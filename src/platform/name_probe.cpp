@@ -16,9 +16,7 @@ namespace {
 
 constexpr int kMaxLinks = 8;
 
-[[noreturn]] void Fail(const std::string& path, int err) {
-    throw IoError(path + ": " + std::strerror(err), err);
-}
+[[noreturn]] void Fail(const std::string& path, int err) { throw IoError("write", path, err); }
 
 // Where the symbolic link `path` points, relative to the link's directory.
 std::string LinkTarget(const std::string& path) {

@@ -46,6 +46,15 @@ std::string Label(const std::string& name) {
     return !name.empty() && name.back() == ':' ? name + " " : name + ": ";
 }
 
+// The failure of `action` on device `name`, told as "LPT2: write failed: REASON".
+IoError DeviceFailure(const std::string& name, const std::string& action, int err) {
+    return IoError(action, name, err, std::strerror(err), Label(name) + action + " failed: " + std::strerror(err));
+}
+
+IoError OpenFailure(const std::string& path, int err) {
+    return IoError("open", path, err, std::strerror(err), "cannot open " + path + ": " + std::strerror(err));
+}
+
 std::vector<std::string> SplitBlanks(std::string_view text) {
     std::vector<std::string> words;
     size_t i = 0;
@@ -109,7 +118,7 @@ void WriteAll(int fd, std::string_view bytes, const std::string& name) {
         sigtimedwait(&pipeSet, nullptr, &zero);  // the one this write raised
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (err != 0) throw IoError(Label(name) + "write failed: " + std::strerror(err), err);
+    if (err != 0) throw DeviceFailure(name, "write", err);
 }
 
 // The first line the program wrote to its standard error.
@@ -214,13 +223,13 @@ bool ResolvePrintDevice(std::string_view name, DeviceTarget& out, std::string& e
 PrintDevice::PrintDevice(std::string_view name) : name_(name) {
     DeviceTarget target;
     std::string error;
-    if (!ResolvePrintDevice(name, target, error)) throw IoError(Label(name_) + error, ENODEV);
+    if (!ResolvePrintDevice(name, target, error)) throw IoError("open", name_, ENODEV, error, Label(name_) + error);
     switch (target.kind) {
         case DeviceTarget::Kind::File:
             if (const int err = FaultBefore(FileOp::Open))
-                throw IoError("cannot open " + target.path + ": " + std::strerror(err), err);
+                throw OpenFailure(target.path, err);
             fd_ = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
-            if (fd_ < 0) throw IoError("cannot open " + target.path + ": " + std::strerror(errno), errno);
+            if (fd_ < 0) throw OpenFailure(target.path, errno);
             toFile_ = true;
             return;
         case DeviceTarget::Kind::SerialLine:
@@ -238,7 +247,8 @@ PrintDevice::PrintDevice(std::string_view name) : name_(name) {
 // Runs `program` without a shell, the job going to its standard input.
 void PrintDevice::Start(std::vector<std::string> program) {
     int in[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) throw IoError("cannot make a pipe", errno);
+    if (::pipe2(in, O_CLOEXEC) != 0)
+        throw IoError("start", name_, errno, std::strerror(errno), "cannot make a pipe");
     errFd_ = ::memfd_create("vora-print-errors", MFD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -272,7 +282,8 @@ void PrintDevice::Start(std::vector<std::string> program) {
         pid_ = -1;
         if (errFd_ >= 0) ::close(errFd_);
         errFd_ = -1;
-        throw IoError("cannot start " + program[0] + ": " + std::strerror(rc), rc);
+        throw IoError("start", program[0], rc, std::strerror(rc),
+                      "cannot start " + program[0] + ": " + std::strerror(rc));
     }
     fd_ = in[1];
 }
@@ -306,9 +317,9 @@ void PrintDevice::Write(std::string_view bytes) {
         job_ += bytes;
         return;
     }
-    if (fd_ < 0) throw IoError(Label(name_) + "not open", EBADF);
+    if (fd_ < 0) throw IoError("write", name_, EBADF, "not open", Label(name_) + "not open");
     if (const int err = toFile_ ? FaultBefore(FileOp::Write) : 0)
-        throw IoError(Label(name_) + "write failed: " + std::strerror(err), err);
+        throw DeviceFailure(name_, "write", err);
     try {
         WriteAll(fd_, bytes, name_);
     } catch (const IoError& e) {
@@ -317,7 +328,8 @@ void PrintDevice::Write(std::string_view bytes) {
         ::close(fd_);
         fd_ = -1;
         const std::string why = WaitForProgram();
-        throw IoError(why.empty() ? std::string(e.what()) : why, e.errnum);
+        if (why.empty()) throw;
+        throw IoError(e.action, e.path, e.errnum, why, why);
     }
 }
 
@@ -340,9 +352,9 @@ void PrintDevice::Close() {
     fd_ = -1;
     if (pid_ > 0) {
         const std::string why = WaitForProgram();
-        if (!why.empty()) throw IoError(why, EIO);
+        if (!why.empty()) throw IoError("print on", name_, EIO, why, why);
     }
-    if (err != 0) throw IoError(Label(name_) + "close failed: " + std::strerror(err), err);
+    if (err != 0) throw DeviceFailure(name_, "close", err);
 }
 
 void PrintDevice::Abandon() noexcept {

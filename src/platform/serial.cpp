@@ -57,6 +57,11 @@ speed_t SpeedConstant(int baud) {
     }
 }
 
+// A failure of the line at `path`, in the words the program has always used.
+IoError LineFailure(const std::string& action, const std::string& path, int err, const std::string& text) {
+    return IoError(action, path, err, std::strerror(err), text);
+}
+
 void Configure(int fd, const LineSettings& s) {
     termios t{};
     if (tcgetattr(fd, &t) != 0) return;  // not a terminal device: a plain file or pipe takes the bytes as they are
@@ -70,7 +75,7 @@ void Configure(int fd, const LineSettings& s) {
     if (s.stopBits == 2) t.c_cflag |= CSTOPB;
     if (s.ctsTimeoutMs > 0) t.c_cflag |= CRTSCTS;
     if (s.cdTimeoutMs == 0) t.c_cflag |= CLOCAL;  // carrier not needed
-    if (tcsetattr(fd, TCSANOW, &t) != 0) throw IoError("cannot set the line parameters", errno);
+    if (tcsetattr(fd, TCSANOW, &t) != 0) throw LineFailure("set up", s.path, errno, "cannot set the line parameters");
 
     int lines = 0;
     const bool modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
@@ -82,7 +87,7 @@ void Configure(int fd, const LineSettings& s) {
     // low, is a line failure.
     if ((s.dsrTimeoutMs > 0 && !(modemLines && (lines & TIOCM_DSR))) ||
         (s.cdTimeoutMs > 0 && !(modemLines && (lines & TIOCM_CD))))
-        throw IoError("modem not ready", EIO);
+        throw IoError("set up", s.path, EIO, "modem not ready", "modem not ready");
 }
 
 }  // namespace
@@ -145,12 +150,13 @@ bool ParseLineSettings(std::string_view text, LineSettings& out, std::string& er
 SerialLine::SerialLine(std::string_view comport) {
     LineSettings s;
     std::string error;
-    if (!ParseLineSettings(comport, s, error)) throw IoError(error, EINVAL);
+    if (!ParseLineSettings(comport, s, error)) throw IoError("open", std::string(comport), EINVAL, error, error);
     const std::string host = HostPath(s.path);
     int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK;
     if (s.port == 0) flags |= O_CREAT | O_APPEND;  // any other name is a file the bytes are appended to
+    path_ = host;
     fd_ = ::open(host.c_str(), flags, 0666);
-    if (fd_ < 0) throw IoError("cannot open " + host + ": " + std::strerror(errno), errno);
+    if (fd_ < 0) throw LineFailure("open", host, errno, "cannot open " + host + ": " + std::strerror(errno));
     if (s.ctsTimeoutMs > 0) writeTimeoutMs_ = s.ctsTimeoutMs;
     try {
         Configure(fd_, s);
@@ -163,7 +169,7 @@ SerialLine::SerialLine(std::string_view comport) {
 SerialLine::~SerialLine() { Close(); }
 
 void SerialLine::Write(std::string_view bytes) {
-    if (fd_ < 0) throw IoError("serial line not open", EBADF);
+    if (fd_ < 0) throw IoError("write", path_, EBADF, "not open", "serial line not open");
     while (!bytes.empty()) {
         ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n > 0) {
@@ -171,11 +177,11 @@ void SerialLine::Write(std::string_view bytes) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw IoError("serial line write failed", errno);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw LineFailure("write", path_, errno, "serial line write failed");
         pollfd pfd{fd_, POLLOUT, 0};
         int ready = ::poll(&pfd, 1, writeTimeoutMs_);
-        if (ready == 0) throw IoError("serial line timed out", ETIMEDOUT);
-        if (ready < 0 && errno != EINTR) throw IoError("serial line failed", errno);
+        if (ready == 0) throw IoError("write", path_, ETIMEDOUT, "timed out", "serial line timed out");
+        if (ready < 0 && errno != EINTR) throw LineFailure("write", path_, errno, "serial line failed");
     }
 }
 

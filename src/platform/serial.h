@@ -43,6 +43,7 @@ public:
 private:
     int fd_ = -1;
     int writeTimeoutMs_ = 1000;
+    std::string path_;  // named in its failures
 };
 
 }  // namespace vora::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vora::platform {
@@ -36,6 +37,7 @@ public:
 private:
     int fd_ = -1;
     bool regular_ = false;
+    std::string path_;  // named in its failures
 };
 
 }  // namespace vora::platform

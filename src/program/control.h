@@ -6,8 +6,9 @@
 //
 // Exceptions carry no control. Three kinds are thrown, each caught close by:
 // - platform::IoError, a file or device failure: the guarded operations catch
-//   it and say so; one that escapes them reaches RunProgram, which shows
-//   " Disk/File Error " and returns to the opening menu;
+//   it and say so, NoteFailure naming the file and the reason; one that
+//   escapes them reaches RunProgram, which shows " Disk/File Error " with that
+//   note and returns to the opening menu;
 // - CalcError, a calculation that cannot be carried out: the calculation
 //   keys and the calculator catch it and show its text;
 // - platform::ScriptEnded, thrown by the headless console when its key

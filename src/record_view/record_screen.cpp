@@ -9,6 +9,7 @@
 #include "ui/file_services.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -16,6 +17,12 @@ namespace {
 void ShowMessage(Program& p, std::string_view text) {
     std::string answer;
     MessageBox(p, text, answer, 0, BoxMode::Normal);
+}
+
+// A write that failed: the message, with what failed and why on the status line.
+void ShowWriteFailed(Program& p) {
+    if (p.records.failure) NoteFailure(p, *p.records.failure);
+    ShowMessage(p, "Disk space or Write error");
 }
 
 // The datafile's RecordFile is open for reading only: say so instead of writing.
@@ -147,7 +154,7 @@ bool SaveRecord(Program& p) {
     switch (result) {
         case StoreResult::Stored: break;
         case StoreResult::StoredLast: ShowMessage(p, kFileFullMessage); break;
-        case StoreResult::WriteFailed: ShowMessage(p, "Disk space or Write error"); break;
+        case StoreResult::WriteFailed: ShowWriteFailed(p); break;
         case StoreResult::FileFull: ShowMessage(p, kFileFullMessage); break;
         case StoreResult::FileReplaced: NoteForNextKey(p, std::string(kReplacedNotSaved)); break;
         case StoreResult::TooManyRecords: NoteForNextKey(p, std::string(kTooManyNotChanged)); break;
@@ -178,7 +185,7 @@ bool DeleteRecord(Program& p) {
         ChangeStep step(p, "record # deleted");
         switch (DeleteStoredRecord(p, n, r.StoredRecord)) {
             case DeleteResult::Deleted: break;
-            case DeleteResult::WriteFailed: ShowMessage(p, "Disk space or Write error"); break;
+            case DeleteResult::WriteFailed: ShowWriteFailed(p); break;
             case DeleteResult::FileReplaced: NoteForNextKey(p, std::string(kReplacedNotDeleted)); break;
             case DeleteResult::TooManyRecords: NoteForNextKey(p, std::string(kTooManyNotChanged)); break;
             case DeleteResult::RecordChanged:

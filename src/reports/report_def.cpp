@@ -121,8 +121,9 @@ bool WriteSetup(Program& p, const std::string& name) {
     try {
         platform::WriteFileAtomic(name, ReportSetupText(CurrentReportSetup(p)));
         return true;
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
         p.console->Bell();
+        NoteFailure(p, e);
         std::string answer;
         MessageBox(p, "Disk space or Write error", answer, 0, BoxMode::Normal);
         return false;

@@ -301,10 +301,11 @@ Next ReportSession(Program& p, bool showAgain) {
         if (showAgain && CanShowAgain(p)) return RunReportWindow(p);
         if (!ProduceReport(p)) return BackToRecord(p);
         return RunReportWindow(p);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
         while (p.screen.depth > depth) CloseWindow(p);
         p.report.Last = ProducedReport{};
         p.console->Bell();
+        NoteFailure(p, e);
         Tell(p, " Disk/File Error ");
         return BackToRecord(p);
     }

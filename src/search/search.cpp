@@ -11,6 +11,7 @@
 #include "search/query.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 #include "ui/pick_list.h"
 
 namespace vora {
@@ -145,7 +146,10 @@ bool RefuseReplace(Program& p, StoreResult check) {
         case StoreResult::TooManyRecords:
             NoteForNextKey(p, "More than 32,767 records - this datafile cannot be changed");
             return true;
-        default: NoteForNextKey(p, "Disk space or Write error"); return true;
+        default:
+            NoteForNextKey(p, "Disk space or Write error");
+            if (p.records.failure) NoteFailure(p, *p.records.failure);
+            return true;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "record_view/field_entry.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 
 namespace vora {
 namespace {
@@ -261,7 +262,7 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
     for (int i = 1; i <= count; ++i) {
         const int n = order[static_cast<size_t>(i)];
         if (n < 1 || n > stored || named[static_cast<size_t>(n)])
-            throw platform::IoError("the records changed while they were sorted");
+            throw platform::IoError("sort", r.file.path(), "the records changed while they were sorted");
         named[static_cast<size_t>(n)] = 1;
         moved = moved || n != i;
     }
@@ -284,7 +285,8 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
         std::string whole;
         if (static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.sort.MemoryBudget) {
             whole.resize(static_cast<size_t>(stored) * static_cast<size_t>(L));
-            if (r.file.ReadAt(0, whole.data(), whole.size()) != whole.size()) throw platform::IoError("short read", EIO);
+            if (r.file.ReadAt(0, whole.data(), whole.size()) != whole.size())
+                throw platform::IoError("read", r.file.path(), "it ends short", EIO);
         }
         auto copy = [&](int n) {
             const size_t at = buffer.size();
@@ -294,7 +296,7 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
             } else {
                 buffer.resize(at + static_cast<size_t>(L));
                 if (r.file.ReadAt(from, buffer.data() + at, static_cast<size_t>(L)) != static_cast<size_t>(L))
-                    throw platform::IoError("short read", EIO);
+                    throw platform::IoError("read", r.file.path(), "it ends short", EIO);
             }
             if (buffer.size() >= kWriteBytes) flush();
         };
@@ -349,12 +351,13 @@ Next SortDatafileCommand(Program& p) {
             PlaceFieldCursor(p);
             return Next::Stay;
         }
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
         // The RecordFile is as it was (or, past the switch marker, wholly
         // sorted once it is opened again). The opening menu alone would not
         // say why the datafile was closed.
         ClearScreen(p, p.settings.TextAttr);
         NoteForNextKey(p, "Disk/File Error while sorting");
+        NoteFailure(p, e);
         return Next::OpeningMenu;
     }
     EndHistory(p, "the datafile was sorted");  // no record is where the history has it

@@ -7,6 +7,7 @@
 #include "platform/name_probe.h"
 #include "ui/edit_field.h"
 #include "ui/message_box.h"
+#include "ui/note_text.h"
 #include "ui/screen_context.h"
 
 namespace vora {
@@ -139,7 +140,8 @@ bool CheckFileName(ScreenContext& p, std::string_view name) {
     if (!failed) {
         try {
             platform::ProbeWritableName(name);
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
+            NoteFailure(p, e);
             failed = true;
         }
     }

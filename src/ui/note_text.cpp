@@ -1,5 +1,6 @@
 #include "ui/note_text.h"
 
+#include "platform/files.h"
 #include "ui/keys.h"
 
 namespace vora {
@@ -11,5 +12,11 @@ std::string NoteNaming(std::string_view before, std::string_view name, std::stri
     if (fixed + shown.size() > kRoom && fixed + 3 < kRoom) shown = "..." + shown.substr(shown.size() - (kRoom - fixed - 3));
     return std::string(before) + shown + std::string(after);
 }
+
+std::string FailureNote(const platform::IoError& e) {
+    return NoteNaming("Cannot " + e.action + " ", e.path, ": " + e.reason);
+}
+
+void NoteFailure(ScreenContext& p, const platform::IoError& e) { StatusNoteForNextKey(p, FailureNote(e)); }
 
 }  // namespace vora

@@ -134,6 +134,14 @@ TEST_F(OpenDatafileTest, SaysWhyItCannotOpen) {
          false},
         {"damaged screen file", [](auto&) { testing::WriteBytes("T.SCR", "not a screen"); },
          "Cannot open T.SCR: not a valid screen file", false},
+        {"an interrupted design switch that cannot be finished",
+         [](auto&) {
+             fs::rename("T.SCR", "T.SC$");
+             testing::WriteBytes("T.SW$", "design switch\r\n");
+             fs::create_directory("T.SCR");
+             testing::WriteBytes("T.SCR/in the way", "");
+         },
+         "Cannot rename T.SC$: Is a directory", false},
         {"unreadable calculations",
          [](auto& t) {
              testing::WriteBytes("T.CAL", "NAME:\r\n1\r\n");

@@ -204,6 +204,7 @@ TEST_F(Undo, AHistoryThatCannotBeKeptNeverStopsASave) {
     platform::ClearFaults();
     EXPECT_EQ(File(), Rec2("ONE") + Records(3).substr(10));
     EXPECT_TRUE(a.Showed("Nothing more to undo: the history could not be kept")) << a.shown;
+    EXPECT_EQ(a.p->history.endNote, "the history could not be kept (No space left on device)");
     // Later changes are kept again, back to the one that was not.
     a.Run("{Home}TWO{F1}{C-U}");
     EXPECT_EQ(File(), Rec2("ONE") + Records(3).substr(10));

@@ -160,6 +160,22 @@ TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {
     }
 }
 
+// An import whose records cannot be taken back after a failure says so,
+// instead of saying that nothing changed.
+TEST_F(BatchTest, AFailedImportThatCannotBeTakenBackSaysSo) {
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.QBX", testing::Records(3));
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "x,y\r\n";
+    WriteBytes("MORE.CSV", lines);
+    platform::InjectFault(platform::FileOp::Write, 2, ENOSPC, true);
+    platform::InjectFault(platform::FileOp::Truncate, 1, EIO, true);
+    EXPECT_EQ(Import("MORE.CSV", "T"), 1);
+    platform::ClearFaults();
+    EXPECT_EQ(err.str(), "vora: Disk space or Write error: write T.QBX: No space left on device - what was written "
+                         "may not have been taken back: truncate T.QBX: Input/output error\n");
+}
+
 TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     std::string many;
     for (int i = 0; i <= MaxRecords; ++i) many += "a,b\r\n";
@@ -193,7 +209,7 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     platform::InjectFault(platform::FileOp::Write, 2, ENOSPC, true);  // after the journal
     EXPECT_EQ(Import("MORE.CSV", "T"), 1);
     platform::ClearFaults();
-    EXPECT_EQ(err.str(), "vora: Disk space or Write error\n");
+    EXPECT_EQ(err.str(), "vora: Disk space or Write error: write T.QBX: No space left on device\n");
     EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
     EXPECT_FALSE(std::filesystem::exists("T.QBJ"));
 
@@ -212,7 +228,7 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
     EXPECT_EQ(Import("TWO.CSV", "NEW"), 1);
     platform::ClearFaults();
-    EXPECT_EQ(err.str(), "vora: Not enough free disk space\n");
+    EXPECT_EQ(err.str(), "vora: Not enough free disk space: write NEW.QB$: No space left on device\n");
     EXPECT_FALSE(std::filesystem::exists("NEW.SCR"));
     EXPECT_FALSE(std::filesystem::exists("NEW.QB$"));
 }
