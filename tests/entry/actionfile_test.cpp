@@ -12,6 +12,7 @@
 #include "support/headless_program.h"
 #include "support/run_command.h"
 #include "support/temp_tree.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
@@ -24,8 +25,8 @@ std::string Pad(std::string s, size_t width) {
     return s;
 }
 std::string Line(uint8_t code, const std::string& keys) { return std::string(1, static_cast<char>(code)) + keys; }
-const std::string kF1("\0\x3B", 2);  // the macro form of F1: save the record
-const std::string kCtrlF7("\0\x64", 2);
+const std::string kF1{'\0', static_cast<char>(key::F1)};  // the macro form of F1: save the record
+const std::string kCtrlF7{'\0', static_cast<char>(key::CtrlF7)};
 
 // CLIENTS and ORDERS, each with NAME: (6) and CITY: (4), in a temporary
 // directory; the program runs from start-up.
@@ -36,13 +37,13 @@ struct ActionfileTest : ::testing::Test, testing::HeadlessProgram {
     void SetUp() override {
         tree.Enter("");
         Datafiles("ab" + kF1, "xy" + kF1);
-        WriteBytes("MACROS.QBX", CatalogueRecord("CLIENTS", 30, "add ab") + CatalogueRecord("ORDERS", 48, "add xy"));
+        WriteBytes("MACROS.QBX", CatalogueRecord("CLIENTS", key::AltA, "add ab") + CatalogueRecord("ORDERS", key::AltB, "add xy"));
     }
     void TearDown() override { p.reset(); }
     // CLIENTS's macro on Alt-A and ORDERS's on Alt-B, and no records.
     static void Datafiles(const std::string& clients, const std::string& orders) {
-        WriteBytes("CLIENTS.SCR", testing::ScreenFileText(testing::kTwoFields, "CLIENTS", {Line(30, clients)}));
-        WriteBytes("ORDERS.SCR", testing::ScreenFileText(testing::kTwoFields, "ORDERS", {Line(48, orders)}));
+        WriteBytes("CLIENTS.SCR", testing::ScreenFileText(testing::kTwoFields, "CLIENTS", {Line(key::AltA, clients)}));
+        WriteBytes("ORDERS.SCR", testing::ScreenFileText(testing::kTwoFields, "ORDERS", {Line(key::AltB, orders)}));
         WriteBytes("CLIENTS.QBX", "");
         WriteBytes("ORDERS.QBX", "");
     }

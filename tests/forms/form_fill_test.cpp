@@ -12,6 +12,7 @@
 #include "forms/form_output.h"
 #include "forms/form_read.h"
 #include "support/file_faults.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
@@ -348,7 +349,7 @@ TEST_F(FormFillTest, MenuFormfillPicksTheFormForF9) {
     OpenForms(FormRecord("Ann", "", "", "", ""), "f{Down}{Enter}{Enter}");
     int code = 0;
     Run([&] { code = DataEntryMenu(*p); });
-    EXPECT_EQ(code, 67);
+    EXPECT_EQ(code, key::F9);
     EXPECT_EQ(p->forms.ChosenForm, (dir / "MORE/L.FRM").string());
     EXPECT_EQ(p->settings.FormsDir, (dir / "MORE").string() + "/");  // the picked file's directory
     // Nothing picked: back to the bar.
