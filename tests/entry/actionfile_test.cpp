@@ -10,6 +10,7 @@
 #include "entry/actionfile.h"
 #include "macros/macro_store.h"
 #include "support/headless_program.h"
+#include "support/pad.h"
 #include "support/run_command.h"
 #include "support/temp_tree.h"
 #include "ui/keys.h"
@@ -17,13 +18,10 @@
 namespace vora {
 namespace {
 
+using testing::Pad;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-std::string Pad(std::string s, size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
 std::string Line(uint8_t code, const std::string& keys) { return std::string(1, static_cast<char>(code)) + keys; }
 const std::string kF1{'\0', static_cast<char>(key::F1)};  // the macro form of F1: save the record
 const std::string kCtrlF7{'\0', static_cast<char>(key::CtrlF7)};
@@ -52,11 +50,6 @@ struct ActionfileTest : ::testing::Test, testing::HeadlessProgram {
     bool Run(const std::string& script, const std::string& argument = "") {
         StartProgram(script);
         return RunProgram(*p, argument);
-    }
-    bool Shows(const std::string& text) const {
-        for (int r = 1; r <= 25; ++r)
-            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
-        return false;
     }
 };
 
@@ -202,19 +195,10 @@ TEST_F(ActionfileTest, CreateWritesAStepPairForEachMacroChosen) {
     EXPECT_EQ(ReadBytes("NEW.ACT"), "");
 }
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using testing::Outcome;
 
 Outcome Vora(const std::string& args) {
-    FILE* f = popen((std::string("VORA_NOW=2026-01-01T09:00:00 ") + VORA_BINARY + " " + args + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const int st = pclose(f);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+    return testing::Shell(std::string("VORA_NOW=2026-01-01T09:00:00 ") + VORA_BINARY + " " + args);
 }
 
 // From a shell: vora --run, and a key-script run that goes on unattended.

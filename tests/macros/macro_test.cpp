@@ -2,19 +2,16 @@
 
 #include "macro_fixture.h"
 #include "macros/macro_hooks.h"
+#include "support/pad.h"
 #include "ui/keys.h"
 
 namespace vora {
 namespace {
 
 using testing::MacroLine;
+using testing::Pad;
 using testing::ReadBytes;
 using testing::WriteBytes;
-
-std::string Pad(std::string s, size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
 
 // T.SCR as the fixture writes it, without macros and its end mark.
 std::string FieldPart() {
