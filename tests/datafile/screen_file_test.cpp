@@ -123,7 +123,8 @@ TEST(ScreenFile, MacroLines) {
 TEST(ScreenFile, TwentySixthMacroReplacesTheTwentyFifth) {
     FieldTable t;
     std::string bytes = "1\r\n\"A:\",5,3,5\r\n";
-    for (int i = 1; i <= 26; ++i) bytes += std::string("\0", 1) + static_cast<char>(key::F1 + i) + "m" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 26; ++i)
+        bytes += std::string("\0", 1) + static_cast<char>(key::F1 + i) + "m" + std::to_string(i) + "\r\n";
     bytes += "\x1A";
     ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
     EXPECT_EQ(t.MacroCount, 25);

@@ -38,7 +38,8 @@ struct ActionfileTest : ::testing::Test, testing::HeadlessProgram {
     void SetUp() override {
         tree.Enter("");
         Datafiles("ab" + kF1, "xy" + kF1);
-        WriteBytes("MACROS.QBX", CatalogueRecord("CLIENTS", key::AltA, "add ab") + CatalogueRecord("ORDERS", key::AltB, "add xy"));
+        WriteBytes("MACROS.QBX",
+                   CatalogueRecord("CLIENTS", key::AltA, "add ab") + CatalogueRecord("ORDERS", key::AltB, "add xy"));
     }
     void TearDown() override { p.reset(); }
     // CLIENTS's macro on Alt-A and ORDERS's on Alt-B, and no records.

@@ -68,7 +68,8 @@ TEST_F(MacroRecording, HotKeyPlaysBackThroughGetKey) {
 }
 
 TEST_F(MacroRecording, MacroCallingItsOwnHotKeyRestarts) {
-    OpenWith({MacroLine(key::AltA, std::string("x\0\x1E", 3)), MacroLine(key::AltB, std::string("\0\x30", 2))}, "{A-A}{A-B}");
+    OpenWith({MacroLine(key::AltA, std::string("x\0\x1E", 3)), MacroLine(key::AltB, std::string("\0\x30", 2))},
+             "{A-A}{A-B}");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(GetKey(*p), Char('x')) << i;
     EXPECT_TRUE(p->macros.Playing);
     // A macro that is nothing but its own hot key yields no key and ends:
@@ -172,7 +173,8 @@ TEST_F(MacroRecording, KeysWithoutASafeLineAreRefused) {
     OpenWith({MacroLine(key::AltA, "a"), MacroLine(key::AltD, "d")}, "{C-F9}{A-S}{Enter}a{C-J}b{C-Z}c\xC2\xB7{C-F9}");
     RunEntry();
     EXPECT_EQ(console->bells(), 3);
-    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{key::AltA, "a"}, {key::AltD, "d"}, {key::AltS, "abc"}}));
+    EXPECT_EQ(LoadedMacros(),
+              (std::vector<std::pair<int, std::string>>{{key::AltA, "a"}, {key::AltD, "d"}, {key::AltS, "abc"}}));
     EXPECT_EQ(Value(1), Pad("abc", 6));
     for (std::string form : {std::string("\r"), std::string("\n"), std::string("\x1A"), std::string("\0\x1A", 2),
                              std::string("\0\x0D", 2), std::string("\0\x0A", 2)})
@@ -208,13 +210,15 @@ TEST_F(MacroRecording, SymbolsAreRefusedAndStoredCodesPlayAsControlKeys) {
 // A macro holding byte 255 stands before the one re-recorded: the old line is
 // still found, so one line remains for the key, and the others are kept.
 TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {
-    const std::vector<std::string> macros = {MacroLine(key::AltA, "a"), MacroLine(key::AltB, "\xFF" "b"), MacroLine(key::AltC, "c")};
+    const std::vector<std::string> macros = {MacroLine(key::AltA, "a"), MacroLine(key::AltB, "\xFF" "b"),
+                                             MacroLine(key::AltC, "c")};
     struct Case {
         const char* what;
         std::string script;
         std::vector<std::pair<int, std::string>> loaded;
     } cases[] = {
-        {"recorded again", "{C-F9}{A-C}y{Enter}{Enter}z{C-F9}", {{key::AltA, "a"}, {key::AltB, "\xFF" "b"}, {key::AltC, "z"}}},
+        {"recorded again", "{C-F9}{A-C}y{Enter}{Enter}z{C-F9}",
+         {{key::AltA, "a"}, {key::AltB, "\xFF" "b"}, {key::AltC, "z"}}},
         // Deleted: the file keeps its length, its tail end marks, and loads without it.
         {"deleted", "{C-F9}{A-C}y{Enter}{Enter}{C-F9}", {{key::AltA, "a"}, {key::AltB, "\xFF" "b"}}},
     };
@@ -261,10 +265,13 @@ TEST(MacroKeyName, NamesByCode) {
         int code;
         const char* name;
     } cases[] = {
-        {key::AltQ, "ALT-Q"},  {key::AltA, "ALT-A"},    {key::AltLeftBracket, "ALT-/"},      {key::AltZ, "ALT-Z"},     {key::AltM, "ALT-M"},
-        {key::F1, "F1"},     {key::F10, "F10"},      {key::ShiftF1, "SHIFT-F1"},   {key::ShiftF10, "SHIFT-F10"}, {key::CtrlF1, "CTRL-F1"},
-        {key::CtrlF10, "CTRL-F10"}, {key::AltF1, "ALT-F1"}, {key::AltF10, "ALT-F10"}, {key::Alt1, "ALT-1"},    {key::Alt9, "ALT-9"},
-        {key::Alt0, "ALT-0"}, {key::AltEquals, "ALT-2"},   {key::ShiftTab, ""},           {key::AltComma, ""},          {key::CtrlHome, ""},
+        {key::AltQ, "ALT-Q"},     {key::AltA, "ALT-A"},       {key::AltLeftBracket, "ALT-/"},
+        {key::AltZ, "ALT-Z"},     {key::AltM, "ALT-M"},       {key::F1, "F1"},
+        {key::F10, "F10"},        {key::ShiftF1, "SHIFT-F1"}, {key::ShiftF10, "SHIFT-F10"},
+        {key::CtrlF1, "CTRL-F1"}, {key::CtrlF10, "CTRL-F10"}, {key::AltF1, "ALT-F1"},
+        {key::AltF10, "ALT-F10"}, {key::Alt1, "ALT-1"},       {key::Alt9, "ALT-9"},
+        {key::Alt0, "ALT-0"},     {key::AltEquals, "ALT-2"},  {key::ShiftTab, ""},
+        {key::AltComma, ""},      {key::CtrlHome, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(MacroKeyName(c.code), c.name) << c.code;
 }
@@ -294,7 +301,8 @@ TEST(MacroCatalogue, RecordsAreWrittenOverTheirOwnOrAfterTheLastInUse) {
 using ChooseMacroTest = testing::MacroTest;
 
 TEST_F(ChooseMacroTest, ListsTheOpenDatafilesMacrosAndPlaysTheChosenOne) {
-    WriteBytes("MACROS.QBX", CatalogueRecord("TT", key::AltA, "of TT") + CatalogueRecord("T", key::AltB, "not in the table") +
+    WriteBytes("MACROS.QBX", CatalogueRecord("TT", key::AltA, "of TT") +
+                                 CatalogueRecord("T", key::AltB, "not in the table") +
                                  CatalogueRecord("T", key::AltA, "mine") + std::string(79, ' '));
     OpenWith({MacroLine(key::AltA, "m")}, "{A-F9}{Enter}");
     std::vector<std::string> screens;

@@ -47,26 +47,26 @@ void ExpectEach(const std::vector<Case>& cases, TerminalKind kind) {
 TEST(KeyDecoder, XtermFamilySequences) {
     ExpectEach(
         {
-            {"\x1bOP", Ext(key::F1)},         {"\x1bOQ", Ext(key::F2)},        {"\x1bOR", Ext(key::F3)},
-            {"\x1bOS", Ext(key::F4)},         {"\x1b[15~", Ext(key::F5)},      {"\x1b[17~", Ext(key::F6)},
-            {"\x1b[18~", Ext(key::F7)},       {"\x1b[19~", Ext(key::F8)},      {"\x1b[20~", Ext(key::F9)},
-            {"\x1b[21~", Ext(key::F10)},       {"\x1b[23~", Ext(key::F11)},     {"\x1b[24~", Ext(key::F12)},
-            {"\x1b[1;2P", Ext(key::ShiftF1)},      {"\x1b[1;5Q", Ext(key::CtrlF2)},     {"\x1b[1;3R", Ext(key::AltF3)},
-            {"\x1b[1;2S", Ext(key::ShiftF4)},      {"\x1b[15;2~", Ext(key::ShiftF5)},    {"\x1b[21;2~", Ext(key::ShiftF10)},
-            {"\x1b[17;5~", Ext(key::CtrlF6)},     {"\x1b[21;5~", Ext(key::CtrlF10)},   {"\x1b[15;3~", Ext(key::AltF5)},
-            {"\x1b[21;3~", Ext(key::AltF10)},    {"\x1b[18;7~", Ext(key::AltF7)},   {"\x1b[1;6P", Ext(key::CtrlF1)},
-            {"\x1b[11~", Ext(key::F1)},       {"\x1b[14~", Ext(key::F4)},  // old xterm / rxvt F1-F4
-            {"\x1b[A", Ext(key::Up)},         {"\x1b[B", Ext(key::Down)},        {"\x1b[C", Ext(key::Right)},
-            {"\x1b[D", Ext(key::Left)},         {"\x1bOA", Ext(key::Up)},        {"\x1bOD", Ext(key::Left)},
-            {"\x1b[H", Ext(key::Home)},         {"\x1b[F", Ext(key::End)},        {"\x1bOH", Ext(key::Home)},
+            {"\x1bOP", Ext(key::F1)},          {"\x1bOQ", Ext(key::F2)},          {"\x1bOR", Ext(key::F3)},
+            {"\x1bOS", Ext(key::F4)},          {"\x1b[15~", Ext(key::F5)},        {"\x1b[17~", Ext(key::F6)},
+            {"\x1b[18~", Ext(key::F7)},        {"\x1b[19~", Ext(key::F8)},        {"\x1b[20~", Ext(key::F9)},
+            {"\x1b[21~", Ext(key::F10)},       {"\x1b[23~", Ext(key::F11)},       {"\x1b[24~", Ext(key::F12)},
+            {"\x1b[1;2P", Ext(key::ShiftF1)},  {"\x1b[1;5Q", Ext(key::CtrlF2)},   {"\x1b[1;3R", Ext(key::AltF3)},
+            {"\x1b[1;2S", Ext(key::ShiftF4)},  {"\x1b[15;2~", Ext(key::ShiftF5)}, {"\x1b[21;2~", Ext(key::ShiftF10)},
+            {"\x1b[17;5~", Ext(key::CtrlF6)},  {"\x1b[21;5~", Ext(key::CtrlF10)}, {"\x1b[15;3~", Ext(key::AltF5)},
+            {"\x1b[21;3~", Ext(key::AltF10)},  {"\x1b[18;7~", Ext(key::AltF7)},   {"\x1b[1;6P", Ext(key::CtrlF1)},
+            {"\x1b[11~", Ext(key::F1)},        {"\x1b[14~", Ext(key::F4)},  // old xterm / rxvt F1-F4
+            {"\x1b[A", Ext(key::Up)},          {"\x1b[B", Ext(key::Down)},        {"\x1b[C", Ext(key::Right)},
+            {"\x1b[D", Ext(key::Left)},        {"\x1bOA", Ext(key::Up)},          {"\x1bOD", Ext(key::Left)},
+            {"\x1b[H", Ext(key::Home)},        {"\x1b[F", Ext(key::End)},         {"\x1bOH", Ext(key::Home)},
             {"\x1bOF", Ext(key::End)},         {"\x1b[1~", Ext(key::Home)},       {"\x1b[4~", Ext(key::End)},
-            {"\x1b[2~", Ext(key::Ins)},        {"\x1b[3~", Ext(key::Del)},       {"\x1b[5~", Ext(key::PgUp)},
-            {"\x1b[6~", Ext(key::PgDn)},        {"\x1b[1;5D", Ext(key::CtrlLeft)},    {"\x1b[1;5C", Ext(key::CtrlRight)},
-            {"\x1b[1;5H", Ext(key::CtrlHome)},     {"\x1b[1;5F", Ext(key::CtrlEnd)},    {"\x1b[5;5~", Ext(key::CtrlPgUp)},
-            {"\x1b[6;5~", Ext(key::CtrlPgDn)},     {"\x1b[1;3A", Ext(key::AltUp)},    {"\x1b[3;5~", Ext(key::CtrlDel)},
-            {"\x1b[Z", Ext(key::ShiftTab)},         {"\x1b[1;2D", Ext(key::Left)},  // Shift adds nothing to arrows
-            {"\x1b[13;5u", Chr(10)},     {"\x1b[97;3u", Ext(key::AltA)},    {"\x1b[27;5;100~", Chr(4)},
-            {"\x1bO2P", Ext(key::ShiftF1)},        {"\x1bOM", Chr(key::Enter)},        {"\x1bOk", Chr('+')},
+            {"\x1b[2~", Ext(key::Ins)},        {"\x1b[3~", Ext(key::Del)},        {"\x1b[5~", Ext(key::PgUp)},
+            {"\x1b[6~", Ext(key::PgDn)},       {"\x1b[1;5D", Ext(key::CtrlLeft)}, {"\x1b[1;5C", Ext(key::CtrlRight)},
+            {"\x1b[1;5H", Ext(key::CtrlHome)}, {"\x1b[1;5F", Ext(key::CtrlEnd)},  {"\x1b[5;5~", Ext(key::CtrlPgUp)},
+            {"\x1b[6;5~", Ext(key::CtrlPgDn)}, {"\x1b[1;3A", Ext(key::AltUp)},    {"\x1b[3;5~", Ext(key::CtrlDel)},
+            {"\x1b[Z", Ext(key::ShiftTab)},    {"\x1b[1;2D", Ext(key::Left)},  // Shift adds nothing to arrows
+            {"\x1b[13;5u", Chr(10)},           {"\x1b[97;3u", Ext(key::AltA)},    {"\x1b[27;5;100~", Chr(4)},
+            {"\x1bO2P", Ext(key::ShiftF1)},    {"\x1bOM", Chr(key::Enter)},       {"\x1bOk", Chr('+')},
             {"\x1b\x1b[A", Ext(key::AltUp)},  // Alt-Up as rxvt sends it
         },
         TerminalKind::Xterm);
@@ -188,11 +188,11 @@ TEST(KeyDecoder, HeldModifiersOfTheLinuxConsole) {
         int held;
         KeyPair key;
     } cases[] = {
-        {"\x1b[[A", mods::Ctrl, Ext(key::CtrlF1)},      {"\x1b[[A", mods::Alt, Ext(key::AltF1)},
-        {"\x1b[21~", mods::Ctrl, Ext(key::CtrlF10)},    {"\x1b[D", mods::Ctrl, Ext(key::CtrlLeft)},
-        {"\x1b[C", mods::Ctrl, Ext(key::CtrlRight)},      {"\x1b[1~", mods::Ctrl, Ext(key::CtrlHome)},
-        {"\x1b[4~", mods::Ctrl, Ext(key::CtrlEnd)},     {"\x1b[25~", mods::Ctrl, Ext(key::ShiftF1)},  // already Shift-F1
-        {"\x1b[25~", mods::Shift, Ext(key::ShiftF1)},    {"\x1b[[A", mods::Shift, Ext(key::ShiftF1)},
+        {"\x1b[[A", mods::Ctrl, Ext(key::CtrlF1)},    {"\x1b[[A", mods::Alt, Ext(key::AltF1)},
+        {"\x1b[21~", mods::Ctrl, Ext(key::CtrlF10)},  {"\x1b[D", mods::Ctrl, Ext(key::CtrlLeft)},
+        {"\x1b[C", mods::Ctrl, Ext(key::CtrlRight)},  {"\x1b[1~", mods::Ctrl, Ext(key::CtrlHome)},
+        {"\x1b[4~", mods::Ctrl, Ext(key::CtrlEnd)},   {"\x1b[25~", mods::Ctrl, Ext(key::ShiftF1)},  // already Shift-F1
+        {"\x1b[25~", mods::Shift, Ext(key::ShiftF1)}, {"\x1b[[A", mods::Shift, Ext(key::ShiftF1)},
         {"a", mods::Ctrl, Chr('a')},  // characters carry their own control codes
     };
     for (const auto& c : cases)
@@ -203,13 +203,15 @@ TEST(KeyDecoder, HeldModifiersOfTheLinuxConsole) {
 TEST(KeyDecoder, CharactersControlCodesAndAlt) {
     ExpectEach(
         {
-            {"a", Chr('a')},    {"Z", Chr('Z')},     {"\r", Chr(key::Enter)},     {"\t", Chr(key::Tab)},
-            {"\x7f", Chr(key::Backspace)},   {"\x08", Chr(key::Backspace)},    {"\x01", Chr(1)},    {"\x04", Chr(4)},
-            {"\x1a", Chr(26)},  {"\x07", Chr(7)},    {"\x1c", Chr(28)},   {"\n", Chr(key::Enter)},
-            {"\x1b" "a", Ext(key::AltA)},  {"\x1b" "A", Ext(key::AltA)},  {"\x1bz", Ext(key::AltZ)},  {"\x1bq", Ext(key::AltQ)},
-            {"\x1b" "1", Ext(key::Alt1)}, {"\x1b" "9", Ext(key::Alt9)}, {"\x1b" "0", Ext(key::Alt0)},
-            {"\x1b-", Ext(key::AltMinus)},    {"\x1b\r", Ext(key::AltEnter)},    {"\x1b\x7f", Ext(key::AltBackspace)},
-            {"\x1b\x01", Ext(key::AltA)},  {"\x1b[", Ext(key::AltLeftBracket)},     {"\x1bO", Ext(key::AltO)},
+            {"a", Chr('a')},                      {"Z", Chr('Z')},               {"\r", Chr(key::Enter)},
+            {"\t", Chr(key::Tab)},                {"\x7f", Chr(key::Backspace)}, {"\x08", Chr(key::Backspace)},
+            {"\x01", Chr(1)},                     {"\x04", Chr(4)},              {"\x1a", Chr(26)},
+            {"\x07", Chr(7)},                     {"\x1c", Chr(28)},             {"\n", Chr(key::Enter)},
+            {"\x1b" "a", Ext(key::AltA)},         {"\x1b" "A", Ext(key::AltA)},  {"\x1bz", Ext(key::AltZ)},
+            {"\x1bq", Ext(key::AltQ)},            {"\x1b" "1", Ext(key::Alt1)},  {"\x1b" "9", Ext(key::Alt9)},
+            {"\x1b" "0", Ext(key::Alt0)},         {"\x1b-", Ext(key::AltMinus)}, {"\x1b\r", Ext(key::AltEnter)},
+            {"\x1b\x7f", Ext(key::AltBackspace)}, {"\x1b\x01", Ext(key::AltA)},  {"\x1b[", Ext(key::AltLeftBracket)},
+            {"\x1bO", Ext(key::AltO)},
         },
         TerminalKind::Xterm);
     EXPECT_EQ(Decode(std::string("\0", 1)), std::vector<KeyPair>{Ext(key::CtrlAt)});
@@ -273,23 +275,23 @@ TEST(KeyDecoder, ControlSequencesNeverBecomeTypedKeys) {
         std::string bytes;
         std::vector<KeyPair> keys;
     } cases[] = {
-        {"\x1b[<35;-5;-5Mz", {Chr('z')}},                       // mouse report with negative cells
-        {"\x1b]11;rgb:0000/0000/0000\x1b\\z", {Chr('z')}},       // colour reply ended by ST
-        {"\x1b]11;rgb:0000/0000/0000\az", {Chr('z')}},           // ... and by BEL
-        {"\x1bP1$r0m\x1b\\z", {Chr('z')}},                       // DCS
-        {"\x1b_Gi=1;OK\x1b\\z", {Chr('z')}},                     // APC
-        {"\x1b]\az", {Chr('z')}},                                // empty OSC
-        {"\x1b]2;a\r\x01" "b\az", {Chr('z')}},                    // control codes inside a string
+        {"\x1b[<35;-5;-5Mz", {Chr('z')}},                   // mouse report with negative cells
+        {"\x1b]11;rgb:0000/0000/0000\x1b\\z", {Chr('z')}},  // colour reply ended by ST
+        {"\x1b]11;rgb:0000/0000/0000\az", {Chr('z')}},      // ... and by BEL
+        {"\x1bP1$r0m\x1b\\z", {Chr('z')}},                  // DCS
+        {"\x1b_Gi=1;OK\x1b\\z", {Chr('z')}},                // APC
+        {"\x1b]\az", {Chr('z')}},                           // empty OSC
+        {"\x1b]2;a\r\x01" "b\az", {Chr('z')}},              // control codes inside a string
         {"\x1b[<0;" + std::string(10000, '7') + ";5Mz", {Chr('z')}},
         {params34 + "1Mz", {Chr('z')}},
-        {"\x1b[12\xc3\xa9~z", {Chr('z')}},                       // non-ASCII inside
-        {"\x1bO1;5Pz", {Chr('z')}},                              // SS3 with CSI parameters
-        {"\x1b[12\x1b[Az", {Ext(key::Up), Chr('z')}},                 // Esc breaks a sequence off
-        {"\x1b]11;rgb\x1bOPz", {Ext(key::F1), Chr('z')}},             // ... and a string
-        {"\x1b[<35;\x01-5Mz", {Chr(1), Chr('z')}},               // a control code inside still counts
-        {"\x1bP", {Ext(key::AltP)}},                                    // alone: Alt with the letter
+        {"\x1b[12\xc3\xa9~z", {Chr('z')}},                 // non-ASCII inside
+        {"\x1bO1;5Pz", {Chr('z')}},                        // SS3 with CSI parameters
+        {"\x1b[12\x1b[Az", {Ext(key::Up), Chr('z')}},      // Esc breaks a sequence off
+        {"\x1b]11;rgb\x1bOPz", {Ext(key::F1), Chr('z')}},  // ... and a string
+        {"\x1b[<35;\x01-5Mz", {Chr(1), Chr('z')}},         // a control code inside still counts
+        {"\x1bP", {Ext(key::AltP)}},                       // alone: Alt with the letter
         {"\x1b]", {Ext(key::AltRightBracket)}},
-        {"\x1bP\r", {Ext(key::AltP), Chr(key::Enter)}},                         // before a control code too
+        {"\x1bP\r", {Ext(key::AltP), Chr(key::Enter)}},  // before a control code too
         {"\x1b[\r", {Ext(key::AltLeftBracket), Chr(key::Enter)}},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes.substr(0, 40));
@@ -376,15 +378,15 @@ TEST(KeyDecoder, ChordsReachKeysTheDesktopKeeps) {
         std::vector<KeyPair> keys;
     } cases[] = {
         {"\x1e" "1", {Ext(key::F1)}},             {"\x1e" "0", {Ext(key::F10)}},
-        {"\x1e" "9", {Ext(key::F9)}},             {"\x1f" "a\x1bOS", {Ext(key::AltF4)}},     // Alt-F4
-        {"\x1f" "a\x1e" "4", {Ext(key::AltF4)}},    {"\x1f" "s\x1e" "0", {Ext(key::ShiftF10)}},    // Shift-F10
-        {"\x1f" "c\x1e" "2", {Ext(key::CtrlF2)}},     {"\x1f" "C\x1b[21~", {Ext(key::CtrlF10)}},  // Ctrl-F10
-        {"\x1f" "ax", {Ext(key::AltX)}},            {"\x1f" "a7", {Ext(key::Alt7)}},          // Alt-X, Alt-7
-        {"\x1f" "cd", {Chr(4)}},             {"\x1f" "c\x1b[D", {Ext(key::CtrlLeft)}},
-        {"\x1f" "s\t", {Ext(key::ShiftTab)}},           {"\x1f\x1f", {Chr(31)}},
-        {"\x1e\x1e", {Chr(30)}},             {"\x1e" "x", {kBeep}},
-        {"\x1f" "q", {kBeep}},               {"\x1f" "a\x1b\x1b", {Chr(key::Esc)}},   // Esc cancels, then Esc
-        {"\x1e\x1b" "b", {kBeep}},  // Alt-B is no digit
+        {"\x1e" "9", {Ext(key::F9)}},             {"\x1f" "a\x1bOS", {Ext(key::AltF4)}},       // Alt-F4
+        {"\x1f" "a\x1e" "4", {Ext(key::AltF4)}},  {"\x1f" "s\x1e" "0", {Ext(key::ShiftF10)}},  // Shift-F10
+        {"\x1f" "c\x1e" "2", {Ext(key::CtrlF2)}}, {"\x1f" "C\x1b[21~", {Ext(key::CtrlF10)}},   // Ctrl-F10
+        {"\x1f" "ax", {Ext(key::AltX)}},          {"\x1f" "a7", {Ext(key::Alt7)}},             // Alt-X, Alt-7
+        {"\x1f" "cd", {Chr(4)}},                  {"\x1f" "c\x1b[D", {Ext(key::CtrlLeft)}},
+        {"\x1f" "s\t", {Ext(key::ShiftTab)}},     {"\x1f\x1f", {Chr(31)}},
+        {"\x1e\x1e", {Chr(30)}},                  {"\x1e" "x", {kBeep}},
+        {"\x1f" "q", {kBeep}},                    {"\x1f" "a\x1b\x1b", {Chr(key::Esc)}},  // Esc cancels, then Esc
+        {"\x1e\x1b" "b", {kBeep}},                                                        // Alt-B is no digit
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
 }

@@ -22,15 +22,18 @@ TEST(KeyScript, NamesBecomeTheirPairs) {
         const char* script;
         KeyPair key;
     } cases[] = {
-        {"a", {'a', 0}},         {"{Enter}", Char(key::Enter)},     {"{Esc}", Char(key::Esc)},      {"{Tab}", Char(key::Tab)},
-        {"{BS}", Char(key::Backspace)},        {"{Up}", Ext(key::Up)},        {"{Down}", Ext(key::Down)},     {"{Left}", Ext(key::Left)},
-        {"{Right}", Ext(key::Right)},    {"{Home}", Ext(key::Home)},      {"{End}", Ext(key::End)},      {"{PgUp}", Ext(key::PgUp)},
-        {"{PgDn}", Ext(key::PgDn)},     {"{Ins}", Ext(key::Ins)},       {"{Del}", Ext(key::Del)},      {"{F1}", Ext(key::F1)},
-        {"{F10}", Ext(key::F10)},      {"{S-F1}", Ext(key::ShiftF1)},      {"{S-F10}", Ext(key::ShiftF10)},    {"{C-F1}", Ext(key::CtrlF1)},
-        {"{C-F10}", Ext(key::CtrlF10)},   {"{A-F1}", Ext(key::AltF1)},     {"{A-F10}", Ext(key::AltF10)},   {"{A-A}", Ext(key::AltA)},
-        {"{A-Z}", Ext(key::AltZ)},      {"{A-Q}", Ext(key::AltQ)},       {"{A-M}", Ext(key::AltM)},      {"{A-1}", Ext(key::Alt1)},
-        {"{A-9}", Ext(key::Alt9)},     {"{A-0}", Ext(key::Alt0)},      {"{C-A}", {1, 0}},       {"{C-Z}", {26, 0}},
-        {"{C-Left}", Ext(key::CtrlLeft)},  {"{C-Right}", Ext(key::CtrlRight)},  {"{C-Home}", Ext(key::CtrlHome)},  {"{C-End}", Ext(key::CtrlEnd)},
+        {"a", {'a', 0}},                    {"{Enter}", Char(key::Enter)},    {"{Esc}", Char(key::Esc)},
+        {"{Tab}", Char(key::Tab)},          {"{BS}", Char(key::Backspace)},   {"{Up}", Ext(key::Up)},
+        {"{Down}", Ext(key::Down)},         {"{Left}", Ext(key::Left)},       {"{Right}", Ext(key::Right)},
+        {"{Home}", Ext(key::Home)},         {"{End}", Ext(key::End)},         {"{PgUp}", Ext(key::PgUp)},
+        {"{PgDn}", Ext(key::PgDn)},         {"{Ins}", Ext(key::Ins)},         {"{Del}", Ext(key::Del)},
+        {"{F1}", Ext(key::F1)},             {"{F10}", Ext(key::F10)},         {"{S-F1}", Ext(key::ShiftF1)},
+        {"{S-F10}", Ext(key::ShiftF10)},    {"{C-F1}", Ext(key::CtrlF1)},     {"{C-F10}", Ext(key::CtrlF10)},
+        {"{A-F1}", Ext(key::AltF1)},        {"{A-F10}", Ext(key::AltF10)},    {"{A-A}", Ext(key::AltA)},
+        {"{A-Z}", Ext(key::AltZ)},          {"{A-Q}", Ext(key::AltQ)},        {"{A-M}", Ext(key::AltM)},
+        {"{A-1}", Ext(key::Alt1)},          {"{A-9}", Ext(key::Alt9)},        {"{A-0}", Ext(key::Alt0)},
+        {"{C-A}", {1, 0}},                  {"{C-Z}", {26, 0}},               {"{C-Left}", Ext(key::CtrlLeft)},
+        {"{C-Right}", Ext(key::CtrlRight)}, {"{C-Home}", Ext(key::CtrlHome)}, {"{C-End}", Ext(key::CtrlEnd)},
         {"{{", {'{', 0}},        {"\xC3\xA9", {130, 0}},   {"\xE2\x94\x80", {196, 0}},
         {"\xC2\xB6", {0, 0, 20}},  {"\x14", {20, 0}},  // ¶ is typed text; its code's byte is Ctrl-T
     };

@@ -88,8 +88,10 @@ TEST(TerminalInput, LoneEscIsSettledAfterItsOwnWaitWhateverTheTimeout) {
         {"Esc and y in one read", {{0, "\x1by"}}, 250, {{Ext(key::AltY), 0}}},
         {"a sequence split between reads", {{0, "\x1b"}, {5, "OP"}}, 250, {{Ext(key::F1), 5}}},
         {"a sequence split after Esc [", {{0, "\x1b["}, {15, "15~"}}, 50, {{Ext(key::F5), 15}}},
-        {"a sequence a byte a millisecond", {{0, "\x1b"}, {1, "["}, {2, "2"}, {3, "1"}, {4, "~"}}, 50, {{Ext(key::F10), 4}}},
-        {"Esc Esc, 100 ms, x", {{0, "\x1b\x1b"}, {100, "x"}}, 250, {{Chr(key::Esc), esc}, {Chr(key::Esc), esc}, {Chr('x'), 100}}},
+        {"a sequence a byte a millisecond", {{0, "\x1b"}, {1, "["}, {2, "2"}, {3, "1"}, {4, "~"}}, 50,
+         {{Ext(key::F10), 4}}},
+        {"Esc Esc, 100 ms, x", {{0, "\x1b\x1b"}, {100, "x"}}, 250,
+         {{Chr(key::Esc), esc}, {Chr(key::Esc), esc}, {Chr('x'), 100}}},
     };
     for (TerminalKind kind : {TerminalKind::Xterm, TerminalKind::Rxvt, TerminalKind::LinuxConsole})
         for (const Case& c : cases)
