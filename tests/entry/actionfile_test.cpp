@@ -1,7 +1,6 @@
 // Actionfiles run over the whole program: the opening menu's "Execute" and
 // "Create", Alt-F5 and Ctrl-F7 on the data entry screen, and vora --run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 
