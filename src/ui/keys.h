@@ -28,6 +28,18 @@ constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79
 constexpr uint8_t ShiftTab = 15, CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118,
                   CtrlHome = 119, CtrlPgUp = 132;
 constexpr uint8_t F11 = 133, F12 = 134;
+constexpr uint8_t CtrlUp = 141, CtrlDown = 145, CtrlIns = 146, CtrlDel = 147;
+constexpr uint8_t AltHome = 151, AltUp = 152, AltPgUp = 153, AltDown = 154, AltLeft = 155, AltRight = 157, AltEnd = 159,
+                  AltPgDn = 161, AltIns = 162, AltDel = 163;
+constexpr uint8_t AltA = 30, AltB = 48, AltC = 46, AltD = 32, AltE = 18, AltF = 33, AltG = 34, AltH = 35, AltI = 23,
+                  AltJ = 36, AltK = 37, AltL = 38, AltM = 50, AltN = 49, AltO = 24, AltP = 25, AltQ = 16, AltR = 19,
+                  AltS = 31, AltT = 20, AltU = 22, AltV = 47, AltW = 17, AltX = 45, AltY = 21, AltZ = 44;
+constexpr uint8_t Alt1 = 120, Alt2 = 121, Alt3 = 122, Alt4 = 123, Alt5 = 124, Alt6 = 125, Alt7 = 126, Alt8 = 127,
+                  Alt9 = 128, Alt0 = 129, AltMinus = 130, AltEquals = 131;
+constexpr uint8_t AltLeftBracket = 26, AltRightBracket = 27, AltSemicolon = 39, AltQuote = 40, AltBackquote = 41,
+                  AltBackslash = 43, AltComma = 51, AltPeriod = 52, AltSlash = 53;
+constexpr uint8_t AltBackspace = 14, AltEnter = 28;
+constexpr uint8_t CtrlAt = 3;  // Ctrl-@ (Ctrl-2, Ctrl-Space): the NUL key
 }  // namespace key
 
 // How key input reaches the macro recorder and player, which sit above it.

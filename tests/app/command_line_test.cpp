@@ -14,23 +14,8 @@
 namespace {
 
 using vora::testing::kPeopleScreenFile;
-
-struct Outcome {
-    int status;
-    std::string out;
-};
-
-// What `command` (run by /bin/sh) writes, its errors among it, and its exit status.
-Outcome Shell(const std::string& command) {
-    std::string cmd = command + " </dev/null 2>&1";
-    FILE* f = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-    int st = pclose(f);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
+using vora::testing::Outcome;
+using vora::testing::Shell;
 
 Outcome Vora(const std::string& args, const std::string& env = "") {
     return Shell(env + " " + VORA_BINARY + " " + args);

@@ -67,12 +67,6 @@ struct OpenDatafileTest : ::testing::Test, testing::HeadlessProgram {
         RunProgram(*p, argument);
         return true;
     }
-    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
-    bool Shows(const std::string& text) const {
-        for (int r = 1; r <= 25; ++r)
-            if (Row(r).find(text) != std::string::npos) return true;
-        return false;
-    }
     bool OnRecordScreen() const { return TextAt(*p, 3, 5, 5) == "NAME:"; }
     bool OnOpeningMenu() const { return Shows("VORA Ver.4"); }
 };

@@ -30,12 +30,6 @@ struct OpeningMenuTest : ::testing::Test, testing::HeadlessProgram {
         StartProgram(script);
         return RunProgram(*p, argument);
     }
-    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
-    bool Shows(const std::string& text) const {
-        for (int r = 1; r <= 25; ++r)
-            if (Row(r).find(text) != std::string::npos) return true;
-        return false;
-    }
 };
 
 TEST_F(OpeningMenuTest, OpeningBoxAndBar) {

@@ -17,22 +17,12 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "program/program.h"
+#include "support/file_bytes.h"
 #include "support/file_faults.h"
 #include "support/headless_program.h"
 #include "support/temp_tree.h"
 
 namespace vora::testing {
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // ScreenFile text: a header line, then one line per field (label, width, row, label column, prompt).
 struct FieldSpec {

@@ -9,6 +9,7 @@
 #include "program/program.h"
 #include "record_view/record_screen.h"
 #include "support/temp_tree.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
@@ -114,7 +115,7 @@ TEST(ScreenFile, MacroLines) {
     std::string bytes = "3500,\"H\",1,1,1\r\n\"A:\",5,3,5,\"\"\r\n" + macros + "\x1A\x1A\x1A";
     ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
     ASSERT_EQ(t.MacroCount, 2);
-    EXPECT_EQ(t.macroKey[1], 0x3B);
+    EXPECT_EQ(t.macroKey[1], key::F1);
     EXPECT_EQ(t.macroText[1], "abc\xFA");
     EXPECT_EQ(t.macroText[2], "\xFF\xFF\xFF");
 }
@@ -122,12 +123,13 @@ TEST(ScreenFile, MacroLines) {
 TEST(ScreenFile, TwentySixthMacroReplacesTheTwentyFifth) {
     FieldTable t;
     std::string bytes = "1\r\n\"A:\",5,3,5\r\n";
-    for (int i = 1; i <= 26; ++i) bytes += std::string("\0", 1) + static_cast<char>(59 + i) + "m" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 26; ++i)
+        bytes += std::string("\0", 1) + static_cast<char>(key::F1 + i) + "m" + std::to_string(i) + "\r\n";
     bytes += "\x1A";
     ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
     EXPECT_EQ(t.MacroCount, 25);
     EXPECT_EQ(t.macroText[25], "m26");
-    EXPECT_EQ(t.macroKey[25], 59 + 26);
+    EXPECT_EQ(t.macroKey[25], key::F1 + 26);
 }
 
 TEST(ScreenFile, BrokenFilesAreRejected) {

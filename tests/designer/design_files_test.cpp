@@ -4,6 +4,7 @@
 #include "datafile/field_table.h"
 #include "datafile/screen_file.h"
 #include "designer/design_files.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
@@ -33,7 +34,7 @@ TEST(DesignFiles, NamesWithMarksQuotesAndCommasReadBack) {
     t.prompt = {"", "Town, \"and\" state", ""};
     t.calculation = {std::string("R=1\0", 4), std::string("[ZIP]\0", 6), ""};
     t.MacroCount = 1;
-    t.macroKey[1] = 59;
+    t.macroKey[1] = key::F1;
     t.macroText[1] = "abc";
 
     FieldTable back;

@@ -34,7 +34,7 @@ std::string SavedRecord() { return std::string(200, 'N') + OldRecord(kSaved).sub
 
 struct KilledJournalledSave : testing::DesignerTest {
     void Reset() {
-        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
+        tree.Clear();
         Write("K.SCR", testing::ScreenFileText({{"NAME:", 200, 3, 5, ""}, {"CITY:", 65, 4, 5, ""}}));
         std::string records;
         for (int n = 1; n <= kRecords; ++n) records += OldRecord(n);

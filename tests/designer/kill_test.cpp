@@ -52,7 +52,7 @@ struct KillDuringRestructure : testing::DesignerTest {
         }
     }
     void Reset() {
-        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+        tree.Clear();
         std::ofstream("K.SCR", std::ios::binary) << oldScr;
         std::ofstream("K.QBX", std::ios::binary) << oldQbx;
     }

@@ -6,17 +6,14 @@
 #include "designer/save_design.h"
 #include "designer_fixture.h"
 #include "support/file_faults.h"
+#include "support/pad.h"
 
 namespace vora {
 namespace {
 
 using testing::DesignerTest;
+using testing::Pad;
 using testing::ScrText;
-
-std::string Pad(std::string s, size_t w) {
-    s.resize(w, ' ');
-    return s;
-}
 
 struct ConvertCase {
     const char* what;

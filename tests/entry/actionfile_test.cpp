@@ -1,7 +1,6 @@
 // Actionfiles run over the whole program: the opening menu's "Execute" and
 // "Create", Alt-F5 and Ctrl-F7 on the data entry screen, and vora --run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 
@@ -10,22 +9,24 @@
 #include "entry/actionfile.h"
 #include "macros/macro_store.h"
 #include "support/headless_program.h"
+#include "support/pad.h"
 #include "support/run_command.h"
 #include "support/temp_tree.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
 
+using testing::Pad;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-std::string Pad(std::string s, size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
 std::string Line(uint8_t code, const std::string& keys) { return std::string(1, static_cast<char>(code)) + keys; }
-const std::string kF1("\0\x3B", 2);  // the macro form of F1: save the record
-const std::string kCtrlF7("\0\x64", 2);
+// Keys as macros and actionfiles hold them: a 0 byte, then the scan code.
+std::string Stored(uint8_t scan) { return {'\0', static_cast<char>(scan)}; }
+const std::string kF1 = Stored(key::F1);  // save the record
+const std::string kCtrlF7 = Stored(key::CtrlF7);
+const std::string kAltA = Stored(key::AltA), kAltB = Stored(key::AltB);
 
 // CLIENTS and ORDERS, each with NAME: (6) and CITY: (4), in a temporary
 // directory; the program runs from start-up.
@@ -36,13 +37,14 @@ struct ActionfileTest : ::testing::Test, testing::HeadlessProgram {
     void SetUp() override {
         tree.Enter("");
         Datafiles("ab" + kF1, "xy" + kF1);
-        WriteBytes("MACROS.QBX", CatalogueRecord("CLIENTS", 30, "add ab") + CatalogueRecord("ORDERS", 48, "add xy"));
+        WriteBytes("MACROS.QBX",
+                   CatalogueRecord("CLIENTS", key::AltA, "add ab") + CatalogueRecord("ORDERS", key::AltB, "add xy"));
     }
     void TearDown() override { p.reset(); }
     // CLIENTS's macro on Alt-A and ORDERS's on Alt-B, and no records.
     static void Datafiles(const std::string& clients, const std::string& orders) {
-        WriteBytes("CLIENTS.SCR", testing::ScreenFileText(testing::kTwoFields, "CLIENTS", {Line(30, clients)}));
-        WriteBytes("ORDERS.SCR", testing::ScreenFileText(testing::kTwoFields, "ORDERS", {Line(48, orders)}));
+        WriteBytes("CLIENTS.SCR", testing::ScreenFileText(testing::kTwoFields, "CLIENTS", {Line(key::AltA, clients)}));
+        WriteBytes("ORDERS.SCR", testing::ScreenFileText(testing::kTwoFields, "ORDERS", {Line(key::AltB, orders)}));
         WriteBytes("CLIENTS.QBX", "");
         WriteBytes("ORDERS.QBX", "");
     }
@@ -52,14 +54,9 @@ struct ActionfileTest : ::testing::Test, testing::HeadlessProgram {
         StartProgram(script);
         return RunProgram(*p, argument);
     }
-    bool Shows(const std::string& text) const {
-        for (int r = 1; r <= 25; ++r)
-            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
-        return false;
-    }
 };
 
-const std::string kBoth = "CLIENTS\r\n" + std::string("\0\x1E\r\n", 4) + "ORDERS\r\n" + std::string("\0\x30\r\n", 4);
+const std::string kBoth = "CLIENTS\r\n" + kAltA + "\r\nORDERS\r\n" + kAltB + "\r\n";
 const std::string kExecute = "ae{Enter}";  // "Actionfiles", "Execute", the first actionfile
 
 TEST_F(ActionfileTest, RunAcrossTwoDatafilesLeavesTheRecordsItsMacrosMake) {
@@ -71,7 +68,7 @@ TEST_F(ActionfileTest, RunAcrossTwoDatafilesLeavesTheRecordsItsMacrosMake) {
         // Alt-F5 in CLIENTS: the first line names it and is dropped.
         {"Alt-F5", kBoth, "{A-F5}{Enter}", "CLIENTS"},
         // Written by hand: LF alone, no line end at the last line, blank lines.
-        {"hand-written", "\nCLIENTS\n" + std::string("\0\x1E\n\n", 4) + "ORDERS \n" + std::string("\0\x30", 2),
+        {"hand-written", "\nCLIENTS\n" + kAltA + "\n\nORDERS \n" + kAltB,
          kExecute, ""},
     };
     for (const Case& c : cases) {
@@ -89,7 +86,7 @@ TEST_F(ActionfileTest, RunAcrossTwoDatafilesLeavesTheRecordsItsMacrosMake) {
 // A key step bound to no macro acts as that key: F1 here saves what Alt-A typed.
 TEST_F(ActionfileTest, KeyStepWithoutAMacroActsAsTheKey) {
     Datafiles("ab", "");
-    Actionfile("CLIENTS\r\n" + std::string("\0\x1E\r\n\0\x3B\r\n", 8));
+    Actionfile("CLIENTS\r\n" + kAltA + "\r\n" + kF1 + "\r\n");
     EXPECT_FALSE(Run(kExecute));
     EXPECT_EQ(ReadBytes("CLIENTS.QBX"), Pad("ab", 10));
 }
@@ -129,9 +126,9 @@ TEST_F(ActionfileTest, RunThatCannotGoOnEndsAtTheOpeningMenu) {
         std::string actionfile;
         const char* note;
     } cases[] = {
-        {"missing datafile", "NOPE\r\n" + std::string("\0\x1E\r\n", 4), "datafile NOPE cannot be opened"},
-        {"broken datafile", "BROKEN\r\n" + std::string("\0\x1E\r\n", 4), "datafile BROKEN cannot be opened"},
-        {"no datafile for a key", std::string("\0\x1E\r\n", 4), "no datafile is open for its keys"},
+        {"missing datafile", "NOPE\r\n" + kAltA + "\r\n", "datafile NOPE cannot be opened"},
+        {"broken datafile", "BROKEN\r\n" + kAltA + "\r\n", "datafile BROKEN cannot be opened"},
+        {"no datafile for a key", kAltA + "\r\n", "no datafile is open for its keys"},
     };
     WriteBytes("BROKEN.SCR", "3500,\"B\",1,1,0\r\n\x1A");
     for (const Case& c : cases) {
@@ -166,7 +163,7 @@ TEST_F(ActionfileTest, CommandLineActionfileOpensItsDatafileOnly) {
 }
 
 TEST_F(ActionfileTest, CreateWritesAStepPairForEachMacroChosen) {
-    const std::string pairs = "CLIENTS\r\n" + std::string("\0\x1E\r\n", 4) + "ORDERS\r\n" + std::string("\0\x30\r\n", 4);
+    const std::string pairs = "CLIENTS\r\n" + kAltA + "\r\nORDERS\r\n" + kAltB + "\r\n";
     struct Case {
         const char* what;
         std::string script, act;
@@ -176,7 +173,7 @@ TEST_F(ActionfileTest, CreateWritesAStepPairForEachMacroChosen) {
         {"two macros", "ac" "new{Enter}" "{Enter}" "{Down}{Enter}" "{Esc}" "{Enter}", pairs, true},
         {"Esc at the first list", "ac" "NEW{Enter}" "{Esc}" "{Enter}", "", true},
         {"the same macro twice", "acNEW{Enter}{Enter}{Enter}{Esc}{Enter}",
-         "CLIENTS\r\n" + std::string("\0\x1E\r\n", 4) + "CLIENTS\r\n" + std::string("\0\x1E\r\n", 4), true},
+         "CLIENTS\r\n" + kAltA + "\r\nCLIENTS\r\n" + kAltA + "\r\n", true},
         // An existing file: N keeps it and asks for a name again; an empty one ends.
         {"overwrite declined", "acOLD{Enter}n{Enter}{Enter}", "old", false},
     };
@@ -201,19 +198,10 @@ TEST_F(ActionfileTest, CreateWritesAStepPairForEachMacroChosen) {
     EXPECT_EQ(ReadBytes("NEW.ACT"), "");
 }
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using testing::Outcome;
 
 Outcome Vora(const std::string& args) {
-    FILE* f = popen((std::string("VORA_NOW=2026-01-01T09:00:00 ") + VORA_BINARY + " " + args + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const int st = pclose(f);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+    return testing::Shell(std::string("VORA_NOW=2026-01-01T09:00:00 ") + VORA_BINARY + " " + args);
 }
 
 // From a shell: vora --run, and a key-script run that goes on unattended.
@@ -238,8 +226,8 @@ TEST_F(ActionfileTest, BatchRuns) {
         std::string clients = "ab" + kF1, orders = "xy" + kF1;  // the macros on Alt-A and Alt-B
         std::string clientsFile = "";
     } failures[] = {
-        {"missing datafile", "NOPE\r\n" + std::string("\0\x1E\r\n", 4), "--run RUN", "datafile NOPE cannot be opened"},
-        {"a step waits for a key", "CLIENTS\r\n" + std::string("\0\x44\r\n", 4), "--run RUN.ACT",
+        {"missing datafile", "NOPE\r\n" + kAltA + "\r\n", "--run RUN", "datafile NOPE cannot be opened"},
+        {"a step waits for a key", "CLIENTS\r\n" + Stored(key::F10) + "\r\n", "--run RUN.ACT",
          "step 2 waited for a key"},
         {"no such actionfile", kBoth, "--run NONE.ACT", "NONE.ACT: actionfile cannot be read"},
         {"values typed, not saved", kBoth, "--run RUN.ACT", "values typed into ORDERS were not saved", "ab" + kF1,
@@ -247,7 +235,7 @@ TEST_F(ActionfileTest, BatchRuns) {
         // Ctrl-F7 in a step's macro, or as a step of its own.
         {"paused by a macro", kBoth, "--run RUN.ACT", "step 2 paused the run (Ctrl-F7) and it waited for a key",
          "a" + kCtrlF7 + "b" + kF1},
-        {"paused by a step", "CLIENTS\r\n" + kCtrlF7 + "\r\n" + std::string("\0\x1E\r\n", 4), "--run RUN.ACT",
+        {"paused by a step", "CLIENTS\r\n" + kCtrlF7 + "\r\n" + kAltA + "\r\n", "--run RUN.ACT",
          "step 2 paused the run (Ctrl-F7) and it waited for a key"},
     };
     for (const Case& c : failures) {

@@ -179,7 +179,7 @@ struct ThreeProcesses : testing::DatafileTest {
     }
 
     void Reset() {
-        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+        tree.Clear();
         model = Model{};
         for (int i = 1; i <= 6; ++i) model.records.push_back(model.Record("R" + std::to_string(i), "C"));
         stale[0] = stale[1] = false;

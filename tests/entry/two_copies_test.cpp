@@ -48,7 +48,7 @@ struct TwoCopiesInterleaved : testing::DatafileTest {
     // Fresh files, opened afresh by both copies (which keep running: a fork
     // for every interleaving would take most of the test's time).
     void Reset() {
-        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+        tree.Clear();
         model.clear();
         for (int i = 1; i <= 6; ++i) model.push_back(testing::Rec2("R" + std::to_string(i), "C"));
         std::string records;

@@ -9,6 +9,7 @@
 
 #include "entry/two_copies_fixture.h"
 #include "macros/macro_fixture.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
@@ -215,7 +216,7 @@ struct UndoInMacro : testing::MacroTest {};
 
 TEST_F(UndoInMacro, ARecordedCtrlUReplaysAsUndo) {
     // Alt-A: types Z, saves with F1, then Ctrl-U.
-    OpenWith({testing::MacroLine(30, std::string("Z\0\x3B\x15", 4))}, "{A-A}");
+    OpenWith({testing::MacroLine(key::AltA, std::string("Z\0\x3B\x15", 4))}, "{A-A}");
     RunEntry();
     EXPECT_EQ(File(), "");
     EXPECT_TRUE(console->Finished());

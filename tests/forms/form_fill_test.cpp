@@ -12,11 +12,14 @@
 #include "forms/form_output.h"
 #include "forms/form_read.h"
 #include "support/file_faults.h"
+#include "support/pad.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
 
 using testing::FormRecord;
+using testing::Pad;
 
 const std::string kForm =
     "FORM:HEAD.FRM\r\n"
@@ -31,11 +34,6 @@ const std::string kForm =
     "City {City}    |\r\n"
     "FORM:MISSING.FRM\r\n"
     "\x0C\r\n";
-
-std::string Pad(std::string s, size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
 
 struct FormFillTest : testing::FormTest {
     void WriteForms(const std::string& form = kForm, const std::string& head = "ACME LTD\r\nFORM:SUB.FRM") {
@@ -348,7 +346,7 @@ TEST_F(FormFillTest, MenuFormfillPicksTheFormForF9) {
     OpenForms(FormRecord("Ann", "", "", "", ""), "f{Down}{Enter}{Enter}");
     int code = 0;
     Run([&] { code = DataEntryMenu(*p); });
-    EXPECT_EQ(code, 67);
+    EXPECT_EQ(code, key::F9);
     EXPECT_EQ(p->forms.ChosenForm, (dir / "MORE/L.FRM").string());
     EXPECT_EQ(p->settings.FormsDir, (dir / "MORE").string() + "/");  // the picked file's directory
     // Nothing picked: back to the bar.

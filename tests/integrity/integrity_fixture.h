@@ -30,6 +30,9 @@ inline std::string Repeat(const std::string& s, int n) {
     return out;
 }
 
+// T.SCR: NAME: and CITY:, 10 characters each.
+inline const char* const kScreenFile = "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A";
+
 inline std::string Record(int i) { return Field("NAME" + std::to_string(i)) + Field("CITY" + std::to_string(i)); }
 
 inline std::string ReadFile(const std::filesystem::path& path) {
@@ -56,8 +59,7 @@ struct Datafile {
     int count;
 
     explicit Datafile(int records) : count(records) {
-        std::ofstream(dir / "T.SCR", std::ios::binary)
-            << "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A";
+        std::ofstream(dir / "T.SCR", std::ios::binary) << kScreenFile;
         std::ofstream qbx(dir / "T.QBX", std::ios::binary);
         for (int i = 1; i <= records; ++i) qbx << Record(i);
     }

@@ -3,16 +3,13 @@
 // it was or as the operations meant it, in a state the operations pass
 // through one at a time.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <random>
-#include <thread>
 
 #include "integrity_fixture.h"
+#include "support/killed_child.h"
 
 namespace vora::integrity {
 namespace {
@@ -22,23 +19,7 @@ constexpr int kRecords = 20000;
 // Starts vora on the datafile with `keys`, kills it after `delay`, and waits.
 void RunAndKill(const Datafile& df, const std::string& keys, std::chrono::microseconds delay) {
     std::ofstream(df.dir / "keys.txt", std::ios::binary) << keys;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(df.dir.c_str()) != 0) _exit(127);
-        freopen("/dev/null", "w", stdout);
-        setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
-        execl(VORA_BINARY, "vora", "--keys", "keys.txt", "T", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Wait for the delay, or less when the program ends by itself.
-    auto deadline = std::chrono::steady_clock::now() + delay;
-    int status;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    testing::RunKilledProgram(VORA_BINARY, {"vora", "--keys", "keys.txt", "T"}, delay, df.dir.string());
 }
 
 struct KillCase {

@@ -16,6 +16,7 @@
 
 #include "integrity_fixture.h"
 #include "opened_datafile.h"
+#include "support/file_bytes.h"
 #include "support/killed_child.h"
 
 namespace vora::integrity {
@@ -26,7 +27,7 @@ using std::chrono::microseconds;
 constexpr int kCount = 20000;
 const char* const kOldOutput = "OLD LINE\r\n";
 
-void Write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+using testing::WriteBytes;
 
 std::vector<std::string> Records() {
     std::vector<std::string> r;
@@ -35,12 +36,12 @@ std::vector<std::string> Records() {
 }
 
 void WriteFiles() {
-    Write("T.SCR", "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A");
+    WriteBytes("T.SCR", kScreenFile);
     std::string qbx;
     for (const auto& r : Records()) qbx += r;
-    Write("T.QBX", qbx);
-    Write("FORM.FRM", "Dear [!NAME:] of [!CITY:]\r\n\f");
-    Write("X.TXT", kOldOutput);
+    WriteBytes("T.QBX", qbx);
+    WriteBytes("FORM.FRM", "Dear [!NAME:] of [!CITY:]\r\n\f");
+    WriteBytes("X.TXT", kOldOutput);
 }
 
 struct KillCase {
@@ -58,7 +59,7 @@ const KillCase kCases[] = {
 
 // Runs vora on T in the current directory, killed after `delay` unless it ends first.
 void RunAndKill(const KillCase& c, std::optional<microseconds> delay) {
-    Write("keys.txt", c.keys);
+    WriteBytes("keys.txt", c.keys);
     testing::RunKilledProgram(VORA_BINARY, {"vora", "--keys", "keys.txt", "T"}, delay);
 }
 

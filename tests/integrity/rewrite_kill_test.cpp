@@ -16,6 +16,7 @@
 
 #include "integrity_fixture.h"
 #include "opened_datafile.h"
+#include "support/file_bytes.h"
 #include "support/killed_child.h"
 #include "reports/report_setup_file.h"
 
@@ -29,7 +30,7 @@ constexpr int kOld = 2000;    // records of T before
 constexpr int kLines = 4000;       // lines of the import source
 constexpr int kBatchLines = 30000;  // and of the batch import, which is far faster
 
-void Write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+using testing::WriteBytes;
 
 std::vector<std::string> OldRecords(int count = kOld) {
     std::vector<std::string> r;
@@ -38,10 +39,10 @@ std::vector<std::string> OldRecords(int count = kOld) {
 }
 
 void WriteT(int count = kOld) {
-    Write("T.SCR", "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A");
+    WriteBytes("T.SCR", kScreenFile);
     std::string qbx;
     for (const auto& r : OldRecords(count)) qbx += r;
-    Write("T.QBX", qbx);
+    WriteBytes("T.QBX", qbx);
 }
 
 std::string Source(int lines = kLines) {
@@ -105,21 +106,21 @@ constexpr int kTransfers = 300, kSaves = 100;
 std::vector<KillCase> Cases() {
     const std::vector<std::string> runT = {"--keys", "keys.txt", "T"};
     return {
-        {"import into the open datafile", [] { WriteT(); Write("IN.TXT", Source()); }, runT,
+        {"import into the open datafile", [] { WriteT(); WriteBytes("IN.TXT", Source()); }, runT,
          "{S-F5}IN.TXT{Enter}n{Enter}{Enter}",
          [](bool& done, std::string& what) {
              const Opened t = Open("T");
              what = "T: " + Describe(t);
              return OldThenImported(t, kLines, done);
          }},
-        {"vora --import into an existing datafile", [] { WriteT(); Write("IN.TXT", Source(kBatchLines)); },
+        {"vora --import into an existing datafile", [] { WriteT(); WriteBytes("IN.TXT", Source(kBatchLines)); },
          {"--import", "IN.TXT", "T"}, "",
          [](bool& done, std::string& what) {
              const Opened t = Open("T");
              what = "T: " + Describe(t);
              return OldThenImported(t, kBatchLines, done);
          }},
-        {"vora --import into a new datafile", [] { Write("IN.TXT", Source(kBatchLines)); },
+        {"vora --import into a new datafile", [] { WriteBytes("IN.TXT", Source(kBatchLines)); },
          {"--import", "IN.TXT", "NEW"}, "",
          [](bool& done, std::string& what) {
              const Opened n = Open("NEW");
@@ -131,7 +132,7 @@ std::vector<KillCase> Cases() {
              WriteT();
              fs::copy_file("T.SCR", "NONAME.SCR");
              fs::copy_file("T.QBX", "NONAME.QBX");
-             Write("IN.TXT", Source(kBatchLines));
+             WriteBytes("IN.TXT", Source(kBatchLines));
          },
          {"--keys", "keys.txt"}, "{Enter}iIN.TXT{Enter}{Enter}",
          [](bool& done, std::string& what) {
@@ -141,7 +142,7 @@ std::vector<KillCase> Cases() {
                  return n.records == OldRecords();
              return n.opens && NewOrNone("NONAME", n, kBatchLines, done);
          }},
-        {"export all matching records", [] { WriteT(kExported); Write("X.TXT", kOldExport); }, runT,
+        {"export all matching records", [] { WriteT(kExported); WriteBytes("X.TXT", kOldExport); }, runT,
          "{A-F7}A{Enter}X.TXT{Enter}",
          [](bool& done, std::string& what) {
              // Appended: the old lines stay, and the new ones come in order
@@ -155,9 +156,9 @@ std::vector<KillCase> Cases() {
         {"transfer again and again",
          [] {
              WriteT(5);
-             Write("T.XFR", "\"CUST\"\r\n\"NAME:\",\"NAME:\"\r\n");
-             Write("CUST.SCR", "3500,\"C\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"ZIP:\",5,4,5,\"\"\r\n\x1A");
-             Write("CUST.QBX", "OLD1      11111OLD2      22222");
+             WriteBytes("T.XFR", "\"CUST\"\r\n\"NAME:\",\"NAME:\"\r\n");
+             WriteBytes("CUST.SCR", "3500,\"C\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"ZIP:\",5,4,5,\"\"\r\n\x1A");
+             WriteBytes("CUST.QBX", "OLD1      11111OLD2      22222");
          },
          runT, "{PgDn}" + Repeat("{F7}", kTransfers),
          [](bool& done, std::string& what) {
@@ -170,7 +171,7 @@ std::vector<KillCase> Cases() {
              done = c.records.size() == 2 + kTransfers;
              return c.records.size() <= 2 + kTransfers;
          }},
-        {"save the report setup again and again", [] { WriteT(5); Write("SETUP.RPT", "old setup\r\n"); }, runT,
+        {"save the report setup again and again", [] { WriteT(5); WriteBytes("SETUP.RPT", "old setup\r\n"); }, runT,
          // The Query/Report pull-down stays open after each save.
          "{F10}qs" + Repeat("SETUP{Enter}y{Enter}s", kSaves) + "DONE{Enter}",
          [](bool& done, std::string& what) {
@@ -187,7 +188,7 @@ std::vector<KillCase> Cases() {
 
 // Runs vora in the current directory, killed after `delay` unless it ends first (none: it runs to its end).
 void RunAndKill(const KillCase& c, std::optional<microseconds> delay) {
-    Write("keys.txt", c.keys);
+    WriteBytes("keys.txt", c.keys);
     std::vector<std::string> args = {"vora"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     testing::RunKilledProgram(VORA_BINARY, args, delay);

@@ -2,7 +2,6 @@
 // SIGKILL at random moments: afterwards every record must be as it was or
 // as the change made it, and the undo run to its end gives the file back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,16 +19,7 @@ constexpr int kRecords = 20000;
 
 void RunAndKill(const Datafile& df, const std::string& keys, std::optional<std::chrono::microseconds> delay) {
     std::ofstream(df.dir / "keys.txt", std::ios::binary) << keys;
-    const std::string dir = df.dir.string();
-    std::fflush(stdout);
-    testing::RunKilledChild(
-        [&] {
-            if (chdir(dir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout)) _exit(127);
-            setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
-            execl(VORA_BINARY, "vora", "--keys", "keys.txt", "T", static_cast<char*>(nullptr));
-            _exit(127);
-        },
-        delay);
+    testing::RunKilledProgram(VORA_BINARY, {"vora", "--keys", "keys.txt", "T"}, delay, df.dir.string());
 }
 
 struct UndoKillCase {

@@ -15,6 +15,7 @@
 
 #include "macro_fixture.h"
 #include "support/killed_child.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
@@ -23,7 +24,7 @@ using testing::FieldSpec;
 using testing::MacroLine;
 
 constexpr int kKept = 20;        // macros on Alt-Q ... Alt-P and Alt-A ... that stay
-constexpr uint8_t kRedone = 50;  // Alt-M, recorded again and again
+constexpr uint8_t kRedone = key::AltM;  // recorded again and again
 
 struct MacroKillTest : testing::MacroTest {
     std::vector<FieldSpec> fields;
@@ -35,7 +36,7 @@ struct MacroKillTest : testing::MacroTest {
         for (int i = 1; i <= 200; ++i)
             fields.push_back({"F" + std::to_string(i) + ":", 10, 2 + i % 20, 1 + (i / 20) * 8, "prompt"});
         for (int k = 0; k < kKept; ++k) {
-            const int code = k < 10 ? 16 + k : 20 + k;  // not 26, the end mark
+            const int code = k < 10 ? key::AltQ + k : key::AltA + (k - 10);  // not 26, the end mark
             kept.push_back(MacroLine(static_cast<uint8_t>(code), "keep " + std::to_string(k) + "\xFF\xFA"));
             catalogue += CatalogueRecord("T", code, "kept");
         }

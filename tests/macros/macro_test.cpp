@@ -2,18 +2,16 @@
 
 #include "macro_fixture.h"
 #include "macros/macro_hooks.h"
+#include "support/pad.h"
+#include "ui/keys.h"
 
 namespace vora {
 namespace {
 
 using testing::MacroLine;
+using testing::Pad;
 using testing::ReadBytes;
 using testing::WriteBytes;
-
-std::string Pad(std::string s, size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
 
 // T.SCR as the fixture writes it, without macros and its end mark.
 std::string FieldPart() {
@@ -40,7 +38,7 @@ TEST_F(MacroRecording, AltAWithXAndEnterIsStoredAndCatalogued) {
     // The table has it at once, and so has the file when it is opened again.
     ASSERT_EQ(p->fields.MacroCount, 1);
     EXPECT_EQ(p->fields.macroText[1], "x\xFA");
-    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{30, "x\xFA"}}));
+    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{key::AltA, "x\xFA"}}));
     EXPECT_EQ(Value(1), Pad("x", 6));  // the keys recorded also did their work
 }
 
@@ -50,13 +48,13 @@ TEST_F(MacroRecording, HotKeyPlaysBackThroughGetKey) {
         uint8_t code;
         std::string keys, script, name, city;
     } cases[] = {
-        {"Alt-A plays x and Enter", 30, "x\xFA", "{A-A}{A-A}", "x", "x"},
+        {"Alt-A plays x and Enter", key::AltA, "x\xFA", "{A-A}{A-A}", "x", "x"},
         // The hot key is taken by the macro: F1 saves nothing.
         {"a command key as hot key", key::F1, "y", "{F1}", "y", ""},
         // Typed keys are dropped while it plays; Esc stops it.
-        {"typed keys dropped, Esc stops", 30, "abcdef", "{A-A}{Ahead}q{Ahead}{Esc}", "ab", ""},
+        {"typed keys dropped, Esc stops", key::AltA, "abcdef", "{A-A}{Ahead}q{Ahead}{Esc}", "ab", ""},
         // Played keys are not looked up as hot keys unless extended.
-        {"Ctrl-F4's code as a letter", 97, "zz", "a", "a", ""},
+        {"Ctrl-F4's code as a letter", key::CtrlF4, "zz", "a", "a", ""},
     };
     for (const Case& c : cases) {
         OpenWith({MacroLine(c.code, c.keys)}, c.script);
@@ -70,18 +68,19 @@ TEST_F(MacroRecording, HotKeyPlaysBackThroughGetKey) {
 }
 
 TEST_F(MacroRecording, MacroCallingItsOwnHotKeyRestarts) {
-    OpenWith({MacroLine(30, std::string("x\0\x1E", 3)), MacroLine(48, std::string("\0\x30", 2))}, "{A-A}{A-B}");
+    OpenWith({MacroLine(key::AltA, std::string("x\0\x1E", 3)), MacroLine(key::AltB, std::string("\0\x30", 2))},
+             "{A-A}{A-B}");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(GetKey(*p), Char('x')) << i;
     EXPECT_TRUE(p->macros.Playing);
     // A macro that is nothing but its own hot key yields no key and ends:
     // the hot key itself comes back rather than the program hanging.
     p->macros.Playing = false;
-    EXPECT_EQ(GetKey(*p), Ext(48));
+    EXPECT_EQ(GetKey(*p), Ext(key::AltB));
     EXPECT_FALSE(p->macros.Playing);
 }
 
 TEST_F(MacroRecording, RecordingsThatStoreNothing) {
-    const std::string scr = testing::ScreenFileText(testing::kTwoFields, "TEST", {MacroLine(30, "old")});
+    const std::string scr = testing::ScreenFileText(testing::kTwoFields, "TEST", {MacroLine(key::AltA, "old")});
     struct Case {
         const char* what;
         std::string script;
@@ -97,7 +96,7 @@ TEST_F(MacroRecording, RecordingsThatStoreNothing) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove("MACROS.QBX");
-        OpenWith({MacroLine(30, "old")}, c.script + "q");
+        OpenWith({MacroLine(key::AltA, "old")}, c.script + "q");
         RunEntry();
         EXPECT_EQ(Scr(), scr) << c.what;
         EXPECT_EQ(std::filesystem::exists("MACROS.QBX"), c.catalogued) << c.what;
@@ -116,13 +115,13 @@ TEST_F(MacroRecording, NothingRecordedSaysSo) {
         std::string script, note;
         std::vector<std::pair<int, std::string>> loaded;
     } cases[] = {
-        {"a free key", "{C-F9}{A-B}desc{Enter}{C-F9}", "No macro stored: no keys were recorded", {{30, "old"}}},
+        {"a free key", "{C-F9}{A-B}desc{Enter}{C-F9}", "No macro stored: no keys were recorded", {{key::AltA, "old"}}},
         {"written over", "{C-F9}{A-A}y{Enter}desc{Enter}{C-F9}", "No keys recorded: the macro on ALT-A was removed",
          {}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("MACROS.QBX");
-        OpenWith({MacroLine(30, "old")}, c.script + "q");
+        OpenWith({MacroLine(key::AltA, "old")}, c.script + "q");
         std::vector<std::string> row24;
         console->OnWait([&](const platform::Frame& f) {
             std::string row;
@@ -143,7 +142,7 @@ TEST_F(MacroRecording, NothingRecordedSaysSo) {
 // leaves the ScreenFile and the catalogue as they were: no description of
 // a macro that is not there, and a macro written over still in its place.
 TEST_F(MacroRecording, ARecordingCutOffWritesNothing) {
-    const std::string catalogue = CatalogueRecord("T", 30, "the old one");
+    const std::string catalogue = CatalogueRecord("T", key::AltA, "the old one");
     struct Case {
         const char* what;
         std::string script;
@@ -154,7 +153,7 @@ TEST_F(MacroRecording, ARecordingCutOffWritesNothing) {
     };
     for (const Case& c : cases) {
         WriteBytes("MACROS.QBX", catalogue);
-        OpenWith({MacroLine(30, "old")}, c.script);
+        OpenWith({MacroLine(key::AltA, "old")}, c.script);
         const std::string scr = Scr();
         RunEntry();
         EXPECT_TRUE(p->macros.Recording) << c.what;
@@ -162,19 +161,20 @@ TEST_F(MacroRecording, ARecordingCutOffWritesNothing) {
         EXPECT_EQ(ReadBytes("MACROS.QBX"), catalogue) << c.what;
     }
     // Ended, the macro and its description are stored together.
-    OpenWith({MacroLine(30, "old")}, "{C-F9}{A-A}y{Enter}desc{Enter}xy{C-F9}");
+    OpenWith({MacroLine(key::AltA, "old")}, "{C-F9}{A-A}y{Enter}desc{Enter}xy{C-F9}");
     RunEntry();
-    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{30, "xy"}}));
-    EXPECT_EQ(ReadBytes("MACROS.QBX"), CatalogueRecord("T", 30, "desc"));
+    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{key::AltA, "xy"}}));
+    EXPECT_EQ(ReadBytes("MACROS.QBX"), CatalogueRecord("T", key::AltA, "desc"));
 }
 
 // Ctrl-J, Ctrl-Z (and a typed character 250, which would play as Enter) are
 // refused while recording: a beep, and the key neither recorded nor acted on.
 TEST_F(MacroRecording, KeysWithoutASafeLineAreRefused) {
-    OpenWith({MacroLine(30, "a"), MacroLine(32, "d")}, "{C-F9}{A-S}{Enter}a{C-J}b{C-Z}c\xC2\xB7{C-F9}");
+    OpenWith({MacroLine(key::AltA, "a"), MacroLine(key::AltD, "d")}, "{C-F9}{A-S}{Enter}a{C-J}b{C-Z}c\xC2\xB7{C-F9}");
     RunEntry();
     EXPECT_EQ(console->bells(), 3);
-    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{30, "a"}, {32, "d"}, {31, "abc"}}));
+    EXPECT_EQ(LoadedMacros(),
+              (std::vector<std::pair<int, std::string>>{{key::AltA, "a"}, {key::AltD, "d"}, {key::AltS, "abc"}}));
     EXPECT_EQ(Value(1), Pad("abc", 6));
     for (std::string form : {std::string("\r"), std::string("\n"), std::string("\x1A"), std::string("\0\x1A", 2),
                              std::string("\0\x0D", 2), std::string("\0\x0A", 2)})
@@ -190,10 +190,10 @@ TEST_F(MacroRecording, SymbolsAreRefusedAndStoredCodesPlayAsControlKeys) {
     OpenWith({}, "{C-F9}{A-S}{Enter}a\u00b6b{C-F9}");
     RunEntry();
     EXPECT_EQ(console->bells(), 1);
-    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{31, "ab"}}));
+    EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{key::AltS, "ab"}}));
     EXPECT_EQ(Value(1), Pad("ab", 6));
 
-    OpenWith({MacroLine(30, "x\x14")}, "{A-A}");
+    OpenWith({MacroLine(key::AltA, "x\x14")}, "{A-A}");
     RunEntry();
     EXPECT_EQ(Value(1), "12:00:");
 
@@ -210,15 +210,17 @@ TEST_F(MacroRecording, SymbolsAreRefusedAndStoredCodesPlayAsControlKeys) {
 // A macro holding byte 255 stands before the one re-recorded: the old line is
 // still found, so one line remains for the key, and the others are kept.
 TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {
-    const std::vector<std::string> macros = {MacroLine(30, "a"), MacroLine(48, "\xFF" "b"), MacroLine(46, "c")};
+    const std::vector<std::string> macros = {MacroLine(key::AltA, "a"), MacroLine(key::AltB, "\xFF" "b"),
+                                             MacroLine(key::AltC, "c")};
     struct Case {
         const char* what;
         std::string script;
         std::vector<std::pair<int, std::string>> loaded;
     } cases[] = {
-        {"recorded again", "{C-F9}{A-C}y{Enter}{Enter}z{C-F9}", {{30, "a"}, {48, "\xFF" "b"}, {46, "z"}}},
+        {"recorded again", "{C-F9}{A-C}y{Enter}{Enter}z{C-F9}",
+         {{key::AltA, "a"}, {key::AltB, "\xFF" "b"}, {key::AltC, "z"}}},
         // Deleted: the file keeps its length, its tail end marks, and loads without it.
-        {"deleted", "{C-F9}{A-C}y{Enter}{Enter}{C-F9}", {{30, "a"}, {48, "\xFF" "b"}}},
+        {"deleted", "{C-F9}{A-C}y{Enter}{Enter}{C-F9}", {{key::AltA, "a"}, {key::AltB, "\xFF" "b"}}},
     };
     for (const Case& c : cases) {
         OpenWith(macros, c.script);
@@ -236,24 +238,25 @@ TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {
             EXPECT_EQ(scr.substr(scr.size() - 5), std::string(5, '\x1A')) << c.what;
         }
         // The table in memory plays what the file holds.
-        EXPECT_EQ(FindMacro(p->fields, 46) != 0, c.loaded.size() == 3) << c.what;
+        EXPECT_EQ(FindMacro(p->fields, key::AltC) != 0, c.loaded.size() == 3) << c.what;
     }
 }
 
 TEST_F(MacroRecording, TwentySixthMacroReplacesTheTwentyFifth) {
     std::vector<std::string> macros;
     std::vector<std::pair<int, std::string>> loaded;
-    for (int code : {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48,
-                     49}) {
+    for (int code : {key::AltQ, key::AltW, key::AltE, key::AltR, key::AltT, key::AltY, key::AltU, key::AltI, key::AltO,
+                     key::AltP, key::AltA, key::AltS, key::AltD, key::AltF, key::AltG, key::AltH, key::AltJ, key::AltK,
+                     key::AltL, key::AltZ, key::AltX, key::AltC, key::AltV, key::AltB, key::AltN}) {
         macros.push_back(MacroLine(static_cast<uint8_t>(code), "k" + std::to_string(code)));
         loaded.emplace_back(code, "k" + std::to_string(code));
     }
     OpenWith(macros, "{C-F9}{A-M}{Enter}new{C-F9}");
     RunEntry();
-    loaded.back() = {50, "new"};
+    loaded.back() = {key::AltM, "new"};
     EXPECT_EQ(LoadedMacros(), loaded);
     EXPECT_EQ(p->fields.MacroCount, 25);
-    EXPECT_EQ(p->fields.macroKey[25], 50);
+    EXPECT_EQ(p->fields.macroKey[25], key::AltM);
     EXPECT_NE(Scr().find(std::string("\0\x31k49\r\n\0\x32new\r\n\x1A", 14)), std::string::npos);
 }
 
@@ -262,19 +265,22 @@ TEST(MacroKeyName, NamesByCode) {
         int code;
         const char* name;
     } cases[] = {
-        {16, "ALT-Q"},  {30, "ALT-A"},    {26, "ALT-/"},      {44, "ALT-Z"},     {50, "ALT-M"},
-        {59, "F1"},     {68, "F10"},      {84, "SHIFT-F1"},   {93, "SHIFT-F10"}, {94, "CTRL-F1"},
-        {103, "CTRL-F10"}, {104, "ALT-F1"}, {113, "ALT-F10"}, {120, "ALT-1"},    {128, "ALT-9"},
-        {129, "ALT-0"}, {131, "ALT-2"},   {15, ""},           {51, ""},          {119, ""},
+        {key::AltQ, "ALT-Q"},     {key::AltA, "ALT-A"},       {key::AltLeftBracket, "ALT-/"},
+        {key::AltZ, "ALT-Z"},     {key::AltM, "ALT-M"},       {key::F1, "F1"},
+        {key::F10, "F10"},        {key::ShiftF1, "SHIFT-F1"}, {key::ShiftF10, "SHIFT-F10"},
+        {key::CtrlF1, "CTRL-F1"}, {key::CtrlF10, "CTRL-F10"}, {key::AltF1, "ALT-F1"},
+        {key::AltF10, "ALT-F10"}, {key::Alt1, "ALT-1"},       {key::Alt9, "ALT-9"},
+        {key::Alt0, "ALT-0"},     {key::AltEquals, "ALT-2"},  {key::ShiftTab, ""},
+        {key::AltComma, ""},      {key::CtrlHome, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(MacroKeyName(c.code), c.name) << c.code;
 }
 
 TEST(MacroCatalogue, RecordsAreWrittenOverTheirOwnOrAfterTheLastInUse) {
-    const std::string a = CatalogueRecord("T", 30, "first");
-    const std::string b = CatalogueRecord("T", 48, "second");
-    const std::string a2 = CatalogueRecord("T", 30, "changed");
-    const std::string other = CatalogueRecord("TT", 30, "other");
+    const std::string a = CatalogueRecord("T", key::AltA, "first");
+    const std::string b = CatalogueRecord("T", key::AltB, "second");
+    const std::string a2 = CatalogueRecord("T", key::AltA, "changed");
+    const std::string other = CatalogueRecord("TT", key::AltA, "other");
     const std::string blank(79, ' '), nul(79, '\0');
     struct Case {
         const char* what;
@@ -289,15 +295,16 @@ TEST(MacroCatalogue, RecordsAreWrittenOverTheirOwnOrAfterTheLastInUse) {
     };
     for (const Case& c : cases) EXPECT_EQ(WithCatalogueRecord(c.before, c.record), c.after) << c.what;
     EXPECT_EQ(a.size(), 79u);
-    EXPECT_EQ(CatalogueRecord("T", 120, "").substr(8, 14), "ALT-1      120");
+    EXPECT_EQ(CatalogueRecord("T", key::Alt1, "").substr(8, 14), "ALT-1      120");
 }
 
 using ChooseMacroTest = testing::MacroTest;
 
 TEST_F(ChooseMacroTest, ListsTheOpenDatafilesMacrosAndPlaysTheChosenOne) {
-    WriteBytes("MACROS.QBX", CatalogueRecord("TT", 30, "of TT") + CatalogueRecord("T", 48, "not in the table") +
-                                 CatalogueRecord("T", 30, "mine") + std::string(79, ' '));
-    OpenWith({MacroLine(30, "m")}, "{A-F9}{Enter}");
+    WriteBytes("MACROS.QBX", CatalogueRecord("TT", key::AltA, "of TT") +
+                                 CatalogueRecord("T", key::AltB, "not in the table") +
+                                 CatalogueRecord("T", key::AltA, "mine") + std::string(79, ' '));
+    OpenWith({MacroLine(key::AltA, "m")}, "{A-F9}{Enter}");
     std::vector<std::string> screens;
     console->OnWait([&](const platform::Frame& f) { screens.push_back(platform::HeadlessConsole::ScreenText(f, false)); });
     RunEntry();
@@ -324,8 +331,8 @@ TEST_F(ChooseMacroTest, NothingChosen) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove("MACROS.QBX");
-        if (c.catalogue) WriteBytes("MACROS.QBX", CatalogueRecord("T", 30, "mine"));
-        OpenWith({MacroLine(30, "m")}, c.script);
+        if (c.catalogue) WriteBytes("MACROS.QBX", CatalogueRecord("T", key::AltA, "mine"));
+        OpenWith({MacroLine(key::AltA, "m")}, c.script);
         RunEntry();
         if (c.shown) {
             EXPECT_TRUE(Shows(c.shown)) << c.what;

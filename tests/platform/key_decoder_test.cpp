@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ui/keys.h"
+
 namespace vora::platform {
 namespace {
 
@@ -45,27 +47,27 @@ void ExpectEach(const std::vector<Case>& cases, TerminalKind kind) {
 TEST(KeyDecoder, XtermFamilySequences) {
     ExpectEach(
         {
-            {"\x1bOP", Ext(59)},         {"\x1bOQ", Ext(60)},        {"\x1bOR", Ext(61)},
-            {"\x1bOS", Ext(62)},         {"\x1b[15~", Ext(63)},      {"\x1b[17~", Ext(64)},
-            {"\x1b[18~", Ext(65)},       {"\x1b[19~", Ext(66)},      {"\x1b[20~", Ext(67)},
-            {"\x1b[21~", Ext(68)},       {"\x1b[23~", Ext(133)},     {"\x1b[24~", Ext(134)},
-            {"\x1b[1;2P", Ext(84)},      {"\x1b[1;5Q", Ext(95)},     {"\x1b[1;3R", Ext(106)},
-            {"\x1b[1;2S", Ext(87)},      {"\x1b[15;2~", Ext(88)},    {"\x1b[21;2~", Ext(93)},
-            {"\x1b[17;5~", Ext(99)},     {"\x1b[21;5~", Ext(103)},   {"\x1b[15;3~", Ext(108)},
-            {"\x1b[21;3~", Ext(113)},    {"\x1b[18;7~", Ext(110)},   {"\x1b[1;6P", Ext(94)},
-            {"\x1b[11~", Ext(59)},       {"\x1b[14~", Ext(62)},  // old xterm / rxvt F1-F4
-            {"\x1b[A", Ext(72)},         {"\x1b[B", Ext(80)},        {"\x1b[C", Ext(77)},
-            {"\x1b[D", Ext(75)},         {"\x1bOA", Ext(72)},        {"\x1bOD", Ext(75)},
-            {"\x1b[H", Ext(71)},         {"\x1b[F", Ext(79)},        {"\x1bOH", Ext(71)},
-            {"\x1bOF", Ext(79)},         {"\x1b[1~", Ext(71)},       {"\x1b[4~", Ext(79)},
-            {"\x1b[2~", Ext(82)},        {"\x1b[3~", Ext(83)},       {"\x1b[5~", Ext(73)},
-            {"\x1b[6~", Ext(81)},        {"\x1b[1;5D", Ext(115)},    {"\x1b[1;5C", Ext(116)},
-            {"\x1b[1;5H", Ext(119)},     {"\x1b[1;5F", Ext(117)},    {"\x1b[5;5~", Ext(132)},
-            {"\x1b[6;5~", Ext(118)},     {"\x1b[1;3A", Ext(152)},    {"\x1b[3;5~", Ext(147)},
-            {"\x1b[Z", Ext(15)},         {"\x1b[1;2D", Ext(75)},  // Shift adds nothing to arrows
-            {"\x1b[13;5u", Chr(10)},     {"\x1b[97;3u", Ext(30)},    {"\x1b[27;5;100~", Chr(4)},
-            {"\x1bO2P", Ext(84)},        {"\x1bOM", Chr(13)},        {"\x1bOk", Chr('+')},
-            {"\x1b\x1b[A", Ext(152)},  // Alt-Up as rxvt sends it
+            {"\x1bOP", Ext(key::F1)},          {"\x1bOQ", Ext(key::F2)},          {"\x1bOR", Ext(key::F3)},
+            {"\x1bOS", Ext(key::F4)},          {"\x1b[15~", Ext(key::F5)},        {"\x1b[17~", Ext(key::F6)},
+            {"\x1b[18~", Ext(key::F7)},        {"\x1b[19~", Ext(key::F8)},        {"\x1b[20~", Ext(key::F9)},
+            {"\x1b[21~", Ext(key::F10)},       {"\x1b[23~", Ext(key::F11)},       {"\x1b[24~", Ext(key::F12)},
+            {"\x1b[1;2P", Ext(key::ShiftF1)},  {"\x1b[1;5Q", Ext(key::CtrlF2)},   {"\x1b[1;3R", Ext(key::AltF3)},
+            {"\x1b[1;2S", Ext(key::ShiftF4)},  {"\x1b[15;2~", Ext(key::ShiftF5)}, {"\x1b[21;2~", Ext(key::ShiftF10)},
+            {"\x1b[17;5~", Ext(key::CtrlF6)},  {"\x1b[21;5~", Ext(key::CtrlF10)}, {"\x1b[15;3~", Ext(key::AltF5)},
+            {"\x1b[21;3~", Ext(key::AltF10)},  {"\x1b[18;7~", Ext(key::AltF7)},   {"\x1b[1;6P", Ext(key::CtrlF1)},
+            {"\x1b[11~", Ext(key::F1)},        {"\x1b[14~", Ext(key::F4)},  // old xterm / rxvt F1-F4
+            {"\x1b[A", Ext(key::Up)},          {"\x1b[B", Ext(key::Down)},        {"\x1b[C", Ext(key::Right)},
+            {"\x1b[D", Ext(key::Left)},        {"\x1bOA", Ext(key::Up)},          {"\x1bOD", Ext(key::Left)},
+            {"\x1b[H", Ext(key::Home)},        {"\x1b[F", Ext(key::End)},         {"\x1bOH", Ext(key::Home)},
+            {"\x1bOF", Ext(key::End)},         {"\x1b[1~", Ext(key::Home)},       {"\x1b[4~", Ext(key::End)},
+            {"\x1b[2~", Ext(key::Ins)},        {"\x1b[3~", Ext(key::Del)},        {"\x1b[5~", Ext(key::PgUp)},
+            {"\x1b[6~", Ext(key::PgDn)},       {"\x1b[1;5D", Ext(key::CtrlLeft)}, {"\x1b[1;5C", Ext(key::CtrlRight)},
+            {"\x1b[1;5H", Ext(key::CtrlHome)}, {"\x1b[1;5F", Ext(key::CtrlEnd)},  {"\x1b[5;5~", Ext(key::CtrlPgUp)},
+            {"\x1b[6;5~", Ext(key::CtrlPgDn)}, {"\x1b[1;3A", Ext(key::AltUp)},    {"\x1b[3;5~", Ext(key::CtrlDel)},
+            {"\x1b[Z", Ext(key::ShiftTab)},    {"\x1b[1;2D", Ext(key::Left)},  // Shift adds nothing to arrows
+            {"\x1b[13;5u", Chr(10)},           {"\x1b[97;3u", Ext(key::AltA)},    {"\x1b[27;5;100~", Chr(4)},
+            {"\x1bO2P", Ext(key::ShiftF1)},    {"\x1bOM", Chr(key::Enter)},       {"\x1bOk", Chr('+')},
+            {"\x1b\x1b[A", Ext(key::AltUp)},  // Alt-Up as rxvt sends it
         },
         TerminalKind::Xterm);
 }
@@ -80,95 +82,95 @@ TEST(KeyDecoder, EveryTerminalsKeys) {
         const char* bytes;
         KeyPair pair;  // {0, 0}: no key at all
     } cases[] = {
-        {"xterm", TerminalKind::Xterm, "F1", "\x1bOP", Ext(59)},
-        {"xterm", TerminalKind::Xterm, "F10", "\x1b[21~", Ext(68)},
-        {"xterm", TerminalKind::Xterm, "F11", "\x1b[23~", Ext(133)},
-        {"xterm", TerminalKind::Xterm, "Shift-F1", "\x1b[1;2P", Ext(84)},
-        {"xterm", TerminalKind::Xterm, "Shift-F10", "\x1b[21;2~", Ext(93)},
-        {"xterm", TerminalKind::Xterm, "Ctrl-F1", "\x1b[1;5P", Ext(94)},
-        {"xterm", TerminalKind::Xterm, "Alt-F4", "\x1b[1;3S", Ext(107)},
-        {"xterm", TerminalKind::Xterm, "Home", "\x1b[H", Ext(71)},
-        {"xterm", TerminalKind::Xterm, "Home, cursor keys mode", "\x1bOH", Ext(71)},
-        {"xterm", TerminalKind::Xterm, "Ctrl-Left", "\x1b[1;5D", Ext(115)},
-        {"xterm", TerminalKind::Xterm, "Ctrl-PgUp", "\x1b[5;5~", Ext(132)},
-        {"xterm", TerminalKind::Xterm, "Alt-Y, metaSendsEscape", "\x1by", Ext(21)},
-        {"xterm", TerminalKind::Xterm, "Backspace", "\x7f", Chr(8)},
+        {"xterm", TerminalKind::Xterm, "F1", "\x1bOP", Ext(key::F1)},
+        {"xterm", TerminalKind::Xterm, "F10", "\x1b[21~", Ext(key::F10)},
+        {"xterm", TerminalKind::Xterm, "F11", "\x1b[23~", Ext(key::F11)},
+        {"xterm", TerminalKind::Xterm, "Shift-F1", "\x1b[1;2P", Ext(key::ShiftF1)},
+        {"xterm", TerminalKind::Xterm, "Shift-F10", "\x1b[21;2~", Ext(key::ShiftF10)},
+        {"xterm", TerminalKind::Xterm, "Ctrl-F1", "\x1b[1;5P", Ext(key::CtrlF1)},
+        {"xterm", TerminalKind::Xterm, "Alt-F4", "\x1b[1;3S", Ext(key::AltF4)},
+        {"xterm", TerminalKind::Xterm, "Home", "\x1b[H", Ext(key::Home)},
+        {"xterm", TerminalKind::Xterm, "Home, cursor keys mode", "\x1bOH", Ext(key::Home)},
+        {"xterm", TerminalKind::Xterm, "Ctrl-Left", "\x1b[1;5D", Ext(key::CtrlLeft)},
+        {"xterm", TerminalKind::Xterm, "Ctrl-PgUp", "\x1b[5;5~", Ext(key::CtrlPgUp)},
+        {"xterm", TerminalKind::Xterm, "Alt-Y, metaSendsEscape", "\x1by", Ext(key::AltY)},
+        {"xterm", TerminalKind::Xterm, "Backspace", "\x7f", Chr(key::Backspace)},
         {"xterm", TerminalKind::Xterm, "Menu", "\x1b[29~", {}},
-        {"xterm", TerminalKind::Xterm, "keypad Enter, application keypad", "\x1bOM", Chr(13)},
-        {"VTE", TerminalKind::Xterm, "F1", "\x1bOP", Ext(59)},
-        {"VTE", TerminalKind::Xterm, "Shift-F2", "\x1b[1;2Q", Ext(85)},
-        {"VTE", TerminalKind::Xterm, "Ctrl-F10", "\x1b[21;5~", Ext(103)},
-        {"VTE", TerminalKind::Xterm, "End", "\x1b[F", Ext(79)},
-        {"VTE", TerminalKind::Xterm, "Ctrl-End", "\x1b[1;5F", Ext(117)},
+        {"xterm", TerminalKind::Xterm, "keypad Enter, application keypad", "\x1bOM", Chr(key::Enter)},
+        {"VTE", TerminalKind::Xterm, "F1", "\x1bOP", Ext(key::F1)},
+        {"VTE", TerminalKind::Xterm, "Shift-F2", "\x1b[1;2Q", Ext(key::ShiftF2)},
+        {"VTE", TerminalKind::Xterm, "Ctrl-F10", "\x1b[21;5~", Ext(key::CtrlF10)},
+        {"VTE", TerminalKind::Xterm, "End", "\x1b[F", Ext(key::End)},
+        {"VTE", TerminalKind::Xterm, "Ctrl-End", "\x1b[1;5F", Ext(key::CtrlEnd)},
         {"VTE", TerminalKind::Xterm, "Menu", "\x1b[29~", {}},
-        {"kitty", TerminalKind::Xterm, "F5", "\x1b[15~", Ext(63)},
-        {"kitty", TerminalKind::Xterm, "Shift-F5", "\x1b[15;2~", Ext(88)},
-        {"kitty", TerminalKind::Xterm, "Ctrl-Right", "\x1b[1;5C", Ext(116)},
-        {"kitty", TerminalKind::Xterm, "Alt-A", "\x1b" "a", Ext(30)},
-        {"alacritty", TerminalKind::Xterm, "keypad Enter", "\n", Chr(13)},
-        {"alacritty", TerminalKind::Xterm, "Ctrl-Home", "\x1b[1;5H", Ext(119)},
-        {"tmux", TerminalKind::Xterm, "Home", "\x1b[1~", Ext(71)},
-        {"tmux", TerminalKind::Xterm, "End", "\x1b[4~", Ext(79)},
-        {"tmux", TerminalKind::Xterm, "keypad Enter", "\n", Chr(13)},
-        {"tmux", TerminalKind::Xterm, "Shift-F3", "\x1b[1;2R", Ext(86)},
-        {"GNU screen", TerminalKind::Xterm, "F1", "\x1bOP", Ext(59)},
-        {"GNU screen", TerminalKind::Xterm, "Home", "\x1b[1~", Ext(71)},
-        {"GNU screen", TerminalKind::Xterm, "Left, cursor keys mode", "\x1bOD", Ext(75)},
-        {"urxvt", TerminalKind::Rxvt, "F1", "\x1b[11~", Ext(59)},
-        {"urxvt", TerminalKind::Rxvt, "F10", "\x1b[21~", Ext(68)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-F1", "\x1b[23~", Ext(84)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-F2", "\x1b[24~", Ext(85)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-F3", "\x1b[25~", Ext(86)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-F6", "\x1b[29~", Ext(89)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-F10", "\x1b[34~", Ext(93)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-F1", "\x1b[11^", Ext(94)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-F5", "\x1b[15^", Ext(98)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-F10", "\x1b[21^", Ext(103)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-Shift-F1", "\x1b[23^", Ext(94)},
-        {"urxvt", TerminalKind::Rxvt, "Alt-F1", "\x1b\x1b[11~", Ext(104)},
-        {"urxvt", TerminalKind::Rxvt, "Alt-F10", "\x1b\x1b[21~", Ext(113)},
-        {"urxvt", TerminalKind::Rxvt, "Home", "\x1b[7~", Ext(71)},
-        {"urxvt", TerminalKind::Rxvt, "End", "\x1b[8~", Ext(79)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-Home", "\x1b[7^", Ext(119)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-End", "\x1b[8^", Ext(117)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-PgUp", "\x1b[5^", Ext(132)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-PgDn", "\x1b[6^", Ext(118)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-Ins", "\x1b[2^", Ext(146)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-Del", "\x1b[3^", Ext(147)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-Home", "\x1b[7$", Ext(71)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-Del", "\x1b[3$", Ext(83)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-Up", "\x1bOa", Ext(141)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-Down", "\x1bOb", Ext(145)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-Right", "\x1bOc", Ext(116)},
-        {"urxvt", TerminalKind::Rxvt, "Ctrl-Left", "\x1bOd", Ext(115)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-Up", "\x1b[a", Ext(72)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-Left", "\x1b[d", Ext(75)},
-        {"urxvt", TerminalKind::Rxvt, "Alt-Left", "\x1b\x1b[D", Ext(155)},
-        {"urxvt", TerminalKind::Rxvt, "Shift-Tab", "\x1b[Z", Ext(15)},
-        {"urxvt", TerminalKind::Rxvt, "keypad Enter", "\x1bOM", Chr(13)},
-        {"Linux console", TerminalKind::LinuxConsole, "F1", "\x1b[[A", Ext(59)},
-        {"Linux console", TerminalKind::LinuxConsole, "F5", "\x1b[[E", Ext(63)},
-        {"Linux console", TerminalKind::LinuxConsole, "F6", "\x1b[17~", Ext(64)},
-        {"Linux console", TerminalKind::LinuxConsole, "F10", "\x1b[21~", Ext(68)},
-        {"Linux console", TerminalKind::LinuxConsole, "F11", "\x1b[23~", Ext(133)},
-        {"Linux console", TerminalKind::LinuxConsole, "F12", "\x1b[24~", Ext(134)},
-        {"Linux console", TerminalKind::LinuxConsole, "Shift-F1 (F13)", "\x1b[25~", Ext(84)},
-        {"Linux console", TerminalKind::LinuxConsole, "Shift-F2 (F14)", "\x1b[26~", Ext(85)},
-        {"Linux console", TerminalKind::LinuxConsole, "Shift-F3 (F15)", "\x1b[28~", Ext(86)},
-        {"Linux console", TerminalKind::LinuxConsole, "Shift-F4 (F16)", "\x1b[29~", Ext(87)},
-        {"Linux console", TerminalKind::LinuxConsole, "Shift-F5 (F17)", "\x1b[31~", Ext(88)},
-        {"Linux console", TerminalKind::LinuxConsole, "Shift-F6 (F18)", "\x1b[32~", Ext(89)},
-        {"Linux console", TerminalKind::LinuxConsole, "Shift-F7 (F19)", "\x1b[33~", Ext(90)},
-        {"Linux console", TerminalKind::LinuxConsole, "Shift-F8 (F20)", "\x1b[34~", Ext(91)},
+        {"kitty", TerminalKind::Xterm, "F5", "\x1b[15~", Ext(key::F5)},
+        {"kitty", TerminalKind::Xterm, "Shift-F5", "\x1b[15;2~", Ext(key::ShiftF5)},
+        {"kitty", TerminalKind::Xterm, "Ctrl-Right", "\x1b[1;5C", Ext(key::CtrlRight)},
+        {"kitty", TerminalKind::Xterm, "Alt-A", "\x1b" "a", Ext(key::AltA)},
+        {"alacritty", TerminalKind::Xterm, "keypad Enter", "\n", Chr(key::Enter)},
+        {"alacritty", TerminalKind::Xterm, "Ctrl-Home", "\x1b[1;5H", Ext(key::CtrlHome)},
+        {"tmux", TerminalKind::Xterm, "Home", "\x1b[1~", Ext(key::Home)},
+        {"tmux", TerminalKind::Xterm, "End", "\x1b[4~", Ext(key::End)},
+        {"tmux", TerminalKind::Xterm, "keypad Enter", "\n", Chr(key::Enter)},
+        {"tmux", TerminalKind::Xterm, "Shift-F3", "\x1b[1;2R", Ext(key::ShiftF3)},
+        {"GNU screen", TerminalKind::Xterm, "F1", "\x1bOP", Ext(key::F1)},
+        {"GNU screen", TerminalKind::Xterm, "Home", "\x1b[1~", Ext(key::Home)},
+        {"GNU screen", TerminalKind::Xterm, "Left, cursor keys mode", "\x1bOD", Ext(key::Left)},
+        {"urxvt", TerminalKind::Rxvt, "F1", "\x1b[11~", Ext(key::F1)},
+        {"urxvt", TerminalKind::Rxvt, "F10", "\x1b[21~", Ext(key::F10)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F1", "\x1b[23~", Ext(key::ShiftF1)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F2", "\x1b[24~", Ext(key::ShiftF2)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F3", "\x1b[25~", Ext(key::ShiftF3)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F6", "\x1b[29~", Ext(key::ShiftF6)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-F10", "\x1b[34~", Ext(key::ShiftF10)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-F1", "\x1b[11^", Ext(key::CtrlF1)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-F5", "\x1b[15^", Ext(key::CtrlF5)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-F10", "\x1b[21^", Ext(key::CtrlF10)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Shift-F1", "\x1b[23^", Ext(key::CtrlF1)},
+        {"urxvt", TerminalKind::Rxvt, "Alt-F1", "\x1b\x1b[11~", Ext(key::AltF1)},
+        {"urxvt", TerminalKind::Rxvt, "Alt-F10", "\x1b\x1b[21~", Ext(key::AltF10)},
+        {"urxvt", TerminalKind::Rxvt, "Home", "\x1b[7~", Ext(key::Home)},
+        {"urxvt", TerminalKind::Rxvt, "End", "\x1b[8~", Ext(key::End)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Home", "\x1b[7^", Ext(key::CtrlHome)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-End", "\x1b[8^", Ext(key::CtrlEnd)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-PgUp", "\x1b[5^", Ext(key::CtrlPgUp)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-PgDn", "\x1b[6^", Ext(key::CtrlPgDn)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Ins", "\x1b[2^", Ext(key::CtrlIns)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Del", "\x1b[3^", Ext(key::CtrlDel)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Home", "\x1b[7$", Ext(key::Home)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Del", "\x1b[3$", Ext(key::Del)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Up", "\x1bOa", Ext(key::CtrlUp)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Down", "\x1bOb", Ext(key::CtrlDown)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Right", "\x1bOc", Ext(key::CtrlRight)},
+        {"urxvt", TerminalKind::Rxvt, "Ctrl-Left", "\x1bOd", Ext(key::CtrlLeft)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Up", "\x1b[a", Ext(key::Up)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Left", "\x1b[d", Ext(key::Left)},
+        {"urxvt", TerminalKind::Rxvt, "Alt-Left", "\x1b\x1b[D", Ext(key::AltLeft)},
+        {"urxvt", TerminalKind::Rxvt, "Shift-Tab", "\x1b[Z", Ext(key::ShiftTab)},
+        {"urxvt", TerminalKind::Rxvt, "keypad Enter", "\x1bOM", Chr(key::Enter)},
+        {"Linux console", TerminalKind::LinuxConsole, "F1", "\x1b[[A", Ext(key::F1)},
+        {"Linux console", TerminalKind::LinuxConsole, "F5", "\x1b[[E", Ext(key::F5)},
+        {"Linux console", TerminalKind::LinuxConsole, "F6", "\x1b[17~", Ext(key::F6)},
+        {"Linux console", TerminalKind::LinuxConsole, "F10", "\x1b[21~", Ext(key::F10)},
+        {"Linux console", TerminalKind::LinuxConsole, "F11", "\x1b[23~", Ext(key::F11)},
+        {"Linux console", TerminalKind::LinuxConsole, "F12", "\x1b[24~", Ext(key::F12)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F1 (F13)", "\x1b[25~", Ext(key::ShiftF1)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F2 (F14)", "\x1b[26~", Ext(key::ShiftF2)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F3 (F15)", "\x1b[28~", Ext(key::ShiftF3)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F4 (F16)", "\x1b[29~", Ext(key::ShiftF4)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F5 (F17)", "\x1b[31~", Ext(key::ShiftF5)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F6 (F18)", "\x1b[32~", Ext(key::ShiftF6)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F7 (F19)", "\x1b[33~", Ext(key::ShiftF7)},
+        {"Linux console", TerminalKind::LinuxConsole, "Shift-F8 (F20)", "\x1b[34~", Ext(key::ShiftF8)},
         {"Linux console", TerminalKind::LinuxConsole, "Pause", "\x1b[P", {}},
-        {"Linux console", TerminalKind::LinuxConsole, "Home", "\x1b[1~", Ext(71)},
-        {"Linux console", TerminalKind::LinuxConsole, "End", "\x1b[4~", Ext(79)},
-        {"Linux console", TerminalKind::LinuxConsole, "Ins", "\x1b[2~", Ext(82)},
-        {"Linux console", TerminalKind::LinuxConsole, "Del", "\x1b[3~", Ext(83)},
-        {"Linux console", TerminalKind::LinuxConsole, "PgUp", "\x1b[5~", Ext(73)},
-        {"Linux console", TerminalKind::LinuxConsole, "PgDn", "\x1b[6~", Ext(81)},
-        {"Linux console", TerminalKind::LinuxConsole, "Up", "\x1b[A", Ext(72)},
-        {"Linux console", TerminalKind::LinuxConsole, "Backspace", "\x7f", Chr(8)},
+        {"Linux console", TerminalKind::LinuxConsole, "Home", "\x1b[1~", Ext(key::Home)},
+        {"Linux console", TerminalKind::LinuxConsole, "End", "\x1b[4~", Ext(key::End)},
+        {"Linux console", TerminalKind::LinuxConsole, "Ins", "\x1b[2~", Ext(key::Ins)},
+        {"Linux console", TerminalKind::LinuxConsole, "Del", "\x1b[3~", Ext(key::Del)},
+        {"Linux console", TerminalKind::LinuxConsole, "PgUp", "\x1b[5~", Ext(key::PgUp)},
+        {"Linux console", TerminalKind::LinuxConsole, "PgDn", "\x1b[6~", Ext(key::PgDn)},
+        {"Linux console", TerminalKind::LinuxConsole, "Up", "\x1b[A", Ext(key::Up)},
+        {"Linux console", TerminalKind::LinuxConsole, "Backspace", "\x7f", Chr(key::Backspace)},
     };
     for (const TerminalCase& c : cases) {
         const std::vector<KeyPair> want = c.pair == KeyPair{} ? std::vector<KeyPair>{} : std::vector<KeyPair>{c.pair};
@@ -186,11 +188,11 @@ TEST(KeyDecoder, HeldModifiersOfTheLinuxConsole) {
         int held;
         KeyPair key;
     } cases[] = {
-        {"\x1b[[A", mods::Ctrl, Ext(94)},      {"\x1b[[A", mods::Alt, Ext(104)},
-        {"\x1b[21~", mods::Ctrl, Ext(103)},    {"\x1b[D", mods::Ctrl, Ext(115)},
-        {"\x1b[C", mods::Ctrl, Ext(116)},      {"\x1b[1~", mods::Ctrl, Ext(119)},
-        {"\x1b[4~", mods::Ctrl, Ext(117)},     {"\x1b[25~", mods::Ctrl, Ext(84)},  // already Shift-F1
-        {"\x1b[25~", mods::Shift, Ext(84)},    {"\x1b[[A", mods::Shift, Ext(84)},
+        {"\x1b[[A", mods::Ctrl, Ext(key::CtrlF1)},    {"\x1b[[A", mods::Alt, Ext(key::AltF1)},
+        {"\x1b[21~", mods::Ctrl, Ext(key::CtrlF10)},  {"\x1b[D", mods::Ctrl, Ext(key::CtrlLeft)},
+        {"\x1b[C", mods::Ctrl, Ext(key::CtrlRight)},  {"\x1b[1~", mods::Ctrl, Ext(key::CtrlHome)},
+        {"\x1b[4~", mods::Ctrl, Ext(key::CtrlEnd)},   {"\x1b[25~", mods::Ctrl, Ext(key::ShiftF1)},  // already Shift-F1
+        {"\x1b[25~", mods::Shift, Ext(key::ShiftF1)}, {"\x1b[[A", mods::Shift, Ext(key::ShiftF1)},
         {"a", mods::Ctrl, Chr('a')},  // characters carry their own control codes
     };
     for (const auto& c : cases)
@@ -201,16 +203,18 @@ TEST(KeyDecoder, HeldModifiersOfTheLinuxConsole) {
 TEST(KeyDecoder, CharactersControlCodesAndAlt) {
     ExpectEach(
         {
-            {"a", Chr('a')},    {"Z", Chr('Z')},     {"\r", Chr(13)},     {"\t", Chr(9)},
-            {"\x7f", Chr(8)},   {"\x08", Chr(8)},    {"\x01", Chr(1)},    {"\x04", Chr(4)},
-            {"\x1a", Chr(26)},  {"\x07", Chr(7)},    {"\x1c", Chr(28)},   {"\n", Chr(13)},
-            {"\x1b" "a", Ext(30)},  {"\x1b" "A", Ext(30)},  {"\x1bz", Ext(44)},  {"\x1bq", Ext(16)},
-            {"\x1b" "1", Ext(120)}, {"\x1b" "9", Ext(128)}, {"\x1b" "0", Ext(129)},
-            {"\x1b-", Ext(130)},    {"\x1b\r", Ext(28)},    {"\x1b\x7f", Ext(14)},
-            {"\x1b\x01", Ext(30)},  {"\x1b[", Ext(26)},     {"\x1bO", Ext(24)},
+            {"a", Chr('a')},                      {"Z", Chr('Z')},               {"\r", Chr(key::Enter)},
+            {"\t", Chr(key::Tab)},                {"\x7f", Chr(key::Backspace)}, {"\x08", Chr(key::Backspace)},
+            {"\x01", Chr(1)},                     {"\x04", Chr(4)},              {"\x1a", Chr(26)},
+            {"\x07", Chr(7)},                     {"\x1c", Chr(28)},             {"\n", Chr(key::Enter)},
+            {"\x1b" "a", Ext(key::AltA)},         {"\x1b" "A", Ext(key::AltA)},  {"\x1bz", Ext(key::AltZ)},
+            {"\x1bq", Ext(key::AltQ)},            {"\x1b" "1", Ext(key::Alt1)},  {"\x1b" "9", Ext(key::Alt9)},
+            {"\x1b" "0", Ext(key::Alt0)},         {"\x1b-", Ext(key::AltMinus)}, {"\x1b\r", Ext(key::AltEnter)},
+            {"\x1b\x7f", Ext(key::AltBackspace)}, {"\x1b\x01", Ext(key::AltA)},  {"\x1b[", Ext(key::AltLeftBracket)},
+            {"\x1bO", Ext(key::AltO)},
         },
         TerminalKind::Xterm);
-    EXPECT_EQ(Decode(std::string("\0", 1)), std::vector<KeyPair>{Ext(3)});
+    EXPECT_EQ(Decode(std::string("\0", 1)), std::vector<KeyPair>{Ext(key::CtrlAt)});
 }
 
 TEST(KeyDecoder, Utf8BecomesCodePage437) {
@@ -271,24 +275,24 @@ TEST(KeyDecoder, ControlSequencesNeverBecomeTypedKeys) {
         std::string bytes;
         std::vector<KeyPair> keys;
     } cases[] = {
-        {"\x1b[<35;-5;-5Mz", {Chr('z')}},                       // mouse report with negative cells
-        {"\x1b]11;rgb:0000/0000/0000\x1b\\z", {Chr('z')}},       // colour reply ended by ST
-        {"\x1b]11;rgb:0000/0000/0000\az", {Chr('z')}},           // ... and by BEL
-        {"\x1bP1$r0m\x1b\\z", {Chr('z')}},                       // DCS
-        {"\x1b_Gi=1;OK\x1b\\z", {Chr('z')}},                     // APC
-        {"\x1b]\az", {Chr('z')}},                                // empty OSC
-        {"\x1b]2;a\r\x01" "b\az", {Chr('z')}},                    // control codes inside a string
+        {"\x1b[<35;-5;-5Mz", {Chr('z')}},                   // mouse report with negative cells
+        {"\x1b]11;rgb:0000/0000/0000\x1b\\z", {Chr('z')}},  // colour reply ended by ST
+        {"\x1b]11;rgb:0000/0000/0000\az", {Chr('z')}},      // ... and by BEL
+        {"\x1bP1$r0m\x1b\\z", {Chr('z')}},                  // DCS
+        {"\x1b_Gi=1;OK\x1b\\z", {Chr('z')}},                // APC
+        {"\x1b]\az", {Chr('z')}},                           // empty OSC
+        {"\x1b]2;a\r\x01" "b\az", {Chr('z')}},              // control codes inside a string
         {"\x1b[<0;" + std::string(10000, '7') + ";5Mz", {Chr('z')}},
         {params34 + "1Mz", {Chr('z')}},
-        {"\x1b[12\xc3\xa9~z", {Chr('z')}},                       // non-ASCII inside
-        {"\x1bO1;5Pz", {Chr('z')}},                              // SS3 with CSI parameters
-        {"\x1b[12\x1b[Az", {Ext(72), Chr('z')}},                 // Esc breaks a sequence off
-        {"\x1b]11;rgb\x1bOPz", {Ext(59), Chr('z')}},             // ... and a string
-        {"\x1b[<35;\x01-5Mz", {Chr(1), Chr('z')}},               // a control code inside still counts
-        {"\x1bP", {Ext(25)}},                                    // alone: Alt with the letter
-        {"\x1b]", {Ext(27)}},
-        {"\x1bP\r", {Ext(25), Chr(13)}},                         // before a control code too
-        {"\x1b[\r", {Ext(26), Chr(13)}},
+        {"\x1b[12\xc3\xa9~z", {Chr('z')}},                 // non-ASCII inside
+        {"\x1bO1;5Pz", {Chr('z')}},                        // SS3 with CSI parameters
+        {"\x1b[12\x1b[Az", {Ext(key::Up), Chr('z')}},      // Esc breaks a sequence off
+        {"\x1b]11;rgb\x1bOPz", {Ext(key::F1), Chr('z')}},  // ... and a string
+        {"\x1b[<35;\x01-5Mz", {Chr(1), Chr('z')}},         // a control code inside still counts
+        {"\x1bP", {Ext(key::AltP)}},                       // alone: Alt with the letter
+        {"\x1b]", {Ext(key::AltRightBracket)}},
+        {"\x1bP\r", {Ext(key::AltP), Chr(key::Enter)}},  // before a control code too
+        {"\x1b[\r", {Ext(key::AltLeftBracket), Chr(key::Enter)}},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes.substr(0, 40));
 }
@@ -340,7 +344,7 @@ TEST(KeyDecoder, LoneEscNeedsQuietTime) {
     EXPECT_EQ(d.WaitMs(110), 10);
     d.Tick(120);
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Chr(27));
+    EXPECT_EQ(d.Take().key, Chr(key::Esc));
     EXPECT_EQ(d.WaitMs(130), -1);
 
     // The sequence's bytes split over two reads within the wait: one key.
@@ -348,7 +352,7 @@ TEST(KeyDecoder, LoneEscNeedsQuietTime) {
     d.Tick(205);
     d.Feed("OP", 210);
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Ext(59));
+    EXPECT_EQ(d.Take().key, Ext(key::F1));
     EXPECT_FALSE(d.HasInput());
 
     // Esc, a pause, then a letter: Esc and the letter, not Alt.
@@ -356,16 +360,16 @@ TEST(KeyDecoder, LoneEscNeedsQuietTime) {
     d.Tick(330);
     d.Feed("x", 400);
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Chr(27));
+    EXPECT_EQ(d.Take().key, Chr(key::Esc));
     EXPECT_EQ(d.Take().key, Chr('x'));
 
     // Two Escs together are two Escs.
     d.Feed("\x1b\x1b", 500);
     d.Tick(520);
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Chr(27));
+    EXPECT_EQ(d.Take().key, Chr(key::Esc));
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Chr(27));
+    EXPECT_EQ(d.Take().key, Chr(key::Esc));
 }
 
 TEST(KeyDecoder, ChordsReachKeysTheDesktopKeeps) {
@@ -373,16 +377,16 @@ TEST(KeyDecoder, ChordsReachKeysTheDesktopKeeps) {
         const char* bytes;
         std::vector<KeyPair> keys;
     } cases[] = {
-        {"\x1e" "1", {Ext(59)}},             {"\x1e" "0", {Ext(68)}},
-        {"\x1e" "9", {Ext(67)}},             {"\x1f" "a\x1bOS", {Ext(107)}},     // Alt-F4
-        {"\x1f" "a\x1e" "4", {Ext(107)}},    {"\x1f" "s\x1e" "0", {Ext(93)}},    // Shift-F10
-        {"\x1f" "c\x1e" "2", {Ext(95)}},     {"\x1f" "C\x1b[21~", {Ext(103)}},  // Ctrl-F10
-        {"\x1f" "ax", {Ext(45)}},            {"\x1f" "a7", {Ext(126)}},          // Alt-X, Alt-7
-        {"\x1f" "cd", {Chr(4)}},             {"\x1f" "c\x1b[D", {Ext(115)}},
-        {"\x1f" "s\t", {Ext(15)}},           {"\x1f\x1f", {Chr(31)}},
-        {"\x1e\x1e", {Chr(30)}},             {"\x1e" "x", {kBeep}},
-        {"\x1f" "q", {kBeep}},               {"\x1f" "a\x1b\x1b", {Chr(27)}},   // Esc cancels, then Esc
-        {"\x1e\x1b" "b", {kBeep}},  // Alt-B is no digit
+        {"\x1e" "1", {Ext(key::F1)}},             {"\x1e" "0", {Ext(key::F10)}},
+        {"\x1e" "9", {Ext(key::F9)}},             {"\x1f" "a\x1bOS", {Ext(key::AltF4)}},       // Alt-F4
+        {"\x1f" "a\x1e" "4", {Ext(key::AltF4)}},  {"\x1f" "s\x1e" "0", {Ext(key::ShiftF10)}},  // Shift-F10
+        {"\x1f" "c\x1e" "2", {Ext(key::CtrlF2)}}, {"\x1f" "C\x1b[21~", {Ext(key::CtrlF10)}},   // Ctrl-F10
+        {"\x1f" "ax", {Ext(key::AltX)}},          {"\x1f" "a7", {Ext(key::Alt7)}},             // Alt-X, Alt-7
+        {"\x1f" "cd", {Chr(4)}},                  {"\x1f" "c\x1b[D", {Ext(key::CtrlLeft)}},
+        {"\x1f" "s\t", {Ext(key::ShiftTab)}},     {"\x1f\x1f", {Chr(31)}},
+        {"\x1e\x1e", {Chr(30)}},                  {"\x1e" "x", {kBeep}},
+        {"\x1f" "q", {kBeep}},                    {"\x1f" "a\x1b\x1b", {Chr(key::Esc)}},  // Esc cancels, then Esc
+        {"\x1e\x1b" "b", {kBeep}},                                                        // Alt-B is no digit
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
 }
@@ -419,7 +423,7 @@ TEST(KeyDecoder, LongPastesDecodeEveryKey) {
     ASSERT_EQ(keys.size(), 1200u);
     for (size_t i = 0; i < keys.size(); i += 4) {
         EXPECT_EQ(keys[i], Chr('a'));
-        EXPECT_EQ(keys[i + 2], Ext(63));
+        EXPECT_EQ(keys[i + 2], Ext(key::F5));
         EXPECT_EQ(keys[i + 3], Chr(130));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
+#include "ui/keys.h"
 
 namespace vora::platform {
 namespace {
@@ -21,15 +22,18 @@ TEST(KeyScript, NamesBecomeTheirPairs) {
         const char* script;
         KeyPair key;
     } cases[] = {
-        {"a", {'a', 0}},         {"{Enter}", {13, 0}},     {"{Esc}", {27, 0}},      {"{Tab}", {9, 0}},
-        {"{BS}", {8, 0}},        {"{Up}", {0, 72}},        {"{Down}", {0, 80}},     {"{Left}", {0, 75}},
-        {"{Right}", {0, 77}},    {"{Home}", {0, 71}},      {"{End}", {0, 79}},      {"{PgUp}", {0, 73}},
-        {"{PgDn}", {0, 81}},     {"{Ins}", {0, 82}},       {"{Del}", {0, 83}},      {"{F1}", {0, 59}},
-        {"{F10}", {0, 68}},      {"{S-F1}", {0, 84}},      {"{S-F10}", {0, 93}},    {"{C-F1}", {0, 94}},
-        {"{C-F10}", {0, 103}},   {"{A-F1}", {0, 104}},     {"{A-F10}", {0, 113}},   {"{A-A}", {0, 30}},
-        {"{A-Z}", {0, 44}},      {"{A-Q}", {0, 16}},       {"{A-M}", {0, 50}},      {"{A-1}", {0, 120}},
-        {"{A-9}", {0, 128}},     {"{A-0}", {0, 129}},      {"{C-A}", {1, 0}},       {"{C-Z}", {26, 0}},
-        {"{C-Left}", {0, 115}},  {"{C-Right}", {0, 116}},  {"{C-Home}", {0, 119}},  {"{C-End}", {0, 117}},
+        {"a", {'a', 0}},                    {"{Enter}", Char(key::Enter)},    {"{Esc}", Char(key::Esc)},
+        {"{Tab}", Char(key::Tab)},          {"{BS}", Char(key::Backspace)},   {"{Up}", Ext(key::Up)},
+        {"{Down}", Ext(key::Down)},         {"{Left}", Ext(key::Left)},       {"{Right}", Ext(key::Right)},
+        {"{Home}", Ext(key::Home)},         {"{End}", Ext(key::End)},         {"{PgUp}", Ext(key::PgUp)},
+        {"{PgDn}", Ext(key::PgDn)},         {"{Ins}", Ext(key::Ins)},         {"{Del}", Ext(key::Del)},
+        {"{F1}", Ext(key::F1)},             {"{F10}", Ext(key::F10)},         {"{S-F1}", Ext(key::ShiftF1)},
+        {"{S-F10}", Ext(key::ShiftF10)},    {"{C-F1}", Ext(key::CtrlF1)},     {"{C-F10}", Ext(key::CtrlF10)},
+        {"{A-F1}", Ext(key::AltF1)},        {"{A-F10}", Ext(key::AltF10)},    {"{A-A}", Ext(key::AltA)},
+        {"{A-Z}", Ext(key::AltZ)},          {"{A-Q}", Ext(key::AltQ)},        {"{A-M}", Ext(key::AltM)},
+        {"{A-1}", Ext(key::Alt1)},          {"{A-9}", Ext(key::Alt9)},        {"{A-0}", Ext(key::Alt0)},
+        {"{C-A}", {1, 0}},                  {"{C-Z}", {26, 0}},               {"{C-Left}", Ext(key::CtrlLeft)},
+        {"{C-Right}", Ext(key::CtrlRight)}, {"{C-Home}", Ext(key::CtrlHome)}, {"{C-End}", Ext(key::CtrlEnd)},
         {"{{", {'{', 0}},        {"\xC3\xA9", {130, 0}},   {"\xE2\x94\x80", {196, 0}},
         {"\xC2\xB6", {0, 0, 20}},  {"\x14", {20, 0}},  // ¶ is typed text; its code's byte is Ctrl-T
     };
@@ -82,7 +86,7 @@ TEST(KeyScript, AheadKeysStandWaitingBeforeTheyAreAskedFor) {
     struct Expect {
         bool waitingBefore;
         KeyPair key;
-    } expected[] = {{false, {'a', 0}}, {true, {27, 0}}, {false, {'b', 0}}, {true, {'c', 0}}};
+    } expected[] = {{false, {'a', 0}}, {true, Char(key::Esc)}, {false, {'b', 0}}, {true, {'c', 0}}};
     for (const Expect& e : expected) {
         EXPECT_EQ(console.KeyWaiting(), e.waitingBefore) << int(e.key.first);
         EXPECT_EQ(console.ReadKey(0), std::optional<KeyPair>(e.key));

@@ -5,6 +5,8 @@
 #include <deque>
 #include <vector>
 
+#include "ui/keys.h"
+
 namespace vora::platform {
 namespace {
 
@@ -78,16 +80,18 @@ TEST(TerminalInput, LoneEscIsSettledAfterItsOwnWaitWhateverTheTimeout) {
         int timeoutMs;
         std::vector<Read> reads;
     } cases[] = {
-        {"Esc alone", {{0, "\x1b"}}, 250, {{Chr(27), esc}}},
-        {"Esc, 40 ms, y", {{0, "\x1b"}, {40, "y"}}, 250, {{Chr(27), esc}, {Chr('y'), 40}}},
-        {"Esc, 60 ms, y, mouse on", {{0, "\x1b"}, {60, "y"}}, 50, {{Chr(27), esc}, {Chr('y'), 60}}},
-        {"Esc, 60 ms, y, no wait", {{0, "\x1b"}, {60, "y"}}, 0, {{Chr(27), esc}}},
-        {"Esc and y within the wait: Alt-Y", {{0, "\x1b"}, {10, "y"}}, 250, {{Ext(21), 10}}},
-        {"Esc and y in one read", {{0, "\x1by"}}, 250, {{Ext(21), 0}}},
-        {"a sequence split between reads", {{0, "\x1b"}, {5, "OP"}}, 250, {{Ext(59), 5}}},
-        {"a sequence split after Esc [", {{0, "\x1b["}, {15, "15~"}}, 50, {{Ext(63), 15}}},
-        {"a sequence a byte a millisecond", {{0, "\x1b"}, {1, "["}, {2, "2"}, {3, "1"}, {4, "~"}}, 50, {{Ext(68), 4}}},
-        {"Esc Esc, 100 ms, x", {{0, "\x1b\x1b"}, {100, "x"}}, 250, {{Chr(27), esc}, {Chr(27), esc}, {Chr('x'), 100}}},
+        {"Esc alone", {{0, "\x1b"}}, 250, {{Chr(key::Esc), esc}}},
+        {"Esc, 40 ms, y", {{0, "\x1b"}, {40, "y"}}, 250, {{Chr(key::Esc), esc}, {Chr('y'), 40}}},
+        {"Esc, 60 ms, y, mouse on", {{0, "\x1b"}, {60, "y"}}, 50, {{Chr(key::Esc), esc}, {Chr('y'), 60}}},
+        {"Esc, 60 ms, y, no wait", {{0, "\x1b"}, {60, "y"}}, 0, {{Chr(key::Esc), esc}}},
+        {"Esc and y within the wait: Alt-Y", {{0, "\x1b"}, {10, "y"}}, 250, {{Ext(key::AltY), 10}}},
+        {"Esc and y in one read", {{0, "\x1by"}}, 250, {{Ext(key::AltY), 0}}},
+        {"a sequence split between reads", {{0, "\x1b"}, {5, "OP"}}, 250, {{Ext(key::F1), 5}}},
+        {"a sequence split after Esc [", {{0, "\x1b["}, {15, "15~"}}, 50, {{Ext(key::F5), 15}}},
+        {"a sequence a byte a millisecond", {{0, "\x1b"}, {1, "["}, {2, "2"}, {3, "1"}, {4, "~"}}, 50,
+         {{Ext(key::F10), 4}}},
+        {"Esc Esc, 100 ms, x", {{0, "\x1b\x1b"}, {100, "x"}}, 250,
+         {{Chr(key::Esc), esc}, {Chr(key::Esc), esc}, {Chr('x'), 100}}},
     };
     for (TerminalKind kind : {TerminalKind::Xterm, TerminalKind::Rxvt, TerminalKind::LinuxConsole})
         for (const Case& c : cases)
@@ -112,7 +116,7 @@ TEST(TerminalInput, ACallerIsHeldNoLongerThanItsTimeout) {
     EXPECT_EQ(late.NowMs(), 250);
     auto esc = second.ReadInput(250);
     ASSERT_TRUE(esc);
-    EXPECT_EQ(esc->key, Chr(27));
+    EXPECT_EQ(esc->key, Chr(key::Esc));
     EXPECT_EQ(late.NowMs(), 249 + KeyDecoder::kEscWaitMs);
     auto y = second.ReadInput(250);
     ASSERT_TRUE(y);

@@ -46,7 +46,7 @@ struct KillDuringSort : ::testing::Test, testing::HeadlessProgram {
     }
     void TearDown() override { p.reset(); }
     void Reset() {
-        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+        tree.Clear();
         WriteBytes("T.SCR", testing::ScreenFileText(testing::kKeyedFields));
         WriteBytes("T.QBX", oldQbx);
     }

@@ -20,6 +20,8 @@
 #include "platform/key_script.h"
 #include "program/program.h"
 #include "support/file_faults.h"
+#include "support/pad.h"
+#include "ui/screen/screen.h"
 #include "support/temp_tree.h"
 #include "ui/screen/screen.h"
 
@@ -56,11 +58,6 @@ public:
 
 // KEY: (8) then NAME: (6): the key first, the record's number after it.
 inline const std::vector<FieldSpec> kKeyedFields = {{"KEY:", 8, 3, 5, ""}, {"NAME:", 6, 4, 5, ""}};
-
-inline std::string Pad(std::string s, size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
 
 inline std::string KeyedRecord(const std::string& key, int n) { return Pad(key, 8) + Pad("N" + std::to_string(n), 6); }
 

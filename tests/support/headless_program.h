@@ -11,6 +11,7 @@
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
 #include "program/program.h"
+#include "ui/screen/screen.h"
 
 namespace vora::testing {
 
@@ -30,6 +31,14 @@ struct HeadlessProgram {
         p = std::make_unique<Program>(*console, platform::Clock(true, now));
         console->SetClock(&p->clock);
         return parsed;
+    }
+    // The text of screen row `row` (1 to 25).
+    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
+    // Whether any row of the screen holds `text`.
+    bool Shows(const std::string& text) const {
+        for (int r = 1; r <= 25; ++r)
+            if (Row(r).find(text) != std::string::npos) return true;
+        return false;
     }
 };
 

@@ -39,13 +39,14 @@ bool RunKilledChild(Child child, std::optional<std::chrono::microseconds> delay)
 }
 
 // The program at `binary` run with `args` (its first is the program's name)
-// in the current directory, output thrown away and the clock fixed, killed
-// after `delay` as above.
+// in `dir` (empty: the current directory), output thrown away and the clock
+// fixed, killed after `delay` as above.
 inline bool RunKilledProgram(const char* binary, std::vector<std::string> args,
-                             std::optional<std::chrono::microseconds> delay) {
+                             std::optional<std::chrono::microseconds> delay, const std::string& dir = "") {
     std::fflush(stdout);  // or the child would write what is buffered again
     return RunKilledChild(
         [&] {
+            if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
             setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
             std::vector<char*> argv;

@@ -2,6 +2,8 @@
 // small datafile they drive it on.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -18,6 +20,24 @@ inline std::string RunCommand(const std::string& cmd) {
         pclose(f);
     }
     return out;
+}
+
+struct Outcome {
+    int status;       // the exit status; -1 when it did not exit
+    std::string out;  // standard output and errors together
+};
+
+// What `command` (run by /bin/sh, reading nothing) writes, its errors among
+// it, and its exit status.
+inline Outcome Shell(const std::string& command) {
+    std::string out;
+    FILE* f = popen((command + " </dev/null 2>&1").c_str(), "r");
+    if (!f) return {-1, out};
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
+    const int st = pclose(f);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
 }
 
 // PEOPLE.SCR: a header and two fields, NAME: and TOWN:.

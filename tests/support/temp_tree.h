@@ -41,6 +41,10 @@ public:
     std::optional<std::string> Read(const std::string& rel) const { return platform::ReadWholeFile(Path(rel)); }
     bool Exists(const std::string& rel) const { return std::filesystem::exists(root_ / rel); }
     void Enter(const std::string& rel) const { std::filesystem::current_path(root_ / rel); }
+    // Removes everything inside the tree, which stays.
+    void Clear() const {
+        for (const auto& e : std::filesystem::directory_iterator(root_)) std::filesystem::remove_all(e.path());
+    }
 
 private:
     std::filesystem::path startDir_;
