@@ -54,12 +54,38 @@ double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs a command through /bin/sh in `dir`, standard input from `input`.
+// The words of a command that needs no shell (no quotes, redirections,
+// pipes or variables), or none when it needs one.
+std::optional<std::vector<std::string>> PlainWords(const std::string& command) {
+    if (command.find_first_of("'\"<>|&;$*?`\\") != std::string::npos) return std::nullopt;
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = command.find_first_not_of(' ', at)) != std::string::npos) {
+        const size_t end = std::min(command.find(' ', at), command.size());
+        words.push_back(command.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// Runs a command in `dir`, standard input from `input`, its output to
+// /dev/null. A plain command is executed itself, not through /bin/sh, so the
+// shell's start (about a millisecond) is not added to every side of a row.
 Measure RunOnce(const std::string& dir, const std::string& command, const std::string& input) {
+    const auto words = PlainWords(command);
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
+        if (words) {
+            const int in = open(input.c_str(), O_RDONLY), out = open("/dev/null", O_WRONLY);
+            if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+            std::vector<char*> argv;
+            for (const std::string& w : *words) argv.push_back(const_cast<char*>(w.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
         std::string full = "exec " + command + " <" + input + " >/dev/null 2>&1";
         execl("/bin/sh", "sh", "-c", full.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -363,6 +389,9 @@ bool Prepare(Bench& b) {
     auto keys = [dir, run](const std::string& name, const std::string& script, const std::string& datafile = "BENCH") {
         WriteText(dir + "/" + name + ".keys", script);
         return [dir, run, name, datafile] {
+            // A file cut to nothing and written again is written back on its
+            // close (ext4), a cost of the check's screen file that no other side pays.
+            fs::remove(dir + "/" + name + ".out");
             return RunOnce(dir, run + name + ".keys --screen " + name + ".out " + datafile, "/dev/null");
         };
     };

@@ -58,10 +58,12 @@ std::string PathName(const std::string& path) {
 std::string OwnFileWithIdentity(const std::string& base, const platform::FileIdentity& id) {
     static constexpr const char* kExtensions[] = {".SCR", ".QBX", ".CAL", ".QBJ", ".XFR", ".OLD", ".LCK",
                                                   ".SC$", ".QB$", ".CA$", ".SW$"};
-    for (const char* extension : kExtensions) {
-        const std::string path = platform::HostPath(base + extension);
-        if (platform::IdentityOf(path) == id) return PathName(path);
-    }
+    // The names resolved together, the directory read once; an identity is
+    // taken from a resolved name, which needs no second look.
+    std::vector<std::string> names;
+    for (const char* extension : kExtensions) names.push_back(base + extension);
+    for (const std::string& path : platform::HostPaths(names))
+        if (platform::IdentityOfHostPath(path) == id) return PathName(path);
     return "";
 }
 
