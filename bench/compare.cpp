@@ -440,6 +440,20 @@ bool Prepare(Bench& b) {
                     tool(rec, "sh -c 'recsel BENCH.rec >rr.txt && recsel -p \"Sum(c10),Avg(c10)\" BENCH.rec >>rr.txt'"),
                     "read, write", floor("BENCH.QBX", "FLOOR.OUT", sizeOf("REPORT.TXT"), false), nullptr});
 
+    // The same report without the total, so that the cost of the total shows.
+    WriteText(dir + "/plain.sql", ".output sqlplain.txt\nSELECT * FROM t;\n");
+    const std::string plainKeys = "{S-F4}{F10}sPLAIN.TXT{Enter}{Esc}{Esc}";
+    rows.push_back({"plain", "the same report without the total",
+                    Job{[dir] { fs::remove(dir + "/PLAIN.TXT"); }, keys("plain", plainKeys),
+                        [dir] {
+                            const std::string text = ReadText(dir + "/PLAIN.TXT");
+                            return !text.empty() && text.find("Tot: ") == std::string::npos;
+                        }},
+                    "rows to file", sqlite("plain.sql"),
+                    tool(mlr, "sh -c 'mlr --csv cat BENCH.H.CSV >mp.txt'"),
+                    tool(rec, "sh -c 'recsel BENCH.rec >rp.txt'"), "read, write",
+                    floor("BENCH.QBX", "FLOOR.OUT", sizeOf("PLAIN.TXT"), false), nullptr});
+
     // Alt-F8 on LAST NAME: F6 makes the field under the cursor (the first) the sort field.
     const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
     Job order = sqlite("order.sql");
@@ -523,7 +537,7 @@ void PrintTable(const Bench& b, int runs, const std::vector<std::string>& keys, 
     std::printf("%-36s %8s %8s | %-26s %8s %8s |", "vora", "seconds", "peak KB", "sqlite3", "seconds", "peak KB");
     if (tools) std::printf(" %8s %8s |", "mlr", "recutils");
     std::printf(" %-21s %8s | %9s %8s\n", "floor", "seconds", "vs sqlite", "vs floor");
-    double replaceSeconds = 0, undoSeconds = 0;
+    double replaceSeconds = 0, undoSeconds = 0, reportSeconds = 0, plainSeconds = 0;
     for (const Row& r : b.rows) {
         if (!keys.empty() && std::find(keys.begin(), keys.end(), r.key) == keys.end()) continue;
         auto job = [](const std::optional<Job>& j) { return j ? &*j : nullptr; };
@@ -541,9 +555,13 @@ void PrintTable(const Bench& b, int runs, const std::vector<std::string>& keys, 
         std::printf(" %-21s %8s | %9s %8s\n", r.floorName.c_str(), Cell(m[4], true).c_str(),
                     has ? Ratio(v, m[1], "%.2f").c_str() : "-", has ? Ratio(v, m[4], "%.1f").c_str() : "-");
         std::fflush(stdout);
+        if (r.key == "report" && v.ok) reportSeconds = v.seconds;
+        if (r.key == "plain" && v.ok) plainSeconds = v.seconds;
         if (r.key == "replace" && v.ok) replaceSeconds = v.seconds;
         if (r.key == "undo" && v.ok) undoSeconds = v.seconds - replaceSeconds;
     }
+    if (reportSeconds > 0 && plainSeconds > 0)
+        std::printf("Shift-F4 with the total: %.2f x the same report without it.\n", reportSeconds / plainSeconds);
     if (replaceSeconds > 0 && undoSeconds > 0)
         std::printf("Ctrl-U undoing the replace pass: %.4f s, the pass itself %.4f s%s.\n", undoSeconds, replaceSeconds,
                     undoSeconds > replaceSeconds ? " (the undo took longer)" : "");
