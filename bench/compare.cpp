@@ -336,7 +336,13 @@ bool Prepare(Bench& b) {
     WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 LIKE 'ZZLASTONE%';\n");
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
-    WriteText(dir + "/rollback.sql", "BEGIN;\nUPDATE t SET c4 = 'NEWTOWN';\nROLLBACK;\n");
+    // The pass is saved before Ctrl-U undoes it, so sqlite3 commits its
+    // UPDATE too and then puts the old values back from a copy kept aside
+    // (as the program keeps the bytes before): a ROLLBACK of a change never
+    // committed would be a lighter operation than an undo.
+    WriteText(dir + "/rollback.sql", "CREATE TEMP TABLE old(r INTEGER PRIMARY KEY, c4);\n"
+                                     "INSERT INTO old SELECT rowid, c4 FROM t;\nUPDATE t SET c4 = 'NEWTOWN';\n"
+                                     "UPDATE t SET c4 = old.c4 FROM old WHERE old.r = t.rowid;\n");
     WriteText(dir + "/report.sql", ".output sqlreport.txt\nSELECT * FROM t;\nSELECT SUM(c10), AVG(c10) FROM t;\n");
     WriteText(dir + "/order.sql", "CREATE TABLE s AS SELECT * FROM t ORDER BY c0;\n");
     WriteText(dir + "/alter.sql", "BEGIN;\nCREATE TABLE n AS SELECT *, '' AS c12 FROM t;\nDROP TABLE t;\n"
@@ -519,7 +525,7 @@ bool Prepare(Bench& b) {
                     Job{restoreRecords,
                         keys("undo", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}{C-U}"),
                         [dir] { return ReadText(dir + "/BENCH.QBX") == ReadText(dir + "/BENCH.QBX.orig"); }},
-                    "UPDATE, ROLLBACK", rollback, std::nullopt, std::nullopt, "read, rewrite, sync twice",
+                    "UPDATE, UPDATE back", rollback, std::nullopt, std::nullopt, "read, rewrite, sync twice",
                     floor("BENCH.QBX", "FLOOR.OUT", fixed(2 * recordBytes), true), [restoreRecords, restoreDb] {
                         restoreRecords();
                         restoreDb();
