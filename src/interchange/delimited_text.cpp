@@ -499,8 +499,12 @@ bool AppendPlainExportLine(std::string& out, std::string_view record, const int*
             end -= static_cast<size_t>(lastBits / 8);
             break;
         }
-        std::memcpy(o, record.data() + from, end - from);
-        o += end - from;
+        // A short value is moved as sixteen bytes where the record has them
+        // (the room reserved covers them): one move instead of a call.
+        const size_t n = end - from;
+        if (n <= 16 && from + 16 <= record.size()) std::memcpy(o, record.data() + from, 16);
+        else std::memcpy(o, record.data() + from, n);
+        o += n;
     }
     o = std::copy_n("\"\r\n", 3, o);
     out.resize(static_cast<size_t>(o - out.data()));
