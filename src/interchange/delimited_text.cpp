@@ -503,7 +503,7 @@ bool AppendPlainExportLine(std::string& out, std::string_view record, const int*
         // (the room reserved covers them): one move instead of a call.
         const size_t n = end - from;
         if (n <= 16 && from + 16 <= record.size()) std::memcpy(o, record.data() + from, 16);
-        else std::memcpy(o, record.data() + from, n);
+        else if (n > 0) std::memcpy(o, record.data() + from, n);
         o += n;
     }
     o = std::copy_n("\"\r\n", 3, o);
