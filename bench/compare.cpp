@@ -54,12 +54,38 @@ double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs a command through /bin/sh in `dir`, standard input from `input`.
+// The words of a command that needs no shell (no quotes, redirections,
+// pipes or variables), or none when it needs one.
+std::optional<std::vector<std::string>> PlainWords(const std::string& command) {
+    if (command.find_first_of("'\"<>|&;$*?`\\") != std::string::npos) return std::nullopt;
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = command.find_first_not_of(' ', at)) != std::string::npos) {
+        const size_t end = std::min(command.find(' ', at), command.size());
+        words.push_back(command.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// Runs a command in `dir`, standard input from `input`, its output to
+// /dev/null. A plain command is executed itself, not through /bin/sh, so the
+// shell's start (about a millisecond) is not added to every side of a row.
 Measure RunOnce(const std::string& dir, const std::string& command, const std::string& input) {
+    const auto words = PlainWords(command);
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
+        if (words) {
+            const int in = open(input.c_str(), O_RDONLY), out = open("/dev/null", O_WRONLY);
+            if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+            std::vector<char*> argv;
+            for (const std::string& w : *words) argv.push_back(const_cast<char*>(w.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
         std::string full = "exec " + command + " <" + input + " >/dev/null 2>&1";
         execl("/bin/sh", "sh", "-c", full.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -310,7 +336,13 @@ bool Prepare(Bench& b) {
     WriteText(dir + "/scan.sql", "SELECT * FROM t WHERE c0 LIKE 'ZZLASTONE%';\n");
     WriteText(dir + "/index.sql", "CREATE INDEX ic0 ON t(c0);\nSELECT * FROM t WHERE c0 = 'ZZLASTONE';\n");
     WriteText(dir + "/update.sql", "UPDATE t SET c4 = 'NEWTOWN';\n");
-    WriteText(dir + "/rollback.sql", "BEGIN;\nUPDATE t SET c4 = 'NEWTOWN';\nROLLBACK;\n");
+    // The pass is saved before Ctrl-U undoes it, so sqlite3 commits its
+    // UPDATE too and then puts the old values back from a copy kept aside
+    // (as the program keeps the bytes before): a ROLLBACK of a change never
+    // committed would be a lighter operation than an undo.
+    WriteText(dir + "/rollback.sql", "CREATE TEMP TABLE old(r INTEGER PRIMARY KEY, c4);\n"
+                                     "INSERT INTO old SELECT rowid, c4 FROM t;\nUPDATE t SET c4 = 'NEWTOWN';\n"
+                                     "UPDATE t SET c4 = old.c4 FROM old WHERE old.r = t.rowid;\n");
     WriteText(dir + "/report.sql", ".output sqlreport.txt\nSELECT * FROM t;\nSELECT SUM(c10), AVG(c10) FROM t;\n");
     WriteText(dir + "/order.sql", "CREATE TABLE s AS SELECT * FROM t ORDER BY c0;\n");
     WriteText(dir + "/alter.sql", "BEGIN;\nCREATE TABLE n AS SELECT *, '' AS c12 FROM t;\nDROP TABLE t;\n"
@@ -363,6 +395,9 @@ bool Prepare(Bench& b) {
     auto keys = [dir, run](const std::string& name, const std::string& script, const std::string& datafile = "BENCH") {
         WriteText(dir + "/" + name + ".keys", script);
         return [dir, run, name, datafile] {
+            // A file cut to nothing and written again is written back on its
+            // close (ext4), a cost of the check's screen file that no other side pays.
+            fs::remove(dir + "/" + name + ".out");
             return RunOnce(dir, run + name + ".keys --screen " + name + ".out " + datafile, "/dev/null");
         };
     };
@@ -410,6 +445,20 @@ bool Prepare(Bench& b) {
                               "mlr --csv stats1 -a sum,mean -f c10 BENCH.H.CSV >>mr.txt'"),
                     tool(rec, "sh -c 'recsel BENCH.rec >rr.txt && recsel -p \"Sum(c10),Avg(c10)\" BENCH.rec >>rr.txt'"),
                     "read, write", floor("BENCH.QBX", "FLOOR.OUT", sizeOf("REPORT.TXT"), false), nullptr});
+
+    // The same report without the total, so that the cost of the total shows.
+    WriteText(dir + "/plain.sql", ".output sqlplain.txt\nSELECT * FROM t;\n");
+    const std::string plainKeys = "{S-F4}{F10}sPLAIN.TXT{Enter}{Esc}{Esc}";
+    rows.push_back({"plain", "the same report without the total",
+                    Job{[dir] { fs::remove(dir + "/PLAIN.TXT"); }, keys("plain", plainKeys),
+                        [dir] {
+                            const std::string text = ReadText(dir + "/PLAIN.TXT");
+                            return !text.empty() && text.find("Tot: ") == std::string::npos;
+                        }},
+                    "rows to file", sqlite("plain.sql"),
+                    tool(mlr, "sh -c 'mlr --csv cat BENCH.H.CSV >mp.txt'"),
+                    tool(rec, "sh -c 'recsel BENCH.rec >rp.txt'"), "read, write",
+                    floor("BENCH.QBX", "FLOOR.OUT", sizeOf("PLAIN.TXT"), false), nullptr});
 
     // Alt-F8 on LAST NAME: F6 makes the field under the cursor (the first) the sort field.
     const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
@@ -476,7 +525,7 @@ bool Prepare(Bench& b) {
                     Job{restoreRecords,
                         keys("undo", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}{C-U}"),
                         [dir] { return ReadText(dir + "/BENCH.QBX") == ReadText(dir + "/BENCH.QBX.orig"); }},
-                    "UPDATE, ROLLBACK", rollback, std::nullopt, std::nullopt, "read, rewrite, sync twice",
+                    "UPDATE, UPDATE back", rollback, std::nullopt, std::nullopt, "read, rewrite, sync twice",
                     floor("BENCH.QBX", "FLOOR.OUT", fixed(2 * recordBytes), true), [restoreRecords, restoreDb] {
                         restoreRecords();
                         restoreDb();
@@ -494,7 +543,7 @@ void PrintTable(const Bench& b, int runs, const std::vector<std::string>& keys, 
     std::printf("%-36s %8s %8s | %-26s %8s %8s |", "vora", "seconds", "peak KB", "sqlite3", "seconds", "peak KB");
     if (tools) std::printf(" %8s %8s |", "mlr", "recutils");
     std::printf(" %-21s %8s | %9s %8s\n", "floor", "seconds", "vs sqlite", "vs floor");
-    double replaceSeconds = 0, undoSeconds = 0;
+    double replaceSeconds = 0, undoSeconds = 0, reportSeconds = 0, plainSeconds = 0;
     for (const Row& r : b.rows) {
         if (!keys.empty() && std::find(keys.begin(), keys.end(), r.key) == keys.end()) continue;
         auto job = [](const std::optional<Job>& j) { return j ? &*j : nullptr; };
@@ -512,9 +561,13 @@ void PrintTable(const Bench& b, int runs, const std::vector<std::string>& keys, 
         std::printf(" %-21s %8s | %9s %8s\n", r.floorName.c_str(), Cell(m[4], true).c_str(),
                     has ? Ratio(v, m[1], "%.2f").c_str() : "-", has ? Ratio(v, m[4], "%.1f").c_str() : "-");
         std::fflush(stdout);
+        if (r.key == "report" && v.ok) reportSeconds = v.seconds;
+        if (r.key == "plain" && v.ok) plainSeconds = v.seconds;
         if (r.key == "replace" && v.ok) replaceSeconds = v.seconds;
         if (r.key == "undo" && v.ok) undoSeconds = v.seconds - replaceSeconds;
     }
+    if (reportSeconds > 0 && plainSeconds > 0)
+        std::printf("Shift-F4 with the total: %.2f x the same report without it.\n", reportSeconds / plainSeconds);
     if (replaceSeconds > 0 && undoSeconds > 0)
         std::printf("Ctrl-U undoing the replace pass: %.4f s, the pass itself %.4f s%s.\n", undoSeconds, replaceSeconds,
                     undoSeconds > replaceSeconds ? " (the undo took longer)" : "");

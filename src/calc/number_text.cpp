@@ -1,16 +1,36 @@
 #include "calc/number_text.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace vora {
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
+    // The tail eight bytes a step (a stored value is mostly padding): a byte
+    // is a blank or a NUL when nothing but the blank's bit is set; in the
+    // last word that is not all blanks, its blanks at the end are counted
+    // from its bits.
+    constexpr uint64_t kBlankBits = 0x2020202020202020ULL;
+    while (text.size() >= 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + text.size() - 8, sizeof word);
+        const uint64_t other = word & ~kBlankBits;
+        if (other == 0) {
+            text.remove_suffix(8);
+            continue;
+        }
+        const int lastBits =
+            std::endian::native == std::endian::little ? std::countl_zero(other) : std::countr_zero(other);
+        text.remove_suffix(static_cast<size_t>(lastBits / 8));
+        return text;
+    }
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
     return text;
 }

@@ -9,6 +9,7 @@
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
 #include "platform/lock_file.h"
+#include "platform/memory.h"
 
 namespace vora {
 namespace {
@@ -247,11 +248,20 @@ std::string ReadStoredRecord(DatafileContext& p, int n) {
     return record;
 }
 
+// A read at least this large has its pages made in one go.
+constexpr size_t kPopulateBytes = 1024 * 1024;
+
 std::string ReadStoredRecords(DatafileContext& p, int first, int count) {
     const int L = p.fields.RecordLength;
     if (L <= 0 || first < 1) return {};
     const int held = std::clamp(CountRecords(p) - first, 0, std::max(count, 0));
-    std::string records(static_cast<size_t>(held) * static_cast<size_t>(L), '\0');
+    const size_t bytes = static_cast<size_t>(held) * static_cast<size_t>(L);
+    std::string records;
+    if (bytes >= kPopulateBytes) {
+        records.reserve(bytes);
+        platform::PopulatePages(records.data(), bytes);
+    }
+    records.resize(bytes);
     const size_t got = p.records.file.ReadAt(static_cast<int64_t>(first - 1) * L, records.data(), records.size());
     records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
     return records;

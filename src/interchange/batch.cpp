@@ -1,6 +1,7 @@
 #include "interchange/batch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <iterator>
@@ -58,10 +59,12 @@ std::string PathName(const std::string& path) {
 std::string OwnFileWithIdentity(const std::string& base, const platform::FileIdentity& id) {
     static constexpr const char* kExtensions[] = {".SCR", ".QBX", ".CAL", ".QBJ", ".XFR", ".OLD", ".LCK",
                                                   ".SC$", ".QB$", ".CA$", ".SW$"};
-    for (const char* extension : kExtensions) {
-        const std::string path = platform::HostPath(base + extension);
-        if (platform::IdentityOf(path) == id) return PathName(path);
-    }
+    // The names resolved together, the directory read once; an identity is
+    // taken from a resolved name, which needs no second look.
+    std::vector<std::string> names;
+    for (const char* extension : kExtensions) names.push_back(base + extension);
+    for (const std::string& path : platform::HostPaths(names))
+        if (platform::IdentityOfHostPath(path) == id) return PathName(path);
     return "";
 }
 
@@ -133,13 +136,15 @@ public:
             return;
         }
         temporary_.Rewind();
-        std::string piece;
-        std::vector<char> buffer(kWriteBytes);
-        for (size_t got; (got = temporary_.Read(buffer.data(), buffer.size())) > 0;) {
-            piece.append(buffer.data(), got);
-            const size_t whole = piece.size() / static_cast<size_t>(L) * static_cast<size_t>(L);
+        // Read straight after the part of a record left from the read before.
+        const size_t length = static_cast<size_t>(L);
+        std::string piece(kWriteBytes + length, '\0');
+        size_t kept = 0;
+        for (size_t got; (got = temporary_.Read(piece.data() + kept, kWriteBytes)) > 0;) {
+            const size_t have = kept + got, whole = have / length * length;
             each(std::string_view(piece).substr(0, whole));
-            piece.erase(0, whole);
+            kept = have - whole;
+            std::memmove(piece.data(), piece.data() + whole, kept);
         }
     }
 

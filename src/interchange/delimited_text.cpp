@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -452,6 +453,62 @@ void AppendExportValue(std::string& out, std::string_view v, platform::Charset c
     if (!(found & kMended)) return;
     char* p = out.data() + at;
     for (size_t i = 0; i < v.size(); ++i) p[i] = AsExported(p[i]);
+}
+
+bool AppendPlainExportLine(std::string& out, std::string_view record, const int* widths, size_t count) {
+    // A blank is the one class a plain byte may have.
+    size_t i = 0;
+    for (; i + 8 <= record.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, record.data() + i, sizeof word);
+        if (AnyClassed(word))
+            for (size_t k = i; k < i + 8; ++k)
+                if (ExportClass(record[k]) & ~kBlank) return false;
+    }
+    for (; i < record.size(); ++i)
+        if (ExportClass(record[i]) & ~kBlank) return false;
+    // Room for the longest line, written through a pointer, then cut to what
+    // was written: the only blank to trim is the space.
+    const size_t at = out.size();
+    out.resize(at + record.size() + 3 * count + 4);
+    char* o = out.data() + at;
+    *o++ = '"';
+    size_t start = 0;
+    for (size_t k = 0; k < count; ++k) {
+        if (k > 0) o = std::copy_n("\",\"", 3, o);
+        const size_t width = static_cast<size_t>(std::max(widths[k], 0));
+        const size_t from = std::min(start, record.size());
+        size_t end = std::min(start + width, record.size());
+        start += width;
+        // Eight bytes a step; in the last word that is not all blanks, its
+        // blanks at the end are counted from its bits.
+        for (;;) {
+            if (end < from + 8) {
+                while (end > from && record[end - 1] == ' ') --end;
+                break;
+            }
+            uint64_t word;
+            std::memcpy(&word, record.data() + end - 8, sizeof word);
+            const uint64_t other = word ^ (kEveryByte * ' ');
+            if (other == 0) {
+                end -= 8;
+                continue;
+            }
+            const int lastBits = std::endian::native == std::endian::little ? std::countl_zero(other)
+                                                                            : std::countr_zero(other);
+            end -= static_cast<size_t>(lastBits / 8);
+            break;
+        }
+        // A short value is moved as sixteen bytes where the record has them
+        // (the room reserved covers them): one move instead of a call.
+        const size_t n = end - from;
+        if (n <= 16 && from + 16 <= record.size()) std::memcpy(o, record.data() + from, 16);
+        else if (n > 0) std::memcpy(o, record.data() + from, n);
+        o += n;
+    }
+    o = std::copy_n("\"\r\n", 3, o);
+    out.resize(static_cast<size_t>(o - out.data()));
+    return true;
 }
 
 void AppendExportLine(std::string& out, const std::vector<std::string_view>& values, platform::Charset charset) {

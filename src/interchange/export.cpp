@@ -114,6 +114,10 @@ std::vector<int> AllFields(const FieldTable& t) {
 
 void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields,
                       platform::Charset charset) {
+    // Every field in order, of a record written as it is stored: one pass.
+    bool everyField = static_cast<int>(fields.size()) == t.FieldCount;
+    for (size_t k = 0; everyField && k < fields.size(); ++k) everyField = fields[k] == static_cast<int>(k) + 1;
+    if (everyField && AppendPlainExportLine(out, record, t.width.data() + 1, fields.size())) return;
     // Where field `at` starts; fields asked for in order are found walking on.
     int at = 1;
     size_t start = 0;

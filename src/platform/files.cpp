@@ -185,6 +185,14 @@ bool PathExists(std::string_view path) {
     return stat(HostPath(path).c_str(), &st) == 0;
 }
 
+std::vector<std::string> HostPaths(const std::vector<std::string>& paths) {
+    Listings listings;
+    std::vector<std::string> hosts;
+    hosts.reserve(paths.size());
+    for (const std::string& path : paths) hosts.push_back(ResolveHostPath(path, &listings));
+    return hosts;
+}
+
 std::vector<bool> PathsExist(const std::vector<std::string>& paths) {
     Listings listings;
     std::vector<bool> exist;
@@ -496,9 +504,11 @@ int File::LinkCount() {
     return static_cast<int>(st.st_nlink);
 }
 
-std::optional<FileIdentity> IdentityOf(std::string_view path) {
+std::optional<FileIdentity> IdentityOf(std::string_view path) { return IdentityOfHostPath(HostPath(path)); }
+
+std::optional<FileIdentity> IdentityOfHostPath(const std::string& host) {
     struct stat st;
-    if (stat(HostPath(path).c_str(), &st) != 0) return std::nullopt;
+    if (stat(host.c_str(), &st) != 0) return std::nullopt;
     return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 

@@ -44,6 +44,9 @@ std::vector<Drive> DriveTable();
 // each existing component matched without regard to case. A name that does
 // not exist keeps its spelling (new files are created as written).
 std::string HostPath(std::string_view path);
+// HostPath for each of `paths`, each directory read at most once (the
+// directories must not change meanwhile).
+std::vector<std::string> HostPaths(const std::vector<std::string>& paths);
 
 bool PathExists(std::string_view path);
 // PathExists for each of `paths`; a directory is read at most once for the
@@ -91,6 +94,9 @@ struct FileIdentity {
 
 // The identity of the file that `path` names now; nullopt when none does.
 std::optional<FileIdentity> IdentityOf(std::string_view path);
+// The same for a path already made a host path (HostPath, HostPaths): no
+// look at the directory for a name that is not there.
+std::optional<FileIdentity> IdentityOfHostPath(const std::string& host);
 
 // A file opened for positioned reads and writes. Throws IoError on failure.
 class File {

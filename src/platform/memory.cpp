@@ -1,7 +1,9 @@
 #include "platform/memory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -67,6 +69,18 @@ MemoryFigures MeasureMemory() {
     const int64_t stackRoom = RoomUnder(RLIMIT_STACK, depth);
     m.stackFree = stackRoom >= 0 ? stackRoom : m.dataFree;  // an unlimited stack grows into free memory
     return m;
+}
+
+void PopulatePages(char* data, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / page * page;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 }  // namespace vora::platform

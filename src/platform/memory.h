@@ -1,6 +1,7 @@
 // Free-memory figures of this process, for the memory report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vora::platform {
@@ -19,5 +20,11 @@ struct MemoryFigures {
 };
 
 MemoryFigures MeasureMemory();
+
+// Makes the pages under `size` bytes at `data` (memory just allocated and
+// not yet written) in one call, instead of one fault a page as each is
+// first written: worth it for a buffer of megabytes. Does nothing where the
+// system cannot.
+void PopulatePages(char* data, size_t size);
 
 }  // namespace vora::platform

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "calc/number_text.h"
 #include "datafile/field_table.h"
@@ -51,12 +52,18 @@ size_t ReportLineWidth(const ProducedReport& r) {
 }
 
 void AppendReportLine(std::string& line, const ProducedReport& r, std::string_view record) {
+    // The line made of blanks at its full width first, so that a value
+    // shorter than its column needs no padding of its own.
+    size_t o = line.size();
+    line.resize(o + ReportLineWidth(r), ' ');
+    char* out = line.data();
     for (const ReportColumn& c : r.Columns) {
         const size_t at = static_cast<size_t>(c.start), width = static_cast<size_t>(c.width);
         const std::string_view text = at < record.size() ? record.substr(at, width) : std::string_view{};
-        line += text;
-        line.append(width - text.size(), ' ');
-        line += r.Separator;
+        if (!text.empty()) std::memcpy(out + o, text.data(), text.size());
+        o += width;
+        std::memcpy(out + o, r.Separator.data(), r.Separator.size());
+        o += r.Separator.size();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "datafile/record_journal.h"
 #include "dates/dates.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "program/program.h"
 #include "record_view/field_entry.h"
 #include "ui/keys.h"
@@ -284,7 +285,10 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
         // Records that fit the budget are read in one go; others one by one.
         std::string whole;
         if (static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.sort.MemoryBudget) {
-            whole.resize(static_cast<size_t>(stored) * static_cast<size_t>(L));
+            const size_t bytes = static_cast<size_t>(stored) * static_cast<size_t>(L);
+            whole.reserve(bytes);
+            platform::PopulatePages(whole.data(), bytes);  // one call, not a fault a page
+            whole.resize(bytes);
             if (r.file.ReadAt(0, whole.data(), whole.size()) != whole.size())
                 throw platform::IoError("read", r.file.path(), "it ends short", EIO);
         }

@@ -124,5 +124,23 @@ TEST(NumberReader, GeneratedTextsReadAsTheReference) {
     }
 }
 
+// Blanks and NULs trimmed from both ends, the tail eight bytes a step:
+// generated texts of blanks, NULs and bytes one bit away from them, against
+// a byte-by-byte trim.
+TEST(TrimBlanksTest, GeneratedTextsTrimAsByteByByte) {
+    std::mt19937 gen(32);
+    const std::string bytes = std::string(" \0\0 ", 4) + "x\xa0\x01!@`" + std::string(1, '\x20');
+    for (int n = 0; n < 5000; ++n) {
+        std::string text(gen() % 40, ' ');
+        for (char& c : text) c = gen() % 3 ? bytes[gen() % 4] : bytes[gen() % bytes.size()];
+        std::string_view want = text;
+        while (!want.empty() && (want.front() == ' ' || want.front() == '\0')) want.remove_prefix(1);
+        while (!want.empty() && (want.back() == ' ' || want.back() == '\0')) want.remove_suffix(1);
+        const std::string_view got = TrimBlanks(text);
+        ASSERT_EQ(got, want) << n;
+        ASSERT_EQ(got.data() - text.data(), want.data() - text.data()) << n;
+    }
+}
+
 }  // namespace
 }  // namespace vora

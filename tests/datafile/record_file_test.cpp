@@ -68,6 +68,22 @@ TEST_F(RecordFileTest, ALongBlankTailIsCutInFewReads) {
     }
 }
 
+// Records read in one go, a read of megabytes too (its pages made at once),
+// hold the bytes of the file, and a count past the end stops at the last record.
+TEST_F(RecordFileTest, RecordsReadInOneGoAreTheFilesBytes) {
+    const std::string bytes = Records(150000);  // 1.5 MB
+    Open(bytes);
+    struct Case {
+        int first, count;
+        size_t from, size;
+    } cases[] = {
+        {1, 150000, 0, bytes.size()}, {1, 200000, 0, bytes.size()}, {2, 120000, 10, 1200000},
+        {149999, 5, 1499980, 20},     {150001, 3, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadStoredRecords(*p, c.first, c.count), bytes.substr(c.from, c.size)) << c.first << " " << c.count;
+}
+
 TEST_F(RecordFileTest, MissingRecordFileIsCreatedEmpty) {
     Make(testing::kTwoFields, nullptr);
     LoadScreenFile(*p);

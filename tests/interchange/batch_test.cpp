@@ -93,9 +93,10 @@ TEST_F(BatchTest, ExportAgreesWithSqlite3LineForLine) {
 TEST_F(BatchTest, AnExportOfAFileLargerThanMemoryHoldsIsWholeAndInOrder) {
     const int count = 22000;  // records of 400 bytes: over the 8 MB kept in memory
     WriteBytes("BIG.SCR", "1\r\n\"NAME:\",400,3,5,\"\"\r\n\x1A");
-    std::string records;
+    std::string records, lines;
     for (int i = 1; i <= count; ++i) {
         std::string r = "R" + std::to_string(i);
+        lines += "\"" + r + "\"\r\n";
         r.resize(400, ' ');
         records += r;
     }
@@ -105,6 +106,7 @@ TEST_F(BatchTest, AnExportOfAFileLargerThanMemoryHoldsIsWholeAndInOrder) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), count);
     EXPECT_EQ(text.substr(0, 6), "\"R1\"\r\n");
     EXPECT_EQ(text.substr(text.size() - 10), "\"R22000\"\r\n");
+    EXPECT_TRUE(text == lines);  // every line, the records split across reads too
 }
 
 TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {

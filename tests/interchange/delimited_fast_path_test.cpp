@@ -221,6 +221,50 @@ TEST(DelimitedFastPathTest, RecordLinesTakeTheFieldsAskedForInAnyOrder) {
     }
 }
 
+TEST(DelimitedFastPathTest, GeneratedRecordsOfEveryFieldWriteAsCharacterByCharacter) {
+    // Records of every field in order take the one-pass line when no byte
+    // needs mending: generated layouts and records, mostly plain, some with
+    // a byte that does, some shorter or longer than the layout.
+    std::mt19937 gen(32);
+    const std::string plain = "AZaz09 .,$@-'";
+    const std::string mended = std::string("\"\r\n\x01\x7f\x80\xe9\xff", 8) + std::string(1, '\0');
+    int takenPlain = 0;
+    for (int n = 0; n < 2000; ++n) {
+        FieldTable t;
+        t.FieldCount = static_cast<int>(gen() % 30);
+        t.width = {0};
+        size_t length = 0;
+        for (int f = 1; f <= t.FieldCount; ++f) {
+            t.width.push_back(static_cast<int>(gen() % 21));
+            length += static_cast<size_t>(t.width.back());
+        }
+        if (gen() % 8 == 0) length = gen() % (length + 10);
+        std::string record;
+        while (record.size() < length) {
+            const size_t run = std::min<size_t>(1 + gen() % 12, length - record.size());
+            const char c = gen() % 3 == 0 ? ' ' : plain[gen() % plain.size()];
+            record.append(run, c);
+        }
+        if (!record.empty() && gen() % 4 == 0) record[gen() % record.size()] = mended[gen() % mended.size()];
+        std::vector<std::string_view> values;
+        size_t at = 0;
+        for (int f = 1; f <= t.FieldCount; ++f) {
+            values.push_back(at < record.size() ? std::string_view(record).substr(at, static_cast<size_t>(t.width[f]))
+                                                : std::string_view{});
+            at += static_cast<size_t>(t.width[f]);
+        }
+        std::string probe;
+        takenPlain += AppendPlainExportLine(probe, record, t.width.data() + 1, values.size());
+        for (auto charset : {platform::Charset::Cp437, platform::Charset::Utf8}) {
+            std::string out = "x";
+            AppendRecordLine(out, t, record, AllFields(t), charset);
+            ASSERT_EQ(out, "x" + ReferenceExportLine(values, charset)) << n;
+        }
+    }
+    EXPECT_GT(takenPlain, 1000);
+    EXPECT_LT(takenPlain, 1900);
+}
+
 TEST(DelimitedFastPathTest, LineEndsReadTheSameWithCrOrWithout) {
     // CRs dropped anywhere leave the same lines; joins and line ends included.
     std::mt19937 gen(11);

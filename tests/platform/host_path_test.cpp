@@ -71,5 +71,22 @@ TEST_F(HostPathTest, BatchExistenceAgreesWithOneLookEach) {
     EXPECT_FALSE(batch[8]);  // a link to nothing
 }
 
+TEST_F(HostPathTest, BatchHostPathsAgreeWithOneLookEach) {
+    const std::string root = tree.Root().string();
+    const std::vector<std::string> paths = {
+        "Data/Cust.SCR", "DATA/cust.scr", "Data/Cust.SC$", "data/CUST.SCR.vora-new", "Top.QBX", "TOP.qbx",
+        "Top.QB$", "Link/CUST.SCR", "Gone", "GONE", "Missing/Top.QBX", "Data", "data/sub/DEEP.txt",
+        root + "/DATA/CUST.SCR", root + "/Data/Nothing", root + "/top.QBX", "Data/Sub/", "", "data\\cust.scr",
+    };
+    const std::vector<std::string> batch = HostPaths(paths);
+    ASSERT_EQ(batch.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(batch[i], HostPath(paths[i])) << paths[i];
+        EXPECT_EQ(IdentityOfHostPath(batch[i]), IdentityOf(paths[i])) << paths[i];
+    }
+    EXPECT_TRUE(IdentityOfHostPath(batch[5]).has_value());  // found in another case
+    EXPECT_FALSE(IdentityOfHostPath(batch[2]).has_value());
+}
+
 }  // namespace
 }  // namespace vora::platform

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "datafile/datafile_fixture.h"
 #include "entry/data_entry.h"
@@ -21,6 +22,36 @@ namespace {
 using testing::FieldSpec;
 using testing::ReadBytes;
 using testing::WriteBytes;
+
+// A report line is each column's slice of the record, padded with blanks
+// to the column's width and followed by the separator: generated columns
+// (in any order, overlapping, past the record's end) and separators,
+// against that reading piece by piece, appended after what the line holds.
+TEST(ReportLineTest, GeneratedColumnsReadAsPieceByPiece) {
+    std::mt19937 gen(32);
+    for (int n = 0; n < 500; ++n) {
+        std::string record(gen() % 60, ' ');
+        for (char& c : record) c = static_cast<char>('A' + gen() % 26);
+        ProducedReport r;
+        r.Separator = std::string(gen() % 4, '|');
+        for (int k = static_cast<int>(gen() % 8); k > 0; --k)
+            r.Columns.push_back({1, static_cast<int>(gen() % 70), static_cast<int>(gen() % 20)});
+        std::string want = "kept";
+        for (const ReportColumn& c : r.Columns) {
+            const size_t at = static_cast<size_t>(c.start), width = static_cast<size_t>(c.width);
+            std::string piece = at < record.size() ? record.substr(at, width) : "";
+            piece.resize(width, ' ');
+            want += piece + r.Separator;
+        }
+        std::string line = "kept";
+        AppendReportLine(line, r, record);
+        ASSERT_EQ(line, want) << n;
+        EXPECT_EQ(ReportLine(r, record), want.substr(4)) << n;
+    }
+    ProducedReport r;
+    r.Columns = {{1, 0, 3}};
+    EXPECT_EQ(ReportLine(r, std::string_view{}), "    ");  // no record at all: blanks
+}
 
 // NAME: and AMOUNT: are default columns; AMOUNT: is totalled.
 const std::vector<FieldSpec> kClients = {
