@@ -63,20 +63,16 @@ bool AllFF(const std::string& s) { return s.find_first_not_of('\xFF') == std::st
 std::string WrittenScreenFile(FuzzInput& in) {
     vora::FieldTable t;
     const int n = in.Int(1, 5);
-    const size_t entries = static_cast<size_t>(n) + 1;
+    t.Resize(n);
     t.FieldCount = n;
-    t.name.assign(entries, "");
-    t.width.assign(entries, 0);
-    t.row.assign(entries, 1);
-    t.column.assign(entries, 1);
-    t.prompt.assign(entries, "");
-    t.name[0] = vora::SafeText(in.String(8));
-    for (int i = 1; i <= n; ++i) {
-        t.name[i] = vora::SafeText(in.String(8));
-        t.width[i] = in.Int(0, 30);
-        t.row[i] = in.Int(1, 24);
-        t.column[i] = in.Int(1, 80);
-        t.prompt[i] = vora::SafeText(in.String(6));
+    t.Header.Row = t.Header.Column = 1;
+    t.Header.Text = vora::SafeText(in.String(8));
+    for (vora::FieldDef& f : t.Fields()) {
+        f.Name = vora::SafeText(in.String(8));
+        f.Width = in.Int(0, 30);
+        f.Row = in.Int(1, 24);
+        f.Column = in.Int(1, 80);
+        f.Prompt = vora::SafeText(in.String(6));
     }
     t.MacroCount = in.Int(0, vora::MaxDatafileMacros);
     for (int k = 1; k <= t.MacroCount; ++k) {

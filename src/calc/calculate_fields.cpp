@@ -140,7 +140,6 @@ bool IsDateValued(CalcContext& p, int field) {
 void CalculateFields(CalcContext& p, int field) {
     p.calc.variables.clear();
     FieldTable& t = p.fields;
-    if (t.calculation.empty()) return;
     CalculateEntry(p, 0);
     if (field == 0) {
         for (int i = 1; i <= t.FieldCount; ++i) CalculateEntry(p, i);

@@ -1,10 +1,12 @@
-// The FieldTable: the open datafile's screen layout and current values, as
-// parallel per-field arrays. Index 0 is the header (and the global
-// calculation block); 1 to FieldCount are the fields in record order.
+// The FieldTable: the open datafile's screen layout and current values, one
+// FieldDef per field in record order, and the header apart. Fields are
+// numbered from 1 to FieldCount; At is where a number becomes a place.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,20 +15,44 @@ namespace vora {
 constexpr int MaxFields = 250;
 constexpr int MaxDatafileMacros = 25;
 
-struct FieldTable {
+struct FieldDef {
+    std::string Name;         // label without marks
+    int Width = 0;
+    int Row = 0;              // screen row
+    int Column = 0;           // data column once loaded; the label's in a saved ScreenFile
+    std::string Prompt;
+    std::string Value;        // always exactly Width characters
+    std::string Calculation;  // the field's CalcBlock, empty if none
+    uint8_t CalcOff = 0;      // 1 while the calculation is suspended
+};
+
+// The screen header and the global calculation block.
+struct HeaderDef {
+    std::string Text;
+    int Row = 0;
+    int Column = 0;
+    std::string Calculation;  // the "VARIABLES:" block
+};
+
+struct FieldTable;
+
+// Temporary: the old per-field arrays as views of the records, [0] the header.
+template <typename T, T FieldDef::*Member, T HeaderDef::*Head>
+struct LegacyColumn {
+    FieldTable* table;
+    T unused{};
+    T& operator[](size_t i);
+    const T& operator[](size_t i) const { return const_cast<LegacyColumn&>(*this)[i]; }
+    size_t size() const;
+};
+
+struct FieldTableData {
     int FieldCount = 0;
     int FieldCapacity = 0;
     int HasHeaderRecord = 0;
     int RecordLength = 0;
 
-    std::vector<std::string> name;         // label without marks; [0] the header text
-    std::vector<int> width;
-    std::vector<int> row;                  // screen row; [0] header row
-    std::vector<int> column;               // data column once loaded; [0] header column
-    std::vector<std::string> prompt;
-    std::vector<std::string> value;        // always exactly width characters
-    std::vector<std::string> calculation;  // CalcBlock; [0] the "VARIABLES:" block
-    std::vector<uint8_t> calcOff;
+    HeaderDef Header;
 
     std::vector<int> ReportList;
     std::vector<int> DefaultList;
@@ -35,6 +61,67 @@ struct FieldTable {
     int MacroCount = 0;
     std::array<uint8_t, MaxDatafileMacros + 1> macroKey{};
     std::array<std::string, MaxDatafileMacros + 1> macroText{};
+
+protected:
+    std::vector<FieldDef> defs_;  // field n is defs_[n - 1]
 };
+
+struct FieldTable : FieldTableData {
+    FieldTable() = default;
+    FieldTable(const FieldTable& o) : FieldTableData(o) {}
+    FieldTable(FieldTable&& o) noexcept : FieldTableData(std::move(o)) {}
+    FieldTable& operator=(const FieldTable& o) {
+        FieldTableData::operator=(o);
+        return *this;
+    }
+    FieldTable& operator=(FieldTable&& o) noexcept {
+        FieldTableData::operator=(std::move(o));
+        return *this;
+    }
+
+    // Field `number`, 1 to FieldCapacity; std::out_of_range outside.
+    FieldDef& At(int number);
+    const FieldDef& At(int number) const;
+
+    // Fields 1 to FieldCount in record order.
+    std::span<FieldDef> Fields() { return {defs_.data(), InUse()}; }
+    std::span<const FieldDef> Fields() const { return {defs_.data(), InUse()}; }
+
+    // The calculation of entry `number`: 0 the global block, else the field's.
+    std::string& CalcBlock(int number) { return number == 0 ? Header.Calculation : At(number).Calculation; }
+    const std::string& CalcBlock(int number) const {
+        return number == 0 ? Header.Calculation : At(number).Calculation;
+    }
+
+    // The widths of fields 1 to FieldCount at their numbers, [0] 0.
+    std::vector<int> Widths() const;
+
+    // Room for `capacity` fields, every field and the header emptied.
+    void Resize(int capacity);
+
+    LegacyColumn<std::string, &FieldDef::Name, &HeaderDef::Text> name{this};
+    LegacyColumn<int, &FieldDef::Width, nullptr> width{this};
+    LegacyColumn<int, &FieldDef::Row, &HeaderDef::Row> row{this};
+    LegacyColumn<int, &FieldDef::Column, &HeaderDef::Column> column{this};
+    LegacyColumn<std::string, &FieldDef::Prompt, nullptr> prompt{this};
+    LegacyColumn<std::string, &FieldDef::Value, nullptr> value{this};
+    LegacyColumn<std::string, &FieldDef::Calculation, &HeaderDef::Calculation> calculation{this};
+    LegacyColumn<uint8_t, &FieldDef::CalcOff, nullptr> calcOff{this};
+
+private:
+    size_t InUse() const { return std::min(static_cast<size_t>(std::max(FieldCount, 0)), defs_.size()); }
+};
+
+template <typename T, T FieldDef::*Member, T HeaderDef::*Head>
+T& LegacyColumn<T, Member, Head>::operator[](size_t i) {
+    if (i > 0) return table->At(static_cast<int>(i)).*Member;
+    if constexpr (Head != nullptr) return table->Header.*Head;
+    return unused;
+}
+
+template <typename T, T FieldDef::*Member, T HeaderDef::*Head>
+size_t LegacyColumn<T, Member, Head>::size() const {
+    return static_cast<size_t>(table->FieldCapacity) + 1;
+}
 
 }  // namespace vora

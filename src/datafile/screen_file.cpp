@@ -90,19 +90,6 @@ private:
     size_t pos_ = 0;
 };
 
-void ResizeTable(FieldTable& t, int capacity) {
-    size_t n = static_cast<size_t>(capacity) + 1;
-    t.FieldCapacity = capacity;
-    t.name.assign(n, {});
-    t.width.assign(n, 0);
-    t.row.assign(n, 0);
-    t.column.assign(n, 0);
-    t.prompt.assign(n, {});
-    t.value.assign(n, {});
-    t.calculation.assign(n, {});
-    t.calcOff.assign(n, 0);
-}
-
 bool AllFF(std::string_view text) {
     for (char c : text)
         if (static_cast<uint8_t>(c) != 0xFF) return false;
@@ -111,7 +98,7 @@ bool AllFF(std::string_view text) {
 
 }  // namespace
 
-void DimFieldTable(DatafileContext& p, int capacity) { ResizeTable(p.fields, capacity); }
+void DimFieldTable(DatafileContext& p, int capacity) { p.fields.Resize(capacity); }
 
 bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose) {
     ItemReader in(bytes);
@@ -127,7 +114,7 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     }
     if (n <= 0 || n > MaxFields) return false;
 
-    ResizeTable(t, purpose == LoadPurpose::Designer ? MaxFields : n);
+    t.Resize(purpose == LoadPurpose::Designer ? MaxFields : n);
     t.FieldCount = n;
     t.HasHeaderRecord = hasHeader;
     t.ReportList.clear();

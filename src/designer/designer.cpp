@@ -217,7 +217,8 @@ bool ForEachChosenField(Program& p, int command) {
     for (;;) {
         const FieldTable& t = p.fields;
         if (t.FieldCount == 0) return true;
-        std::vector<std::string> items(t.name.begin() + 1, t.name.begin() + t.FieldCount + 1);
+        std::vector<std::string> items;
+        for (const FieldDef& f : t.Fields()) items.push_back(f.Name);
         if (command == kCalculation) items.emplace_back("VARIABLES");
         size_t longest = 0;
         for (const auto& s : items) longest = std::max(longest, s.size());

@@ -58,7 +58,7 @@ void CalculateFieldsKey(Program& p) {
 
 void CalculateAllKey(Program& p) {
     FieldTable& t = p.fields;
-    std::fill(t.calcOff.begin(), t.calcOff.end(), 0);
+    for (FieldDef& f : t.Fields()) f.CalcOff = 0;
     RunCalculation(p, 0);
     DrawRecordScreen(p);
     p.records.RecordClean = false;

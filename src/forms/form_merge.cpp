@@ -215,7 +215,7 @@ void FormMerger::Fill(std::string& out) {
     WorkOutVariables();
     std::optional<std::string> today;
     const std::vector<FormVariable>& vars = form_.variables;
-    const std::vector<std::string>& values = p_.fields.value;
+    const FieldTable& fields = p_.fields;
     const std::string& text = form_.text;
     out.clear();
     out.reserve(text.size() + text.size() / 2);
@@ -232,7 +232,7 @@ void FormMerger::Fill(std::string& out) {
                 AppendValue(out, TrimBlanks(vars[static_cast<size_t>(piece.index)].value));
                 break;
             case Kind::FieldTrimmed:
-                AppendValue(out, TrimBlanks(values[static_cast<size_t>(piece.index)]));
+                AppendValue(out, TrimBlanks(fields.At(piece.index).Value));
                 break;
             case Kind::Variable: {
                 const std::string& v = vars[static_cast<size_t>(piece.index)].value;
@@ -245,7 +245,7 @@ void FormMerger::Fill(std::string& out) {
                 out += *today;
                 break;
             case Kind::Field: {
-                const std::string& v = values[static_cast<size_t>(piece.index)];
+                const std::string& v = fields.At(piece.index).Value;
                 const size_t width = piece.length, after = piece.from + width;
                 if (v.size() <= width) {
                     AppendValue(out, v);

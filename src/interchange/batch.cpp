@@ -207,6 +207,7 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
     // Written in pieces as they fill, so that a wide file's records are never all in memory.
     std::string records, line;
     int lines = 0, written = 0;
+    const std::vector<int> widths = t.Widths();
     auto write = [&] {
         PutRecordRun(p, first + written, records);
         written += static_cast<int>(records.size() / static_cast<size_t>(t.RecordLength));
@@ -215,7 +216,7 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
     try {
         source.Rewind();
         while (source.Next(line)) {
-            const std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, t.width, &changes);
+            const std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, widths, &changes);
             for (int f = 1; f <= t.FieldCount; ++f) records += values[static_cast<size_t>(f)];
             if (first + ++lines - 1 > MaxRecords) return takeBack(kFileFull);
             if (records.size() >= kWriteBytes) write();

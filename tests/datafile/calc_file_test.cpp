@@ -15,10 +15,10 @@ std::string Block(std::initializer_list<const char*> lines) {
 
 FieldTable Table(std::initializer_list<const char*> names) {
     FieldTable t;
+    t.Resize(static_cast<int>(names.size()));
     t.FieldCount = static_cast<int>(names.size());
-    t.name.push_back("");
-    for (const char* n : names) t.name.push_back(n);
-    t.calculation.assign(names.size() + 1, "");
+    int k = 0;
+    for (const char* n : names) t.At(++k).Name = n;
     return t;
 }
 

@@ -227,6 +227,12 @@ TEST_F(BatchTest, WhatTheTextNeededIsToldAndTheWorkDone) {
     EXPECT_EQ(err.str(), "vora: Cannot determine fields - File must be Ascii comma delimited.\n");
 }
 
+std::vector<std::string> Names(const FieldTable& t) {
+    std::vector<std::string> names;
+    for (const FieldDef& f : t.Fields()) names.push_back(f.Name);
+    return names;
+}
+
 int Status(const std::string& command) {
     const int raw = std::system((command + " >/dev/null 2>&1").c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -370,7 +376,7 @@ TEST_F(BatchTest, AHeaderLineNamesTheFieldsOfANewDatafile) {
     ASSERT_EQ(Import("-", "H", ReadBytes("IN.CSV"), true), 0);
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(ReadBytes("H.SCR"), t, LoadPurpose::DataEntry));
-    EXPECT_EQ(std::vector<std::string>(t.name.begin() + 1, t.name.begin() + 1 + t.FieldCount),
+    EXPECT_EQ(Names(t),
               (std::vector<std::string>{"NAME:", "TOWN NAME:", "E-MAIL:", "TOTAL:", "F5:", "NAME2:",
                                         "A VERY LONG COLUMN N:", "X:", "WIDE:"}));
     EXPECT_EQ(ReadBytes("H.SCR").find_first_of("@#"), std::string::npos);  // no marks taken from the text
@@ -404,7 +410,7 @@ SELECT * FROM people;
     ASSERT_EQ(StatusAndErrors(vora + " --import --header FROM.CSV PEOPLE").first, 0);
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(ReadBytes("PEOPLE.SCR"), t, LoadPurpose::DataEntry));
-    EXPECT_EQ(std::vector<std::string>(t.name.begin() + 1, t.name.begin() + 1 + t.FieldCount),
+    EXPECT_EQ(Names(t),
               (std::vector<std::string>{"NAME:", "CITY:", "ZIP CODE:", "NOTE:"}));
     ASSERT_EQ(StatusAndErrors(vora + " --export PEOPLE > OUT.CSV").first, 0);
     WriteBytes("load.sql", "CREATE TABLE back(name, city, zip, note);\n.import --csv OUT.CSV back\n");

@@ -199,8 +199,9 @@ TEST(DelimitedFastPathTest, ExportLinesWriteAsCharacterByCharacter) {
 
 TEST(DelimitedFastPathTest, RecordLinesTakeTheFieldsAskedForInAnyOrder) {
     FieldTable t;
+    t.Resize(4);
     t.FieldCount = 4;
-    t.width = {0, 2, 3, 0, 4};
+    for (int f = 1; f <= 4; ++f) t.At(f).Width = std::vector<int>{2, 3, 0, 4}[static_cast<size_t>(f) - 1];
     const std::vector<int> starts = {0, 0, 2, 5, 5};
     for (const std::string record : {"ab\"de\r\nfghi", "abc", ""}) {
         for (const std::vector<int>& fields : std::vector<std::vector<int>>{

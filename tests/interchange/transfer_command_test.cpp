@@ -66,7 +66,12 @@ TEST_F(TransferTest, ShiftF7AndF7WithoutTransferFileMatchFieldsByName) {
         WriteBytes("CUST.SCR", ScreenFileText(kCust));
         std::filesystem::remove("CUST.QBX");
         OpenSource("", "{Enter}");  // the picker lists CUST first
-        const std::vector<std::string> before = p->fields.value;
+        auto values = [&] {
+            std::vector<std::string> v;
+            for (const FieldDef& f : p->fields.Fields()) v.push_back(f.Value);
+            return v;
+        };
+        const std::vector<std::string> before = values();
         const std::string row3 = Screen(3), row4 = Screen(4);
 
         EXPECT_EQ(Run(c.command), Next::Stay) << c.what;
@@ -74,7 +79,7 @@ TEST_F(TransferTest, ShiftF7AndF7WithoutTransferFileMatchFieldsByName) {
         EXPECT_TRUE(console->Finished()) << c.what;
         EXPECT_EQ(console->bells(), 0) << c.what;
         // The record on screen is as it was, still unsaved, and T has no record yet.
-        EXPECT_EQ(p->fields.value, before) << c.what;
+        EXPECT_EQ(values(), before) << c.what;
         EXPECT_FALSE(p->records.RecordClean) << c.what;
         EXPECT_EQ(p->records.NextRecordNumber, 1) << c.what;
         EXPECT_EQ(Screen(3).substr(0, 20), row3.substr(0, 20)) << c.what;

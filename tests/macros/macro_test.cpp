@@ -229,8 +229,12 @@ TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {
         EXPECT_EQ(scr.find(std::string("\n\0\x2E", 3)), scr.rfind(std::string("\n\0\x2E", 3))) << c.what;
         FieldTable t;
         ASSERT_TRUE(ParseScreenFile(scr, t, LoadPurpose::DataEntry));
-        EXPECT_EQ(t.name, p->fields.name) << c.what;
-        EXPECT_EQ(t.width, p->fields.width) << c.what;
+        auto layout = [](const FieldTable& f) {
+            std::vector<std::pair<std::string, int>> names{{f.Header.Text, 0}};
+            for (const FieldDef& d : f.Fields()) names.emplace_back(d.Name, d.Width);
+            return names;
+        };
+        EXPECT_EQ(layout(t), layout(p->fields)) << c.what;
         if (c.loaded.size() == 2) {
             EXPECT_EQ(scr.size(), before) << c.what;
             EXPECT_EQ(scr.substr(scr.size() - 5), std::string(5, '\x1A')) << c.what;
