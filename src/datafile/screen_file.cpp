@@ -123,9 +123,9 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     if (headerRow == 0 || headerCol == 0) headerRow = headerCol = 1;
     headerRow = std::clamp(headerRow, 1, kLastFieldRow);
     headerCol = std::clamp(headerCol, 1, kScreenColumns);
-    t.name[0] = headerText;
-    t.row[0] = headerRow;
-    t.column[0] = headerCol;
+    t.Header.Text = headerText;
+    t.Header.Row = headerRow;
+    t.Header.Column = headerCol;
     t.RecordLength = 0;
     for (int i = 1; i <= n; ++i) {
         std::string label;
@@ -133,7 +133,8 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
         if (!in.ReadString(label) || !in.ReadNumber(width) || !in.ReadNumber(row) || !in.ReadNumber(col))
             return false;
         if (width < 0 || width > 32767) return false;
-        if (hasHeader && !in.ReadString(t.prompt[i])) return false;
+        FieldDef& f = t.At(i);
+        if (hasHeader && !in.ReadString(f.Prompt)) return false;
         if (!label.empty() && label[0] == '@') {
             label.erase(0, 1);
             t.DefaultList.push_back(i);
@@ -143,9 +144,9 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
             label.erase(0, 1);
             t.TotalList.push_back(i);
         }
-        t.name[i] = label;
-        t.width[i] = width;
-        t.value[i].assign(static_cast<size_t>(width), ' ');
+        f.Name = label;
+        f.Width = width;
+        f.Value.assign(static_cast<size_t>(width), ' ');
         t.RecordLength += width;
         // The data column follows the label; past column 80 it goes on in the
         // next row (column - 80), and rows past 24 are drawn on row 24. A
@@ -155,8 +156,8 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
         col = std::max(col, 1);
         const int64_t dataCol = col + static_cast<int64_t>(label.size());
         row = static_cast<int>(std::min<int64_t>(row + (dataCol - 1) / kScreenColumns, kLastFieldRow));
-        t.row[i] = row;
-        t.column[i] = static_cast<int>((dataCol - 1) % kScreenColumns) + 1;
+        f.Row = row;
+        f.Column = static_cast<int>((dataCol - 1) % kScreenColumns) + 1;
     }
     if (t.DefaultList.empty()) {
         for (int i = 1; i <= n; ++i) {
