@@ -31,9 +31,12 @@ void Tell(Program& p, std::string_view message) {
 
 bool SameFields(const FieldTable& a, const FieldTable& b) {
     if (a.FieldCount != b.FieldCount || a.HasHeaderRecord != b.HasHeaderRecord) return false;
-    for (int i = 0; i <= a.FieldCount; ++i) {
-        if (a.name[i] != b.name[i] || a.width[i] != b.width[i] || a.row[i] != b.row[i] ||
-            a.column[i] != b.column[i] || a.prompt[i] != b.prompt[i])
+    if (a.Header.Text != b.Header.Text || a.Header.Row != b.Header.Row || a.Header.Column != b.Header.Column)
+        return false;
+    for (int i = 1; i <= a.FieldCount; ++i) {
+        const FieldDef& x = a.At(i);
+        const FieldDef& y = b.At(i);
+        if (x.Name != y.Name || x.Width != y.Width || x.Row != y.Row || x.Column != y.Column || x.Prompt != y.Prompt)
             return false;
     }
     return true;

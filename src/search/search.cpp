@@ -22,14 +22,10 @@ constexpr size_t kReplaceRunBytes = 256 * 1024;  // matches gathered before they
 
 const std::string& FieldName(const Program& p, int f) {
     static const std::string none;
-    const auto& names = p.fields.name;
-    return f >= 0 && static_cast<size_t>(f) < names.size() ? names[static_cast<size_t>(f)] : none;
+    return f >= 1 && f <= p.fields.FieldCapacity ? p.fields.At(f).Name : none;
 }
 
-int FieldWidth(const Program& p, int f) {
-    const auto& widths = p.fields.width;
-    return f >= 0 && static_cast<size_t>(f) < widths.size() ? widths[static_cast<size_t>(f)] : 0;
-}
+int FieldWidth(const Program& p, int f) { return f >= 1 && f <= p.fields.FieldCapacity ? p.fields.At(f).Width : 0; }
 
 // The replacement as stored: "_" is a blank, cut or filled to the field width.
 std::string StoredReplacement(std::string text, int width) {
