@@ -120,10 +120,10 @@ void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view re
     for (int f : fields) {
         if (f < 1 || f > t.FieldCount) continue;
         if (f < at) at = 1, start = 0;
-        for (; at < f; ++at) start += static_cast<size_t>(std::max(t.width[at], 0));
+        for (; at < f; ++at) start += static_cast<size_t>(std::max(t.At(at).Width, 0));
         if (!first) out += "\",\"";
         first = false;
-        AppendExportValue(out, start < record.size() ? record.substr(start, static_cast<size_t>(std::max(t.width[f], 0)))
+        AppendExportValue(out, start < record.size() ? record.substr(start, static_cast<size_t>(std::max(t.At(f).Width, 0)))
                                                      : std::string_view{},
                           charset);
     }
