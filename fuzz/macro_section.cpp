@@ -31,10 +31,14 @@ Macros MacrosOf(const vora::FieldTable& t) {
 
 bool SameFields(const vora::FieldTable& a, const vora::FieldTable& b) {
     if (a.FieldCount != b.FieldCount || a.HasHeaderRecord != b.HasHeaderRecord) return false;
-    for (int i = 0; i <= a.FieldCount; ++i)
-        if (a.name[i] != b.name[i] || a.width[i] != b.width[i] || a.row[i] != b.row[i] ||
-            a.column[i] != b.column[i] || a.prompt[i] != b.prompt[i])
+    if (a.Header.Text != b.Header.Text || a.Header.Row != b.Header.Row || a.Header.Column != b.Header.Column)
+        return false;
+    for (int i = 1; i <= a.FieldCount; ++i) {
+        const vora::FieldDef& x = a.At(i);
+        const vora::FieldDef& y = b.At(i);
+        if (x.Name != y.Name || x.Width != y.Width || x.Row != y.Row || x.Column != y.Column || x.Prompt != y.Prompt)
             return false;
+    }
     return a.ReportList == b.ReportList && a.TotalList == b.TotalList && a.DefaultList == b.DefaultList;
 }
 

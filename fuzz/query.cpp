@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A plain prefix of one text field's value finds the record.
     const int f = in.Int(1, n);
-    if (t.calculation[f].empty() && static_cast<int>(record.size()) == t.RecordLength) {
+    if (t.At(f).Calculation.empty() && static_cast<int>(record.size()) == t.RecordLength) {
         int start = 0;
-        for (int i = 1; i < f; ++i) start += t.width[i];
-        std::string prefix = record.substr(static_cast<size_t>(start), static_cast<size_t>(t.width[f]));
+        for (int i = 1; i < f; ++i) start += t.At(i).Width;
+        std::string prefix = record.substr(static_cast<size_t>(start), static_cast<size_t>(t.At(f).Width));
         size_t plain = 0;
         while (plain < prefix.size() && IsPlain(prefix[plain])) ++plain;
         prefix.resize(plain);

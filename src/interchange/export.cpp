@@ -123,9 +123,8 @@ void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view re
         for (; at < f; ++at) start += static_cast<size_t>(std::max(t.At(at).Width, 0));
         if (!first) out += "\",\"";
         first = false;
-        AppendExportValue(out, start < record.size() ? record.substr(start, static_cast<size_t>(std::max(t.At(f).Width, 0)))
-                                                     : std::string_view{},
-                          charset);
+        const size_t width = static_cast<size_t>(std::max(t.At(f).Width, 0));
+        AppendExportValue(out, start < record.size() ? record.substr(start, width) : std::string_view{}, charset);
     }
     out += "\"\r\n";
 }

@@ -44,10 +44,10 @@ TEST(DesignFiles, NamesWithMarksQuotesAndCommasReadBack) {
 
     FieldTable back;
     ASSERT_TRUE(ParseScreenFile(ScreenFileText(t), back, LoadPurpose::DataEntry));
-    EXPECT_EQ(back.name[0], "He said 'go'");
-    EXPECT_EQ(back.name[1], "CITY, STATE:");
-    EXPECT_EQ(back.name[2], "ZIP  :");
-    EXPECT_EQ(back.prompt[1], "Town, 'and' state");
+    EXPECT_EQ(back.Header.Text, "He said 'go'");
+    EXPECT_EQ(back.At(1).Name, "CITY, STATE:");
+    EXPECT_EQ(back.At(2).Name, "ZIP  :");
+    EXPECT_EQ(back.At(1).Prompt, "Town, 'and' state");
     EXPECT_EQ(back.TotalList, (std::vector<int>{1}));
     EXPECT_EQ(back.MacroCount, 1);
     EXPECT_EQ(back.macroText[1], "abc");

@@ -271,7 +271,7 @@ TEST_F(TwoCopiesInterleaved, AMacroStoredDuringAModifyKeepsTheNewLayout) {
     ASSERT_TRUE(a.Finish()) << a.failure();
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(testing::ReadBytes("T.SCR"), t, LoadPurpose::DataEntry));
-    EXPECT_EQ(t.width[2], 5) << "the ScreenFile went back to the layout before the Modify";
+    EXPECT_EQ(t.At(2).Width, 5) << "the ScreenFile went back to the layout before the Modify";
     EXPECT_EQ(testing::ReadBytes("T.QBX").size(), 30000u * 11);
 }
 

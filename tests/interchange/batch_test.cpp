@@ -380,7 +380,7 @@ TEST_F(BatchTest, AHeaderLineNamesTheFieldsOfANewDatafile) {
               (std::vector<std::string>{"NAME:", "TOWN NAME:", "E-MAIL:", "TOTAL:", "F5:", "NAME2:",
                                         "A VERY LONG COLUMN N:", "X:", "WIDE:"}));
     EXPECT_EQ(ReadBytes("H.SCR").find_first_of("@#"), std::string::npos);  // no marks taken from the text
-    EXPECT_EQ(t.width[9], 70);
+    EXPECT_EQ(t.At(9).Width, 70);
     // The header line is no record.
     EXPECT_EQ(ReadBytes("H.QBX").substr(0, 5), "Smith");
     EXPECT_EQ(ReadBytes("H.QBX").size(), static_cast<size_t>(t.RecordLength));
@@ -436,8 +436,8 @@ std::vector<std::vector<std::string>> StoredValues(const std::string& base) {
         std::vector<std::string> values;
         size_t from = at;
         for (int f = 1; f <= t.FieldCount; ++f) {
-            std::string v = bytes.substr(from, static_cast<size_t>(t.width[f]));
-            from += static_cast<size_t>(t.width[f]);
+            std::string v = bytes.substr(from, static_cast<size_t>(t.At(f).Width));
+            from += static_cast<size_t>(t.At(f).Width);
             v.erase(v.find_last_not_of(' ') + 1);
             values.push_back(platform::Cp437ToUtf8(v));
         }

@@ -210,8 +210,8 @@ TEST(DelimitedFastPathTest, RecordLinesTakeTheFieldsAskedForInAnyOrder) {
             for (int f : fields) {
                 if (f < 1 || f > t.FieldCount) continue;
                 const size_t at = static_cast<size_t>(starts[static_cast<size_t>(f)]);
-                values.push_back(at < record.size() ? std::string_view(record).substr(at, static_cast<size_t>(t.width[f]))
-                                                    : std::string_view{});
+                const size_t width = static_cast<size_t>(t.At(f).Width);
+                values.push_back(at < record.size() ? std::string_view(record).substr(at, width) : std::string_view{});
             }
             for (auto charset : {platform::Charset::Cp437, platform::Charset::Utf8}) {
                 std::string out = "x";

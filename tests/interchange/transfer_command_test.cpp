@@ -41,7 +41,7 @@ struct TransferTest : testing::DatafileTest {
         r.CurrentRecord = r.NextRecordNumber;
         const char* values[] = {"SMITH", "12345", "555-1234", "", "", ""};
         for (int i = 1; i <= p->fields.FieldCount; ++i)
-            p->fields.value[i] = Pad(values[std::min(i - 1, 5)], static_cast<size_t>(p->fields.width[i]));
+            p->fields.At(i).Value = Pad(values[std::min(i - 1, 5)], static_cast<size_t>(p->fields.At(i).Width));
         r.RecordClean = false;
         DrawRecordScreen(*p);
     }
@@ -144,7 +144,7 @@ TEST_F(TransferTest, WidthsAreCutAndPadded) {
     WriteBytes("W.SCR", ScreenFileText({{"SHORT:", 20, 3, 5, ""}, {"LONG:", 40, 4, 5, ""}}));
     WriteBytes("T.XFR", "W\nWIDE:,SHORT:\nWIDE:,LONG:\n");
     OpenSource("", "", {{"WIDE:", 30, 3, 5, ""}, {"OTHER:", 2, 4, 5, ""}});
-    p->fields.value[1] = value;
+    p->fields.At(1).Value = value;
     Run(TransferCommand);
     EXPECT_EQ(ReadBytes("W.QBX"), value.substr(0, 20) + value + std::string(10, ' '));
 }
@@ -220,7 +220,7 @@ TEST_F(TransferTest, FailedWriteLeavesTheTargetAsItWasAndAsksAgain) {
     EXPECT_EQ(console->bells(), 1);
     EXPECT_TRUE(console->Finished());
     EXPECT_EQ(ReadBytes("CUST.QBX"), kSmithInCust);
-    EXPECT_EQ(p->fields.value[1], Pad("SMITH", 10));
+    EXPECT_EQ(p->fields.At(1).Value, Pad("SMITH", 10));
 }
 
 TEST_F(TransferTest, EscAtThePickerTransfersNothing) {
@@ -283,7 +283,7 @@ TEST_F(TransferTest, TransferIntoTheOpenDatafileShowsUpAtOnce) {
     EXPECT_EQ(p->records.CurrentRecord, 4);
     EXPECT_EQ(TextAt(*p, 25, 73, 3), " 4 ");
     EXPECT_FALSE(p->records.RecordClean);
-    EXPECT_EQ(p->fields.value[1], Pad("SMITH", 10));
+    EXPECT_EQ(p->fields.At(1).Value, Pad("SMITH", 10));
     EXPECT_EQ(GetRecord(*p, 3), smith);
     // Saving it afterwards adds a record instead of overwriting the copy.
     ASSERT_TRUE(SaveRecord(*p));
@@ -298,7 +298,7 @@ TEST_F(TransferTest, TransferIntoTheOpenDatafileShowsUpAtOnce) {
     EXPECT_EQ(p->records.CurrentRecord, 1);
     EXPECT_EQ(p->records.NextRecordNumber, 4);
     EXPECT_FALSE(p->records.RecordClean);
-    EXPECT_EQ(p->fields.value[1], Pad("SMITH", 10));
+    EXPECT_EQ(p->fields.At(1).Value, Pad("SMITH", 10));
 }
 
 TEST_F(TransferTest, PickedDirectoryIsRememberedForTheNextPick) {

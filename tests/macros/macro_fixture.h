@@ -34,7 +34,7 @@ struct MacroTest : DatafileTest {
         } catch (const platform::ScriptEnded&) {
         }
     }
-    std::string Value(int field) const { return p->fields.value[field]; }
+    std::string Value(int field) const { return p->fields.At(field).Value; }
     std::string Scr() const { return ReadBytes("T.SCR"); }
     // The macros T.SCR loads with, as (key, keys) pairs in table order.
     std::vector<std::pair<int, std::string>> LoadedMacros() const {

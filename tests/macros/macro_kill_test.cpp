@@ -67,7 +67,7 @@ struct MacroKillTest : testing::MacroTest {
         const std::string scr = Scr();
         ASSERT_TRUE(ParseScreenFile(scr, t, LoadPurpose::DataEntry)) << "run " << run << ": T does not open";
         ASSERT_EQ(t.FieldCount, static_cast<int>(fields.size())) << "run " << run;
-        for (size_t i = 0; i < fields.size(); ++i) ASSERT_EQ(t.name[i + 1], fields[i].label) << "run " << run;
+        for (size_t i = 0; i < fields.size(); ++i) ASSERT_EQ(t.At(i + 1).Name, fields[i].label) << "run " << run;
         int redone = 0;
         for (int k = 1; k <= t.MacroCount; ++k) {
             if (k <= kKept) {

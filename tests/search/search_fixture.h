@@ -44,7 +44,7 @@ inline std::string Record(const Program& p, const std::vector<std::string>& valu
     std::string r;
     for (size_t i = 0; i < values.size(); ++i) {
         std::string v = values[i];
-        v.resize(static_cast<size_t>(p.fields.width[i + 1]), ' ');
+        v.resize(static_cast<size_t>(p.fields.At(i + 1).Width), ' ');
         r += v;
     }
     return r;
