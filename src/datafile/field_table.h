@@ -34,21 +34,9 @@ struct HeaderDef {
     std::string Calculation;  // the "VARIABLES:" block
 };
 
-struct FieldTable;
-
-// Temporary: the old per-field arrays as views of the records, [0] the header.
-template <typename T, T FieldDef::*Member, T HeaderDef::*Head>
-struct LegacyColumn {
-    FieldTable* table;
-    T unused{};
-    T& operator[](size_t i);
-    const T& operator[](size_t i) const { return const_cast<LegacyColumn&>(*this)[i]; }
-    size_t size() const;
-};
-
-struct FieldTableData {
+struct FieldTable {
     int FieldCount = 0;
-    int FieldCapacity = 0;
+    int FieldCapacity = 0;  // the fields there is room for, set by Resize
     int HasHeaderRecord = 0;
     int RecordLength = 0;
 
@@ -61,23 +49,6 @@ struct FieldTableData {
     int MacroCount = 0;
     std::array<uint8_t, MaxDatafileMacros + 1> macroKey{};
     std::array<std::string, MaxDatafileMacros + 1> macroText{};
-
-protected:
-    std::vector<FieldDef> defs_;  // field n is defs_[n - 1]
-};
-
-struct FieldTable : FieldTableData {
-    FieldTable() = default;
-    FieldTable(const FieldTable& o) : FieldTableData(o) {}
-    FieldTable(FieldTable&& o) noexcept : FieldTableData(std::move(o)) {}
-    FieldTable& operator=(const FieldTable& o) {
-        FieldTableData::operator=(o);
-        return *this;
-    }
-    FieldTable& operator=(FieldTable&& o) noexcept {
-        FieldTableData::operator=(std::move(o));
-        return *this;
-    }
 
     // Field `number`, 1 to FieldCapacity; std::out_of_range outside.
     FieldDef& At(int number);
@@ -99,29 +70,10 @@ struct FieldTable : FieldTableData {
     // Room for `capacity` fields, every field and the header emptied.
     void Resize(int capacity);
 
-    LegacyColumn<std::string, &FieldDef::Name, &HeaderDef::Text> name{this};
-    LegacyColumn<int, &FieldDef::Width, nullptr> width{this};
-    LegacyColumn<int, &FieldDef::Row, &HeaderDef::Row> row{this};
-    LegacyColumn<int, &FieldDef::Column, &HeaderDef::Column> column{this};
-    LegacyColumn<std::string, &FieldDef::Prompt, nullptr> prompt{this};
-    LegacyColumn<std::string, &FieldDef::Value, nullptr> value{this};
-    LegacyColumn<std::string, &FieldDef::Calculation, &HeaderDef::Calculation> calculation{this};
-    LegacyColumn<uint8_t, &FieldDef::CalcOff, nullptr> calcOff{this};
-
 private:
+    std::vector<FieldDef> defs_;  // field n is defs_[n - 1]
+
     size_t InUse() const { return std::min(static_cast<size_t>(std::max(FieldCount, 0)), defs_.size()); }
 };
-
-template <typename T, T FieldDef::*Member, T HeaderDef::*Head>
-T& LegacyColumn<T, Member, Head>::operator[](size_t i) {
-    if (i > 0) return table->At(static_cast<int>(i)).*Member;
-    if constexpr (Head != nullptr) return table->Header.*Head;
-    return unused;
-}
-
-template <typename T, T FieldDef::*Member, T HeaderDef::*Head>
-size_t LegacyColumn<T, Member, Head>::size() const {
-    return static_cast<size_t>(table->FieldCapacity) + 1;
-}
 
 }  // namespace vora
