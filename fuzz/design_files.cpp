@@ -90,14 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     t.MacroCount = in.Int(0, 3);
     for (int m = 1; m <= t.MacroCount; ++m) {
-        t.macroKey[m] = in.Byte();
-        t.macroText[m] = in.String(12);
+        t.MacroKey[m] = in.Byte();
+        t.MacroText[m] = in.String(12);
         // Bytes that end a line or the file cannot be kept in a macro line.
-        for (char& c : t.macroText[m])
+        for (char& c : t.MacroText[m])
             if (c == '\n' || c == '\x1A') c = 'x';
         // 254 marks a deleted entry, which a saved design leaves out.
-        if (t.macroKey[m] == '\n' || t.macroKey[m] == 0x1A || t.macroKey[m] == 254) t.macroKey[m] = 'k';
-        t.macroText[m] += 'm';  // not all FF bytes, which the reader takes as the empty macro
+        if (t.MacroKey[m] == '\n' || t.MacroKey[m] == 0x1A || t.MacroKey[m] == 254) t.MacroKey[m] = 'k';
+        t.MacroText[m] += 'm';  // not all FF bytes, which the reader takes as the empty macro
     }
     if (recordLength == 0) return 0;
 
@@ -121,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Expect(x.Calculation == y.Calculation, "calculation", i);
     }
     for (int m = 1; m <= t.MacroCount; ++m)
-        Expect(b.macroKey[m] == t.macroKey[m] && b.macroText[m] == t.macroText[m], "macro", m);
+        Expect(b.MacroKey[m] == t.MacroKey[m] && b.MacroText[m] == t.MacroText[m], "macro", m);
     return 0;
 }

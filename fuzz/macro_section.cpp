@@ -25,7 +25,7 @@ using Macros = std::vector<std::pair<uint8_t, std::string>>;
 
 Macros MacrosOf(const vora::FieldTable& t) {
     Macros m;
-    for (int k = 1; k <= t.MacroCount; ++k) m.emplace_back(t.macroKey[static_cast<size_t>(k)], t.macroText[static_cast<size_t>(k)]);
+    for (int k = 1; k <= t.MacroCount; ++k) m.emplace_back(t.MacroKey[static_cast<size_t>(k)], t.MacroText[static_cast<size_t>(k)]);
     return m;
 }
 
@@ -80,8 +80,8 @@ std::string WrittenScreenFile(FuzzInput& in) {
     }
     t.MacroCount = in.Int(0, vora::MaxDatafileMacros);
     for (int k = 1; k <= t.MacroCount; ++k) {
-        t.macroKey[static_cast<size_t>(k)] = HotKey(in);
-        t.macroText[static_cast<size_t>(k)] = Keys(in);
+        t.MacroKey[static_cast<size_t>(k)] = HotKey(in);
+        t.MacroText[static_cast<size_t>(k)] = Keys(in);
     }
     return vora::ScreenFileText(t);
 }
@@ -91,7 +91,7 @@ void Play(const vora::FieldTable& table, int k) {
     vora::Program p(console);
     p.fields = table;
     p.macros.Playing = true;
-    p.macros.playText = table.macroText[static_cast<size_t>(k)];
+    p.macros.playText = table.MacroText[static_cast<size_t>(k)];
     for (int n = 0; n < 4096; ++n) {
         const std::optional<vora::KeyPair> key = vora::TakeMacroKey(p);
         if (!key) {

@@ -47,8 +47,8 @@ struct FieldTable {
     std::vector<int> TotalList;
 
     int MacroCount = 0;
-    std::array<uint8_t, MaxDatafileMacros + 1> macroKey{};
-    std::array<std::string, MaxDatafileMacros + 1> macroText{};
+    std::array<uint8_t, MaxDatafileMacros + 1> MacroKey{};
+    std::array<std::string, MaxDatafileMacros + 1> MacroText{};
 
     // Field `number`, 1 to FieldCapacity; std::out_of_range outside.
     FieldDef& At(int number);

@@ -168,8 +168,8 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
 
     // Macro lines: NUL, key, text, CR LF. The end marker ends the reading.
     t.MacroCount = 0;
-    t.macroKey.fill(0);
-    for (auto& m : t.macroText) m.clear();
+    t.MacroKey.fill(0);
+    for (auto& m : t.MacroText) m.clear();
     std::string_view rest = bytes.substr(std::min(in.pos(), bytes.size()));
     while (!rest.empty() && rest[0] != kEndMarker) {
         size_t eol = rest.find('\n');
@@ -183,10 +183,10 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
         if (line.empty() || line[0] != '\0') continue;
         if (t.MacroCount < MaxDatafileMacros) ++t.MacroCount;
         int k = t.MacroCount;
-        t.macroKey[k] = line.size() > 1 ? static_cast<uint8_t>(line[1]) : 0;
+        t.MacroKey[k] = line.size() > 1 ? static_cast<uint8_t>(line[1]) : 0;
         std::string text(line.size() > 2 ? line.substr(2) : std::string_view{});
         if (AllFF(text)) text = "\xFF\xFF\xFF";
-        t.macroText[k] = text;
+        t.MacroText[k] = text;
     }
     return true;
 }

@@ -53,10 +53,10 @@ std::string ScreenFileText(const FieldTable& t) {
                std::to_string(f.Column) + "," + Quoted(SafeText(f.Prompt)) + kLineEnd;
     }
     for (int m = 1; m <= t.MacroCount; ++m) {
-        if (t.macroKey[m] == 254) continue;  // a deleted macro keeps its table slot only until reopening
+        if (t.MacroKey[m] == 254) continue;  // a deleted macro keeps its table slot only until reopening
         out += '\0';
-        out += static_cast<char>(t.macroKey[m]);
-        out += t.macroText[m];
+        out += static_cast<char>(t.MacroKey[m]);
+        out += t.MacroText[m];
         out += kLineEnd;
     }
     out += '\x1A';

@@ -91,7 +91,7 @@ std::string AskYesNo(Program& p, const std::string& question, const char* preset
 bool MacroBoundToF1(const Program& p) {
     const FieldTable& t = p.fields;
     for (int k = 1; k <= t.MacroCount; ++k)
-        if (t.macroKey[k] == key::F1) return true;
+        if (t.MacroKey[k] == key::F1) return true;
     return false;
 }
 

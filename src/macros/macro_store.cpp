@@ -105,7 +105,7 @@ bool SafeMacroBytes(std::string_view form) {
 
 int FindMacro(const FieldTable& t, uint8_t code) {
     for (int k = 1; k <= t.MacroCount; ++k)
-        if (t.macroKey[k] == code) return k;
+        if (t.MacroKey[k] == code) return k;
     return 0;
 }
 
@@ -164,7 +164,7 @@ bool StoreMacro(Program& p, bool replacing) {
             // A plain hot key's line is kept but never loaded, as it never plays.
             if (!extended) return true;
             for (int k = t.MacroCount; k >= 1; --k)
-                if (t.macroKey[k] == code) return true;
+                if (t.MacroKey[k] == code) return true;
             return false;
         });
     if (!stored || !extended) return stored;
@@ -172,9 +172,9 @@ bool StoreMacro(Program& p, bool replacing) {
     // answer to the extended key of the same code.
     FieldTable& t = p.fields;
     for (int k = 1; replacing && k <= t.MacroCount; ++k) {
-        if (t.macroKey[k] != code) continue;
-        t.macroKey[k] = kDeletedMacroKey;  // as DeleteMacro leaves it
-        t.macroText[k].clear();
+        if (t.MacroKey[k] != code) continue;
+        t.MacroKey[k] = kDeletedMacroKey;  // as DeleteMacro leaves it
+        t.MacroText[k].clear();
     }
     int slot = 0;
     if (t.MacroCount < MaxDatafileMacros) {
@@ -183,8 +183,8 @@ bool StoreMacro(Program& p, bool replacing) {
         slot = FindMacro(t, kDeletedMacroKey);
         if (slot == 0) slot = MaxDatafileMacros;
     }
-    t.macroKey[slot] = code;
-    t.macroText[slot] = keys;
+    t.MacroKey[slot] = code;
+    t.MacroText[slot] = keys;
     return true;
 }
 
@@ -199,9 +199,9 @@ bool DeleteMacro(Program& p, uint8_t code) {
     if (!deleted) return false;
     FieldTable& t = p.fields;
     for (int k = 1; k <= t.MacroCount; ++k) {
-        if (t.macroKey[k] != code) continue;
-        t.macroKey[k] = kDeletedMacroKey;  // the entry keeps its place in the count
-        t.macroText[k].clear();
+        if (t.MacroKey[k] != code) continue;
+        t.MacroKey[k] = kDeletedMacroKey;  // the entry keeps its place in the count
+        t.MacroText[k].clear();
     }
     return true;
 }

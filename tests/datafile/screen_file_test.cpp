@@ -114,9 +114,9 @@ TEST(ScreenFile, MacroLines) {
     std::string bytes = "3500,\"H\",1,1,1\r\n\"A:\",5,3,5,\"\"\r\n" + macros + "\x1A\x1A\x1A";
     ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
     ASSERT_EQ(t.MacroCount, 2);
-    EXPECT_EQ(t.macroKey[1], 0x3B);
-    EXPECT_EQ(t.macroText[1], "abc\xFA");
-    EXPECT_EQ(t.macroText[2], "\xFF\xFF\xFF");
+    EXPECT_EQ(t.MacroKey[1], 0x3B);
+    EXPECT_EQ(t.MacroText[1], "abc\xFA");
+    EXPECT_EQ(t.MacroText[2], "\xFF\xFF\xFF");
 }
 
 TEST(ScreenFile, TwentySixthMacroReplacesTheTwentyFifth) {
@@ -126,8 +126,8 @@ TEST(ScreenFile, TwentySixthMacroReplacesTheTwentyFifth) {
     bytes += "\x1A";
     ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
     EXPECT_EQ(t.MacroCount, 25);
-    EXPECT_EQ(t.macroText[25], "m26");
-    EXPECT_EQ(t.macroKey[25], 59 + 26);
+    EXPECT_EQ(t.MacroText[25], "m26");
+    EXPECT_EQ(t.MacroKey[25], 59 + 26);
 }
 
 TEST(ScreenFile, BrokenFilesAreRejected) {

@@ -39,8 +39,8 @@ TEST(DesignFiles, NamesWithMarksQuotesAndCommasReadBack) {
     zip.Row = 4;
     zip.Column = 1;
     t.MacroCount = 1;
-    t.macroKey[1] = 59;
-    t.macroText[1] = "abc";
+    t.MacroKey[1] = 59;
+    t.MacroText[1] = "abc";
 
     FieldTable back;
     ASSERT_TRUE(ParseScreenFile(ScreenFileText(t), back, LoadPurpose::DataEntry));
@@ -50,7 +50,7 @@ TEST(DesignFiles, NamesWithMarksQuotesAndCommasReadBack) {
     EXPECT_EQ(back.At(1).Prompt, "Town, 'and' state");
     EXPECT_EQ(back.TotalList, (std::vector<int>{1}));
     EXPECT_EQ(back.MacroCount, 1);
-    EXPECT_EQ(back.macroText[1], "abc");
+    EXPECT_EQ(back.MacroText[1], "abc");
     // The CalcFile heads a block with the label without its marks, quoted
     // when it holds a comma (the reader takes the header as one item).
     EXPECT_EQ(CalcFileText(t), "VARIABLES:\r\nR=1\r\nEOB\r\n\"CITY, STATE:\"\r\n[ZIP]\r\nEOB\r\n");

@@ -292,7 +292,7 @@ TEST_F(TwoCopiesInterleaved, MacrosStoredAtTheSameMomentAreAllKept) {
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(testing::ReadBytes("T.SCR"), t, LoadPurpose::DataEntry));
     std::string codes;
-    for (int k = 1; k <= t.MacroCount; ++k) codes += std::to_string(t.macroKey[k]) + " ";
+    for (int k = 1; k <= t.MacroCount; ++k) codes += std::to_string(t.MacroKey[k]) + " ";
     EXPECT_EQ(t.MacroCount, 24) << "a macro was left out of the ScreenFile: " << codes;
     const std::string catalogue = testing::ReadBytes("MACROS.QBX");
     for (int k = 0; k < 24; ++k) {

@@ -41,7 +41,7 @@ struct MacroTest : DatafileTest {
         FieldTable t;
         EXPECT_TRUE(ParseScreenFile(Scr(), t, LoadPurpose::DataEntry));
         std::vector<std::pair<int, std::string>> out;
-        for (int k = 1; k <= t.MacroCount; ++k) out.emplace_back(t.macroKey[k], t.macroText[k]);
+        for (int k = 1; k <= t.MacroCount; ++k) out.emplace_back(t.MacroKey[k], t.MacroText[k]);
         return out;
     }
     bool Shows(const std::string& text) const {

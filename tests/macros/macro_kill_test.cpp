@@ -71,9 +71,9 @@ struct MacroKillTest : testing::MacroTest {
         int redone = 0;
         for (int k = 1; k <= t.MacroCount; ++k) {
             if (k <= kKept) {
-                EXPECT_EQ(MacroLine(t.macroKey[k], t.macroText[k]), kept[static_cast<size_t>(k - 1)]) << "run " << run;
+                EXPECT_EQ(MacroLine(t.MacroKey[k], t.MacroText[k]), kept[static_cast<size_t>(k - 1)]) << "run " << run;
             } else {
-                EXPECT_EQ(t.macroKey[k], kRedone) << "run " << run;
+                EXPECT_EQ(t.MacroKey[k], kRedone) << "run " << run;
                 ++redone;
             }
         }

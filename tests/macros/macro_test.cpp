@@ -39,7 +39,7 @@ TEST_F(MacroRecording, AltAWithXAndEnterIsStoredAndCatalogued) {
     EXPECT_FALSE(p->macros.Recording);
     // The table has it at once, and so has the file when it is opened again.
     ASSERT_EQ(p->fields.MacroCount, 1);
-    EXPECT_EQ(p->fields.macroText[1], "x\xFA");
+    EXPECT_EQ(p->fields.MacroText[1], "x\xFA");
     EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{30, "x\xFA"}}));
     EXPECT_EQ(Value(1), Pad("x", 6));  // the keys recorded also did their work
 }
@@ -257,7 +257,7 @@ TEST_F(MacroRecording, TwentySixthMacroReplacesTheTwentyFifth) {
     loaded.back() = {50, "new"};
     EXPECT_EQ(LoadedMacros(), loaded);
     EXPECT_EQ(p->fields.MacroCount, 25);
-    EXPECT_EQ(p->fields.macroKey[25], 50);
+    EXPECT_EQ(p->fields.MacroKey[25], 50);
     EXPECT_NE(Scr().find(std::string("\0\x31k49\r\n\0\x32new\r\n\x1A", 14)), std::string::npos);
 }
 
