@@ -4,13 +4,9 @@
 
 namespace vora {
 
-FieldDef& FieldTable::At(int number) {
-    if (number < 1 || number > static_cast<int>(defs_.size()))
-        throw std::out_of_range("field " + std::to_string(number) + " of " + std::to_string(defs_.size()));
-    return defs_[static_cast<size_t>(number) - 1];
+void FieldTable::Refuse(int number) const {
+    throw std::out_of_range("field " + std::to_string(number) + " of " + std::to_string(defs_.size()));
 }
-
-const FieldDef& FieldTable::At(int number) const { return const_cast<FieldTable&>(*this).At(number); }
 
 std::vector<int> FieldTable::Widths() const {
     std::vector<int> widths{0};

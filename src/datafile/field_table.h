@@ -51,8 +51,8 @@ struct FieldTable {
     std::array<std::string, MaxDatafileMacros + 1> MacroText{};
 
     // Field `number`, 1 to FieldCapacity; std::out_of_range outside.
-    FieldDef& At(int number);
-    const FieldDef& At(int number) const;
+    FieldDef& At(int number) { return defs_[Place(number)]; }
+    const FieldDef& At(int number) const { return defs_[Place(number)]; }
 
     // Fields 1 to FieldCount in record order.
     std::span<FieldDef> Fields() { return {defs_.data(), InUse()}; }
@@ -73,6 +73,12 @@ struct FieldTable {
 private:
     std::vector<FieldDef> defs_;  // field n is defs_[n - 1]
 
+    size_t Place(int number) const {
+        const size_t place = static_cast<size_t>(number) - 1;  // 0 and below wrap past the end
+        if (place >= defs_.size()) Refuse(number);
+        return place;
+    }
+    [[noreturn]] void Refuse(int number) const;
     size_t InUse() const { return std::min(static_cast<size_t>(std::max(FieldCount, 0)), defs_.size()); }
 };
 

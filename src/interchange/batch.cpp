@@ -296,7 +296,7 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         }
     }
     try {
-        const std::vector<int> fields = AllFields(p.fields);
+        const std::vector<FieldPlace> places = PlacesOf(p.fields, AllFields(p.fields));
         std::string lines;
         auto write = [&] {
             if (target.IsOpen()) target.Append(lines);
@@ -306,7 +306,7 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         const size_t L = static_cast<size_t>(p.fields.RecordLength);
         records.ForEachPiece(p.fields.RecordLength, [&](std::string_view piece) {
             for (size_t at = 0; at + L <= piece.size(); at += L) {
-                AppendRecordLine(lines, p.fields, piece.substr(at, L), fields, charset);
+                AppendRecordLine(lines, piece.substr(at, L), places, charset);
                 if (lines.size() >= kWriteBytes) write();
             }
         });

@@ -17,10 +17,22 @@ struct FieldTable;
 // Fields 1..FieldCount of `t`.
 std::vector<int> AllFields(const FieldTable& t);
 
+// Where a field's value lies in a record.
+struct FieldPlace {
+    size_t start;
+    size_t width;
+};
+
+// The places of `fields` in the records of `t`, in that order; numbers that
+// name no field are left out. Found once for a pass over the records.
+std::vector<FieldPlace> PlacesOf(const FieldTable& t, const std::vector<int>& fields);
+
 // Appends the export line of `record` (the fields joined at their widths)
 // with the values of `fields`, in that order.
 void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields,
                       platform::Charset charset = platform::Charset::Cp437);
+void AppendRecordLine(std::string& out, std::string_view record, const std::vector<FieldPlace>& places,
+                      platform::Charset charset);
 
 // Alt-F7 and the Records menu's "Export": asks " Export (C)urrent or (A)ll
 // matching records : " and runs the export chosen.
