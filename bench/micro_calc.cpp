@@ -54,12 +54,13 @@ void BM_CalculateAllFields(benchmark::State& state) {
     vora::FieldTable& t = p->fields;
     t.FieldCount = n;
     for (int i = 1; i <= n; ++i) {
-        t.name[i] = "F" + std::to_string(i);
-        t.width[i] = 10;
-        t.value[i] = std::to_string(i * 3) + ".25";
-        t.value[i].resize(10, ' ');
+        vora::FieldDef& f = t.At(i);
+        f.Name = "F" + std::to_string(i);
+        f.Width = 10;
+        f.Value = std::to_string(i * 3) + ".25";
+        f.Value.resize(10, ' ');
         if (i % 4 == 0)
-            t.calculation[i] = "[F" + std::to_string(i - 1) + "]*[F" + std::to_string(i - 2) + "]" + '\0';
+            f.Calculation = "[F" + std::to_string(i - 1) + "]*[F" + std::to_string(i - 2) + "]" + '\0';
     }
     for (auto _ : state) vora::CalculateFields(*p, 0);
     state.SetItemsProcessed(state.iterations() * n);

@@ -52,7 +52,7 @@ void BM_SaveDesignWidened(benchmark::State& state) {
     int width = 10;
     for (auto _ : state) {
         vora::LoadDesign(p, "K.SCR");
-        p.fields.width[1] = width = width == 10 ? 11 : 10;  // a change each time
+        p.fields.At(1).Width = width = width == 10 ? 11 : 10;  // a change each time
         benchmark::DoNotOptimize(vora::SaveDesign(p, "K.SCR"));
     }
     state.SetItemsProcessed(state.iterations() * kRecords);

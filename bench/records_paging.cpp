@@ -61,7 +61,7 @@ int main() {
     for (int i = 1; i <= MaxRecords; ++i) {
         const auto values = bench::Values(i, MaxRecords);
         for (int f = 1; f <= p.fields.FieldCount; ++f)
-            p.fields.value[f] = bench::Pad(values[static_cast<size_t>(f - 1)], p.fields.width[f]);
+            p.fields.At(f).Value = bench::Pad(values[static_cast<size_t>(f - 1)], p.fields.At(f).Width);
         int n = p.records.NextRecordNumber;
         PutRecord(p, "", n);
         p.records.NextRecordNumber = n + 1;

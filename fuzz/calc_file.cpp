@@ -42,27 +42,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vora::fuzz::FuzzInput in(data, size);
     vora::FieldTable t;
     t.FieldCount = in.Int(0, 6);
-    t.name.assign(static_cast<size_t>(t.FieldCount) + 1, "");
+    t.Resize(t.FieldCount);
     bool writable = true;  // names the designer could have saved
-    for (int i = 1; i <= t.FieldCount; ++i) {
-        t.name[i] = Name(in);
-        if (vora::LabelOf(t.name[i]) != t.name[i]) writable = false;
+    for (vora::FieldDef& f : t.Fields()) {
+        f.Name = Name(in);
+        if (vora::LabelOf(f.Name) != f.Name) writable = false;
     }
-    t.calculation.assign(t.name.size(), "");
     const std::string_view text = in.Rest();
     vora::ParseCalcFile(text, t);
-    for (const std::string& block : t.calculation) CheckBlock(block);
+    for (int i = 0; i <= t.FieldCount; ++i) CheckBlock(t.CalcBlock(i));
     if (vora::StripCalcComment(vora::StripCalcComment(text)) != vora::StripCalcComment(text)) std::abort();
 
     if (writable) {
         vora::FieldTable back = t;
-        back.calculation.assign(t.name.size(), "");
+        for (int i = 0; i <= t.FieldCount; ++i) back.CalcBlock(i).clear();
         vora::ParseCalcFile(vora::CalcFileText(t), back);
         // The writer turns double quotes into apostrophes, as in all it writes.
-        for (std::string& block : t.calculation)
-            for (char& c : block)
+        for (int i = 0; i <= t.FieldCount; ++i) {
+            for (char& c : t.CalcBlock(i))
                 if (c == '"') c = '\'';
-        if (back.calculation != t.calculation) std::abort();
+            if (back.CalcBlock(i) != t.CalcBlock(i)) std::abort();
+        }
     }
     return 0;
 }

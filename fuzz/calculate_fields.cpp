@@ -35,20 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int widths[] = {10, 6, 10, 8, 12};
     const char* calcs[] = {"", "[A]*2", "[A]+[B]", "DATE", ""};
     for (int i = 1; i <= 5; ++i) {
-        t.name[i] = names[i - 1];
-        t.width[i] = widths[i - 1];
-        t.value[i] = parts[static_cast<size_t>(i - 1)];
-        t.value[i].resize(static_cast<size_t>(widths[i - 1]), ' ');
-        t.calculation[i] = calcs[i - 1];
-        if (!t.calculation[i].empty()) t.calculation[i] += '\0';
+        t.At(i).Name = names[i - 1];
+        t.At(i).Width = widths[i - 1];
+        t.At(i).Value = parts[static_cast<size_t>(i - 1)];
+        t.At(i).Value.resize(static_cast<size_t>(widths[i - 1]), ' ');
+        t.At(i).Calculation = calcs[i - 1];
+        if (!t.At(i).Calculation.empty()) t.At(i).Calculation += '\0';
     }
-    t.calculation[5] = parts[5];
-    t.calculation[0] = parts[6];
+    t.At(5).Calculation = parts[5];
+    t.Header.Calculation = parts[6];
     try {
         vora::CalculateFields(*p, 0);
     } catch (const vora::CalcError&) {
     }
     for (int i = 1; i <= 5; ++i)
-        if (static_cast<int>(t.value[i].size()) != widths[i - 1]) std::abort();
+        if (static_cast<int>(t.At(i).Value.size()) != widths[i - 1]) std::abort();
     return 0;
 }

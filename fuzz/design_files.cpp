@@ -69,35 +69,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vora::Program p(console);
     vora::NewDesign(p, "DESIGN.SCR");
     vora::FieldTable& t = p.fields;
-    t.name[0] = vora::SafeText(in.String(20));
-    if (!t.name[0].empty()) {
-        t.row[0] = in.Int(1, 24);
-        t.column[0] = in.Int(1, 80);
+    t.Header.Text = vora::SafeText(in.String(20));
+    if (!t.Header.Text.empty()) {
+        t.Header.Row = in.Int(1, 24);
+        t.Header.Column = in.Int(1, 80);
     }
-    t.calculation[0] = Block(in);
+    t.Header.Calculation = Block(in);
     t.FieldCount = in.Int(1, 10);
     int recordLength = 0;
-    for (int i = 1; i <= t.FieldCount; ++i) {
-        t.name[i] = Name(in);
-        const int label = static_cast<int>(vora::LabelOf(t.name[i]).size());
-        t.width[i] = in.Byte() == 255 ? 32767 : in.Int(0, 40);
-        t.value[i].assign(static_cast<size_t>(t.width[i]), ' ');
-        t.row[i] = in.Int(1, 24);
-        t.column[i] = in.Int(1, 80 - label);  // the data starts on the screen
-        t.prompt[i] = vora::SafeText(in.String(20));
-        t.calculation[i] = Block(in);
-        recordLength += t.width[i];
+    for (vora::FieldDef& f : t.Fields()) {
+        f.Name = Name(in);
+        const int label = static_cast<int>(vora::LabelOf(f.Name).size());
+        f.Width = in.Byte() == 255 ? 32767 : in.Int(0, 40);
+        f.Value.assign(static_cast<size_t>(f.Width), ' ');
+        f.Row = in.Int(1, 24);
+        f.Column = in.Int(1, 80 - label);  // the data starts on the screen
+        f.Prompt = vora::SafeText(in.String(20));
+        f.Calculation = Block(in);
+        recordLength += f.Width;
     }
     t.MacroCount = in.Int(0, 3);
     for (int m = 1; m <= t.MacroCount; ++m) {
-        t.macroKey[m] = in.Byte();
-        t.macroText[m] = in.String(12);
+        t.MacroKey[m] = in.Byte();
+        t.MacroText[m] = in.String(12);
         // Bytes that end a line or the file cannot be kept in a macro line.
-        for (char& c : t.macroText[m])
+        for (char& c : t.MacroText[m])
             if (c == '\n' || c == '\x1A') c = 'x';
         // 254 marks a deleted entry, which a saved design leaves out.
-        if (t.macroKey[m] == '\n' || t.macroKey[m] == 0x1A || t.macroKey[m] == 254) t.macroKey[m] = 'k';
-        t.macroText[m] += 'm';  // not all FF bytes, which the reader takes as the empty macro
+        if (t.MacroKey[m] == '\n' || t.MacroKey[m] == 0x1A || t.MacroKey[m] == 254) t.MacroKey[m] = 'k';
+        t.MacroText[m] += 'm';  // not all FF bytes, which the reader takes as the empty macro
     }
     if (recordLength == 0) return 0;
 
@@ -109,15 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!vora::LoadDesign(back, base + ".SCR")) std::abort();  // a saved design that does not load
     const vora::FieldTable& b = back.fields;
     Expect(b.FieldCount == t.FieldCount && b.MacroCount == t.MacroCount, "counts", 0);
-    Expect(b.name[0] == t.name[0] && b.row[0] == t.row[0] && b.column[0] == t.column[0], "header", 0);
-    Expect(b.calculation[0] == t.calculation[0], "global calculation", 0);
+    Expect(b.Header.Text == t.Header.Text && b.Header.Row == t.Header.Row && b.Header.Column == t.Header.Column,
+           "header", 0);
+    Expect(b.Header.Calculation == t.Header.Calculation, "global calculation", 0);
     for (int i = 1; i <= t.FieldCount; ++i) {
-        Expect(b.name[i] == t.name[i], "name", i);
-        Expect(b.width[i] == t.width[i] && b.row[i] == t.row[i] && b.column[i] == t.column[i], "place", i);
-        Expect(b.prompt[i] == t.prompt[i], "prompt", i);
-        Expect(b.calculation[i] == t.calculation[i], "calculation", i);
+        const vora::FieldDef& x = b.At(i);
+        const vora::FieldDef& y = t.At(i);
+        Expect(x.Name == y.Name, "name", i);
+        Expect(x.Width == y.Width && x.Row == y.Row && x.Column == y.Column, "place", i);
+        Expect(x.Prompt == y.Prompt, "prompt", i);
+        Expect(x.Calculation == y.Calculation, "calculation", i);
     }
     for (int m = 1; m <= t.MacroCount; ++m)
-        Expect(b.macroKey[m] == t.macroKey[m] && b.macroText[m] == t.macroText[m], "macro", m);
+        Expect(b.MacroKey[m] == t.MacroKey[m] && b.MacroText[m] == t.MacroText[m], "macro", m);
     return 0;
 }

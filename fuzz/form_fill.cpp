@@ -70,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* names[] = {"A", "B$", "C"};
     const int widths[] = {10, 6, 12};
     for (int i = 1; i <= 3; ++i) {
-        t.name[i] = names[i - 1];
-        t.width[i] = widths[i - 1];
-        t.value[i] = values[static_cast<size_t>(i - 1)];
-        t.value[i].resize(static_cast<size_t>(widths[i - 1]), ' ');
+        t.At(i).Name = names[i - 1];
+        t.At(i).Width = widths[i - 1];
+        t.At(i).Value = values[static_cast<size_t>(i - 1)];
+        t.At(i).Value.resize(static_cast<size_t>(widths[i - 1]), ' ');
     }
-    t.calculation[3] = std::string("DATE\0", 5);
+    t.At(3).Calculation = std::string("DATE\0", 5);
     vora::FormMerger merger(*p, form);
     std::string out, again;
     // An assignment puts in the result of the last operation anywhere (so

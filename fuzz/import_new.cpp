@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(vora::ParseScreenFile(screen, t, vora::LoadPurpose::DataEntry));
     FUZZ_CHECK(t.FieldCount == n && t.RecordLength == layout.recordLength && t.MacroCount == 0);
     for (int k = 1; k <= n; ++k) {
-        FUZZ_CHECK(t.name[static_cast<size_t>(k)] == "F" + std::to_string(k) + ":");
-        FUZZ_CHECK(t.width[static_cast<size_t>(k)] == layout.width[static_cast<size_t>(k)]);
-        FUZZ_CHECK(t.row[static_cast<size_t>(k)] >= 1 && t.row[static_cast<size_t>(k)] <= 24);
+        FUZZ_CHECK(t.At(k).Name == "F" + std::to_string(k) + ":");
+        FUZZ_CHECK(t.At(k).Width == layout.width[static_cast<size_t>(k)]);
+        FUZZ_CHECK(t.At(k).Row >= 1 && t.At(k).Row <= 24);
     }
 
     // The datafile built: those records (less a blank tail) and that ScreenFile.

@@ -25,16 +25,20 @@ using Macros = std::vector<std::pair<uint8_t, std::string>>;
 
 Macros MacrosOf(const vora::FieldTable& t) {
     Macros m;
-    for (int k = 1; k <= t.MacroCount; ++k) m.emplace_back(t.macroKey[static_cast<size_t>(k)], t.macroText[static_cast<size_t>(k)]);
+    for (int k = 1; k <= t.MacroCount; ++k) m.emplace_back(t.MacroKey[static_cast<size_t>(k)], t.MacroText[static_cast<size_t>(k)]);
     return m;
 }
 
 bool SameFields(const vora::FieldTable& a, const vora::FieldTable& b) {
     if (a.FieldCount != b.FieldCount || a.HasHeaderRecord != b.HasHeaderRecord) return false;
-    for (int i = 0; i <= a.FieldCount; ++i)
-        if (a.name[i] != b.name[i] || a.width[i] != b.width[i] || a.row[i] != b.row[i] ||
-            a.column[i] != b.column[i] || a.prompt[i] != b.prompt[i])
+    if (a.Header.Text != b.Header.Text || a.Header.Row != b.Header.Row || a.Header.Column != b.Header.Column)
+        return false;
+    for (int i = 1; i <= a.FieldCount; ++i) {
+        const vora::FieldDef& x = a.At(i);
+        const vora::FieldDef& y = b.At(i);
+        if (x.Name != y.Name || x.Width != y.Width || x.Row != y.Row || x.Column != y.Column || x.Prompt != y.Prompt)
             return false;
+    }
     return a.ReportList == b.ReportList && a.TotalList == b.TotalList && a.DefaultList == b.DefaultList;
 }
 
@@ -63,25 +67,21 @@ bool AllFF(const std::string& s) { return s.find_first_not_of('\xFF') == std::st
 std::string WrittenScreenFile(FuzzInput& in) {
     vora::FieldTable t;
     const int n = in.Int(1, 5);
-    const size_t entries = static_cast<size_t>(n) + 1;
+    t.Resize(n);
     t.FieldCount = n;
-    t.name.assign(entries, "");
-    t.width.assign(entries, 0);
-    t.row.assign(entries, 1);
-    t.column.assign(entries, 1);
-    t.prompt.assign(entries, "");
-    t.name[0] = vora::SafeText(in.String(8));
-    for (int i = 1; i <= n; ++i) {
-        t.name[i] = vora::SafeText(in.String(8));
-        t.width[i] = in.Int(0, 30);
-        t.row[i] = in.Int(1, 24);
-        t.column[i] = in.Int(1, 80);
-        t.prompt[i] = vora::SafeText(in.String(6));
+    t.Header.Row = t.Header.Column = 1;
+    t.Header.Text = vora::SafeText(in.String(8));
+    for (vora::FieldDef& f : t.Fields()) {
+        f.Name = vora::SafeText(in.String(8));
+        f.Width = in.Int(0, 30);
+        f.Row = in.Int(1, 24);
+        f.Column = in.Int(1, 80);
+        f.Prompt = vora::SafeText(in.String(6));
     }
     t.MacroCount = in.Int(0, vora::MaxDatafileMacros);
     for (int k = 1; k <= t.MacroCount; ++k) {
-        t.macroKey[static_cast<size_t>(k)] = HotKey(in);
-        t.macroText[static_cast<size_t>(k)] = Keys(in);
+        t.MacroKey[static_cast<size_t>(k)] = HotKey(in);
+        t.MacroText[static_cast<size_t>(k)] = Keys(in);
     }
     return vora::ScreenFileText(t);
 }
@@ -91,7 +91,7 @@ void Play(const vora::FieldTable& table, int k) {
     vora::Program p(console);
     p.fields = table;
     p.macros.Playing = true;
-    p.macros.playText = table.macroText[static_cast<size_t>(k)];
+    p.macros.playText = table.MacroText[static_cast<size_t>(k)];
     for (int n = 0; n < 4096; ++n) {
         const std::optional<vora::KeyPair> key = vora::TakeMacroKey(p);
         if (!key) {

@@ -30,16 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     vora::FieldTable& t = p.fields;
     const int n = in.Int(1, 6);
-    t.FieldCount = t.FieldCapacity = n;
-    const size_t entries = static_cast<size_t>(n) + 1;
-    t.name.assign(entries, "F");
-    t.width.assign(entries, 0);
-    t.calculation.assign(entries, "");
+    t.Resize(n);
+    t.FieldCount = n;
+    t.Header.Text = "F";
     t.RecordLength = 0;
-    for (int i = 1; i <= n; ++i) {
-        t.width[i] = in.Int(0, 24);
-        t.RecordLength += t.width[i];
-        if (in.Byte() < 40) t.calculation[i] = std::string("DATE\0", 5);
+    for (vora::FieldDef& f : t.Fields()) {
+        f.Name = "F";
+        f.Width = in.Int(0, 24);
+        t.RecordLength += f.Width;
+        if (in.Byte() < 40) f.Calculation = std::string("DATE\0", 5);
     }
     vora::SizeQuery(p);
     for (int i = 1; i <= n; ++i) p.search.QueryParams[i] = in.String(30);
@@ -62,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A plain prefix of one text field's value finds the record.
     const int f = in.Int(1, n);
-    if (t.calculation[f].empty() && static_cast<int>(record.size()) == t.RecordLength) {
+    if (t.At(f).Calculation.empty() && static_cast<int>(record.size()) == t.RecordLength) {
         int start = 0;
-        for (int i = 1; i < f; ++i) start += t.width[i];
-        std::string prefix = record.substr(static_cast<size_t>(start), static_cast<size_t>(t.width[f]));
+        for (int i = 1; i < f; ++i) start += t.At(i).Width;
+        std::string prefix = record.substr(static_cast<size_t>(start), static_cast<size_t>(t.At(f).Width));
         size_t plain = 0;
         while (plain < prefix.size() && IsPlain(prefix[plain])) ++plain;
         prefix.resize(plain);

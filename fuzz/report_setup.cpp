@@ -66,11 +66,13 @@ void ApplyAndTake(const vora::ReportSetup& s) {
     vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     vora::Program p(console);
     vora::FieldTable& t = p.fields;
-    const size_t entries = static_cast<size_t>(s.fieldCount) + 1;
-    t.FieldCount = t.FieldCapacity = s.fieldCount;
-    t.name.assign(entries, "F");
-    t.width.assign(entries, 4);
-    t.calculation.assign(entries, "");
+    t.Resize(s.fieldCount);
+    t.FieldCount = s.fieldCount;
+    t.Header.Text = "F";
+    for (vora::FieldDef& f : t.Fields()) {
+        f.Name = "F";
+        f.Width = 4;
+    }
     t.RecordLength = 4 * s.fieldCount;
     vora::ApplyReportSetup(p, s);
     vora::ReportSetup back = vora::CurrentReportSetup(p);

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!vora::ParseScreenFile(bytes, t, purpose)) continue;
         int length = 0;
         for (int i = 1; i <= t.FieldCount; ++i) {
-            if (static_cast<int>(t.value[i].size()) != t.width[i]) std::abort();
-            if (t.row[i] > 24) std::abort();
-            length += t.width[i];
+            if (static_cast<int>(t.At(i).Value.size()) != t.At(i).Width) std::abort();
+            if (t.At(i).Row > 24) std::abort();
+            length += t.At(i).Width;
         }
         if (length != t.RecordLength || t.MacroCount > 25) std::abort();
     }

@@ -40,7 +40,7 @@ int32_t DayNumberOf(const std::string& result) {
 // The text a field reference stands for: the field's value as a number, or
 // a date field's day number.
 std::string ReferenceValue(CalcContext& p, int j) {
-    std::string v(p.fields.value[static_cast<size_t>(j)]);
+    std::string v(p.fields.At(j).Value);
     v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
     if (IsDateValued(p, j) && !IsBlank(v)) v = NumberToText(DateToDayNumber(p, v));
     std::erase_if(v, [](char c) { return c == '$' || c == ','; });
@@ -81,14 +81,14 @@ std::string Substitute(const std::string& line, const std::vector<std::string>& 
 // The arithmetic lines of entry i evaluated; false when there are none.
 bool EvaluateLines(CalcContext& p, int i, std::string& result) {
     FieldTable& t = p.fields;
-    std::vector<std::string> lines = Lines(platform::AsciiUpper(t.calculation[static_cast<size_t>(i)]));
+    std::vector<std::string> lines = Lines(platform::AsciiUpper(t.CalcBlock(i)));
     // The line DATE only marks the result as a date.
     std::erase(lines, std::string("DATE"));
     if (lines.empty()) return false;
 
     // Field references first, each field's value evaluated once when used.
     std::vector<std::string> fieldNames;
-    for (int j = 1; j <= t.FieldCount; ++j) fieldNames.push_back(platform::AsciiUpper(t.name[static_cast<size_t>(j)]));
+    for (const FieldDef& f : t.Fields()) fieldNames.push_back(platform::AsciiUpper(f.Name));
     std::vector<std::optional<std::string>> fieldValues(fieldNames.size());
     auto fieldValue = [&](size_t k) -> const std::string& {
         if (!fieldValues[k]) fieldValues[k] = ReferenceValue(p, static_cast<int>(k) + 1);
@@ -108,16 +108,16 @@ bool EvaluateLines(CalcContext& p, int i, std::string& result) {
 
 void CalculateEntry(CalcContext& p, int i) {
     FieldTable& t = p.fields;
-    const std::string& block = t.calculation[static_cast<size_t>(i)];
+    const std::string& block = t.CalcBlock(i);
     if (block.empty()) return;
-    const int width = i > 0 ? t.width[static_cast<size_t>(i)] : 0;
+    const int width = i > 0 ? t.At(i).Width : 0;
     std::string result;
     if (block[0] == '$') {
         result = block.substr(1);
         std::erase(result, '\0');
         if (platform::AsciiUpper(result) == "DATE") result = TodayForWidth(p, width);
     } else if (IsDateField(t, i)) {
-        if (i > 0) t.value[static_cast<size_t>(i)] = NormaliseDateValue(p, t.value[static_cast<size_t>(i)]);
+        if (i > 0) t.At(i).Value = NormaliseDateValue(p, t.At(i).Value);
         return;
     } else {
         if (!EvaluateLines(p, i, result)) return;
@@ -126,13 +126,13 @@ void CalculateEntry(CalcContext& p, int i) {
     }
     if (i == 0) return;  // the global block only sets variables
     result.resize(static_cast<size_t>(width), ' ');
-    t.value[static_cast<size_t>(i)] = result;
+    t.At(i).Value = result;
 }
 
 }  // namespace
 
 bool IsDateValued(CalcContext& p, int field) {
-    const std::string& block = p.fields.calculation[static_cast<size_t>(field)];
+    const std::string& block = p.fields.CalcBlock(field);
     const size_t start = std::min(block.find_first_not_of(' '), block.size());
     return platform::AsciiUpper(block.substr(start, 5)) == std::string("DATE\0", 5);
 }
@@ -140,7 +140,6 @@ bool IsDateValued(CalcContext& p, int field) {
 void CalculateFields(CalcContext& p, int field) {
     p.calc.variables.clear();
     FieldTable& t = p.fields;
-    if (t.calculation.empty()) return;
     CalculateEntry(p, 0);
     if (field == 0) {
         for (int i = 1; i <= t.FieldCount; ++i) CalculateEntry(p, i);

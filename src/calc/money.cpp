@@ -83,11 +83,11 @@ std::string FormatMoney(long double value, int width) {
 }
 
 std::string FormatMoney(CalcContext& p, long double value, int field) {
-    return FormatMoney(value, p.fields.width[static_cast<size_t>(field)]);
+    return FormatMoney(value, p.fields.At(field).Width);
 }
 
 bool IsMoneyField(CalcContext& p, int field) {
-    const std::string& name = p.fields.name[static_cast<size_t>(field)];
+    const std::string& name = p.fields.At(field).Name;
     return !name.empty() && name.back() == '$';
 }
 

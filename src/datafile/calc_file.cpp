@@ -99,10 +99,10 @@ void ParseCalcFile(std::string_view text, FieldTable& t) {
     CalcReader in(text);
     while (!in.AtEnd()) {
         const std::string header = CalcHeaderKey(in.ReadItem());
-        if (header == "VARIABLES:") t.calculation[0] = ReadCalcBlock(in);
+        if (header == "VARIABLES:") t.Header.Calculation = ReadCalcBlock(in);
         // Fields sharing a name each take the next block in turn.
-        for (int i = 1; i <= t.FieldCount; ++i) {
-            if (header == CalcHeaderKey(t.name[i])) t.calculation[i] = ReadCalcBlock(in);
+        for (FieldDef& f : t.Fields()) {
+            if (header == CalcHeaderKey(f.Name)) f.Calculation = ReadCalcBlock(in);
         }
     }
 }

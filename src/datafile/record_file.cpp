@@ -203,7 +203,7 @@ namespace {
 bool SameLayout(const FieldTable& a, const FieldTable& b) {
     if (a.FieldCount != b.FieldCount || a.RecordLength != b.RecordLength) return false;
     for (int i = 1; i <= a.FieldCount; ++i)
-        if (a.width[static_cast<size_t>(i)] != b.width[static_cast<size_t>(i)]) return false;
+        if (a.At(i).Width != b.At(i).Width) return false;
     return true;
 }
 
@@ -287,9 +287,9 @@ std::string GetRecord(DatafileContext& p, int n) { return std::string(PeekRecord
 std::string JoinValues(const FieldTable& t) {
     std::string record;
     record.reserve(static_cast<size_t>(std::max(t.RecordLength, 0)));
-    for (int i = 1; i <= t.FieldCount; ++i) {
-        std::string v = t.value[i];
-        v.resize(static_cast<size_t>(t.width[i]), ' ');
+    for (const FieldDef& f : t.Fields()) {
+        std::string v = f.Value;
+        v.resize(static_cast<size_t>(f.Width), ' ');
         record += v;
     }
     return record;
@@ -398,20 +398,20 @@ void CutRecordsFrom(DatafileContext& p, int first) {
 void SplitRecord(DatafileContext& p, const std::string& record) {
     FieldTable& t = p.fields;
     size_t pos = 0;
-    for (int i = 1; i <= t.FieldCount; ++i) {
-        const size_t w = static_cast<size_t>(t.width[i]);
+    for (FieldDef& f : t.Fields()) {
+        const size_t w = static_cast<size_t>(f.Width);
         if (record.empty()) {
-            t.value[i].assign(w, ' ');
-            t.calcOff[i] = 0;
+            f.Value.assign(w, ' ');
+            f.CalcOff = 0;
             continue;
         }
         // In place: the values keep their storage from record to record.
-        std::string& v = t.value[i];
+        std::string& v = f.Value;
         if (pos < record.size()) v.assign(record, pos, w);
         else v.clear();
         v.resize(w, ' ');
         pos += w;
-        if (!t.calculation[i].empty()) t.calcOff[i] = 1;
+        if (!f.Calculation.empty()) f.CalcOff = 1;
     }
 }
 

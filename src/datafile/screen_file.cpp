@@ -90,19 +90,6 @@ private:
     size_t pos_ = 0;
 };
 
-void ResizeTable(FieldTable& t, int capacity) {
-    size_t n = static_cast<size_t>(capacity) + 1;
-    t.FieldCapacity = capacity;
-    t.name.assign(n, {});
-    t.width.assign(n, 0);
-    t.row.assign(n, 0);
-    t.column.assign(n, 0);
-    t.prompt.assign(n, {});
-    t.value.assign(n, {});
-    t.calculation.assign(n, {});
-    t.calcOff.assign(n, 0);
-}
-
 bool AllFF(std::string_view text) {
     for (char c : text)
         if (static_cast<uint8_t>(c) != 0xFF) return false;
@@ -111,7 +98,7 @@ bool AllFF(std::string_view text) {
 
 }  // namespace
 
-void DimFieldTable(DatafileContext& p, int capacity) { ResizeTable(p.fields, capacity); }
+void DimFieldTable(DatafileContext& p, int capacity) { p.fields.Resize(capacity); }
 
 bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose) {
     ItemReader in(bytes);
@@ -127,7 +114,7 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     }
     if (n <= 0 || n > MaxFields) return false;
 
-    ResizeTable(t, purpose == LoadPurpose::Designer ? MaxFields : n);
+    t.Resize(purpose == LoadPurpose::Designer ? MaxFields : n);
     t.FieldCount = n;
     t.HasHeaderRecord = hasHeader;
     t.ReportList.clear();
@@ -136,9 +123,9 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     if (headerRow == 0 || headerCol == 0) headerRow = headerCol = 1;
     headerRow = std::clamp(headerRow, 1, kLastFieldRow);
     headerCol = std::clamp(headerCol, 1, kScreenColumns);
-    t.name[0] = headerText;
-    t.row[0] = headerRow;
-    t.column[0] = headerCol;
+    t.Header.Text = headerText;
+    t.Header.Row = headerRow;
+    t.Header.Column = headerCol;
     t.RecordLength = 0;
     for (int i = 1; i <= n; ++i) {
         std::string label;
@@ -146,7 +133,8 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
         if (!in.ReadString(label) || !in.ReadNumber(width) || !in.ReadNumber(row) || !in.ReadNumber(col))
             return false;
         if (width < 0 || width > 32767) return false;
-        if (hasHeader && !in.ReadString(t.prompt[i])) return false;
+        FieldDef& f = t.At(i);
+        if (hasHeader && !in.ReadString(f.Prompt)) return false;
         if (!label.empty() && label[0] == '@') {
             label.erase(0, 1);
             t.DefaultList.push_back(i);
@@ -156,9 +144,9 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
             label.erase(0, 1);
             t.TotalList.push_back(i);
         }
-        t.name[i] = label;
-        t.width[i] = width;
-        t.value[i].assign(static_cast<size_t>(width), ' ');
+        f.Name = label;
+        f.Width = width;
+        f.Value.assign(static_cast<size_t>(width), ' ');
         t.RecordLength += width;
         // The data column follows the label; past column 80 it goes on in the
         // next row (column - 80), and rows past 24 are drawn on row 24. A
@@ -168,8 +156,8 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
         col = std::max(col, 1);
         const int64_t dataCol = col + static_cast<int64_t>(label.size());
         row = static_cast<int>(std::min<int64_t>(row + (dataCol - 1) / kScreenColumns, kLastFieldRow));
-        t.row[i] = row;
-        t.column[i] = static_cast<int>((dataCol - 1) % kScreenColumns) + 1;
+        f.Row = row;
+        f.Column = static_cast<int>((dataCol - 1) % kScreenColumns) + 1;
     }
     if (t.DefaultList.empty()) {
         for (int i = 1; i <= n; ++i) {
@@ -180,8 +168,8 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
 
     // Macro lines: NUL, key, text, CR LF. The end marker ends the reading.
     t.MacroCount = 0;
-    t.macroKey.fill(0);
-    for (auto& m : t.macroText) m.clear();
+    t.MacroKey.fill(0);
+    for (auto& m : t.MacroText) m.clear();
     std::string_view rest = bytes.substr(std::min(in.pos(), bytes.size()));
     while (!rest.empty() && rest[0] != kEndMarker) {
         size_t eol = rest.find('\n');
@@ -195,10 +183,10 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
         if (line.empty() || line[0] != '\0') continue;
         if (t.MacroCount < MaxDatafileMacros) ++t.MacroCount;
         int k = t.MacroCount;
-        t.macroKey[k] = line.size() > 1 ? static_cast<uint8_t>(line[1]) : 0;
+        t.MacroKey[k] = line.size() > 1 ? static_cast<uint8_t>(line[1]) : 0;
         std::string text(line.size() > 2 ? line.substr(2) : std::string_view{});
         if (AllFF(text)) text = "\xFF\xFF\xFF";
-        t.macroText[k] = text;
+        t.MacroText[k] = text;
     }
     return true;
 }

@@ -11,7 +11,7 @@ struct FieldTable;
 
 enum class LoadPurpose { DataEntry, Designer };
 
-// Allocates every per-field array with indices 0 to `capacity`, emptied.
+// Makes room for `capacity` fields, every field and the header emptied.
 void DimFieldTable(DatafileContext& p, int capacity);
 
 // Reads DatafileName + ".SCR" into the FieldTable, then the CalcFile.

@@ -268,8 +268,8 @@ bool IsDateBlock(std::string_view block) {
 }
 
 bool IsDateField(const FieldTable& t, int field) {
-    if (field < 0 || field >= static_cast<int>(t.calculation.size())) return false;
-    return IsDateBlock(t.calculation[static_cast<size_t>(field)]);
+    if (field < 0 || field > t.FieldCapacity) return false;
+    return IsDateBlock(t.CalcBlock(field));
 }
 
 }  // namespace vora

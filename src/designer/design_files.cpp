@@ -46,17 +46,17 @@ std::string SafeText(std::string_view typed) {
 
 std::string ScreenFileText(const FieldTable& t) {
     const int n = t.FieldCount;
-    std::string out = "3500," + Quoted(SafeText(t.name[0])) + "," + std::to_string(t.row[0]) + "," +
-                      std::to_string(t.column[0]) + "," + std::to_string(n) + kLineEnd;
-    for (int i = 1; i <= n; ++i) {
-        out += Quoted(SafeText(t.name[i])) + "," + std::to_string(t.width[i]) + "," + std::to_string(t.row[i]) +
-               "," + std::to_string(t.column[i]) + "," + Quoted(SafeText(t.prompt[i])) + kLineEnd;
+    std::string out = "3500," + Quoted(SafeText(t.Header.Text)) + "," + std::to_string(t.Header.Row) + "," +
+                      std::to_string(t.Header.Column) + "," + std::to_string(n) + kLineEnd;
+    for (const FieldDef& f : t.Fields()) {
+        out += Quoted(SafeText(f.Name)) + "," + std::to_string(f.Width) + "," + std::to_string(f.Row) + "," +
+               std::to_string(f.Column) + "," + Quoted(SafeText(f.Prompt)) + kLineEnd;
     }
     for (int m = 1; m <= t.MacroCount; ++m) {
-        if (t.macroKey[m] == 254) continue;  // a deleted macro keeps its table slot only until reopening
+        if (t.MacroKey[m] == 254) continue;  // a deleted macro keeps its table slot only until reopening
         out += '\0';
-        out += static_cast<char>(t.macroKey[m]);
-        out += t.macroText[m];
+        out += static_cast<char>(t.MacroKey[m]);
+        out += t.MacroText[m];
         out += kLineEnd;
     }
     out += '\x1A';
@@ -71,16 +71,16 @@ std::string CalcFileText(const FieldTable& t) {
     const int n = t.FieldCount;
     std::vector<std::string> keys(static_cast<size_t>(n) + 1);
     keys[0] = "VARIABLES:";
-    for (int i = 1; i <= n; ++i) keys[i] = CalcHeaderKey(LabelOf(t.name[i]));
+    for (int i = 1; i <= n; ++i) keys[i] = CalcHeaderKey(LabelOf(t.At(i).Name));
     std::vector<bool> written(keys.size(), false);
     std::string out;
     for (int i = 0; i <= n; ++i) {
-        if (written[i] || t.calculation[i].empty()) continue;
-        out += i == 0 ? std::string("VARIABLES:") : CalcHeader(t.name[i]);
+        if (written[i] || t.CalcBlock(i).empty()) continue;
+        out += i == 0 ? std::string("VARIABLES:") : CalcHeader(t.At(i).Name);
         out += kLineEnd;
         for (int j = 0; j <= n; ++j) {
             if (keys[j] != keys[i]) continue;
-            AppendBlock(out, t.calculation[j]);
+            AppendBlock(out, t.CalcBlock(j));
             written[j] = true;
         }
     }

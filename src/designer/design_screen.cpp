@@ -58,12 +58,13 @@ void DrawDesign(Program& p) {
     const FieldTable& t = p.fields;
     const Settings& s = p.settings;
     ClearScreen(p, s.TextAttr);
-    if (t.row[0] > 0 && t.column[0] > 0) PutText(p, t.row[0], t.column[0], t.name[0], s.HighlightAttr);
-    for (int i = 1; i <= t.FieldCount; ++i) {
-        std::string_view label = LabelOf(t.name[i]);
-        PutText(p, t.row[i], t.column[i], label, s.TextAttr);
-        PutText(p, t.row[i], t.column[i] + static_cast<int>(label.size()),
-                std::string(static_cast<size_t>(t.width[i]), ' '), s.DataAttr);
+    const HeaderDef& h = t.Header;
+    if (h.Row > 0 && h.Column > 0) PutText(p, h.Row, h.Column, h.Text, s.HighlightAttr);
+    for (const FieldDef& f : t.Fields()) {
+        std::string_view label = LabelOf(f.Name);
+        PutText(p, f.Row, f.Column, label, s.TextAttr);
+        PutText(p, f.Row, f.Column + static_cast<int>(label.size()), std::string(static_cast<size_t>(f.Width), ' '),
+                s.DataAttr);
     }
 }
 

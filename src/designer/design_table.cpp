@@ -10,36 +10,30 @@
 namespace vora {
 namespace {
 
-template <typename Column>
-void InsertAt(Column& column, int k, int count) {
-    std::move_backward(column.begin() + k, column.begin() + count + 1, column.begin() + count + 2);
-    column[static_cast<size_t>(k)] = {};
+// Each column is given as the element of a field number.
+template <typename At>
+void InsertAt(At at, int k, int count) {
+    for (int i = count; i >= k; --i) at(i + 1) = std::move(at(i));
+    at(k) = {};
 }
 
-template <typename Column>
-void EraseAt(Column& column, int k, int count) {
-    std::move(column.begin() + k + 1, column.begin() + count + 1, column.begin() + k);
-    column[static_cast<size_t>(count)] = {};
+template <typename At>
+void EraseAt(At at, int k, int count) {
+    for (int i = k; i < count; ++i) at(i) = std::move(at(i + 1));
+    at(count) = {};
 }
 
-template <typename Column>
-void Permute(Column& column, const std::vector<int>& order) {
-    Column copy = column;
-    for (size_t i = 1; i < order.size(); ++i) column[i] = std::move(copy[static_cast<size_t>(order[i])]);
+template <typename At>
+void Permute(At at, const std::vector<int>& order) {
+    std::vector<std::remove_reference_t<decltype(at(1))>> copy(order.size());
+    for (size_t i = 1; i < order.size(); ++i) copy[i] = std::move(at(static_cast<int>(i)));
+    for (size_t i = 1; i < order.size(); ++i) at(static_cast<int>(i)) = std::move(copy[static_cast<size_t>(order[i])]);
 }
 
 template <typename Fn>
 void ForEachColumn(Program& p, Fn fn) {
-    FieldTable& t = p.fields;
-    fn(t.name);
-    fn(t.width);
-    fn(t.row);
-    fn(t.column);
-    fn(t.prompt);
-    fn(t.value);
-    fn(t.calculation);
-    fn(t.calcOff);
-    fn(p.designer.SourceIndex);
+    fn([&](int k) -> FieldDef& { return p.fields.At(k); });
+    fn([&](int k) -> int& { return p.designer.SourceIndex[static_cast<size_t>(k)]; });
 }
 
 std::string StripLeading(std::string s, char mark) {
@@ -51,13 +45,13 @@ std::string StripLeading(std::string s, char mark) {
 
 void InsertField(Program& p, int k) {
     const int n = p.fields.FieldCount;
-    ForEachColumn(p, [&](auto& column) { InsertAt(column, k, n); });
+    ForEachColumn(p, [&](auto at) { InsertAt(at, k, n); });
     ++p.fields.FieldCount;
 }
 
 void DeleteField(Program& p, int k) {
     const int n = p.fields.FieldCount;
-    ForEachColumn(p, [&](auto& column) { EraseAt(column, k, n); });
+    ForEachColumn(p, [&](auto at) { EraseAt(at, k, n); });
     --p.fields.FieldCount;
 }
 
@@ -66,24 +60,26 @@ void SortByPosition(Program& p) {
     std::vector<int> order(static_cast<size_t>(t.FieldCount) + 1);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin() + 1, order.end(), [&](int a, int b) {
-        return t.row[a] != t.row[b] ? t.row[a] < t.row[b] : t.column[a] < t.column[b];
+        const FieldDef& fa = t.At(a);
+        const FieldDef& fb = t.At(b);
+        return fa.Row != fb.Row ? fa.Row < fb.Row : fa.Column < fb.Column;
     });
-    ForEachColumn(p, [&](auto& column) { Permute(column, order); });
+    ForEachColumn(p, [&](auto at) { Permute(at, order); });
 }
 
-int LabelLength(const Program& p, int k) { return static_cast<int>(LabelOf(p.fields.name[k]).size()); }
+int LabelLength(const Program& p, int k) { return static_cast<int>(LabelOf(p.fields.At(k).Name).size()); }
 
 void RenameReferences(Program& p, std::string_view oldName, std::string_view newName) {
     const std::string target = "[" + StripLeading(StripLeading(ToCapitals(std::string(oldName)), '@'), '#') + "]";
     const std::string replacement = "[" + std::string(newName) + "]";
     FieldTable& t = p.fields;
     for (int i = 0; i <= t.FieldCount; ++i) {
-        std::string upper = ToCapitals(t.calculation[i]);
+        std::string upper = ToCapitals(t.CalcBlock(i));
         size_t at = upper.find(target);
         if (at == std::string::npos) continue;
         for (; at != std::string::npos; at = upper.find(target, at + replacement.size()))
             upper.replace(at, target.size(), replacement);
-        t.calculation[i] = upper;
+        t.CalcBlock(i) = upper;
     }
 }
 

@@ -1,7 +1,7 @@
-// Changes to the design's field columns. Every per-field column moves
-// together (name, width, row, label column, prompt, value, calculation and
-// the restructuring map's SourceIndex); SourceWidth stays indexed by source
-// field number.
+// Changes to the design's fields. A field moves whole (name, width, row,
+// label column, prompt, value, calculation) and the restructuring map's
+// SourceIndex moves with it; SourceWidth stays indexed by source field
+// number.
 #pragma once
 
 #include <string>

@@ -47,11 +47,12 @@ void Notice(Program& p, const std::string& message) {
     MessageBox(p, message, none, 0, BoxMode::Normal);
 }
 
-int DataColumn(const Program& p, int k) { return p.fields.column[k] + LabelLength(p, k); }
+int DataColumn(const Program& p, int k) { return p.fields.At(k).Column + LabelLength(p, k); }
 
 // Blanks a field's label and data area on the screen.
 void BlankField(Program& p, int k) {
-    BlankCells(p, p.fields.row[k], p.fields.column[k], LabelLength(p, k) + p.fields.width[k]);
+    const FieldDef& f = p.fields.At(k);
+    BlankCells(p, f.Row, f.Column, LabelLength(p, k) + f.Width);
 }
 
 // Join and Divide work on a saved design, so that the map is the identity.
@@ -68,12 +69,12 @@ Reload SaveAndReload(Program& p) {
 }
 
 void SetField(Program& p, int k, const std::string& name, int width) {
-    FieldTable& t = p.fields;
-    t.name[k] = name;
-    t.width[k] = width;
-    t.value[k].assign(static_cast<size_t>(width), ' ');
-    t.prompt[k].clear();
-    t.calculation[k].clear();
+    FieldDef& f = p.fields.At(k);
+    f.Name = name;
+    f.Width = width;
+    f.Value.assign(static_cast<size_t>(width), ' ');
+    f.Prompt.clear();
+    f.Calculation.clear();
 }
 
 void AddField(Program& p) {
@@ -84,42 +85,43 @@ void AddField(Program& p) {
     InsertField(p, k);
     SetField(p, k, SafeText(typed), 0);
     p.designer.SourceIndex[k] = 0;
-    t.row[k] = 23;
-    t.column[k] = 1;
-    PlaceText(p, std::string(LabelOf(t.name[k])), 0, t.row[k], t.column[k]);
+    t.At(k).Row = 23;
+    t.At(k).Column = 1;
+    PlaceText(p, std::string(LabelOf(t.At(k).Name)), 0, t.At(k).Row, t.At(k).Column);
     DrawDesign(p);
-    const int width = SizeDataArea(p, t.row[k], DataColumn(p, k));
-    SetField(p, k, t.name[k], width);
+    const int width = SizeDataArea(p, t.At(k).Row, DataColumn(p, k));
+    SetField(p, k, t.At(k).Name, width);
     SortByPosition(p);
     DrawDesign(p);
 }
 
 void NameField(Program& p, int k) {
-    const std::string typed = AskText(p, "Fieldname : ", p.fields.name[k]);
+    const std::string typed = AskText(p, "Fieldname : ", p.fields.At(k).Name);
     if (typed.empty()) return;
     const std::string name = SafeText(typed);
-    RenameReferences(p, p.fields.name[k], LabelOf(name));
-    p.fields.name[k] = name;
+    RenameReferences(p, p.fields.At(k).Name, LabelOf(name));
+    p.fields.At(k).Name = name;
     DrawDesign(p);
 }
 
 void MoveField(Program& p, int k) {
-    FieldTable& t = p.fields;
-    PlaceText(p, std::string(LabelOf(t.name[k])), t.width[k], t.row[k], t.column[k]);
+    FieldDef& f = p.fields.At(k);
+    PlaceText(p, std::string(LabelOf(f.Name)), f.Width, f.Row, f.Column);
     SortByPosition(p);
     DrawDesign(p);
 }
 
 void SizeField(Program& p, int k) {
-    FieldTable& t = p.fields;
-    BlankCells(p, t.row[k], DataColumn(p, k), t.width[k]);
-    t.width[k] = SizeDataArea(p, t.row[k], DataColumn(p, k));
-    t.value[k].assign(static_cast<size_t>(t.width[k]), ' ');
+    FieldDef& f = p.fields.At(k);
+    BlankCells(p, f.Row, DataColumn(p, k), f.Width);
+    f.Width = SizeDataArea(p, f.Row, DataColumn(p, k));
+    f.Value.assign(static_cast<size_t>(f.Width), ' ');
     DrawDesign(p);
 }
 
 void UserPrompt(Program& p, int k) {
-    p.fields.prompt[k] = SafeText(AskText(p, "Enter User Prompt for " + p.fields.name[k], p.fields.prompt[k]));
+    FieldDef& f = p.fields.At(k);
+    f.Prompt = SafeText(AskText(p, "Enter User Prompt for " + f.Name, f.Prompt));
 }
 
 void RemoveField(Program& p, int k) {
@@ -129,37 +131,37 @@ void RemoveField(Program& p, int k) {
 }
 
 void Header(Program& p) {
-    FieldTable& t = p.fields;
-    const std::string text = SafeText(AskText(p, "Enter screen header : ", t.name[0]));
-    const bool placed = t.row[0] > 0 && t.column[0] > 0;
-    if (placed) BlankCells(p, t.row[0], t.column[0], static_cast<int>(t.name[0].size()));
+    HeaderDef& h = p.fields.Header;
+    const std::string text = SafeText(AskText(p, "Enter screen header : ", h.Text));
+    const bool placed = h.Row > 0 && h.Column > 0;
+    if (placed) BlankCells(p, h.Row, h.Column, static_cast<int>(h.Text.size()));
     if (text.empty()) {
-        t.name[0].clear();
-        t.row[0] = t.column[0] = 0;
+        h.Text.clear();
+        h.Row = h.Column = 0;
     } else {
-        int row = placed ? t.row[0] : 23, col = placed ? t.column[0] : 1;
+        int row = placed ? h.Row : 23, col = placed ? h.Column : 1;
         PlaceText(p, text, 0, row, col);
-        t.name[0] = text;
-        t.row[0] = row;
-        t.column[0] = col;
+        h.Text = text;
+        h.Row = row;
+        h.Column = col;
     }
     DrawDesign(p);
 }
 
 void Calculation(Program& p, int k) {
     FieldTable& t = p.fields;
-    const std::string title = k == 0 ? "VARIABLES" : t.name[k];
-    std::vector<std::string> lines = SplitCalcBlock(t.calculation[k]);
+    const std::string title = k == 0 ? "VARIABLES" : t.At(k).Name;
+    std::vector<std::string> lines = SplitCalcBlock(t.CalcBlock(k));
     ListEditor(p, title, "Enter calculation for " + title, lines, kMaxCalcLines);
     for (std::string& line : lines) line = SafeText(line);
-    t.calculation[k] = JoinCalcBlock(lines);
+    t.CalcBlock(k) = JoinCalcBlock(lines);
 }
 
 // Join and Divide return false when the design could not be read back.
 bool JoinFields(Program& p, int k) {
     {
         const FieldTable& t = p.fields;
-        if (k < 2 || t.row[k - 1] != t.row[k] || t.column[k - 1] > t.column[k]) {
+        if (k < 2 || t.At(k - 1).Row != t.At(k).Row || t.At(k - 1).Column > t.At(k).Column) {
             Notice(p, "Only adjacent fields may be joined.");
             return true;
         }
@@ -171,8 +173,8 @@ bool JoinFields(Program& p, int k) {
     const int first = d.SourceIndex[k - 1], second = d.SourceIndex[k];
     d.SourceWidth[first] += d.SourceWidth[second];
     d.SourceWidth[second] = 0;
-    t.width[k - 1] += t.width[k];
-    t.value[k - 1].assign(static_cast<size_t>(t.width[k - 1]), ' ');
+    t.At(k - 1).Width += t.At(k).Width;
+    t.At(k - 1).Value.assign(static_cast<size_t>(t.At(k - 1).Width), ' ');
     DeleteField(p, k);
     DrawDesign(p);
     return SaveAndReload(p) != Reload::Lost;
@@ -182,15 +184,15 @@ bool DivideField(Program& p, int k) {
     if (const Reload r = SaveAndReload(p); r != Reload::Done) return r != Reload::Lost;
     FieldTable& t = p.fields;
     DesignerState& d = p.designer;
-    const int w = t.width[k];
-    BlankCells(p, t.row[k], DataColumn(p, k), w);
-    const int cut = SizeDataArea(p, t.row[k], DataColumn(p, k));
+    const int w = t.At(k).Width;
+    BlankCells(p, t.At(k).Row, DataColumn(p, k), w);
+    const int cut = SizeDataArea(p, t.At(k).Row, DataColumn(p, k));
     DrawDesign(p);
     if (cut < w) {
         const std::string typed = AskText(p, "Fieldname : ", "");
         if (!typed.empty() && t.FieldCount < MaxFields) {
-            t.width[k] = cut;
-            t.value[k].assign(static_cast<size_t>(cut), ' ');
+            t.At(k).Width = cut;
+            t.At(k).Value.assign(static_cast<size_t>(cut), ' ');
             for (int i = 1; i <= t.FieldCount; ++i)
                 if (d.SourceIndex[i] > k) ++d.SourceIndex[i];
             d.SourceWidth[k] = cut;
@@ -199,10 +201,10 @@ bool DivideField(Program& p, int k) {
             InsertField(p, k + 1);
             SetField(p, k + 1, SafeText(typed), w - cut);
             d.SourceIndex[k + 1] = k + 1;
-            t.row[k + 1] = 23;
-            t.column[k + 1] = 1;
+            t.At(k + 1).Row = 23;
+            t.At(k + 1).Column = 1;
             DrawDesign(p);
-            PlaceText(p, std::string(LabelOf(t.name[k + 1])), w - cut, t.row[k + 1], t.column[k + 1]);
+            PlaceText(p, std::string(LabelOf(t.At(k + 1).Name)), w - cut, t.At(k + 1).Row, t.At(k + 1).Column);
             SortByPosition(p);
             DrawDesign(p);
         }
@@ -218,7 +220,8 @@ bool ForEachChosenField(Program& p, int command) {
     for (;;) {
         const FieldTable& t = p.fields;
         if (t.FieldCount == 0) return true;
-        std::vector<std::string> items(t.name.begin() + 1, t.name.begin() + t.FieldCount + 1);
+        std::vector<std::string> items;
+        for (const FieldDef& f : t.Fields()) items.push_back(f.Name);
         if (command == kCalculation) items.emplace_back("VARIABLES");
         size_t longest = 0;
         for (const auto& s : items) longest = std::max(longest, s.size());

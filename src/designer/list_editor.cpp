@@ -37,7 +37,7 @@ struct Editor {
     std::string ChooseField(const std::string& line) {
         const FieldTable& t = p.fields;
         std::vector<std::string> names;
-        for (int i = 1; i <= std::min(choices, t.FieldCount); ++i) names.push_back(t.name[i]);
+        for (int i = 1; i <= std::min(choices, t.FieldCount); ++i) names.push_back(t.At(i).Name);
         if (names.empty()) return line;
         const int height = std::min(static_cast<int>(names.size()) + 2, 18);
         const int width = std::max(Longest(names) + 4, 16);

@@ -46,7 +46,7 @@ RecordMap CurrentRecordMap(const Program& p) {
     map.newWidth.assign(static_cast<size_t>(t.FieldCount) + 1, 0);
     for (int i = 1; i <= t.FieldCount; ++i) {
         map.sourceIndex[i] = i < static_cast<int>(d.SourceIndex.size()) ? d.SourceIndex[i] : 0;
-        map.newWidth[i] = t.width[i];
+        map.newWidth[i] = t.At(i).Width;
     }
     map.sourceWidth.assign(static_cast<size_t>(d.SourceFieldCount) + 1, 0);
     for (int k = 1; k <= d.SourceFieldCount && k < static_cast<int>(d.SourceWidth.size()); ++k)

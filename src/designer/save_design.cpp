@@ -130,7 +130,7 @@ void ResetMap(Program& p, int sourceFields) {
     d.SourceFieldCount = sourceFields;
     for (int k = 1; k <= sourceFields; ++k) {
         d.SourceIndex[k] = k;
-        d.SourceWidth[k] = p.fields.width[k];
+        d.SourceWidth[k] = p.fields.At(k).Width;
     }
 }
 
@@ -141,7 +141,7 @@ std::string BaseNameOf(const std::string& screenFile) { return screenFile.substr
 bool SaveDesign(Program& p, const std::string& screenFile) {
     const std::string base = BaseNameOf(screenFile);
     int recordLength = 0;
-    for (int i = 1; i <= p.fields.FieldCount; ++i) recordLength += p.fields.width[i];
+    for (const FieldDef& f : p.fields.Fields()) recordLength += f.Width;
     if (recordLength == 0) {
         // No file could hold such records, and the datafile would not open.
         std::string none;
@@ -183,14 +183,15 @@ bool LoadDesign(Program& p, const std::string& screenFile) {
     const auto bytes = platform::ReadWholeFile(DatafilePath(base, DatafilePart::Screen)).value_or("");
     const bool marked = LabelsMarked(bytes, t);
     for (int i = 1; i <= t.FieldCount; ++i) {
-        t.column[i] = std::max(1, t.column[i] - static_cast<int>(t.name[i].size()));
+        FieldDef& f = t.At(i);
+        f.Column = std::max(1, f.Column - static_cast<int>(f.Name.size()));
         const bool total = std::find(t.TotalList.begin(), t.TotalList.end(), i) != t.TotalList.end();
         const bool listed = std::find(t.DefaultList.begin(), t.DefaultList.end(), i) != t.DefaultList.end();
-        if (total) t.name[i].insert(0, "#");
-        if (marked && listed) t.name[i].insert(0, "@");
-        t.value[i].assign(static_cast<size_t>(t.width[i]), ' ');
+        if (total) f.Name.insert(0, "#");
+        if (marked && listed) f.Name.insert(0, "@");
+        f.Value.assign(static_cast<size_t>(f.Width), ' ');
     }
-    if (t.name[0].empty()) t.row[0] = t.column[0] = 0;
+    if (t.Header.Text.empty()) t.Header.Row = t.Header.Column = 0;
     p.designer.ScreenFile = screenFile;
     p.designer.BaseName = base;
     p.designer.LoadedFields = StoredDesign(base, bytes);
@@ -205,7 +206,7 @@ void NewDesign(Program& p, const std::string& screenFile) {
     t.FieldCount = 0;
     t.HasHeaderRecord = 1;
     t.RecordLength = 0;
-    t.row[0] = t.column[0] = 0;
+    t.Header.Row = t.Header.Column = 0;
     t.MacroCount = 0;
     t.ReportList.clear();
     t.DefaultList.clear();

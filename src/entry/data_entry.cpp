@@ -16,9 +16,9 @@ namespace {
 
 void ClearValues(Program& p) {
     FieldTable& t = p.fields;
-    for (int i = 1; i <= t.FieldCount; ++i) {
-        t.value[i].assign(static_cast<size_t>(t.width[i]), ' ');
-        PutText(p, t.row[i], t.column[i], t.value[i], p.settings.DataAttr);
+    for (FieldDef& f : t.Fields()) {
+        f.Value.assign(static_cast<size_t>(f.Width), ' ');
+        PutText(p, f.Row, f.Column, f.Value, p.settings.DataAttr);
     }
 }
 

@@ -12,14 +12,14 @@ namespace vora {
 std::string PhoneNumber(const Program& p) {
     const FieldTable& t = p.fields;
     const std::string configured = ToCapitals(p.settings.PhoneField);
-    for (int f = 1; f <= t.FieldCount; ++f) {
-        const std::string label = ToCapitals(t.name[f]);
+    for (const FieldDef& field : t.Fields()) {
+        const std::string label = ToCapitals(field.Name);
         for (const std::string& phone : {std::string("PHONE:"), std::string("TEL:"), std::string("TEL.:"),
                                          std::string("PHONE"), std::string("TELEPHONE:"), configured})
-            if (label == phone) return t.value[f];
+            if (label == phone) return field.Value;
     }
     const int f = p.entry.CurrentField;
-    return f >= 1 && f <= t.FieldCount ? t.value[f] : std::string();
+    return f >= 1 && f <= t.FieldCount ? t.At(f).Value : std::string();
 }
 
 void DialPhone(Program& p) {

@@ -31,7 +31,7 @@ namespace vora {
 namespace {
 
 int FieldCount(const Program& p) { return p.fields.FieldCount; }
-int Row(const Program& p, int f) { return p.fields.row[f]; }
+int Row(const Program& p, int f) { return p.fields.At(f).Row; }
 
 int After(const Program& p, int f) { return f >= FieldCount(p) ? 1 : f + 1; }
 int Before(const Program& p, int f) { return f <= 1 ? FieldCount(p) : f - 1; }
@@ -40,7 +40,7 @@ int Before(const Program& p, int f) { return f <= 1 ? FieldCount(p) : f - 1; }
 int PreviousWithWidth(const Program& p, int f) {
     for (int i = 0; i < FieldCount(p); ++i) {
         f = Before(p, f);
-        if (p.fields.width[f] > 0) break;
+        if (p.fields.At(f).Width > 0) break;
     }
     return f;
 }
@@ -115,7 +115,7 @@ Next Delete(Program& p) {
 
 Next Right(Program& p) {
     EntryState& e = p.entry;
-    if (e.CursorOffset >= p.fields.width[e.CurrentField] - 1) {
+    if (e.CursorOffset >= p.fields.At(e.CurrentField).Width - 1) {
         NextField(p);
         return Next::Stay;
     }
@@ -128,7 +128,7 @@ Next Left(Program& p) {
     EntryState& e = p.entry;
     if (--e.CursorOffset < 0) {
         int f = PreviousWithWidth(p, e.CurrentField);
-        GoTo(p, f, std::max(p.fields.width[f] - 1, 0));
+        GoTo(p, f, std::max(p.fields.At(f).Width - 1, 0));
         return Next::Stay;
     }
     PlaceFieldCursor(p);
@@ -170,7 +170,7 @@ Next Up(Program& p) {
     const int row = Row(p, f);
     int first = f;
     for (int i = f; i >= 1 && Row(p, i) == row; --i)
-        if (p.fields.width[i] > 0) first = i;
+        if (p.fields.At(i).Width > 0) first = i;
     GoTo(p, first, 0);
     return Next::Stay;
 }

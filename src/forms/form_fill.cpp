@@ -39,18 +39,26 @@ bool Send(Program& p, FormOutputs& outputs, const std::string& filled, int outpu
 // The record on screen, given back after a fill over other records.
 class KeepFieldValues {
 public:
-    explicit KeepFieldValues(FieldTable& t) : t_(t), values_(t.value), calcOff_(t.calcOff) {}
+    explicit KeepFieldValues(FieldTable& t) : t_(t) {
+        for (const FieldDef& f : t.Fields()) kept_.push_back({f.Value, f.CalcOff});
+    }
     ~KeepFieldValues() {
-        t_.value = std::move(values_);
-        t_.calcOff = std::move(calcOff_);
+        std::span<FieldDef> fields = t_.Fields();
+        for (size_t i = 0; i < fields.size() && i < kept_.size(); ++i) {
+            fields[i].Value = std::move(kept_[i].value);
+            fields[i].CalcOff = kept_[i].calcOff;
+        }
     }
     KeepFieldValues(const KeepFieldValues&) = delete;
     KeepFieldValues& operator=(const KeepFieldValues&) = delete;
 
 private:
+    struct Kept {
+        std::string value;
+        uint8_t calcOff;
+    };
     FieldTable& t_;
-    std::vector<std::string> values_;
-    std::vector<uint8_t> calcOff_;
+    std::vector<Kept> kept_;
 };
 
 // The form to fill: the one chosen beforehand, which is forgotten, or one picked now.

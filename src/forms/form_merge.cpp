@@ -90,9 +90,9 @@ void Substitute(std::string_view text, std::string& out, Replace replace) {
 
 FormMerger::FormMerger(Program& p, FormText& form) : p_(p), form_(form) {
     const FieldTable& t = p.fields;
-    for (int f = 1; f <= t.FieldCount; ++f) {
-        fieldNames_.push_back(ToCapitals(t.name[static_cast<size_t>(f)]));
-        dateField_.push_back(HoldsDate(t.calculation[static_cast<size_t>(f)]));
+    for (const FieldDef& f : t.Fields()) {
+        fieldNames_.push_back(ToCapitals(f.Name));
+        dateField_.push_back(HoldsDate(f.Calculation));
     }
     for (size_t k = 0; k < fieldNames_.size(); ++k) fields_.emplace(fieldNames_[k], static_cast<int>(k) + 1);
     for (size_t k = 0; k < form_.variables.size(); ++k) {
@@ -175,7 +175,7 @@ void FormMerger::WorkOutVariables() {
         std::string filled;
         Substitute(expression, filled, [&](std::string_view name, size_t, size_t, size_t&) {
             if (const int f = Field(name)) {
-                std::string_view v = t.value[static_cast<size_t>(f)];
+                std::string_view v = t.At(f).Value;
                 if (dateField_[static_cast<size_t>(f) - 1] && !TrimBlanks(v).empty()) {
                     filled += std::to_string(DateToDayNumber(p_, v));
                 } else {
@@ -215,7 +215,7 @@ void FormMerger::Fill(std::string& out) {
     WorkOutVariables();
     std::optional<std::string> today;
     const std::vector<FormVariable>& vars = form_.variables;
-    const std::vector<std::string>& values = p_.fields.value;
+    const FieldTable& fields = p_.fields;
     const std::string& text = form_.text;
     out.clear();
     out.reserve(text.size() + text.size() / 2);
@@ -232,7 +232,7 @@ void FormMerger::Fill(std::string& out) {
                 AppendValue(out, TrimBlanks(vars[static_cast<size_t>(piece.index)].value));
                 break;
             case Kind::FieldTrimmed:
-                AppendValue(out, TrimBlanks(values[static_cast<size_t>(piece.index)]));
+                AppendValue(out, TrimBlanks(fields.At(piece.index).Value));
                 break;
             case Kind::Variable: {
                 const std::string& v = vars[static_cast<size_t>(piece.index)].value;
@@ -245,7 +245,7 @@ void FormMerger::Fill(std::string& out) {
                 out += *today;
                 break;
             case Kind::Field: {
-                const std::string& v = values[static_cast<size_t>(piece.index)];
+                const std::string& v = fields.At(piece.index).Value;
                 const size_t width = piece.length, after = piece.from + width;
                 if (v.size() <= width) {
                     AppendValue(out, v);

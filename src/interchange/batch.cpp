@@ -216,6 +216,7 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
     // Written in pieces as they fill, so that a wide file's records are never all in memory.
     std::string records, line;
     int lines = 0, written = 0;
+    const std::vector<int> widths = t.Widths();
     auto write = [&] {
         PutRecordRun(p, first + written, records);
         written += static_cast<int>(records.size() / static_cast<size_t>(t.RecordLength));
@@ -224,7 +225,7 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
     try {
         source.Rewind();
         while (source.Next(line)) {
-            const std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, t.width, &changes);
+            const std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, widths, &changes);
             for (int f = 1; f <= t.FieldCount; ++f) records += values[static_cast<size_t>(f)];
             if (first + ++lines - 1 > MaxRecords) return takeBack(kFileFull);
             if (records.size() >= kWriteBytes) write();
@@ -307,7 +308,7 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         }
     }
     try {
-        const std::vector<int> fields = AllFields(p.fields);
+        const std::vector<FieldPlace> places = PlacesOf(p.fields, AllFields(p.fields));
         std::string lines;
         auto write = [&] {
             if (target.IsOpen()) target.Append(lines);
@@ -317,7 +318,7 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         const size_t L = static_cast<size_t>(p.fields.RecordLength);
         records.ForEachPiece(p.fields.RecordLength, [&](std::string_view piece) {
             for (size_t at = 0; at + L <= piece.size(); at += L) {
-                AppendRecordLine(lines, p.fields, piece.substr(at, L), fields, charset);
+                AppendRecordLine(lines, piece.substr(at, L), places, charset);
                 if (lines.size() >= kWriteBytes) write();
             }
         });

@@ -455,7 +455,7 @@ void AppendExportValue(std::string& out, std::string_view v, platform::Charset c
     for (size_t i = 0; i < v.size(); ++i) p[i] = AsExported(p[i]);
 }
 
-bool AppendPlainExportLine(std::string& out, std::string_view record, const int* widths, size_t count) {
+bool AppendPlainExportLine(std::string& out, std::string_view record, const FieldPlace* places, size_t count) {
     // A blank is the one class a plain byte may have.
     size_t i = 0;
     for (; i + 8 <= record.size(); i += 8) {
@@ -476,7 +476,7 @@ bool AppendPlainExportLine(std::string& out, std::string_view record, const int*
     size_t start = 0;
     for (size_t k = 0; k < count; ++k) {
         if (k > 0) o = std::copy_n("\",\"", 3, o);
-        const size_t width = static_cast<size_t>(std::max(widths[k], 0));
+        const size_t width = places[k].width;
         const size_t from = std::min(start, record.size());
         size_t end = std::min(start + width, record.size());
         start += width;

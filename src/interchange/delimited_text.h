@@ -168,10 +168,17 @@ void AppendExportLine(std::string& out, const std::vector<std::string_view>& val
 std::string ExportLine(const std::vector<std::string_view>& values);
 // One value of such a line, without its quotes.
 void AppendExportValue(std::string& out, std::string_view value, platform::Charset charset);
-// The export line of a record whose values lie one after another, `widths`
-// bytes each (a value past the end of `record` is empty), when every byte of
-// the record is written as it is (no double quote, no code below 32 or above
-// 126: the same line in every charset); false, with nothing appended, otherwise.
-bool AppendPlainExportLine(std::string& out, std::string_view record, const int* widths, size_t count);
+// Where a field's value lies in a record.
+struct FieldPlace {
+    size_t start;
+    size_t width;
+};
+
+// The export line of a record whose values lie one after another from its
+// start, at `places` (a value past the end of `record` is empty), when every
+// byte of the record is written as it is (no double quote, no code below 32
+// or above 126: the same line in every charset); false, with nothing
+// appended, otherwise.
+bool AppendPlainExportLine(std::string& out, std::string_view record, const FieldPlace* places, size_t count);
 
 }  // namespace vora

@@ -112,26 +112,37 @@ std::vector<int> AllFields(const FieldTable& t) {
     return fields;
 }
 
-void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields,
-                      platform::Charset charset) {
-    // Every field in order, of a record written as it is stored: one pass.
-    bool everyField = static_cast<int>(fields.size()) == t.FieldCount;
-    for (size_t k = 0; everyField && k < fields.size(); ++k) everyField = fields[k] == static_cast<int>(k) + 1;
-    if (everyField && AppendPlainExportLine(out, record, t.width.data() + 1, fields.size())) return;
+std::vector<FieldPlace> PlacesOf(const FieldTable& t, const std::vector<int>& fields) {
     // Where field `at` starts; fields asked for in order are found walking on.
+    std::vector<FieldPlace> places;
     int at = 1;
     size_t start = 0;
-    bool first = true;
-    out += '"';
     for (int f : fields) {
         if (f < 1 || f > t.FieldCount) continue;
         if (f < at) at = 1, start = 0;
-        for (; at < f; ++at) start += static_cast<size_t>(std::max(t.width[at], 0));
+        for (; at < f; ++at) start += static_cast<size_t>(std::max(t.At(at).Width, 0));
+        places.push_back({start, static_cast<size_t>(std::max(t.At(f).Width, 0))});
+    }
+    return places;
+}
+
+void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields,
+                      platform::Charset charset) {
+    AppendRecordLine(out, record, PlacesOf(t, fields), charset);
+}
+
+void AppendRecordLine(std::string& out, std::string_view record, const std::vector<FieldPlace>& places,
+                      platform::Charset charset) {
+    // Every field of a record written as it is stored, one after another: one pass.
+    bool inTurn = true;
+    for (size_t k = 0, at = 0; inTurn && k < places.size(); at += places[k].width, ++k) inTurn = places[k].start == at;
+    if (inTurn && AppendPlainExportLine(out, record, places.data(), places.size())) return;
+    bool first = true;
+    out += '"';
+    for (const FieldPlace& f : places) {
         if (!first) out += "\",\"";
         first = false;
-        AppendExportValue(out, start < record.size() ? record.substr(start, static_cast<size_t>(std::max(t.width[f], 0)))
-                                                     : std::string_view{},
-                          charset);
+        AppendExportValue(out, f.start < record.size() ? record.substr(f.start, f.width) : std::string_view{}, charset);
     }
     out += "\"\r\n";
 }
@@ -181,9 +192,9 @@ Next ExportAllMatching(Program& p) {
     bool failed = false;
     {
         ExportFile file(p, name);
-        const std::vector<int> fields = AllFields(p.fields);
+        const std::vector<FieldPlace> places = PlacesOf(p.fields, AllFields(p.fields));
         for (int n = first; file.open() && n > 0; n = FirstMatch(p, n + 1)) {
-            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, n), fields, file.charset());
+            AppendRecordLine(file.buffer(), PeekRecord(p, n), places, file.charset());
             ++exported;
             file.WriteIfFull();
             if (FrameDue(p)) {
@@ -221,11 +232,11 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     std::string none;
     MessageBox(p, " Exporting Records... ", none, 0, BoxMode::LeaveOpen);
     bool failed = false;
+    const std::vector<FieldPlace> places = PlacesOf(p.fields, fields);
     if (overwrite) {
         // The old contents are replaced whole, never left half written.
         std::string text;
-        for (int n : records)
-            AppendRecordLine(text, p.fields, PeekRecord(p, n), fields, TextFileCharset(p.settings, name));
+        for (int n : records) AppendRecordLine(text, PeekRecord(p, n), places, TextFileCharset(p.settings, name));
         try {
             platform::WriteFileAtomic(name, text);
         } catch (const platform::IoError& e) {
@@ -236,7 +247,7 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     } else {
         ExportFile file(p, name);
         for (size_t i = 0; file.open() && i < records.size(); ++i) {
-            AppendRecordLine(file.buffer(), p.fields, PeekRecord(p, records[i]), fields, file.charset());
+            AppendRecordLine(file.buffer(), PeekRecord(p, records[i]), places, file.charset());
             file.WriteIfFull();
         }
         file.Flush();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/delimited_text.h"
 #include "platform/text_encoding.h"
 #include "program/control.h"
 
@@ -17,10 +18,16 @@ struct FieldTable;
 // Fields 1..FieldCount of `t`.
 std::vector<int> AllFields(const FieldTable& t);
 
+// The places of `fields` in the records of `t`, in that order; numbers that
+// name no field are left out. Found once for a pass over the records.
+std::vector<FieldPlace> PlacesOf(const FieldTable& t, const std::vector<int>& fields);
+
 // Appends the export line of `record` (the fields joined at their widths)
 // with the values of `fields`, in that order.
 void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view record, const std::vector<int>& fields,
                       platform::Charset charset = platform::Charset::Cp437);
+void AppendRecordLine(std::string& out, std::string_view record, const std::vector<FieldPlace>& places,
+                      platform::Charset charset);
 
 // Alt-F7 and the Records menu's "Export": asks " Export (C)urrent or (A)ll
 // matching records : " and runs the export chosen.

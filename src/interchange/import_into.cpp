@@ -81,6 +81,7 @@ Next ImportIntoDatafile(Program& p) {
     s.changes = source->changes();
     s.source = std::move(source);
     s.confirm = confirm;
+    s.widths = p.fields.Widths();
     s.active = true;
     // Without a question for each, the records are synced once, at the end.
     p.records.SyncLater = !confirm;
@@ -102,8 +103,8 @@ Next ImportStep(Program& p) {
     std::string line;
     if (!s.source->Next(line)) return EndImport(p);
     FieldTable& t = p.fields;
-    std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, t.width, &s.changes);
-    for (int f = 1; f <= t.FieldCount; ++f) t.value[f] = std::move(values[static_cast<size_t>(f)]);
+    std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, s.widths, &s.changes);
+    for (int f = 1; f <= t.FieldCount; ++f) t.At(f).Value = std::move(values[static_cast<size_t>(f)]);
     RecordState& r = p.records;
     r.CurrentRecord = r.NextRecordNumber;
     r.StoredRecord.clear();

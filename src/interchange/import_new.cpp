@@ -203,21 +203,20 @@ std::vector<std::string> HeaderLabels(const std::vector<std::string>& items, con
 std::string NewScreenFileText(const DelimitedLayout& layout) {
     FieldTable t;
     const int n = layout.fields;
-    const size_t size = static_cast<size_t>(n) + 1;
+    t.Resize(n);
     t.FieldCount = n;
-    t.name.assign(size, "");
-    t.width = layout.width;
-    t.row.assign(size, 1);
-    t.column.assign(size, 1);
-    t.prompt.assign(size, "");
+    t.Header.Row = t.Header.Column = 1;
     int row = 1, col = 1;
     for (int k = 1; k <= n; ++k) {
         const std::string label =
             static_cast<size_t>(k) < layout.labels.size() ? layout.labels[static_cast<size_t>(k)] : FieldLabel(k);
         const int length = static_cast<int>(label.size()), width = layout.width[static_cast<size_t>(k)];
-        t.name[static_cast<size_t>(k)] = label;
+        FieldDef& f = t.At(k);
+        f.Name = label;
+        f.Width = width;
+        f.Row = f.Column = 1;
         if (n < kFewFields) {
-            t.row[static_cast<size_t>(k)] = k + 1;
+            f.Row = k + 1;
             continue;
         }
         if (col + length + width > 80) {
@@ -228,8 +227,8 @@ std::string NewScreenFileText(const DelimitedLayout& layout) {
             row = kLastPlacedRow;
             col = 1;
         }
-        t.row[static_cast<size_t>(k)] = row;
-        t.column[static_cast<size_t>(k)] = col;
+        f.Row = row;
+        f.Column = col;
         col += length + width + 1;
     }
     std::string text = ScreenFileText(t);

@@ -161,7 +161,7 @@ Next RunTransfer(Program& p, TransferMode mode) {
 
 std::vector<TransferPair> PairsByName(const FieldTable& source) {
     std::vector<TransferPair> pairs;
-    for (int i = 1; i <= source.FieldCount; ++i) pairs.push_back({source.name[i], source.name[i]});
+    for (const FieldDef& f : source.Fields()) pairs.push_back({f.Name, f.Name});
     return pairs;
 }
 
@@ -171,18 +171,18 @@ std::string BuildTransferRecord(const FieldTable& source, const FieldTable& targ
     std::vector<int> targetOf(pairs.size(), 0);
     for (size_t k = 0; k < pairs.size(); ++k)
         for (int j = 1; j <= target.FieldCount; ++j)
-            if (SameFieldName(target.name[j], pairs[k].target)) targetOf[k] = j;
+            if (SameFieldName(target.At(j).Name, pairs[k].target)) targetOf[k] = j;
 
     std::vector<const std::string*> chosen(static_cast<size_t>(target.FieldCount) + 1, nullptr);
     for (int s = 1; s <= source.FieldCount; ++s)
         for (size_t k = 0; k < pairs.size(); ++k)
-            if (targetOf[k] > 0 && SameFieldName(source.name[s], pairs[k].source))
-                chosen[static_cast<size_t>(targetOf[k])] = &source.value[s];
+            if (targetOf[k] > 0 && SameFieldName(source.At(s).Name, pairs[k].source))
+                chosen[static_cast<size_t>(targetOf[k])] = &source.At(s).Value;
 
     std::string record;
     record.reserve(static_cast<size_t>(std::max(target.RecordLength, 0)));
     for (int j = 1; j <= target.FieldCount; ++j) {
-        const size_t width = static_cast<size_t>(std::max(target.width[j], 0));
+        const size_t width = static_cast<size_t>(std::max(target.At(j).Width, 0));
         std::string value = chosen[static_cast<size_t>(j)] ? *chosen[static_cast<size_t>(j)] : std::string{};
         value.resize(width, ' ');
         record += value;

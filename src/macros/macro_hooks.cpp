@@ -113,7 +113,7 @@ std::optional<platform::KeyPair> TakeMacroKey(Program& p) {
                     m.Playing = false;
                     return std::nullopt;
                 }
-                m.playText = p.fields.macroText[k];
+                m.playText = p.fields.MacroText[k];
                 m.playPos = 0;
                 continue;
             }
@@ -144,7 +144,7 @@ bool HandKeyToMacros(Program& p, platform::KeyPair key) {
     }
     if (key.first == 0) {
         if (const int k = FindMacro(p.fields, key.second); k != 0) {
-            StartPlaying(m, p.fields.macroText[k]);
+            StartPlaying(m, p.fields.MacroText[k]);
             return true;
         }
     }

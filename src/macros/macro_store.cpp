@@ -29,9 +29,12 @@ void Tell(Program& p, std::string_view message) {
 
 bool SameFields(const FieldTable& a, const FieldTable& b) {
     if (a.FieldCount != b.FieldCount || a.HasHeaderRecord != b.HasHeaderRecord) return false;
-    for (int i = 0; i <= a.FieldCount; ++i) {
-        if (a.name[i] != b.name[i] || a.width[i] != b.width[i] || a.row[i] != b.row[i] ||
-            a.column[i] != b.column[i] || a.prompt[i] != b.prompt[i])
+    if (a.Header.Text != b.Header.Text || a.Header.Row != b.Header.Row || a.Header.Column != b.Header.Column)
+        return false;
+    for (int i = 1; i <= a.FieldCount; ++i) {
+        const FieldDef& x = a.At(i);
+        const FieldDef& y = b.At(i);
+        if (x.Name != y.Name || x.Width != y.Width || x.Row != y.Row || x.Column != y.Column || x.Prompt != y.Prompt)
             return false;
     }
     return true;
@@ -101,7 +104,7 @@ bool SafeMacroBytes(std::string_view form) {
 
 int FindMacro(const FieldTable& t, uint8_t code) {
     for (int k = 1; k <= t.MacroCount; ++k)
-        if (t.macroKey[k] == code) return k;
+        if (t.MacroKey[k] == code) return k;
     return 0;
 }
 
@@ -160,7 +163,7 @@ bool StoreMacro(Program& p, bool replacing) {
             // A plain hot key's line is kept but never loaded, as it never plays.
             if (!extended) return true;
             for (int k = t.MacroCount; k >= 1; --k)
-                if (t.macroKey[k] == code) return true;
+                if (t.MacroKey[k] == code) return true;
             return false;
         });
     if (!stored || !extended) return stored;
@@ -168,9 +171,9 @@ bool StoreMacro(Program& p, bool replacing) {
     // answer to the extended key of the same code.
     FieldTable& t = p.fields;
     for (int k = 1; replacing && k <= t.MacroCount; ++k) {
-        if (t.macroKey[k] != code) continue;
-        t.macroKey[k] = kDeletedMacroKey;  // as DeleteMacro leaves it
-        t.macroText[k].clear();
+        if (t.MacroKey[k] != code) continue;
+        t.MacroKey[k] = kDeletedMacroKey;  // as DeleteMacro leaves it
+        t.MacroText[k].clear();
     }
     int slot = 0;
     if (t.MacroCount < MaxDatafileMacros) {
@@ -179,8 +182,8 @@ bool StoreMacro(Program& p, bool replacing) {
         slot = FindMacro(t, kDeletedMacroKey);
         if (slot == 0) slot = MaxDatafileMacros;
     }
-    t.macroKey[slot] = code;
-    t.macroText[slot] = keys;
+    t.MacroKey[slot] = code;
+    t.MacroText[slot] = keys;
     return true;
 }
 
@@ -195,9 +198,9 @@ bool DeleteMacro(Program& p, uint8_t code) {
     if (!deleted) return false;
     FieldTable& t = p.fields;
     for (int k = 1; k <= t.MacroCount; ++k) {
-        if (t.macroKey[k] != code) continue;
-        t.macroKey[k] = kDeletedMacroKey;  // the entry keeps its place in the count
-        t.macroText[k].clear();
+        if (t.MacroKey[k] != code) continue;
+        t.MacroKey[k] = kDeletedMacroKey;  // the entry keeps its place in the count
+        t.MacroText[k].clear();
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vora {
 
@@ -24,6 +25,7 @@ struct ImportIntoState {
     bool escPressed = false;  // the last key read was Esc: ask whether to abort
     std::shared_ptr<DelimitedFile> source;  // read a line at a time
     ImportChanges changes;
+    std::vector<int> widths;  // the datafile's field widths, [0] 0
 };
 
 }  // namespace vora

@@ -25,8 +25,8 @@ void Report(Program& p, const std::string& message) {
 
 bool AnyCalculationOff(const Program& p) {
     const FieldTable& t = p.fields;
-    for (int i = 1; i <= t.FieldCount; ++i)
-        if (t.calcOff[static_cast<size_t>(i)]) return true;
+    for (const FieldDef& f : t.Fields())
+        if (f.CalcOff) return true;
     return false;
 }
 
@@ -45,7 +45,7 @@ bool RunCalculation(Program& p, int field) {
 void CalculateFieldsKey(Program& p) {
     FieldTable& t = p.fields;
     const int f = p.entry.CurrentField;
-    t.calcOff[static_cast<size_t>(f)] = 0;
+    t.At(f).CalcOff = 0;
     if (AnyCalculationOff(p)) {
         RunCalculation(p, f);
     } else {
@@ -58,7 +58,7 @@ void CalculateFieldsKey(Program& p) {
 
 void CalculateAllKey(Program& p) {
     FieldTable& t = p.fields;
-    std::fill(t.calcOff.begin(), t.calcOff.end(), 0);
+    for (FieldDef& f : t.Fields()) f.CalcOff = 0;
     RunCalculation(p, 0);
     DrawRecordScreen(p);
     p.records.RecordClean = false;
@@ -84,16 +84,17 @@ void Calculator(Program& p) {
 
 void AutocalcOnEntering(Program& p, int field) {
     const FieldTable& t = p.fields;
-    if (!p.calc.Autocalc || t.calculation[static_cast<size_t>(field)].empty() || IsDateField(t, field)) return;
-    const std::string before = t.value[static_cast<size_t>(field)];
+    const FieldDef& f = t.At(field);
+    if (!p.calc.Autocalc || f.Calculation.empty() || IsDateField(t, field)) return;
+    const std::string before = f.Value;
     RunCalculation(p, field);
     // The screen now differs from the stored record.
-    if (t.value[static_cast<size_t>(field)] != before) p.records.RecordClean = false;
+    if (f.Value != before) p.records.RecordClean = false;
 }
 
 void ReformatMoneyField(Program& p, int field) {
     if (!IsMoneyField(p, field)) return;
-    std::string& value = p.fields.value[static_cast<size_t>(field)];
+    std::string& value = p.fields.At(field).Value;
     value = ReformatMoneyValue(value);
 }
 

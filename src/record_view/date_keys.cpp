@@ -9,10 +9,10 @@ namespace vora {
 void ReformatDateKey(Program& p) {
     EntryState& e = p.entry;
     FieldTable& t = p.fields;
-    const size_t f = static_cast<size_t>(e.CurrentField);
-    t.value[f] = ReformatDate(t.value[f]);
-    PutText(p, t.row[f], t.column[f], t.value[f], p.settings.DataAttr);
-    e.CursorOffset = t.width[f];
+    FieldDef& f = t.At(e.CurrentField);
+    f.Value = ReformatDate(f.Value);
+    PutText(p, f.Row, f.Column, f.Value, p.settings.DataAttr);
+    e.CursorOffset = f.Width;
     e.InsertMode = false;
     SetCursorShape(p, CursorShape::Underline);
     p.records.RecordClean = false;
@@ -21,7 +21,7 @@ void ReformatDateKey(Program& p) {
 
 void NormaliseDateField(Program& p, int field) {
     if (!IsDateField(p.fields, field)) return;
-    std::string& value = p.fields.value[static_cast<size_t>(field)];
+    std::string& value = p.fields.At(field).Value;
     value = NormaliseDateValue(p, value);
 }
 

@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint8_t kCtrlD = 4, kCtrlN = 14, kCtrlT = 20, kCtrlY = 25;
 
-std::string& Value(Program& p) { return p.fields.value[p.entry.CurrentField]; }
-int Width(const Program& p) { return p.fields.width[p.entry.CurrentField]; }
+std::string& Value(Program& p) { return p.fields.At(p.entry.CurrentField).Value; }
+int Width(const Program& p) { return p.fields.At(p.entry.CurrentField).Width; }
 
 std::string Fit(std::string text, int width) {
     text.resize(static_cast<size_t>(width), ' ');
@@ -28,8 +28,8 @@ std::string Fit(std::string text, int width) {
 // Redraws the value from offset `from` to its end in the data colours.
 void DrawValueFrom(Program& p, int from) {
     const int f = p.entry.CurrentField;
-    int row = p.fields.row[f];
-    int col = p.fields.column[f] + from;
+    int row = p.fields.At(f).Row;
+    int col = p.fields.At(f).Column + from;
     while (col > 80) {
         col -= 80;
         ++row;
@@ -77,7 +77,7 @@ void TypeCharacter(Program& p, uint8_t ch) {
     // Typing over a calculated value suspends its calculation.
     if (e.FieldModeText == "Calculate on ") {
         e.FieldModeText = "Calculate off";
-        p.fields.calcOff[e.CurrentField] = 1;
+        p.fields.At(e.CurrentField).CalcOff = 1;
     }
     PlaceFieldCursor(p);
 }
@@ -135,7 +135,7 @@ void IncrementFromPrevious(Program& p) {
     if (current <= 1) return;
     std::string previous = GetRecord(p, current - 1);
     size_t start = 0;
-    for (int i = 1; i < p.entry.CurrentField; ++i) start += static_cast<size_t>(p.fields.width[i]);
+    for (int i = 1; i < p.entry.CurrentField; ++i) start += static_cast<size_t>(p.fields.At(i).Width);
     std::string text = start < previous.size() ? previous.substr(start, static_cast<size_t>(Width(p))) : "";
     double n = std::nearbyint(static_cast<double>(ReadLeadingNumber(text)));
     n = std::clamp(n, -1e15, 1e15) + 1;

@@ -30,7 +30,7 @@ bool Contains(const std::vector<int>& list, int f) { return std::find(list.begin
 bool MacroBoundToF1(const Program& p) {
     const FieldTable& t = p.fields;
     for (int k = 1; k <= t.MacroCount; ++k)
-        if (t.macroKey[k] == key::F1) return true;
+        if (t.MacroKey[k] == key::F1) return true;
     return false;
 }
 
@@ -49,8 +49,8 @@ std::string AskYesNo(Program& p, const std::string& question, const char* preset
 
 void PlaceFieldCursor(Program& p) {
     const int f = p.entry.CurrentField;
-    int row = p.fields.row[f];
-    int col = p.fields.column[f] + p.entry.CursorOffset;
+    int row = p.fields.At(f).Row;
+    int col = p.fields.At(f).Column + p.entry.CursorOffset;
     while (col > 80) {
         col -= 80;
         ++row;
@@ -66,7 +66,7 @@ void DrawPromptAndStatus(Program& p) {
     EntryState& e = p.entry;
     const int f = e.CurrentField;
     PutText(p, 23, 1, s.Blanks79, s.TextAttr);
-    PutText(p, 23, 1, t.prompt[f], s.HighlightAttr);
+    PutText(p, 23, 1, t.At(f).Prompt, s.HighlightAttr);
     if (e.recomputeListMark) {
         e.listMark = RefreshReportIndicators(p, f);
         e.recomputeListMark = false;
@@ -90,44 +90,45 @@ void EnterField(Program& p) {
     const Settings& s = p.settings;
     EntryState& e = p.entry;
     if (e.CurrentField < 1 || e.CurrentField > t.FieldCount) e.CurrentField = 1;
-    for (int i = 0; i < t.FieldCount && t.width[e.CurrentField] == 0; ++i)
+    for (int i = 0; i < t.FieldCount && t.At(e.CurrentField).Width == 0; ++i)
         e.CurrentField = e.CurrentField >= t.FieldCount ? 1 : e.CurrentField + 1;
     const int f = e.CurrentField;
+    const FieldDef& field = t.At(f);
 
     if (e.leftField > 0) {
         PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.TextAttr);
         // The value left behind is rewritten in the money or date format.
         const int left = e.leftField;
         ReformatMoneyField(p, left);
-        if (e.leftDateField > 0 && t.value[e.leftDateField] != e.leftDateValue) {
+        if (e.leftDateField > 0 && t.At(e.leftDateField).Value != e.leftDateValue) {
             NormaliseDateField(p, e.leftDateField);
-            if (t.value[e.leftDateField] != e.leftDateValue) p.records.RecordClean = false;
+            if (t.At(e.leftDateField).Value != e.leftDateValue) p.records.RecordClean = false;
         }
-        PutText(p, t.row[left], t.column[left], t.value[left], s.DataAttr);
+        PutText(p, t.At(left).Row, t.At(left).Column, t.At(left).Value, s.DataAttr);
     }
     e.leftField = f;
     e.leftDateField = IsDateField(t, f) ? f : 0;
-    e.leftDateValue = t.value[f];
+    e.leftDateValue = field.Value;
     e.dateMisfit = false;
 
     if (IsDateField(t, f)) {
         // Shown as stored: a date is rewritten only once it has been changed.
         e.FieldModeText = PadLeft(s.DateForm, 13);
-        e.dateMisfit = !TrimBlanks(t.value[f]).empty() && !DateFitsForm(t.value[f], s.DateForm, p.clock.Now().year);
-    } else if (!t.calculation[f].empty()) {
-        e.FieldModeText = t.calcOff[f] && !AutocalcOn(p) ? "Calculate off" : "Calculate on ";
+        e.dateMisfit = !TrimBlanks(field.Value).empty() && !DateFitsForm(field.Value, s.DateForm, p.clock.Now().year);
+    } else if (!field.Calculation.empty()) {
+        e.FieldModeText = field.CalcOff && !AutocalcOn(p) ? "Calculate off" : "Calculate on ";
         AutocalcOnEntering(p, f);
     } else {
         e.FieldModeText = "Text/Numeric ";
     }
 
-    e.leftLabel = t.name[f];
-    e.leftLabelRow = t.row[f];
-    e.leftLabelCol = t.column[f] - static_cast<int>(t.name[f].size());
+    e.leftLabel = field.Name;
+    e.leftLabelRow = field.Row;
+    e.leftLabelCol = field.Column - static_cast<int>(field.Name.size());
     PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.HighlightAttr);
-    PutText(p, t.row[f], t.column[f], t.value[f], s.DataAttr);
+    PutText(p, field.Row, field.Column, field.Value, s.DataAttr);
     DrawPromptAndStatus(p);
-    e.CursorOffset = std::clamp(e.CursorOffset, 0, t.width[f]);
+    e.CursorOffset = std::clamp(e.CursorOffset, 0, field.Width);
     PlaceFieldCursor(p);
     ShowCursor(p, true);
     SetCursorShape(p, CursorShape::Underline);

@@ -86,11 +86,11 @@ void DrawRecordScreen(Program& p) {
     const FieldTable& t = p.fields;
     const Settings& s = p.settings;
     ShowCursor(p, false);
-    if (t.HasHeaderRecord == 1) PutText(p, t.row[0], t.column[0], t.name[0], s.HighlightAttr);
-    for (int i = 1; i <= t.FieldCount; ++i) {
-        int labelCol = t.column[i] - static_cast<int>(t.name[i].size());
-        PutText(p, t.row[i], labelCol, t.name[i], s.TextAttr);
-        PutText(p, t.row[i], t.column[i], t.value[i], s.DataAttr);
+    if (t.HasHeaderRecord == 1) PutText(p, t.Header.Row, t.Header.Column, t.Header.Text, s.HighlightAttr);
+    for (const FieldDef& f : t.Fields()) {
+        int labelCol = f.Column - static_cast<int>(f.Name.size());
+        PutText(p, f.Row, labelCol, f.Name, s.TextAttr);
+        PutText(p, f.Row, f.Column, f.Value, s.DataAttr);
     }
     PutText(p, 25, 1, " F10 - Menu  ESC - Exit file", s.TextAttr);
     // The name alone, in its twelve columns before the record number; it is

@@ -41,7 +41,7 @@ void RedrawStatus(Program& p, const std::string& mark) {
 std::vector<std::string> NamesOf(const Program& p, const std::vector<int>& fields) {
     std::vector<std::string> names;
     for (int f : fields)
-        if (IsField(p, f)) names.push_back(p.fields.name[static_cast<size_t>(f)]);
+        if (IsField(p, f)) names.push_back(p.fields.At(f).Name);
     return names;
 }
 
@@ -53,13 +53,13 @@ std::vector<int> NumbersOf(const Program& p, const std::vector<std::string>& nam
     std::vector<int> fields;
     for (size_t i = 0; i < names.size(); ++i) {
         const int was = i < old.size() ? old[i] : 0;
-        if (IsField(p, was) && t.name[static_cast<size_t>(was)] == names[i]) {
+        if (IsField(p, was) && t.At(was).Name == names[i]) {
             fields.push_back(was);
             continue;
         }
         int found = 0;
         for (int f = 1; f <= t.FieldCount && found == 0; ++f)
-            if (t.name[static_cast<size_t>(f)] == names[i]) found = f;
+            if (t.At(f).Name == names[i]) found = f;
         if (found != 0) fields.push_back(found);
         else if (IsField(p, was)) fields.push_back(was);
     }
@@ -321,7 +321,7 @@ MenuOutcome PrintSettingsMenu(Program& p, const std::function<void(Program&)>& p
             case 5: {
                 const int n = AskNumber(p, " Enter Line width : ", page.LineWidth, 3);
                 const std::vector<int> columns = ReportColumns(p);
-                const int first = columns.empty() ? 0 : p.fields.width[static_cast<size_t>(columns.front())];
+                const int first = columns.empty() ? 0 : p.fields.At(columns.front()).Width;
                 page.LineWidth = n < std::max(first, 1) ? 80 : n;  // a width of 0 would leave no line
                 break;
             }

@@ -37,11 +37,11 @@ std::string ReportSeparator(const Settings& s) { return s.FieldSeparator.empty()
 std::vector<ReportColumn> LayColumns(const FieldTable& t, const std::vector<int>& fields) {
     std::vector<int> start(static_cast<size_t>(std::max(t.FieldCount, 0)) + 2, 0);
     for (int f = 1; f <= t.FieldCount; ++f)
-        start[static_cast<size_t>(f) + 1] = start[static_cast<size_t>(f)] + std::max(t.width[static_cast<size_t>(f)], 0);
+        start[static_cast<size_t>(f) + 1] = start[static_cast<size_t>(f)] + std::max(t.At(f).Width, 0);
     std::vector<ReportColumn> columns;
     for (int f : fields)
         if (f >= 1 && f <= t.FieldCount)
-            columns.push_back({f, start[static_cast<size_t>(f)], std::max(t.width[static_cast<size_t>(f)], 0)});
+            columns.push_back({f, start[static_cast<size_t>(f)], std::max(t.At(f).Width, 0)});
     return columns;
 }
 
@@ -77,7 +77,7 @@ std::string ReportLine(const ProducedReport& r, std::string_view record) {
 std::string ColumnHeaderLine(const FieldTable& t, const ProducedReport& r) {
     std::string line;
     for (const ReportColumn& c : r.Columns) {
-        std::string name = t.name[static_cast<size_t>(c.field)].substr(0, static_cast<size_t>(c.width));
+        std::string name = t.At(c.field).Name.substr(0, static_cast<size_t>(c.width));
         line += Padded(name, static_cast<size_t>(c.width)) + r.Separator;
     }
     return line;
@@ -117,7 +117,7 @@ void BuildSummaryLines(ProducedReport& r, const FieldTable& t) {
         if (at == r.TotalColumns.end()) continue;
         const size_t i = static_cast<size_t>(at - r.TotalColumns.begin());
         const double sum = i < r.ReportTotals.size() ? r.ReportTotals[i] : 0.0;
-        const std::string name = t.name[static_cast<size_t>(f)];
+        const std::string name = t.At(f).Name;
         const std::string totalText = TotalText(sum);
         const std::string averageText = total > 0 ? TotalText(sum / total) : "Error";
         const size_t width = std::max({name.size(), totalText.size(), averageText.size()});

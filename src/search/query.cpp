@@ -172,10 +172,11 @@ void BuildClauseList(Program& p) {
     for (int f = 1; f <= t.FieldCount; ++f) {
         const size_t i = static_cast<size_t>(f);
         const std::string& q = s.QueryParams[i];
-        const int width = i < t.width.size() ? t.width[i] : 0;
+        const bool known = f <= t.FieldCapacity;
+        const int width = known ? t.At(f).Width : 0;
         if (!q.empty()) {
-            s.QueryDescription += (i < t.name.size() ? t.name[i] : std::string()) + "= " + q + " ";
-            bool date = i < t.calculation.size() && IsDateBlock(t.calculation[i]);
+            s.QueryDescription += (known ? t.At(f).Name : std::string()) + "= " + q + " ";
+            bool date = known && IsDateBlock(t.At(f).Calculation);
             CutParameter(p, q, start, FieldContext{width, t.RecordLength}, date);
         }
         start += width;

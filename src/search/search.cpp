@@ -23,14 +23,10 @@ constexpr size_t kReplaceRunBytes = 256 * 1024;  // matches gathered before they
 
 const std::string& FieldName(const Program& p, int f) {
     static const std::string none;
-    const auto& names = p.fields.name;
-    return f >= 0 && static_cast<size_t>(f) < names.size() ? names[static_cast<size_t>(f)] : none;
+    return f >= 1 && f <= p.fields.FieldCapacity ? p.fields.At(f).Name : none;
 }
 
-int FieldWidth(const Program& p, int f) {
-    const auto& widths = p.fields.width;
-    return f >= 0 && static_cast<size_t>(f) < widths.size() ? widths[static_cast<size_t>(f)] : 0;
-}
+int FieldWidth(const Program& p, int f) { return f >= 1 && f <= p.fields.FieldCapacity ? p.fields.At(f).Width : 0; }
 
 // The replacement as stored: "_" is a blank, cut or filled to the field width.
 std::string StoredReplacement(std::string text, int width) {
@@ -111,18 +107,34 @@ struct ReplacePass {
     ReplacePass& operator=(const ReplacePass&) = delete;
 };
 
+// A non-empty replacement and where its field lies in a record.
+struct PlacedReplacement {
+    size_t start;
+    size_t width;
+    const std::string* text;
+};
+
+// Found once for a pass, so that records are not walked field by field.
+std::vector<PlacedReplacement> PlaceReplacements(const Program& p) {
+    std::vector<PlacedReplacement> placed;
+    size_t start = 0;
+    int f = 0;
+    for (const FieldDef& field : p.fields.Fields()) {
+        const size_t width = static_cast<size_t>(std::max(field.Width, 0));
+        const std::string& rep = p.search.ReplaceParams[static_cast<size_t>(++f)];
+        if (!rep.empty()) placed.push_back({start, width, &rep});
+        start += width;
+    }
+    return placed;
+}
+
 // The record with every non-empty replacement laid over its field: a "?"
 // keeps the old character, everything else (the filling blanks too) overwrites.
-std::string ApplyReplacements(const Program& p, std::string record) {
-    const FieldTable& t = p.fields;
-    const SearchState& s = p.search;
-    size_t start = 0;
-    for (int f = 1; f <= t.FieldCount; ++f) {
-        const size_t width = static_cast<size_t>(std::max(FieldWidth(p, f), 0));
-        const std::string& rep = s.ReplaceParams[static_cast<size_t>(f)];
-        for (size_t i = 0; !rep.empty() && i < width && i < rep.size() && start + i < record.size(); ++i)
-            if (rep[i] != '?') record[start + i] = rep[i];
-        start += width;
+std::string ApplyReplacements(const std::vector<PlacedReplacement>& placed, std::string record) {
+    for (const PlacedReplacement& r : placed) {
+        const std::string& rep = *r.text;
+        for (size_t i = 0; i < r.width && i < rep.size() && r.start + i < record.size(); ++i)
+            if (rep[i] != '?') record[r.start + i] = rep[i];
     }
     return record;
 }
@@ -180,6 +192,7 @@ int ReplaceEveryMatch(Program& p) {
         read.clear();
         run.clear();
     };
+    const std::vector<PlacedReplacement> placed = PlaceReplacements(p);
     for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber; ++n) {
         const std::string_view record = PeekRecord(p, n);
         if (record.empty()) break;
@@ -187,7 +200,7 @@ int ReplaceEveryMatch(Program& p) {
         if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= kReplaceRunBytes) store();
         if (run.empty()) runFirst = n;
         read.append(record);
-        run += ApplyReplacements(p, std::string(record));
+        run += ApplyReplacements(placed, std::string(record));
         s.SearchPos = n;
         if (FrameDue(p)) ShowReplaceProgress(p, n);
     }
@@ -215,7 +228,7 @@ int ConfirmEachMatch(Program& p) {
         if (answer == "Y") {
             const int n = s.FoundRecord;
             const std::string shown = r.StoredRecord;
-            const StoreResult result = RewriteRecord(p, n, shown, ApplyReplacements(p, shown));
+            const StoreResult result = RewriteRecord(p, n, shown, ApplyReplacements(PlaceReplacements(p), shown));
             if (result == StoreResult::RecordChanged) {
                 r.CurrentRecord = n;
                 ReadCurrentRecord(p);

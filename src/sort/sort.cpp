@@ -173,7 +173,7 @@ struct ProgressBox {
 
 int FieldStart(const FieldTable& t, int field) {
     int start = 0;
-    for (int i = 1; i < field; ++i) start += t.width[static_cast<size_t>(i)];
+    for (int i = 1; i < field; ++i) start += t.At(i).Width;
     return start;
 }
 
@@ -212,7 +212,7 @@ SortResult SortOrder(Program& p, std::vector<int>& order, int field, int directi
     const int count = static_cast<int>(order.size()) - 1;
     if (count < 2 || field < 1 || field > t.FieldCount) return SortResult::Unchanged;
     const size_t start = static_cast<size_t>(FieldStart(t, field));
-    const size_t width = static_cast<size_t>(std::max(t.width[static_cast<size_t>(field)], 0));
+    const size_t width = static_cast<size_t>(std::max(t.At(field).Width, 0));
     // Each key also costs its entry.
     const int keyCost = static_cast<int>(width + sizeof(KeyEntry));
     const int windowSize = SortWindow(count, keyCost, p.sort.MemoryBudget);

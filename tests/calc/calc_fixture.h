@@ -42,19 +42,20 @@ struct CalcProgram : ::testing::Test, HeadlessProgram {
         FieldTable& t = p->fields;
         DimFieldTable(*p, static_cast<int>(fields.size()));
         t.FieldCount = static_cast<int>(fields.size());
-        t.calculation[0] = Block(variables);
+        t.Header.Calculation = Block(variables);
         for (size_t i = 1; i <= fields.size(); ++i) {
             const CalcField& f = fields[i - 1];
-            t.name[i] = f.name;
-            t.width[i] = f.width;
-            t.row[i] = static_cast<int>(i) + 2;
-            t.column[i] = 20;
-            t.value[i] = f.value;
-            t.value[i].resize(static_cast<size_t>(f.width), ' ');
-            t.calculation[i] = Block(f.calc);
+            vora::FieldDef& d = t.At(static_cast<int>(i));
+            d.Name = f.name;
+            d.Width = f.width;
+            d.Row = static_cast<int>(i) + 2;
+            d.Column = 20;
+            d.Value = f.value;
+            d.Value.resize(static_cast<size_t>(f.width), ' ');
+            d.Calculation = Block(f.calc);
         }
     }
-    std::string Value(int field) const { return p->fields.value[static_cast<size_t>(field)]; }
+    std::string Value(int field) const { return p->fields.At(field).Value; }
 };
 
 }  // namespace vora::testing

@@ -15,10 +15,10 @@ std::string Block(std::initializer_list<const char*> lines) {
 
 FieldTable Table(std::initializer_list<const char*> names) {
     FieldTable t;
+    t.Resize(static_cast<int>(names.size()));
     t.FieldCount = static_cast<int>(names.size());
-    t.name.push_back("");
-    for (const char* n : names) t.name.push_back(n);
-    t.calculation.assign(names.size() + 1, "");
+    int k = 0;
+    for (const char* n : names) t.At(++k).Name = n;
     return t;
 }
 
@@ -42,10 +42,10 @@ TEST(CalcFile, SectionsInAnyOrderWithTerminators) {
                   "VARIABLES:\r\nRATE = 2\r\nEOB\r\n"
                   "TOTAL:\r\n  QTY: * RATE   ## the price\r\nEOB\r\n",
                   t);
-    EXPECT_EQ(t.calculation[0], Block({"RATE = 2"}));
-    EXPECT_EQ(t.calculation[1], Block({"QTY: * RATE"}));
-    EXPECT_EQ(t.calculation[2], Block({"DATE"}));
-    EXPECT_EQ(t.calculation[3], "");
+    EXPECT_EQ(t.Header.Calculation, Block({"RATE = 2"}));
+    EXPECT_EQ(t.At(1).Calculation, Block({"QTY: * RATE"}));
+    EXPECT_EQ(t.At(2).Calculation, Block({"DATE"}));
+    EXPECT_EQ(t.At(3).Calculation, "");
 }
 
 TEST(CalcFile, BlankLineEndsABlockAndLaterLinesAreReadAsHeaders) {
@@ -54,16 +54,16 @@ TEST(CalcFile, BlankLineEndsABlockAndLaterLinesAreReadAsHeaders) {
     ParseCalcFile("NOBODY:\nA:\nEOB\nA:\n1\n\nB:\n2\nEOB\n", t);
     // NOBODY: names no field; its lines are read as headers, so the first A: gets an empty
     // block and the second one "1"; "B:" after the blank line is read as a header.
-    EXPECT_EQ(t.calculation[1], Block({"1"}));
-    EXPECT_EQ(t.calculation[2], Block({"2"}));
+    EXPECT_EQ(t.At(1).Calculation, Block({"1"}));
+    EXPECT_EQ(t.At(2).Calculation, Block({"2"}));
 }
 
 TEST(CalcFile, FieldsSharingANameTakeBlocksInTurn) {
     FieldTable t = Table({"X:", "X:", "Y:"});
     ParseCalcFile("X:\r\nfirst\r\nEOB\r\nsecond\r\nEOB\r\nY:\r\nthird\r\nEOB\r\n", t);
-    EXPECT_EQ(t.calculation[1], Block({"first"}));
-    EXPECT_EQ(t.calculation[2], Block({"second"}));
-    EXPECT_EQ(t.calculation[3], Block({"third"}));
+    EXPECT_EQ(t.At(1).Calculation, Block({"first"}));
+    EXPECT_EQ(t.At(2).Calculation, Block({"second"}));
+    EXPECT_EQ(t.At(3).Calculation, Block({"third"}));
 }
 
 TEST(CalcFile, NamesAreComparedTrimmedAndWithoutComments) {
@@ -72,22 +72,22 @@ TEST(CalcFile, NamesAreComparedTrimmedAndWithoutComments) {
     // or its calculation is lost the first time the design is saved.
     FieldTable t = Table({" PAD: ", "RATE ## per hour", "##KEEP"});
     ParseCalcFile("PAD:\r\n1\r\nEOB\r\nrate\r\n2\r\nEOB\r\n##keep\r\n3\r\nEOB\r\n", t);
-    EXPECT_EQ(t.calculation[1], Block({"1"}));
-    EXPECT_EQ(t.calculation[2], Block({"2"}));
-    EXPECT_EQ(t.calculation[3], Block({"3"}));
+    EXPECT_EQ(t.At(1).Calculation, Block({"1"}));
+    EXPECT_EQ(t.At(2).Calculation, Block({"2"}));
+    EXPECT_EQ(t.At(3).Calculation, Block({"3"}));
 }
 
 TEST(CalcFile, NulInsideALineIsABlank) {
     // A NUL would end the line early inside the CalcBlock and cut the block.
     FieldTable t = Table({"A:"});
     ParseCalcFile(std::string("A:\r\nx =\0\0 1\r\ny = 2\r\nEOB\r\n", 25), t);
-    EXPECT_EQ(t.calculation[1], Block({"x =   1", "y = 2"}));
+    EXPECT_EQ(t.At(1).Calculation, Block({"x =   1", "y = 2"}));
 }
 
 TEST(CalcFile, EndOfFileEndsTheLastBlock) {
     FieldTable t = Table({"A:"});
     ParseCalcFile("\"A:\"\r\nx = 1\r\ny = 2\x1A garbage", t);
-    EXPECT_EQ(t.calculation[1], Block({"x = 1", "y = 2"}));
+    EXPECT_EQ(t.At(1).Calculation, Block({"x = 1", "y = 2"}));
 }
 
 struct CalcFileOnDisk : testing::DatafileTest {};
@@ -95,12 +95,12 @@ struct CalcFileOnDisk : testing::DatafileTest {};
 TEST_F(CalcFileOnDisk, LoadedWithTheScreenFileInAnyCase) {
     testing::WriteBytes("t.cal", "NAME:\r\nDATE\r\nEOB\r\n");
     Open("");
-    EXPECT_EQ(p->fields.calculation[1], Block({"DATE"}));
-    EXPECT_EQ(p->fields.calculation[2], "");
+    EXPECT_EQ(p->fields.At(1).Calculation, Block({"DATE"}));
+    EXPECT_EQ(p->fields.At(2).Calculation, "");
 
     std::filesystem::remove("t.cal");
     LoadScreenFile(*p);  // no CalcFile: no calculations
-    EXPECT_EQ(p->fields.calculation[1], "");
+    EXPECT_EQ(p->fields.At(1).Calculation, "");
 }
 
 }  // namespace

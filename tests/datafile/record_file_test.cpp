@@ -171,8 +171,8 @@ TEST_F(RecordFileTest, PutRecordRewritesAppendsAndUpdatesTheCache) {
     // The new record goes right after the last non-blank one: a blank tail is cut first.
     testing::WriteBytes("T.QBX", File() + std::string(20, ' '));
     n = p->records.NextRecordNumber;
-    p->fields.value[1] = "NEW   ";
-    p->fields.value[2] = "X   ";
+    p->fields.At(1).Value = "NEW   ";
+    p->fields.At(2).Value = "X   ";
     ASSERT_TRUE(PutRecord(*p, "", n));
     EXPECT_EQ(n, 4);
     EXPECT_EQ(File(), Records(1) + Rec("TWO") + Rec("R3") + Rec("NEW   X"));
@@ -209,13 +209,13 @@ TEST_F(RecordFileTest, FailedAppendLeavesNoPartialRecord) {
     Open(Records(2), "{Enter}");
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, false);
     p->records.CurrentRecord = p->records.NextRecordNumber;
-    p->fields.value[1] = "LOST  ";
+    p->fields.At(1).Value = "LOST  ";
     EXPECT_FALSE(SaveRecord(*p));
     EXPECT_EQ(File(), Records(2));
     EXPECT_FALSE(p->records.RecordClean);  // still unsaved on screen
     EXPECT_EQ(p->records.CurrentRecord, 3);
     EXPECT_EQ(p->records.NextRecordNumber, 3);
-    EXPECT_EQ(p->fields.value[1], "LOST  ");
+    EXPECT_EQ(p->fields.At(1).Value, "LOST  ");
     // The message box was shown and answered.
     EXPECT_TRUE(console->Finished());
 }
@@ -224,13 +224,13 @@ TEST_F(RecordFileTest, SaveNewThenExisting) {
     Open(Records(2));
     RecordState& r = p->records;
     r.CurrentRecord = r.NextRecordNumber;
-    p->fields.value[1] = "THIRD ";
+    p->fields.At(1).Value = "THIRD ";
     ASSERT_TRUE(SaveRecord(*p));
     EXPECT_EQ(r.CurrentRecord, 3);
     EXPECT_EQ(r.NextRecordNumber, 4);
     EXPECT_EQ(r.StoredRecord, Rec("THIRD "));
     EXPECT_TRUE(r.RecordClean);
-    p->fields.value[2] = "ZZZZ";
+    p->fields.At(2).Value = "ZZZZ";
     ASSERT_TRUE(SaveRecord(*p));
     EXPECT_EQ(File(), Records(2) + Rec("THIRD ZZZZ"));
     EXPECT_EQ(r.NextRecordNumber, 4);
@@ -241,14 +241,14 @@ TEST_F(RecordFileTest, RecordLimitNeverOverwritesAStoredRecord) {
     Open(Records(MaxRecords - 1), "{Enter}{Enter}");
     RecordState& r = p->records;
     r.CurrentRecord = r.NextRecordNumber;
-    p->fields.value[1] = "LAST  ";
+    p->fields.At(1).Value = "LAST  ";
     ASSERT_TRUE(SaveRecord(*p));  // the 32,767th record: saved, and the limit shown
     EXPECT_EQ(r.CurrentRecord, MaxRecords);
     const std::string full = File();
     EXPECT_EQ(full.size(), static_cast<size_t>(MaxRecords) * 10);
 
     r.CurrentRecord = r.NextRecordNumber;
-    p->fields.value[1] = "EXTRA ";
+    p->fields.At(1).Value = "EXTRA ";
     EXPECT_FALSE(SaveRecord(*p));
     EXPECT_EQ(File(), full);
     EXPECT_FALSE(r.RecordClean);
@@ -258,18 +258,18 @@ TEST_F(RecordFileTest, RecordLimitNeverOverwritesAStoredRecord) {
 
 TEST_F(RecordFileTest, SplitRecordSetsValuesAndCalculationFlags) {
     Open("");
-    p->fields.calculation[2] = std::string("X\0", 2);
+    p->fields.At(2).Calculation = std::string("X\0", 2);
     SplitRecord(*p, Rec("ABCDEFGHIJ"));
-    EXPECT_EQ(p->fields.value[1], "ABCDEF");
-    EXPECT_EQ(p->fields.value[2], "GHIJ");
-    EXPECT_EQ(p->fields.calcOff[1], 0);
-    EXPECT_EQ(p->fields.calcOff[2], 1);
+    EXPECT_EQ(p->fields.At(1).Value, "ABCDEF");
+    EXPECT_EQ(p->fields.At(2).Value, "GHIJ");
+    EXPECT_EQ(p->fields.At(1).CalcOff, 0);
+    EXPECT_EQ(p->fields.At(2).CalcOff, 1);
     SplitRecord(*p, "");
-    EXPECT_EQ(p->fields.value[1], "      ");
-    EXPECT_EQ(p->fields.calcOff[2], 0);
+    EXPECT_EQ(p->fields.At(1).Value, "      ");
+    EXPECT_EQ(p->fields.At(2).CalcOff, 0);
     SplitRecord(*p, "ABC");  // a short record from outside: padded, never read past its end
-    EXPECT_EQ(p->fields.value[1], "ABC   ");
-    EXPECT_EQ(p->fields.value[2], "    ");
+    EXPECT_EQ(p->fields.At(1).Value, "ABC   ");
+    EXPECT_EQ(p->fields.At(2).Value, "    ");
 }
 
 TEST_F(RecordFileTest, NextAndPreviousWrapAround) {
@@ -282,7 +282,7 @@ TEST_F(RecordFileTest, NextAndPreviousWrapAround) {
     for (const auto& s : steps) {
         ExpectBackToTop([&] { return s.next ? NextRecord(*p) : PrevRecord(*p); });
         EXPECT_EQ(r.CurrentRecord, s.expect);
-        EXPECT_EQ(p->fields.value[1], Rec("R" + std::to_string(s.expect)).substr(0, 6));
+        EXPECT_EQ(p->fields.At(1).Value, Rec("R" + std::to_string(s.expect)).substr(0, 6));
         EXPECT_EQ(TextAt(*p, 25, 73, 3), " " + std::to_string(s.expect) + " ");
     }
 }
@@ -290,12 +290,12 @@ TEST_F(RecordFileTest, NextAndPreviousWrapAround) {
 TEST_F(RecordFileTest, ShowRecordKeepsEditsOfTheShownRecord) {
     Open(Records(3));
     ExpectBackToTop([&] { return NextRecord(*p); });
-    p->fields.value[1] = "EDITED";
+    p->fields.At(1).Value = "EDITED";
     ShowRecord(*p);
-    EXPECT_EQ(p->fields.value[1], "EDITED");
+    EXPECT_EQ(p->fields.At(1).Value, "EDITED");
     p->records.ShownRecord = 0;
     ShowRecord(*p);
-    EXPECT_EQ(p->fields.value[1], "R1    ");
+    EXPECT_EQ(p->fields.At(1).Value, "R1    ");
 }
 
 struct DeleteCase {

@@ -28,29 +28,29 @@ TEST(ScreenFile, CurrentFormatWithMarksAndPrompts) {
     EXPECT_EQ(t.FieldCount, 3);
     EXPECT_EQ(t.FieldCapacity, 3);
     EXPECT_EQ(t.HasHeaderRecord, 1);
-    EXPECT_EQ(t.name[0], "CUSTOMERS");
-    EXPECT_EQ(t.row[0], 1);
-    EXPECT_EQ(t.column[0], 30);
-    EXPECT_EQ(t.name[1], "NAME:");
-    EXPECT_EQ(t.column[1], 10);  // label column + label length
-    EXPECT_EQ(t.prompt[1], "Full name");
-    EXPECT_EQ(t.name[2], "AMOUNT:");
-    EXPECT_EQ(t.prompt[3], "Town, or city");
-    EXPECT_EQ(t.value[1], std::string(30, ' '));
+    EXPECT_EQ(t.Header.Text, "CUSTOMERS");
+    EXPECT_EQ(t.Header.Row, 1);
+    EXPECT_EQ(t.Header.Column, 30);
+    EXPECT_EQ(t.At(1).Name, "NAME:");
+    EXPECT_EQ(t.At(1).Column, 10);  // label column + label length
+    EXPECT_EQ(t.At(1).Prompt, "Full name");
+    EXPECT_EQ(t.At(2).Name, "AMOUNT:");
+    EXPECT_EQ(t.At(3).Prompt, "Town, or city");
+    EXPECT_EQ(t.At(1).Value, std::string(30, ' '));
     EXPECT_EQ(t.RecordLength, 48);
     EXPECT_EQ(t.DefaultList, (std::vector<int>{1, 2}));
     EXPECT_EQ(t.ReportList, (std::vector<int>{1, 2}));
     EXPECT_EQ(t.TotalList, (std::vector<int>{2, 3}));
-    EXPECT_EQ(t.name[3], "CITY:");  // a total mark alone is removed too
+    EXPECT_EQ(t.At(3).Name, "CITY:");  // a total mark alone is removed too
 }
 
 TEST(ScreenFile, OlderFormatHasNoHeaderAndNoPrompts) {
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(Scr({"2", "\"NAME:\",20,3,5", "\"CITY:\",10,4,5"}), t, LoadPurpose::DataEntry));
     EXPECT_EQ(t.HasHeaderRecord, 0);
-    EXPECT_EQ(t.row[0], 1);
-    EXPECT_EQ(t.column[0], 1);
-    EXPECT_EQ(t.prompt[1], "");
+    EXPECT_EQ(t.Header.Row, 1);
+    EXPECT_EQ(t.Header.Column, 1);
+    EXPECT_EQ(t.At(1).Prompt, "");
     EXPECT_EQ(t.DefaultList, (std::vector<int>{1, 2}));  // no list mark: every field
 }
 
@@ -58,17 +58,17 @@ TEST(ScreenFile, DesignerGetsFullCapacityAndHeaderZeroBecomesOne) {
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(Scr({"3500,\"\",0,7,1", "\"A:\",5,3,5,\"\""}), t, LoadPurpose::Designer));
     EXPECT_EQ(t.FieldCapacity, 250);
-    EXPECT_EQ(t.row[0], 1);
-    EXPECT_EQ(t.column[0], 1);
+    EXPECT_EQ(t.Header.Row, 1);
+    EXPECT_EQ(t.Header.Column, 1);
 }
 
 TEST(ScreenFile, ColumnsWrapAndRowsStopAt24) {
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(Scr({"3500,\"H\",1,1,2", "\"LONGLABEL:\",5,3,75,\"\"", "\"Z:\",5,30,5,\"\""}), t,
                                 LoadPurpose::DataEntry));
-    EXPECT_EQ(t.row[1], 4);
-    EXPECT_EQ(t.column[1], 5);  // 75 + 10 = 85 -> next row, column 5
-    EXPECT_EQ(t.row[2], 24);
+    EXPECT_EQ(t.At(1).Row, 4);
+    EXPECT_EQ(t.At(1).Column, 5);  // 75 + 10 = 85 -> next row, column 5
+    EXPECT_EQ(t.At(2).Row, 24);
 }
 
 // Positions a hand-edited file may hold: a data column past 80 goes on in
@@ -99,10 +99,10 @@ TEST(ScreenFile, PositionsOffTheScreenAreBroughtOntoIt) {
                                          std::string("\"NAME:\",6,") + c.row + "," + c.col + ",\"\""}),
                                     t, LoadPurpose::DataEntry))
             << c.row << "," << c.col;
-        EXPECT_EQ(t.row[1], c.wantRow) << c.row << "," << c.col;
-        EXPECT_EQ(t.column[1], c.wantCol) << c.row << "," << c.col;
-        EXPECT_EQ(t.row[0], 24);
-        EXPECT_EQ(t.column[0], 1);
+        EXPECT_EQ(t.At(1).Row, c.wantRow) << c.row << "," << c.col;
+        EXPECT_EQ(t.At(1).Column, c.wantCol) << c.row << "," << c.col;
+        EXPECT_EQ(t.Header.Row, 24);
+        EXPECT_EQ(t.Header.Column, 1);
     }
 }
 
@@ -115,9 +115,9 @@ TEST(ScreenFile, MacroLines) {
     std::string bytes = "3500,\"H\",1,1,1\r\n\"A:\",5,3,5,\"\"\r\n" + macros + "\x1A\x1A\x1A";
     ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
     ASSERT_EQ(t.MacroCount, 2);
-    EXPECT_EQ(t.macroKey[1], key::F1);
-    EXPECT_EQ(t.macroText[1], "abc\xFA");
-    EXPECT_EQ(t.macroText[2], "\xFF\xFF\xFF");
+    EXPECT_EQ(t.MacroKey[1], key::F1);
+    EXPECT_EQ(t.MacroText[1], "abc\xFA");
+    EXPECT_EQ(t.MacroText[2], "\xFF\xFF\xFF");
 }
 
 TEST(ScreenFile, TwentySixthMacroReplacesTheTwentyFifth) {
@@ -128,8 +128,8 @@ TEST(ScreenFile, TwentySixthMacroReplacesTheTwentyFifth) {
     bytes += "\x1A";
     ASSERT_TRUE(ParseScreenFile(bytes, t, LoadPurpose::DataEntry));
     EXPECT_EQ(t.MacroCount, 25);
-    EXPECT_EQ(t.macroText[25], "m26");
-    EXPECT_EQ(t.macroKey[25], key::F1 + 26);
+    EXPECT_EQ(t.MacroText[25], "m26");
+    EXPECT_EQ(t.MacroKey[25], key::F1 + 26);
 }
 
 TEST(ScreenFile, BrokenFilesAreRejected) {
@@ -193,7 +193,7 @@ TEST_F(LoadTest, FieldsPastColumn80AreDrawnInTheNextRow) {
                 "\"ZIP:\",3,9,2147483647,\"\"", "\"TOWN:\",2,7,5,\"\""});
     p.settings.DatafileName = "FAR";
     LoadScreenFile(p);
-    p.fields.value[1] = "Smith ";
+    p.fields.At(1).Value = "Smith ";
     DrawRecordScreen(p);
     EXPECT_EQ(TextAt(p, 1, 80, 1), "F");           // the header from column 80 on
     EXPECT_EQ(TextAt(p, 4, 5, 11), "NAME:Smith ");  // label column 85: the next row, column 5

@@ -24,28 +24,34 @@ TEST(SafeText, NothingTypedCanBreakTheFileStructure) {
 TEST(DesignFiles, NamesWithMarksQuotesAndCommasReadBack) {
     FieldTable t;
     const int n = 2;
-    for (auto* v : {&t.width, &t.row, &t.column}) v->assign(n + 1, 0);
-    for (auto* v : {&t.name, &t.prompt, &t.calculation}) v->assign(n + 1, {});
+    t.Resize(n);
     t.FieldCount = n;
-    t.name = {"He said \"go\"", "@#CITY, STATE:", "ZIP\r\n:"};
-    t.width = {0, 12, 5};
-    t.row = {2, 3, 4};
-    t.column = {10, 1, 1};
-    t.prompt = {"", "Town, \"and\" state", ""};
-    t.calculation = {std::string("R=1\0", 4), std::string("[ZIP]\0", 6), ""};
+    t.Header = {"He said \"go\"", 2, 10, std::string("R=1\0", 4)};
+    FieldDef& city = t.At(1);
+    city.Name = "@#CITY, STATE:";
+    city.Width = 12;
+    city.Row = 3;
+    city.Column = 1;
+    city.Prompt = "Town, \"and\" state";
+    city.Calculation = std::string("[ZIP]\0", 6);
+    FieldDef& zip = t.At(2);
+    zip.Name = "ZIP\r\n:";
+    zip.Width = 5;
+    zip.Row = 4;
+    zip.Column = 1;
     t.MacroCount = 1;
-    t.macroKey[1] = key::F1;
-    t.macroText[1] = "abc";
+    t.MacroKey[1] = key::F1;
+    t.MacroText[1] = "abc";
 
     FieldTable back;
     ASSERT_TRUE(ParseScreenFile(ScreenFileText(t), back, LoadPurpose::DataEntry));
-    EXPECT_EQ(back.name[0], "He said 'go'");
-    EXPECT_EQ(back.name[1], "CITY, STATE:");
-    EXPECT_EQ(back.name[2], "ZIP  :");
-    EXPECT_EQ(back.prompt[1], "Town, 'and' state");
+    EXPECT_EQ(back.Header.Text, "He said 'go'");
+    EXPECT_EQ(back.At(1).Name, "CITY, STATE:");
+    EXPECT_EQ(back.At(2).Name, "ZIP  :");
+    EXPECT_EQ(back.At(1).Prompt, "Town, 'and' state");
     EXPECT_EQ(back.TotalList, (std::vector<int>{1}));
     EXPECT_EQ(back.MacroCount, 1);
-    EXPECT_EQ(back.macroText[1], "abc");
+    EXPECT_EQ(back.MacroText[1], "abc");
     // The CalcFile heads a block with the label without its marks, quoted
     // when it holds a comma (the reader takes the header as one item).
     EXPECT_EQ(CalcFileText(t), "VARIABLES:\r\nR=1\r\nEOB\r\n\"CITY, STATE:\"\r\n[ZIP]\r\nEOB\r\n");
@@ -67,15 +73,19 @@ TEST(DesignFiles, CalculationsReadBackWhateverTheNames) {
     };
     for (const auto& c : cases) {
         FieldTable t;
+        t.Resize(static_cast<int>(c.names.size()));
         t.FieldCount = static_cast<int>(c.names.size());
-        t.name = {""};
-        for (const std::string& n : c.names) t.name.push_back(n);
-        t.calculation = c.blocks;
+        for (int k = 0; k <= t.FieldCount; ++k) t.CalcBlock(k) = c.blocks[static_cast<size_t>(k)];
+        for (int k = 1; k <= t.FieldCount; ++k) t.At(k).Name = c.names[static_cast<size_t>(k) - 1];
         FieldTable back = t;
-        for (auto& b : back.calculation) b.clear();
-        for (auto& n : back.name) n = std::string(LabelOf(n));  // as the datafile reader holds them
+        back.Header.Calculation.clear();
+        for (FieldDef& f : back.Fields()) {
+            f.Calculation.clear();
+            f.Name = std::string(LabelOf(f.Name));  // as the datafile reader holds them
+        }
         ParseCalcFile(CalcFileText(t), back);
-        EXPECT_EQ(back.calculation, t.calculation) << testing::PrintToString(CalcFileText(t));
+        for (int k = 0; k <= t.FieldCount; ++k)
+            EXPECT_EQ(back.CalcBlock(k), t.CalcBlock(k)) << k << testing::PrintToString(CalcFileText(t));
     }
 }
 

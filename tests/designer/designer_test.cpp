@@ -61,10 +61,10 @@ TEST_F(Designer, BuildsADatafileFromNothing) {
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(Read("NEWDATA.SCR"), t, LoadPurpose::DataEntry));
     EXPECT_EQ(t.FieldCount, 3);
-    EXPECT_EQ(t.name[0], "CUSTOMERS");
-    EXPECT_EQ(t.name[1], "NAME:");
-    EXPECT_EQ(t.column[1], 10);
-    EXPECT_EQ(t.prompt[1], "Full 'name'");
+    EXPECT_EQ(t.Header.Text, "CUSTOMERS");
+    EXPECT_EQ(t.At(1).Name, "NAME:");
+    EXPECT_EQ(t.At(1).Column, 10);
+    EXPECT_EQ(t.At(1).Prompt, "Full 'name'");
     EXPECT_EQ(t.DefaultList, (std::vector<int>{1}));
     EXPECT_EQ(t.TotalList, (std::vector<int>{2}));
     EXPECT_EQ(t.RecordLength, 30);

@@ -52,7 +52,7 @@ struct KilledJournalledSave : testing::DesignerTest {
             p->records.CurrentRecord = kSaved;
             LoadCurrentRecord(*p);
             SplitStoredRecord(*p);
-            p->fields.value[1] = std::string(200, 'N');
+            p->fields.At(1).Value = std::string(200, 'N');
             platform::ClearFaults();
             platform::RunBeforeOp(step, [] { raise(SIGKILL); });
             _exit(StoreRecord(*p) == StoreResult::Stored ? 0 : 3);
@@ -75,7 +75,7 @@ TEST_F(KilledJournalledSave, ModifyAndRenameKeepEveryRecordAndLeaveNoJournal) {
         // Modify: CITY 65 -> 75, records 265 -> 275 bytes.
         Start("");
         ASSERT_TRUE(LoadDesign(*p, "K.SCR"));
-        p->fields.width[2] = 75;
+        p->fields.At(2).Width = 75;
         ASSERT_TRUE(SaveDesign(*p, "K.SCR")) << "step " << step;
         Start("MOVED{Enter}");
         ASSERT_EQ(RenameDatafile(*p, "K"), "MOVED") << "step " << step;

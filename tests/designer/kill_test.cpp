@@ -65,10 +65,10 @@ struct KillDuringRestructure : testing::DesignerTest {
         const int widths[] = {0, 8, 14, 20, 5}, sources[] = {0, 3, 1, 2, 0};
         t.FieldCount = 4;
         for (int i = 1; i <= 4; ++i) {
-            t.name[i] = names[i];
-            t.width[i] = widths[i];
-            t.row[i] = 2 + i;
-            t.column[i] = 1;
+            t.At(i).Name = names[i];
+            t.At(i).Width = widths[i];
+            t.At(i).Row = 2 + i;
+            t.At(i).Column = 1;
             p->designer.SourceIndex[i] = sources[i];
         }
         _exit(SaveDesign(*p, "K.SCR") ? 0 : 1);
@@ -90,7 +90,7 @@ struct KillDuringRestructure : testing::DesignerTest {
         ASSERT_EQ(qbx.size(), static_cast<size_t>(kRecords) * static_cast<size_t>(t.RecordLength)) << "run " << run;
         EXPECT_TRUE(qbx == (isNew ? newQbx : oldQbx)) << "run " << run << ": records damaged";
         if (isNew) {
-            EXPECT_EQ(t.name[1], "C:");
+            EXPECT_EQ(t.At(1).Name, "C:");
         }
     }
 };

@@ -12,8 +12,11 @@ struct ListEditorTest : testing::DesignerTest {
                                  int maxLines) {
         Start(script);
         FieldTable& t = p->fields;
+        t.Resize(3);
         t.FieldCount = 3;
-        t.name = {"", "NAME:", "CITY:", "ZIP:"};
+        t.At(1).Name = "NAME:";
+        t.At(2).Name = "CITY:";
+        t.At(3).Name = "ZIP:";
         try {
             ListEditor(*p, "Title", prompt, lines, maxLines);
         } catch (const platform::ScriptEnded&) {

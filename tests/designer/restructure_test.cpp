@@ -75,7 +75,7 @@ TEST_F(Restructure, UnchangedLayoutKeepsRecordsAndCutsPartialTail) {
 
 TEST_F(Restructure, WidenedFieldPadsEveryRecord) {
     MakeDatafile(Rec("Smith", "John") + Rec("Jones", "Mary"));
-    p->fields.width[1] = 15;
+    p->fields.At(1).Width = 15;
     ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
     EXPECT_EQ(Read("NAMES.QBX"), Pad("Smith", 15) + Pad("John", 8) + Pad("Jones", 15) + Pad("Mary", 8));
 }
@@ -83,9 +83,9 @@ TEST_F(Restructure, WidenedFieldPadsEveryRecord) {
 TEST_F(Restructure, AddNarrowAndRemoveInOneSave) {
     MakeDatafile(Rec("Smith", "John") + Rec("Jones", "Mary"));
     InsertField(*p, 1);  // a new field first
-    p->fields.name[1] = "NEW:";
-    p->fields.width[1] = 2;
-    p->fields.width[3] = 3;  // FIRST: narrowed
+    p->fields.At(1).Name = "NEW:";
+    p->fields.At(1).Width = 2;
+    p->fields.At(3).Width = 3;  // FIRST: narrowed
     DeleteField(*p, 2);      // LAST: removed
     ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
     EXPECT_EQ(Read("NAMES.QBX"), "  Joh  Mar");
@@ -95,7 +95,7 @@ TEST_F(Restructure, AddNarrowAndRemoveInOneSave) {
 
 TEST_F(Restructure, MissingOrEmptyRecordFileIsLeftAlone) {
     MakeDatafile("");
-    p->fields.width[1] = 15;
+    p->fields.At(1).Width = 15;
     ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
     EXPECT_FALSE(Exists("NAMES.QBX"));
     Write("NAMES.QBX", "");
@@ -107,8 +107,8 @@ TEST_F(Restructure, NewLayoutWithoutStoredFieldsLeavesRecordsAlone) {
     Write("FRESH.QBX", "stray bytes");
     NewDesign(*p, "FRESH.SCR");
     p->fields.FieldCount = 1;
-    p->fields.name[1] = "A:";
-    p->fields.width[1] = 4;
+    p->fields.At(1).Name = "A:";
+    p->fields.At(1).Width = 4;
     ASSERT_TRUE(SaveDesign(*p, "FRESH.SCR"));
     EXPECT_EQ(Read("FRESH.QBX"), "stray bytes");
 }
@@ -117,7 +117,7 @@ TEST_F(Restructure, SaveKeepsThePreviousScreenFileAsOld) {
     MakeDatafile(Rec("Smith", "John"));
     const std::string before = Read("NAMES.SCR");
     Write("NAMES.OLD", "older");
-    p->fields.width[1] = 12;
+    p->fields.At(1).Width = 12;
     ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
     EXPECT_EQ(Read("NAMES.OLD"), before);
     EXPECT_NE(Read("NAMES.SCR"), before);
@@ -129,7 +129,7 @@ TEST_F(Restructure, WriteFailureChangesNothing) {
     const std::string scr = Read("NAMES.SCR");
     Start("{Enter}n{Enter}");  // try again once, then give up
     LoadDesign(*p, "NAMES.SCR");
-    p->fields.width[1] = 15;
+    p->fields.At(1).Width = 15;
     // Fail the record copy's write (the two small files are written first).
     struct FaultGuard {
         ~FaultGuard() { platform::ClearFaults(); }
@@ -184,8 +184,8 @@ TEST_F(Restructure, ReportMarksReadBackAsSaved) {
     for (const auto& c : cases) {
         Write("MARKS.SCR", ScrText({"3500,\"\",0,0,2", c.firstLine, "\"B:\",4,4,5,\"\""}));
         LoadDesign(*p, "MARKS.SCR");
-        EXPECT_EQ(p->fields.name[1], c.first) << c.firstLine;
-        EXPECT_EQ(p->fields.name[2], c.second) << c.firstLine;
+        EXPECT_EQ(p->fields.At(1).Name, c.first) << c.firstLine;
+        EXPECT_EQ(p->fields.At(2).Name, c.second) << c.firstLine;
     }
 }
 
@@ -193,7 +193,7 @@ TEST_F(Restructure, SwitchReplacesFilesWhateverTheirCase) {
     Write("mixed.scr", ScrText({"3500,\"\",0,0,1", "\"A:\",4,3,5,\"\""}));
     Write("mixed.qbx", "abcdwxyz");
     LoadDesign(*p, "MIXED.SCR");
-    p->fields.width[1] = 2;
+    p->fields.At(1).Width = 2;
     ASSERT_TRUE(SaveDesign(*p, "MIXED.SCR"));
     EXPECT_EQ(Read("mixed.qbx"), "abwx");
     EXPECT_FALSE(std::filesystem::exists("MIXED.QBX") && std::filesystem::exists("mixed.qbx") &&

@@ -141,7 +141,7 @@ TEST_F(ActionfileTest, RunThatCannotGoOnEndsAtTheOpeningMenu) {
         EXPECT_TRUE(Shows("VORA Ver.4")) << c.what;
         EXPECT_FALSE(Run(kExecute + "{Enter}{Enter}{Down}{Enter}")) << c.what;
         EXPECT_EQ(p->settings.DatafileName, "CLIENTS") << c.what;
-        EXPECT_EQ(p->fields.value[1], Pad("", 6)) << c.what;
+        EXPECT_EQ(p->fields.At(1).Value, Pad("", 6)) << c.what;
     }
 }
 

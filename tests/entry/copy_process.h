@@ -121,7 +121,7 @@ private:
         designer.StartProgram("");
         InitWindowing(*designer.p);
         if (!LoadDesign(*designer.p, "T.SCR")) return false;
-        designer.p->fields.width[2] += 1;
+        designer.p->fields.At(2).Width += 1;
         return SaveDesign(*designer.p, "T.SCR") && copy.Open();
     }
 

@@ -177,7 +177,7 @@ TEST_F(DataEntryTest, FailedSaveKeepsTheValuesAndTheDatafileOpen) {
     } catch (const platform::ScriptEnded&) {
     }
     EXPECT_EQ(File(), "");
-    EXPECT_EQ(p->fields.value[1], "X     ");  // neither F1 nor the save on Esc lost the typing
+    EXPECT_EQ(p->fields.At(1).Value, "X     ");  // neither F1 nor the save on Esc lost the typing
     EXPECT_FALSE(p->records.RecordClean);
     EXPECT_TRUE(p->records.file.IsOpen());
     EXPECT_TRUE(console->Finished());
@@ -287,7 +287,7 @@ TEST_F(DateFieldTest, AStoredDateThatDoesNotFitTheFormatIsShownAndKeptAsStored) 
     for (const auto& c : cases) {
         RunDated(file, c.keys, "DD/MM/YYYY");
         EXPECT_EQ(When(), "03/14/2025") << c.keys;
-        EXPECT_EQ(p->fields.value[2], "03/14/2025") << c.keys;
+        EXPECT_EQ(p->fields.At(2).Value, "03/14/2025") << c.keys;
         EXPECT_EQ(Row(24).find("Not in the date format: left as it is") != std::string::npos, c.misfit)
             << c.keys << "\n" << Row(24);
     }
@@ -348,7 +348,7 @@ TEST_F(DateFieldTest, ATypedTwoDigitYearTakesTheCenturyOfToday) {
 TEST_F(DataEntryTest, DeleteAnsweredNoKeepsTheEdits) {
     Run(Records(2), "{PgDn}X{C-F5}{Enter}");
     EXPECT_EQ(TextAt(*p, 3, 10, 6), "X1    ");
-    EXPECT_EQ(p->fields.value[1], "X1    ");
+    EXPECT_EQ(p->fields.At(1).Value, "X1    ");
     EXPECT_FALSE(p->records.RecordClean);
     EXPECT_EQ(File(), Records(2));
     Run(Records(2), "{PgDn}X{C-F5}{Enter}{PgDn}");  // still unsaved: leaving asks
@@ -472,11 +472,11 @@ TEST_F(DataEntryTest, FieldEditingKeys) {
     };
     for (const auto& c : cases) {
         Run("", c.keys);
-        EXPECT_EQ(p->fields.value[1], c.value) << c.keys;
+        EXPECT_EQ(p->fields.At(1).Value, c.value) << c.keys;
         if (p->entry.CurrentField == 1) {
             EXPECT_EQ(p->entry.CursorOffset, c.offset) << c.keys;
         }
-        EXPECT_EQ(TextAt(*p, 3, 10, 6), p->fields.value[1]) << c.keys;
+        EXPECT_EQ(TextAt(*p, 3, 10, 6), p->fields.At(1).Value) << c.keys;
     }
     Run("", "ABCDEFG");
     EXPECT_EQ(console->bells(), 1);  // typing past the end beeps
@@ -502,7 +502,7 @@ TEST_F(DataEntryTest, SymbolsTypedAsTextAreCharacters) {
     };
     for (const Case& c : cases) {
         Run("", c.keys);
-        EXPECT_EQ(p->fields.value[1], c.value) << c.keys;
+        EXPECT_EQ(p->fields.At(1).Value, c.value) << c.keys;
         EXPECT_EQ(TextAt(*p, 3, 10, 6), c.value) << c.keys;
         EXPECT_EQ(p->entry.CurrentField, 1) << c.keys;
         EXPECT_FALSE(closed) << c.keys;
@@ -531,7 +531,7 @@ TEST_F(DataEntryTest, CtrlNIncrementsThePreviousRecordsValue) {
     };
     for (const auto& c : cases) {
         Run(c.records, c.keys);
-        EXPECT_EQ(p->fields.value[1], c.value) << c.keys;
+        EXPECT_EQ(p->fields.At(1).Value, c.value) << c.keys;
     }
 }
 
@@ -558,9 +558,9 @@ TEST(FieldEditor, DateFormsForTheFieldWidthAndLeadingNumbers) {
 TEST_F(DataEntryTest, CtrlDWritesTodayInTheDateForm) {
     const std::vector<FieldSpec> dated = {{"WHEN:", 8, 3, 5, ""}, {"X:", 4, 4, 5, ""}};
     Run("", "AB{C-D}", dated);
-    EXPECT_EQ(p->fields.value[1], "03/14/91");  // MM/DD/YYYY is longer than the field
+    EXPECT_EQ(p->fields.At(1).Value, "03/14/91");  // MM/DD/YYYY is longer than the field
     Run("", "{C-D}", {{"WHEN:", 12, 3, 5, ""}, {"X:", 4, 4, 5, ""}});
-    EXPECT_EQ(p->fields.value[1], "03/14/1991  ");
+    EXPECT_EQ(p->fields.At(1).Value, "03/14/1991  ");
 }
 
 }  // namespace

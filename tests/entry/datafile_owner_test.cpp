@@ -68,7 +68,7 @@ bool ModifyT(const std::string& keys = "") {
     designer.StartProgram(keys);
     InitWindowing(*designer.p);
     if (!LoadDesign(*designer.p, "T.SCR")) return false;
-    designer.p->fields.width[2] += 1;
+    designer.p->fields.At(2).Width += 1;
     try {
         return SaveDesign(*designer.p, "T.SCR");
     } catch (const platform::ScriptEnded&) {
@@ -189,9 +189,9 @@ TEST_F(DatafileOwnerTest, TheSecondOfTwoDesignersSavesNothing) {
     }
     std::string shown;
     second.console->OnWait([&](const platform::Frame& f) { shown += platform::HeadlessConsole::ScreenText(f, false); });
-    first.p->fields.width[1] += 2;
+    first.p->fields.At(1).Width += 2;
     ASSERT_TRUE(SaveDesign(*first.p, "T.SCR"));
-    second.p->fields.width[2] += 1;
+    second.p->fields.At(2).Width += 1;
     EXPECT_FALSE(SaveDesign(*second.p, "T.SCR"));
     EXPECT_NE(shown.find(std::string(kReplaced) + " - design not saved"), std::string::npos);
     int length = 0;
@@ -206,7 +206,7 @@ TEST_F(DatafileOwnerTest, TheSecondOfTwoDesignersSavesNothing) {
     ASSERT_TRUE(LoadDesign(*third.p, "T.SCR"));
     a.Open();
     a.Run("{C-F9}{A-A}Names{Enter}x{C-F9}");
-    third.p->fields.width[2] += 1;
+    third.p->fields.At(2).Width += 1;
     EXPECT_TRUE(SaveDesign(*third.p, "T.SCR"));
     Opened(&length);
     EXPECT_EQ(length, 13);
@@ -297,7 +297,7 @@ TEST_F(DatafileOwnerTest, LinksPlantedAtTheProgramsOwnNamesAreNeverFollowed) {
     a.p->records.CurrentRecord = 410;
     LoadCurrentRecord(*a.p);
     SplitStoredRecord(*a.p);
-    a.p->fields.value[2] = "JRNL";
+    a.p->fields.At(2).Value = "JRNL";
     EXPECT_EQ(StoreRecord(*a.p), StoreResult::Stored);
     a.Run("{C-F9}{A-A}Names{Enter}x{C-F9}");  // rewrites T.SCR beside itself
     a.p.reset();
@@ -322,7 +322,7 @@ TEST_F(DatafileOwnerTest, FullDisksAndKillsLeaveNoEmptyOrStrayFiles) {
     a.p->records.CurrentRecord = 410;
     LoadCurrentRecord(*a.p);
     SplitStoredRecord(*a.p);
-    a.p->fields.value[2] = "FULL";
+    a.p->fields.At(2).Value = "FULL";
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
     EXPECT_EQ(StoreRecord(*a.p), StoreResult::WriteFailed);
     platform::ClearFaults();

@@ -23,15 +23,13 @@ struct Field {
 
 void SetFields(Program& p, const std::vector<Field>& fields) {
     FieldTable& t = p.fields;
-    const size_t n = fields.size() + 1;
+    t.Resize(static_cast<int>(fields.size()));
     t.FieldCount = static_cast<int>(fields.size());
-    t.name.assign(n, "");
-    t.value.assign(n, "");
-    t.width.assign(n, 0);
-    for (size_t i = 1; i < n; ++i) {
-        t.name[i] = fields[i - 1].label;
-        t.value[i] = fields[i - 1].value;
-        t.width[i] = static_cast<int>(t.value[i].size());
+    for (int i = 1; i <= t.FieldCount; ++i) {
+        FieldDef& f = t.At(i);
+        f.Name = fields[static_cast<size_t>(i) - 1].label;
+        f.Value = fields[static_cast<size_t>(i) - 1].value;
+        f.Width = static_cast<int>(f.Value.size());
     }
 }
 

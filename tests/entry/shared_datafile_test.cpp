@@ -30,7 +30,7 @@ TEST_F(SharedDatafile, ANewRecordGoesAfterTheRecordsAnotherCopyAdded) {
         a.Run("{F5}");
         EXPECT_EQ(a.records().CurrentRecord, 27 + 2 * round);
         EXPECT_TRUE(a.records().StoredRecord.empty());
-        EXPECT_EQ(a.p->fields.value[1], "      ");
+        EXPECT_EQ(a.p->fields.At(1).Value, "      ");
         a.Run("{Home}A" + std::to_string(round) + "{F1}");
         EXPECT_EQ(a.records().CurrentRecord, 27 + 2 * round);
     }
@@ -74,7 +74,7 @@ TEST_F(SharedDatafile, ADeleteMovesTheLastRecordAsItIsInTheFile) {
     const std::string f = File();
     ASSERT_EQ(f.size(), 240u);
     EXPECT_EQ(f.substr(210, 10), Rec2("EDIT")) << "A's edit moved into the gap";
-    EXPECT_EQ(b.p->fields.value[1], "EDIT  ") << "B shows the record that moved in";
+    EXPECT_EQ(b.p->fields.At(1).Value, "EDIT  ") << "B shows the record that moved in";
 }
 
 // B has read the records before A changed one: B's sort orders them by
@@ -98,7 +98,7 @@ TEST_F(SharedDatafile, AnOpeningReadsTheRecordsInTheirOwnLayout) {
         designer.StartProgram("");
         InitWindowing(*designer.p);
         ASSERT_TRUE(LoadDesign(*designer.p, "T.SCR"));
-        designer.p->fields.width[2] += 1;
+        designer.p->fields.At(2).Width += 1;
         ASSERT_TRUE(SaveDesign(*designer.p, "T.SCR"));
     };
     auto fresh = [&] {
@@ -123,7 +123,7 @@ TEST_F(SharedDatafile, AnOpeningReadsTheRecordsInTheirOwnLayout) {
         EXPECT_EQ(File(), widened) << "a new design before step " << step << " of " << steps;
         for (int n = 1; n <= 3; ++n) {
             a.Run("{PgDn}");
-            const std::string shown = a.p->fields.value[1] + "|" + a.p->fields.value[2].substr(0, 4);
+            const std::string shown = a.p->fields.At(1).Value + "|" + a.p->fields.At(2).Value.substr(0, 4);
             EXPECT_EQ(shown, Rec2("R" + std::to_string(n), "C" + std::to_string(n)).insert(6, "|"))
                 << "record " << n << " after a new design before step " << step << " of " << steps;
         }
@@ -164,7 +164,7 @@ TEST_F(SharedDatafile, SavingARecordAnotherCopyChangedAsksFirst) {
         EXPECT_TRUE(a.Showed(c.question)) << c.what;
         EXPECT_EQ(File(), c.file) << c.what;
         EXPECT_EQ(a.records().RecordClean, c.saved) << c.what;
-        EXPECT_EQ(a.p->fields.value[1], "MINE  ") << c.what << ": the values stay on screen";
+        EXPECT_EQ(a.p->fields.At(1).Value, "MINE  ") << c.what << ": the values stay on screen";
         if (c.saved) {
             EXPECT_EQ(a.records().CurrentRecord, static_cast<int>(c.file.size() / 10)) << c.what;
         }
@@ -178,7 +178,7 @@ TEST_F(SharedDatafile, DeletingARecordAnotherCopyChangedDeletesNothing) {
     a.Run("{C-F5}Y{Enter}");
     EXPECT_TRUE(a.Showed("Record 3 was changed by another user - not deleted"));
     EXPECT_EQ(File(), Records(2) + Rec2("THEIRS") + Records(5).substr(30));
-    EXPECT_EQ(a.p->fields.value[1], "THEIRS") << "the record is shown as it is now";
+    EXPECT_EQ(a.p->fields.At(1).Value, "THEIRS") << "the record is shown as it is now";
 }
 
 TEST_F(SharedDatafile, TheLastRecordChangedBetweenTheTwoWritesOfADelete) {

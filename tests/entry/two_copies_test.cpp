@@ -271,7 +271,7 @@ TEST_F(TwoCopiesInterleaved, AMacroStoredDuringAModifyKeepsTheNewLayout) {
     ASSERT_TRUE(a.Finish()) << a.failure();
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(testing::ReadBytes("T.SCR"), t, LoadPurpose::DataEntry));
-    EXPECT_EQ(t.width[2], 5) << "the ScreenFile went back to the layout before the Modify";
+    EXPECT_EQ(t.At(2).Width, 5) << "the ScreenFile went back to the layout before the Modify";
     EXPECT_EQ(testing::ReadBytes("T.QBX").size(), 30000u * 11);
 }
 
@@ -292,7 +292,7 @@ TEST_F(TwoCopiesInterleaved, MacrosStoredAtTheSameMomentAreAllKept) {
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(testing::ReadBytes("T.SCR"), t, LoadPurpose::DataEntry));
     std::string codes;
-    for (int k = 1; k <= t.MacroCount; ++k) codes += std::to_string(t.macroKey[k]) + " ";
+    for (int k = 1; k <= t.MacroCount; ++k) codes += std::to_string(t.MacroKey[k]) + " ";
     EXPECT_EQ(t.MacroCount, 24) << "a macro was left out of the ScreenFile: " << codes;
     const std::string catalogue = testing::ReadBytes("MACROS.QBX");
     for (int k = 0; k < 24; ++k) {

@@ -143,7 +143,7 @@ TEST_F(FormFillTest, DiskFileWholeReportInReportOrder) {
     EXPECT_FALSE(ended);
     const std::string three = "Cy in Pisa\r\n";  // one blank after <Name>: the value trimmed
     EXPECT_EQ(Out(), three + "Ann in Rome\r\nBob in Oslo\r\n");
-    EXPECT_EQ(p->fields.value[1], Pad("", 20));  // the values on screen given back
+    EXPECT_EQ(p->fields.At(1).Value, Pad("", 20));  // the values on screen given back
     EXPECT_TRUE(p->forms.ChosenForm.empty());
     EXPECT_EQ(p->screen.depth, 0);
 

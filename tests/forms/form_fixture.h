@@ -33,7 +33,7 @@ struct FormTest : DatafileTest {
     // Opens T with `records`.
     void OpenForms(const std::string& records, const std::string& script) {
         Open(records, script, kFormFields);
-        p->fields.calculation[5] = std::string("DATE\0", 5);
+        p->fields.At(5).Calculation = std::string("DATE\0", 5);
         p->settings.FormsDir = dir.string() + "/";
         p->settings.SaveDir = "OUT/";
         std::filesystem::create_directories("OUT");

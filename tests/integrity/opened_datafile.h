@@ -36,8 +36,8 @@ inline Opened Open(const std::string& base) {
     }
     const FieldTable& t = h.p->fields;
     o.opens = true;
-    for (int f = 1; f <= t.FieldCount; ++f) o.fields.push_back(t.name[f]);
-    for (int k = 1; k <= t.MacroCount; ++k) o.macros.emplace_back(t.macroKey[k], t.macroText[k]);
+    for (int f = 1; f <= t.FieldCount; ++f) o.fields.push_back(t.At(f).Name);
+    for (int k = 1; k <= t.MacroCount; ++k) o.macros.emplace_back(t.MacroKey[k], t.MacroText[k]);
     for (int n = 1; n < h.p->records.NextRecordNumber; ++n) o.records.push_back(GetRecord(*h.p, n));
     CloseAllFiles(*h.p);
     return o;

@@ -89,7 +89,7 @@ bool SaveRecord(const Begin& begin, int n, const std::string& city = "TOWN", boo
     p.records.CurrentRecord = n;
     LoadCurrentRecord(p);
     SplitStoredRecord(p);
-    p.fields.value[2] = Field(city);
+    p.fields.At(2).Value = Field(city);
     if (!beginFirst) begin();
     return StoreRecord(p) == StoreResult::Stored;
 }
@@ -100,7 +100,7 @@ bool WidenCity(const Begin& begin) {
     h.StartProgram("");
     InitWindowing(*h.p);
     if (!LoadDesign(*h.p, "T.SCR")) return false;
-    h.p->fields.width[2] = 15;
+    h.p->fields.At(2).Width = 15;
     begin();
     return SaveDesign(*h.p, "T.SCR");
 }

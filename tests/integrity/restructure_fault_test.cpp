@@ -60,7 +60,7 @@ TEST(FaultInjection, SavingADesignLeavesTheOldLayoutOrTheNew) {
                 bool fired = false;
                 try {
                     LoadDesign(*h.p, "T.SCR");
-                    h.p->fields.width[2] = 15;  // CITY: 10 -> 15
+                    h.p->fields.At(2).Width = 15;  // CITY: 10 -> 15
                     platform::ClearFaults();
                     platform::InjectFault(kind, nth, ENOSPC, persistent);
                     SaveDesign(*h.p, "T.SCR");

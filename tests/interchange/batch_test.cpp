@@ -245,6 +245,12 @@ TEST_F(BatchTest, WhatTheTextNeededIsToldAndTheWorkDone) {
     EXPECT_EQ(err.str(), "vora: Cannot determine fields - File must be Ascii comma delimited.\n");
 }
 
+std::vector<std::string> Names(const FieldTable& t) {
+    std::vector<std::string> names;
+    for (const FieldDef& f : t.Fields()) names.push_back(f.Name);
+    return names;
+}
+
 int Status(const std::string& command) {
     const int raw = std::system((command + " >/dev/null 2>&1").c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -388,11 +394,11 @@ TEST_F(BatchTest, AHeaderLineNamesTheFieldsOfANewDatafile) {
     ASSERT_EQ(Import("-", "H", ReadBytes("IN.CSV"), true), 0);
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(ReadBytes("H.SCR"), t, LoadPurpose::DataEntry));
-    EXPECT_EQ(std::vector<std::string>(t.name.begin() + 1, t.name.begin() + 1 + t.FieldCount),
+    EXPECT_EQ(Names(t),
               (std::vector<std::string>{"NAME:", "TOWN NAME:", "E-MAIL:", "TOTAL:", "F5:", "NAME2:",
                                         "A VERY LONG COLUMN N:", "X:", "WIDE:"}));
     EXPECT_EQ(ReadBytes("H.SCR").find_first_of("@#"), std::string::npos);  // no marks taken from the text
-    EXPECT_EQ(t.width[9], 70);
+    EXPECT_EQ(t.At(9).Width, 70);
     // The header line is no record.
     EXPECT_EQ(ReadBytes("H.QBX").substr(0, 5), "Smith");
     EXPECT_EQ(ReadBytes("H.QBX").size(), static_cast<size_t>(t.RecordLength));
@@ -422,7 +428,7 @@ SELECT * FROM people;
     ASSERT_EQ(StatusAndErrors(vora + " --import --header FROM.CSV PEOPLE").first, 0);
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(ReadBytes("PEOPLE.SCR"), t, LoadPurpose::DataEntry));
-    EXPECT_EQ(std::vector<std::string>(t.name.begin() + 1, t.name.begin() + 1 + t.FieldCount),
+    EXPECT_EQ(Names(t),
               (std::vector<std::string>{"NAME:", "CITY:", "ZIP CODE:", "NOTE:"}));
     ASSERT_EQ(StatusAndErrors(vora + " --export PEOPLE > OUT.CSV").first, 0);
     WriteBytes("load.sql", "CREATE TABLE back(name, city, zip, note);\n.import --csv OUT.CSV back\n");
@@ -448,8 +454,8 @@ std::vector<std::vector<std::string>> StoredValues(const std::string& base) {
         std::vector<std::string> values;
         size_t from = at;
         for (int f = 1; f <= t.FieldCount; ++f) {
-            std::string v = bytes.substr(from, static_cast<size_t>(t.width[f]));
-            from += static_cast<size_t>(t.width[f]);
+            std::string v = bytes.substr(from, static_cast<size_t>(t.At(f).Width));
+            from += static_cast<size_t>(t.At(f).Width);
             v.erase(v.find_last_not_of(' ') + 1);
             values.push_back(platform::Cp437ToUtf8(v));
         }

@@ -199,8 +199,9 @@ TEST(DelimitedFastPathTest, ExportLinesWriteAsCharacterByCharacter) {
 
 TEST(DelimitedFastPathTest, RecordLinesTakeTheFieldsAskedForInAnyOrder) {
     FieldTable t;
+    t.Resize(4);
     t.FieldCount = 4;
-    t.width = {0, 2, 3, 0, 4};
+    for (int f = 1; f <= 4; ++f) t.At(f).Width = std::vector<int>{2, 3, 0, 4}[static_cast<size_t>(f) - 1];
     const std::vector<int> starts = {0, 0, 2, 5, 5};
     for (const std::string record : {"ab\"de\r\nfghi", "abc", ""}) {
         for (const std::vector<int>& fields : std::vector<std::vector<int>>{
@@ -209,8 +210,8 @@ TEST(DelimitedFastPathTest, RecordLinesTakeTheFieldsAskedForInAnyOrder) {
             for (int f : fields) {
                 if (f < 1 || f > t.FieldCount) continue;
                 const size_t at = static_cast<size_t>(starts[static_cast<size_t>(f)]);
-                values.push_back(at < record.size() ? std::string_view(record).substr(at, static_cast<size_t>(t.width[f]))
-                                                    : std::string_view{});
+                const size_t width = static_cast<size_t>(t.At(f).Width);
+                values.push_back(at < record.size() ? std::string_view(record).substr(at, width) : std::string_view{});
             }
             for (auto charset : {platform::Charset::Cp437, platform::Charset::Utf8}) {
                 std::string out = "x";
@@ -231,12 +232,12 @@ TEST(DelimitedFastPathTest, GeneratedRecordsOfEveryFieldWriteAsCharacterByCharac
     int takenPlain = 0;
     for (int n = 0; n < 2000; ++n) {
         FieldTable t;
-        t.FieldCount = static_cast<int>(gen() % 30);
-        t.width = {0};
+        t.Resize(static_cast<int>(gen() % 30));
+        t.FieldCount = t.FieldCapacity;
         size_t length = 0;
-        for (int f = 1; f <= t.FieldCount; ++f) {
-            t.width.push_back(static_cast<int>(gen() % 21));
-            length += static_cast<size_t>(t.width.back());
+        for (FieldDef& f : t.Fields()) {
+            f.Width = static_cast<int>(gen() % 21);
+            length += static_cast<size_t>(f.Width);
         }
         if (gen() % 8 == 0) length = gen() % (length + 10);
         std::string record;
@@ -249,12 +250,12 @@ TEST(DelimitedFastPathTest, GeneratedRecordsOfEveryFieldWriteAsCharacterByCharac
         std::vector<std::string_view> values;
         size_t at = 0;
         for (int f = 1; f <= t.FieldCount; ++f) {
-            values.push_back(at < record.size() ? std::string_view(record).substr(at, static_cast<size_t>(t.width[f]))
+            values.push_back(at < record.size() ? std::string_view(record).substr(at, static_cast<size_t>(t.At(f).Width))
                                                 : std::string_view{});
-            at += static_cast<size_t>(t.width[f]);
+            at += static_cast<size_t>(t.At(f).Width);
         }
         std::string probe;
-        takenPlain += AppendPlainExportLine(probe, record, t.width.data() + 1, values.size());
+        takenPlain += AppendPlainExportLine(probe, record, PlacesOf(t, AllFields(t)).data(), values.size());
         for (auto charset : {platform::Charset::Cp437, platform::Charset::Utf8}) {
             std::string out = "x";
             AppendRecordLine(out, t, record, AllFields(t), charset);

@@ -62,7 +62,7 @@ TEST_F(ExportTest, CurrentRecordIsAppendedAsOneLineEachTime) {
     EXPECT_EQ(Out(), "\"SM'TH\",\"\"\r\n\"SM'TH\",\"\"\r\n");
     // The values on screen are exported, even before they are saved.
     Run(records, "C{Enter}{C-Right}X.TXT{Enter}", [](Program& prog) {
-        prog.fields.value[1] = "  Ann ";
+        prog.fields.At(1).Value = "  Ann ";
         return ExportCommand(prog);
     });
     EXPECT_EQ(Out(), "\"SM'TH\",\"\"\r\n\"SM'TH\",\"\"\r\n\"  Ann\",\"\"\r\n");
@@ -100,7 +100,7 @@ TEST_F(ExportTest, AllMatchingWritesExactlyTheMatchesAndStopsAtTheNewRecord) {
     EXPECT_EQ(Out(), "\"SMITH\",\"BOST\"\r\n\"SMITHY\",\"ROME\"\r\n");
     EXPECT_EQ(next, Next::TopOfLoop);
     EXPECT_EQ(p->records.CurrentRecord, 5);
-    EXPECT_EQ(p->fields.value[1], "      ");
+    EXPECT_EQ(p->fields.At(1).Value, "      ");
     EXPECT_EQ(p->search.SearchPos, 0);
     // Without a query every record goes out, the last one too.
     std::filesystem::remove("OUT/X.TXT");
@@ -119,13 +119,13 @@ TEST_F(ExportTest, AllMatchingWithoutAMatchAsksNoName) {
 TEST_F(ExportTest, AllMatchingAsksToSaveAnUnsavedRecordFirst) {
     // Esc at the save question cancels the export; the edit stays.
     Run(kFile, "A{Enter}{Esc}", [](Program& prog) {
-        prog.fields.value[1] = "EDITED";
+        prog.fields.At(1).Value = "EDITED";
         prog.records.RecordClean = false;
         return ExportCommand(prog);
     });
     EXPECT_FALSE(ended);
     EXPECT_EQ(next, Next::Stay);
-    EXPECT_EQ(p->fields.value[1], "EDITED");
+    EXPECT_EQ(p->fields.At(1).Value, "EDITED");
     EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT"));
 }
 

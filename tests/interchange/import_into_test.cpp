@@ -47,7 +47,7 @@ TEST_F(ImportIntoTest, WithoutConfirmationEveryLineIsANewRecord) {
     EXPECT_EQ(File(), stored + Rec("Ann", "Rome") + Rec("Bob", "Oslo") + Rec("Caroli", "x"));
     // It ends on the blank new record, and a note says what did not fit.
     EXPECT_EQ(p->records.CurrentRecord, 5);
-    EXPECT_EQ(p->fields.value[1], "      ");
+    EXPECT_EQ(p->fields.At(1).Value, "      ");
     EXPECT_TRUE(Shows("1 value cut to fit, 1 line had items beyond the last field"));
     EXPECT_EQ(TextAt(*p, 25, 73, 3), " 5 ");
 }

@@ -181,15 +181,15 @@ TEST_F(ImportNewTest, ManyFieldsAreLaidOutLeftToRightUpToRow22) {
         int field, row, labelCol;
     } places[] = {{1, 1, 1}, {2, 1, 15}, {5, 1, 57}, {6, 2, 1}, {10, 2, 57}, {11, 3, 1}, {12, 3, 16}};
     for (const Place& pl : places) {
-        EXPECT_EQ(t.row[pl.field], pl.row) << pl.field;
-        EXPECT_EQ(t.column[pl.field] - static_cast<int>(t.name[pl.field].size()), pl.labelCol) << pl.field;
+        EXPECT_EQ(t.At(pl.field).Row, pl.row) << pl.field;
+        EXPECT_EQ(t.At(pl.field).Column - static_cast<int>(t.At(pl.field).Name.size()), pl.labelCol) << pl.field;
     }
     layout.fields = MaxFields;
     layout.width.assign(MaxFields + 1, 79);
     ASSERT_TRUE(ParseScreenFile(NewScreenFileText(layout), t, LoadPurpose::DataEntry));
-    EXPECT_EQ(t.row[22], 22);
-    EXPECT_EQ(t.row[MaxFields], 22);
-    EXPECT_EQ(t.column[MaxFields], 1 + 5);
+    EXPECT_EQ(t.At(22).Row, 22);
+    EXPECT_EQ(t.At(MaxFields).Row, 22);
+    EXPECT_EQ(t.At(MaxFields).Column, 1 + 5);
 }
 
 TEST_F(ImportNewTest, AFullDiskWritesNothingAndKeepsTheOldNoname) {

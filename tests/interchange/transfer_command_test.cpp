@@ -41,7 +41,7 @@ struct TransferTest : testing::DatafileTest {
         r.CurrentRecord = r.NextRecordNumber;
         const char* values[] = {"SMITH", "12345", "555-1234", "", "", ""};
         for (int i = 1; i <= p->fields.FieldCount; ++i)
-            p->fields.value[i] = Pad(values[std::min(i - 1, 5)], static_cast<size_t>(p->fields.width[i]));
+            p->fields.At(i).Value = Pad(values[std::min(i - 1, 5)], static_cast<size_t>(p->fields.At(i).Width));
         r.RecordClean = false;
         DrawRecordScreen(*p);
     }
@@ -66,7 +66,12 @@ TEST_F(TransferTest, ShiftF7AndF7WithoutTransferFileMatchFieldsByName) {
         WriteBytes("CUST.SCR", ScreenFileText(kCust));
         std::filesystem::remove("CUST.QBX");
         OpenSource("", "{Enter}");  // the picker lists CUST first
-        const std::vector<std::string> before = p->fields.value;
+        auto values = [&] {
+            std::vector<std::string> v;
+            for (const FieldDef& f : p->fields.Fields()) v.push_back(f.Value);
+            return v;
+        };
+        const std::vector<std::string> before = values();
         const std::string row3 = Screen(3), row4 = Screen(4);
 
         EXPECT_EQ(Run(c.command), Next::Stay) << c.what;
@@ -74,7 +79,7 @@ TEST_F(TransferTest, ShiftF7AndF7WithoutTransferFileMatchFieldsByName) {
         EXPECT_TRUE(console->Finished()) << c.what;
         EXPECT_EQ(console->bells(), 0) << c.what;
         // The record on screen is as it was, still unsaved, and T has no record yet.
-        EXPECT_EQ(p->fields.value, before) << c.what;
+        EXPECT_EQ(values(), before) << c.what;
         EXPECT_FALSE(p->records.RecordClean) << c.what;
         EXPECT_EQ(p->records.NextRecordNumber, 1) << c.what;
         EXPECT_EQ(Screen(3).substr(0, 20), row3.substr(0, 20)) << c.what;
@@ -139,7 +144,7 @@ TEST_F(TransferTest, WidthsAreCutAndPadded) {
     WriteBytes("W.SCR", ScreenFileText({{"SHORT:", 20, 3, 5, ""}, {"LONG:", 40, 4, 5, ""}}));
     WriteBytes("T.XFR", "W\nWIDE:,SHORT:\nWIDE:,LONG:\n");
     OpenSource("", "", {{"WIDE:", 30, 3, 5, ""}, {"OTHER:", 2, 4, 5, ""}});
-    p->fields.value[1] = value;
+    p->fields.At(1).Value = value;
     Run(TransferCommand);
     EXPECT_EQ(ReadBytes("W.QBX"), value.substr(0, 20) + value + std::string(10, ' '));
 }
@@ -215,7 +220,7 @@ TEST_F(TransferTest, FailedWriteLeavesTheTargetAsItWasAndAsksAgain) {
     EXPECT_EQ(console->bells(), 1);
     EXPECT_TRUE(console->Finished());
     EXPECT_EQ(ReadBytes("CUST.QBX"), kSmithInCust);
-    EXPECT_EQ(p->fields.value[1], Pad("SMITH", 10));
+    EXPECT_EQ(p->fields.At(1).Value, Pad("SMITH", 10));
 }
 
 TEST_F(TransferTest, EscAtThePickerTransfersNothing) {
@@ -278,7 +283,7 @@ TEST_F(TransferTest, TransferIntoTheOpenDatafileShowsUpAtOnce) {
     EXPECT_EQ(p->records.CurrentRecord, 4);
     EXPECT_EQ(TextAt(*p, 25, 73, 3), " 4 ");
     EXPECT_FALSE(p->records.RecordClean);
-    EXPECT_EQ(p->fields.value[1], Pad("SMITH", 10));
+    EXPECT_EQ(p->fields.At(1).Value, Pad("SMITH", 10));
     EXPECT_EQ(GetRecord(*p, 3), smith);
     // Saving it afterwards adds a record instead of overwriting the copy.
     ASSERT_TRUE(SaveRecord(*p));
@@ -293,7 +298,7 @@ TEST_F(TransferTest, TransferIntoTheOpenDatafileShowsUpAtOnce) {
     EXPECT_EQ(p->records.CurrentRecord, 1);
     EXPECT_EQ(p->records.NextRecordNumber, 4);
     EXPECT_FALSE(p->records.RecordClean);
-    EXPECT_EQ(p->fields.value[1], Pad("SMITH", 10));
+    EXPECT_EQ(p->fields.At(1).Value, Pad("SMITH", 10));
 }
 
 TEST_F(TransferTest, PickedDirectoryIsRememberedForTheNextPick) {

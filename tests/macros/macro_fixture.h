@@ -34,14 +34,14 @@ struct MacroTest : DatafileTest {
         } catch (const platform::ScriptEnded&) {
         }
     }
-    std::string Value(int field) const { return p->fields.value[field]; }
+    std::string Value(int field) const { return p->fields.At(field).Value; }
     std::string Scr() const { return ReadBytes("T.SCR"); }
     // The macros T.SCR loads with, as (key, keys) pairs in table order.
     std::vector<std::pair<int, std::string>> LoadedMacros() const {
         FieldTable t;
         EXPECT_TRUE(ParseScreenFile(Scr(), t, LoadPurpose::DataEntry));
         std::vector<std::pair<int, std::string>> out;
-        for (int k = 1; k <= t.MacroCount; ++k) out.emplace_back(t.macroKey[k], t.macroText[k]);
+        for (int k = 1; k <= t.MacroCount; ++k) out.emplace_back(t.MacroKey[k], t.MacroText[k]);
         return out;
     }
     bool Shows(const std::string& text) const {

@@ -68,13 +68,13 @@ struct MacroKillTest : testing::MacroTest {
         const std::string scr = Scr();
         ASSERT_TRUE(ParseScreenFile(scr, t, LoadPurpose::DataEntry)) << "run " << run << ": T does not open";
         ASSERT_EQ(t.FieldCount, static_cast<int>(fields.size())) << "run " << run;
-        for (size_t i = 0; i < fields.size(); ++i) ASSERT_EQ(t.name[i + 1], fields[i].label) << "run " << run;
+        for (size_t i = 0; i < fields.size(); ++i) ASSERT_EQ(t.At(i + 1).Name, fields[i].label) << "run " << run;
         int redone = 0;
         for (int k = 1; k <= t.MacroCount; ++k) {
             if (k <= kKept) {
-                EXPECT_EQ(MacroLine(t.macroKey[k], t.macroText[k]), kept[static_cast<size_t>(k - 1)]) << "run " << run;
+                EXPECT_EQ(MacroLine(t.MacroKey[k], t.MacroText[k]), kept[static_cast<size_t>(k - 1)]) << "run " << run;
             } else {
-                EXPECT_EQ(t.macroKey[k], kRedone) << "run " << run;
+                EXPECT_EQ(t.MacroKey[k], kRedone) << "run " << run;
                 ++redone;
             }
         }

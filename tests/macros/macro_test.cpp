@@ -37,7 +37,7 @@ TEST_F(MacroRecording, AltAWithXAndEnterIsStoredAndCatalogued) {
     EXPECT_FALSE(p->macros.Recording);
     // The table has it at once, and so has the file when it is opened again.
     ASSERT_EQ(p->fields.MacroCount, 1);
-    EXPECT_EQ(p->fields.macroText[1], "x\xFA");
+    EXPECT_EQ(p->fields.MacroText[1], "x\xFA");
     EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{key::AltA, "x\xFA"}}));
     EXPECT_EQ(Value(1), Pad("x", 6));  // the keys recorded also did their work
 }
@@ -231,8 +231,12 @@ TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {
         EXPECT_EQ(scr.find(std::string("\n\0\x2E", 3)), scr.rfind(std::string("\n\0\x2E", 3))) << c.what;
         FieldTable t;
         ASSERT_TRUE(ParseScreenFile(scr, t, LoadPurpose::DataEntry));
-        EXPECT_EQ(t.name, p->fields.name) << c.what;
-        EXPECT_EQ(t.width, p->fields.width) << c.what;
+        auto layout = [](const FieldTable& f) {
+            std::vector<std::pair<std::string, int>> names{{f.Header.Text, 0}};
+            for (const FieldDef& d : f.Fields()) names.emplace_back(d.Name, d.Width);
+            return names;
+        };
+        EXPECT_EQ(layout(t), layout(p->fields)) << c.what;
         if (c.loaded.size() == 2) {
             EXPECT_EQ(scr.size(), before) << c.what;
             EXPECT_EQ(scr.substr(scr.size() - 5), std::string(5, '\x1A')) << c.what;
@@ -256,7 +260,7 @@ TEST_F(MacroRecording, TwentySixthMacroReplacesTheTwentyFifth) {
     loaded.back() = {key::AltM, "new"};
     EXPECT_EQ(LoadedMacros(), loaded);
     EXPECT_EQ(p->fields.MacroCount, 25);
-    EXPECT_EQ(p->fields.macroKey[25], key::AltM);
+    EXPECT_EQ(p->fields.MacroKey[25], key::AltM);
     EXPECT_NE(Scr().find(std::string("\0\x31k49\r\n\0\x32new\r\n\x1A", 14)), std::string::npos);
 }
 

@@ -211,7 +211,7 @@ TEST_F(ReportTest, NoMatchingRecordReturnsToTheRecord) {
     Query(1, "NOBODY");
     p->records.CurrentRecord = 3;
     ReadCurrentRecord(*p);
-    p->fields.value[2] = Pad("EDITED", 10);  // unsaved edits stay
+    p->fields.At(2).Value = Pad("EDITED", 10);  // unsaved edits stay
     p->records.RecordClean = false;
     EXPECT_EQ(Keys(CreateReportCommand), Next::Stay);
     EXPECT_EQ(p->records.CurrentRecord, 3);
@@ -383,7 +383,7 @@ TEST_F(ReportTest, SortOrdersNumbersThenTextDatesByDate) {
         std::string records;
         for (const std::string& k : c.keys) records += Pad(k, 10);
         OpenClients(records, "", {{"KEY:", 10, 3, 5, ""}});
-        if (c.date) p->fields.calculation[1] = std::string("DATE\0", 5);
+        if (c.date) p->fields.At(1).Calculation = std::string("DATE\0", 5);
         Sort(1, c.ascending);
         Keys(CreateReportCommand);
         EXPECT_EQ(ReportRecords(*p), c.order) << c.keys[0] << (c.ascending ? " up" : " down");

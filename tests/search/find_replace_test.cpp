@@ -39,7 +39,7 @@ TEST_F(FindReplaceTest, FindNextStepsThroughMatchesThenTheNewRecordThenWraps) {
     for (int i = 0; i < 5; ++i) shown.push_back(Shows([&] { return SearchCommand(*p); }));
     EXPECT_EQ(shown, (std::vector<int>{1, 3, 5, 1, 3}));
     EXPECT_EQ(p->search.SearchPos, 3);
-    EXPECT_EQ(p->fields.value[1], "SMITHY");  // the found record is split into the fields
+    EXPECT_EQ(p->fields.At(1).Value, "SMITHY");  // the found record is split into the fields
 }
 
 TEST_F(FindReplaceTest, EmptyQueryVisitsEveryRecord) {

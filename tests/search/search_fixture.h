@@ -23,26 +23,18 @@ struct FieldDef {
 inline void SetFields(Program& p, const std::vector<FieldDef>& defs) {
     FieldTable& t = p.fields;
     t = FieldTable{};
-    t.FieldCount = static_cast<int>(defs.size());
-    t.FieldCapacity = t.FieldCount;
-    t.name = {"HEADER"};
-    t.width = {0};
-    t.row = {1};
-    t.column = {1};
-    t.prompt = {""};
-    t.value = {""};
-    t.calculation = {""};
-    t.calcOff = {0};
+    t.Resize(static_cast<int>(defs.size()));
+    t.FieldCount = t.FieldCapacity;
+    t.Header = {"HEADER", 1, 1, ""};
     int row = 2;
     for (const FieldDef& d : defs) {
-        t.name.push_back(d.name);
-        t.width.push_back(d.width);
-        t.row.push_back(row++);
-        t.column.push_back(20);
-        t.prompt.push_back("");
-        t.value.push_back(std::string(static_cast<size_t>(d.width), ' '));
-        t.calculation.push_back(d.calculation);
-        t.calcOff.push_back(0);
+        vora::FieldDef& f = t.At(row - 1);
+        f.Name = d.name;
+        f.Width = d.width;
+        f.Row = row++;
+        f.Column = 20;
+        f.Value.assign(static_cast<size_t>(d.width), ' ');
+        f.Calculation = d.calculation;
         t.RecordLength += d.width;
     }
 }
@@ -52,7 +44,7 @@ inline std::string Record(const Program& p, const std::vector<std::string>& valu
     std::string r;
     for (size_t i = 0; i < values.size(); ++i) {
         std::string v = values[i];
-        v.resize(static_cast<size_t>(p.fields.width[i + 1]), ' ');
+        v.resize(static_cast<size_t>(p.fields.At(i + 1).Width), ' ');
         r += v;
     }
     return r;
