@@ -42,12 +42,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr long kPeakLimitKb = 16 * 1024;  // every operation stays below this
+constexpr long PeakLimitKb = 16 * 1024;  // every operation stays below this
 
 struct Measure {
-    double seconds = 0;
-    long peakKb = 0;
-    bool ok = false;
+    double Seconds = 0;
+    long PeakKb = 0;
+    bool Ok = false;
 };
 
 double Since(std::chrono::steady_clock::time_point start) {
@@ -94,9 +94,9 @@ Measure RunOnce(const std::string& dir, const std::string& command, const std::s
     rusage ru{};
     wait4(pid, &status, 0, &ru);
     Measure m;
-    m.seconds = Since(start);
-    m.peakKb = ru.ru_maxrss;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m.Seconds = Since(start);
+    m.PeakKb = ru.ru_maxrss;
+    m.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
 }
 
@@ -132,9 +132,9 @@ int Floor(const char* in, const char* out, long long bytes, bool sync) {
 
 // One side of a row: `prepare` before each run, `check` after it.
 struct Job {
-    std::function<void()> prepare;
-    std::function<Measure()> run;
-    std::function<bool()> check;
+    std::function<void()> Prepare;
+    std::function<Measure()> Run;
+    std::function<bool()> Check;
 };
 
 // Runs the jobs of one row `runs` times, taking turns so that all of them
@@ -143,21 +143,21 @@ struct Job {
 std::vector<Measure> RunTogether(int runs, const std::vector<const Job*>& jobs) {
     std::vector<std::vector<double>> times(jobs.size());
     std::vector<Measure> out(jobs.size());
-    for (Measure& m : out) m.ok = true;
+    for (Measure& m : out) m.Ok = true;
     for (int i = 0; i < runs; ++i)
         for (size_t k = 0; k < jobs.size(); ++k) {
             const Job* j = jobs[k];
             if (!j) continue;
-            if (j->prepare) j->prepare();
-            const Measure m = j->run();
-            out[k].ok = out[k].ok && m.ok && (!j->check || j->check());
-            out[k].peakKb = std::max(out[k].peakKb, m.peakKb);
-            times[k].push_back(m.seconds);
+            if (j->Prepare) j->Prepare();
+            const Measure m = j->Run();
+            out[k].Ok = out[k].Ok && m.Ok && (!j->Check || j->Check());
+            out[k].PeakKb = std::max(out[k].PeakKb, m.PeakKb);
+            times[k].push_back(m.Seconds);
         }
     for (size_t k = 0; k < jobs.size(); ++k) {
         std::sort(times[k].begin(), times[k].end());
-        out[k].seconds = times[k].empty() ? 0 : times[k][times[k].size() / 2];
-        if (!jobs[k]) out[k].ok = false;
+        out[k].Seconds = times[k].empty() ? 0 : times[k][times[k].size() / 2];
+        if (!jobs[k]) out[k].Ok = false;
     }
     return out;
 }
@@ -190,19 +190,19 @@ bool LastScreenShows(const std::string& path, const std::string& text) {
 }
 
 // Records of `length` bytes: where one field lies in them.
-struct Shape {
-    size_t length;
-    size_t cityAt, cityWidth;  // field 5 (CITY)
-    size_t lastWidth;          // field 1 (LAST NAME), at offset 0
+struct TableShape {
+    size_t Length;
+    size_t CityAt, CityWidth;  // field 5 (CITY)
+    size_t LastWidth;          // field 1 (LAST NAME), at offset 0
 };
 
 // Field 5 of every record of the file reads `city`.
-bool EveryCityIs(const std::string& path, const std::string& city, int records, const Shape& s) {
+bool EveryCityIs(const std::string& path, const std::string& city, int records, const TableShape& s) {
     std::string q = ReadText(path);
-    std::string want = bench::Pad(city, static_cast<int>(s.cityWidth));
-    if (q.size() != static_cast<size_t>(records) * s.length) return false;
+    std::string want = bench::Pad(city, static_cast<int>(s.CityWidth));
+    if (q.size() != static_cast<size_t>(records) * s.Length) return false;
     for (int i = 0; i < records; ++i)
-        if (q.compare(static_cast<size_t>(i) * s.length + s.cityAt, s.cityWidth, want) != 0) return false;
+        if (q.compare(static_cast<size_t>(i) * s.Length + s.CityAt, s.CityWidth, want) != 0) return false;
     return true;
 }
 
@@ -215,21 +215,21 @@ std::vector<long> ByteCounts(const std::string& path) {
 }
 
 // The file holds `records` in order of field 1 (LAST NAME), with the byte counts `counts`.
-bool SortedByLastName(const std::string& path, const std::vector<long>& counts, int records, const Shape& s) {
+bool SortedByLastName(const std::string& path, const std::vector<long>& counts, int records, const TableShape& s) {
     std::string q = ReadText(path);
-    if (q.size() != static_cast<size_t>(records) * s.length) return false;
+    if (q.size() != static_cast<size_t>(records) * s.Length) return false;
     for (int i = 1; i < records; ++i)
-        if (q.compare(static_cast<size_t>(i - 1) * s.length, s.lastWidth, q, static_cast<size_t>(i) * s.length,
-                      s.lastWidth) > 0)
+        if (q.compare(static_cast<size_t>(i - 1) * s.Length, s.LastWidth, q, static_cast<size_t>(i) * s.Length,
+                      s.LastWidth) > 0)
             return false;
     return ByteCounts(path) == counts;
 }
 
 // Every record of the restructured file is the old record followed by
 // `added` blanks (the new field).
-bool ExtendedBy(const std::string& path, const std::string& oldPath, int added, int records, const Shape& s) {
+bool ExtendedBy(const std::string& path, const std::string& oldPath, int added, int records, const TableShape& s) {
     const std::string q = ReadText(path), old = ReadText(oldPath);
-    const size_t was = s.length, L = was + static_cast<size_t>(added);
+    const size_t was = s.Length, L = was + static_cast<size_t>(added);
     if (q.size() != static_cast<size_t>(records) * L || old.size() != static_cast<size_t>(records) * was) return false;
     for (int i = 0; i < records; ++i) {
         const size_t at = static_cast<size_t>(i) * L;
@@ -242,24 +242,24 @@ bool ExtendedBy(const std::string& path, const std::string& oldPath, int added, 
 std::string Cell(const Measure& m, bool seconds, bool present = true) {
     char b[32];
     if (!present) return "-";
-    if (!m.ok) return "failed";
-    if (!seconds && m.peakKb > kPeakLimitKb) {
-        std::snprintf(b, sizeof b, "%ld!", m.peakKb);
+    if (!m.Ok) return "failed";
+    if (!seconds && m.PeakKb > PeakLimitKb) {
+        std::snprintf(b, sizeof b, "%ld!", m.PeakKb);
         return b;
     }
-    if (seconds) std::snprintf(b, sizeof b, "%.4f", m.seconds);
-    else std::snprintf(b, sizeof b, "%ld", m.peakKb);
+    if (seconds) std::snprintf(b, sizeof b, "%.4f", m.Seconds);
+    else std::snprintf(b, sizeof b, "%ld", m.PeakKb);
     return b;
 }
 
 std::string Ratio(const Measure& a, const Measure& b, const char* form) {
     char buf[32] = "-";
-    if (a.ok && b.ok && b.seconds > 0) std::snprintf(buf, sizeof buf, form, a.seconds / b.seconds);
+    if (a.Ok && b.Ok && b.Seconds > 0) std::snprintf(buf, sizeof buf, form, a.Seconds / b.Seconds);
     return buf;
 }
 
-struct Tools {
-    bool mlr = false, rec = false;
+struct ToolSet {
+    bool Mlr = false, Rec = false;
 };
 
 bool Installed(const char* name) {
@@ -268,44 +268,44 @@ bool Installed(const char* name) {
 
 // One operation: the program's job, and the same work by the other sides.
 struct Row {
-    std::string key;   // picks the row for the wide table
-    std::string name;
-    std::optional<Job> vora;  // none: the program does not have the operation
-    std::string sqlName;
-    std::optional<Job> sqlite, mlr, rec;
-    std::string floorName;
-    Job floor;
-    std::function<void()> after;  // puts the files back for the next row
+    std::string Key;   // picks the row for the wide table
+    std::string Name;
+    std::optional<Job> Vora;  // none: the program does not have the operation
+    std::string SqlName;
+    std::optional<Job> Sqlite, Mlr, Rec;
+    std::string FloorName;
+    Job Floor;
+    std::function<void()> After;  // puts the files back for the next row
 };
 
 // The files and jobs of one datafile in `dir`.
 struct Bench {
-    std::string dir, vora, self;
-    int records = 0;
-    bool wide = false;
-    Tools tools;
-    Shape shape{};
-    std::vector<Row> rows;
+    std::string Dir, Vora, Self;
+    int Records = 0;
+    bool Wide = false;
+    ToolSet Tools;
+    TableShape Shape{};
+    std::vector<Row> Rows;
 };
 
 // Writes the datafile and the sqlite3 database into b.dir and makes the rows.
 bool Prepare(Bench& b) {
-    const std::string dir = b.dir;
+    const std::string dir = b.Dir;
     fs::create_directories(dir);
-    const bool headed = b.tools.mlr || b.tools.rec;
-    if (!bench::WriteDatafile(dir, "BENCH", b.records, b.wide, headed)) {
+    const bool headed = b.Tools.Mlr || b.Tools.Rec;
+    if (!bench::WriteDatafile(dir, "BENCH", b.Records, b.Wide, headed)) {
         std::fprintf(stderr, "cannot write the datafile in %s\n", dir.c_str());
         return false;
     }
-    const auto& layout = b.wide ? bench::WideLayout() : bench::Layout();
-    b.shape.length = static_cast<size_t>(bench::RecordLength(layout));
-    b.shape.cityAt = 0;
-    for (int k = 0; k < 4; ++k) b.shape.cityAt += static_cast<size_t>(layout[static_cast<size_t>(k)].width);
-    b.shape.cityWidth = static_cast<size_t>(layout[4].width);
-    b.shape.lastWidth = static_cast<size_t>(layout[0].width);
-    const Shape shape = b.shape;
-    const int records = b.records;
-    const long long recordBytes = static_cast<long long>(records) * static_cast<long long>(shape.length);
+    const auto& layout = b.Wide ? bench::WideLayout() : bench::Layout();
+    b.Shape.Length = static_cast<size_t>(bench::RecordLength(layout));
+    b.Shape.CityAt = 0;
+    for (int k = 0; k < 4; ++k) b.Shape.CityAt += static_cast<size_t>(layout[static_cast<size_t>(k)].Width);
+    b.Shape.CityWidth = static_cast<size_t>(layout[4].Width);
+    b.Shape.LastWidth = static_cast<size_t>(layout[0].Width);
+    const TableShape shape = b.Shape;
+    const int records = b.Records;
+    const long long recordBytes = static_cast<long long>(records) * static_cast<long long>(shape.Length);
 
     const auto overwrite = fs::copy_options::overwrite_existing;
     fs::copy_file(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", overwrite);
@@ -354,7 +354,7 @@ bool Prepare(Bench& b) {
         return Job{nullptr, [dir, script, db] { return RunOnce(dir, "sqlite3 " + db, script); }, nullptr};
     };
     fs::remove(dir + "/bench.db");
-    if (!RunOnce(dir, "sqlite3 bench.db", "import.sql").ok) {
+    if (!RunOnce(dir, "sqlite3 bench.db", "import.sql").Ok) {
         std::fprintf(stderr, "sqlite3 cannot import the text\n");
         return false;
     }
@@ -365,7 +365,7 @@ bool Prepare(Bench& b) {
         if (!present) return std::optional<Job>{};
         return std::optional<Job>{Job{prepare, [dir, command] { return RunOnce(dir, command, "/dev/null"); }, nullptr}};
     };
-    const bool mlr = b.tools.mlr, rec = b.tools.rec;
+    const bool mlr = b.Tools.Mlr, rec = b.Tools.Rec;
     const std::string lastIndex = std::to_string(records - 1);
     WriteText(dir + "/letter.tmpl", "{{c1}} {{c0}}\n{{c2}}\n{{c3}}\n{{c4}}, {{c5}} {{c6}}\n\nDear {{c1}},\n\n"
                                     "your balance of {{c10}} is due.\nCustomer since {{c9}}, {{c8}}\n\f");
@@ -374,7 +374,7 @@ bool Prepare(Bench& b) {
                                    "Customer since \".$c9.\", \".$c8.\"\\n\\f\";\n");
 
     // The floor: the same file read, and the bytes the operation leaves written.
-    auto floor = [dir, self = b.self](const std::string& in, const std::string& out,
+    auto floor = [dir, self = b.Self](const std::string& in, const std::string& out,
                                       std::function<long long()> bytes, bool sync) {
         return Job{[dir] { fs::remove(dir + "/FLOOR.OUT"); },
                    [dir, self, in, out, bytes, sync] {
@@ -391,7 +391,7 @@ bool Prepare(Bench& b) {
     // The program: each operation a key script, its result checked after every run.
     // The fixed clock comes through the environment, so no extra process starts.
     setenv("VORA_NOW", "2026-01-01T09:00:00", 1);
-    const std::string run = b.vora + " --keys ";
+    const std::string run = b.Vora + " --keys ";
     auto keys = [dir, run](const std::string& name, const std::string& script, const std::string& datafile = "BENCH") {
         WriteText(dir + "/" + name + ".keys", script);
         return [dir, run, name, datafile] {
@@ -404,8 +404,8 @@ bool Prepare(Bench& b) {
     auto shows = [dir](const std::string& name, const std::string& text) {
         return [dir, name, text] { return LastScreenShows(dir + "/" + name + ".out", text); };
     };
-    const std::string vora = b.vora;
-    std::vector<Row>& rows = b.rows;
+    const std::string vora = b.Vora;
+    std::vector<Row>& rows = b.Rows;
 
     // A full file opens on its last record; any other on the new record after it.
     const std::string toLast = records >= 32767 ? "" : "{PgUp}";
@@ -423,7 +423,7 @@ bool Prepare(Bench& b) {
                     tool(rec, "recsel -e 'c0 ~ \"^ZZLASTONE\"' BENCH.rec"), "read", readRecords, nullptr});
     // Shift-F3: CITY (the fifth field) replaced in every record, no query, no confirmation.
     Job update = sqlite("update.sql");
-    update.prepare = restoreDb;
+    update.Prepare = restoreDb;
     rows.push_back({"replace", "Shift-F3 replace CITY everywhere",
                     Job{restoreRecords,
                         keys("replace", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}"),
@@ -463,7 +463,7 @@ bool Prepare(Bench& b) {
     // Alt-F8 on LAST NAME: F6 makes the field under the cursor (the first) the sort field.
     const std::vector<long> counts = ByteCounts(dir + "/BENCH.QBX.orig");
     Job order = sqlite("order.sql");
-    order.prepare = restoreDb;
+    order.Prepare = restoreDb;
     rows.push_back({"sort", "Alt-F8 sort on LAST NAME",
                     Job{restoreRecords, keys("sort", "{F6}{A-F8}y{Enter}"),
                         [dir, counts, records, shape] {
@@ -477,7 +477,7 @@ bool Prepare(Bench& b) {
                     }});
     // The same text as a new datafile, and every record back out as lines.
     Job importDb = sqlite("import.sql", "imported.db");
-    importDb.prepare = [dir] { fs::remove(dir + "/imported.db"); };
+    importDb.Prepare = [dir] { fs::remove(dir + "/imported.db"); };
     rows.push_back({"import", "--import the text as a new datafile",
                     Job{removeImported, [dir, vora] { return RunOnce(dir, vora + " --import BENCH.CSV IMPORTED", "/dev/null"); },
                         [dir] { return fs::exists(dir + "/IMPORTED.SCR") && SizeOf(dir + "/IMPORTED.QBX") > 0; }},
@@ -492,7 +492,7 @@ bool Prepare(Bench& b) {
     const std::string restructure = "{Down}{Down}{Down}{Enter}{Enter}aNEW:{Enter}" + Repeat("{Up}", 5) +
                                     Repeat("{Right}", 2) + "{Enter}" + Repeat("{Right}", 9) + "{Enter}{Esc}{Enter}";
     Job alter = sqlite("alter.sql");
-    alter.prepare = restoreDb;
+    alter.Prepare = restoreDb;
     rows.push_back({"restructure", "restructure: a field added",
                     Job{restoreDatafile, keys("restructure", restructure, ""),
                         [dir, records, shape] {
@@ -520,7 +520,7 @@ bool Prepare(Bench& b) {
 
     // The same pass undone with Ctrl-U: the undo alone is this row less the one before.
     Job rollback = sqlite("rollback.sql");
-    rollback.prepare = restoreDb;
+    rollback.Prepare = restoreDb;
     rows.push_back({"undo", "Shift-F3 replace, then Ctrl-U undo",
                     Job{restoreRecords,
                         keys("undo", "{S-F3}{Down}{Down}{Down}{Down}{Enter}{Enter}NEWTOWN{Enter}{Esc}{Enter}{C-U}"),
@@ -532,39 +532,39 @@ bool Prepare(Bench& b) {
                     }});
 
     Job index = sqlite("index.sql");
-    index.prepare = restoreDb;
+    index.Prepare = restoreDb;
     rows.push_back({"index", "index, indexed query", std::nullopt, "index, indexed query", index, std::nullopt,
                     std::nullopt, "read", readRecords, restoreDb});
     return true;
 }
 
 void PrintTable(const Bench& b, int runs, const std::vector<std::string>& keys, long& largest) {
-    const bool tools = b.tools.mlr || b.tools.rec;
+    const bool tools = b.Tools.Mlr || b.Tools.Rec;
     std::printf("%-36s %8s %8s | %-26s %8s %8s |", "vora", "seconds", "peak KB", "sqlite3", "seconds", "peak KB");
     if (tools) std::printf(" %8s %8s |", "mlr", "recutils");
     std::printf(" %-21s %8s | %9s %8s\n", "floor", "seconds", "vs sqlite", "vs floor");
     double replaceSeconds = 0, undoSeconds = 0, reportSeconds = 0, plainSeconds = 0;
-    for (const Row& r : b.rows) {
-        if (!keys.empty() && std::find(keys.begin(), keys.end(), r.key) == keys.end()) continue;
+    for (const Row& r : b.Rows) {
+        if (!keys.empty() && std::find(keys.begin(), keys.end(), r.Key) == keys.end()) continue;
         auto job = [](const std::optional<Job>& j) { return j ? &*j : nullptr; };
         const std::vector<Measure> m =
-            RunTogether(runs, {job(r.vora), job(r.sqlite), job(r.mlr), job(r.rec), &r.floor});
-        if (r.after) r.after();
-        const bool has = r.vora.has_value();
+            RunTogether(runs, {job(r.Vora), job(r.Sqlite), job(r.Mlr), job(r.Rec), &r.Floor});
+        if (r.After) r.After();
+        const bool has = r.Vora.has_value();
         const Measure& v = m[0];
-        if (has && v.ok) largest = std::max(largest, v.peakKb);
-        std::printf("%-36s %8s %8s | %-26s %8s %8s |", r.name.c_str(), Cell(v, true, has).c_str(),
-                    Cell(v, false, has).c_str(), r.sqlName.c_str(), Cell(m[1], true).c_str(),
+        if (has && v.Ok) largest = std::max(largest, v.PeakKb);
+        std::printf("%-36s %8s %8s | %-26s %8s %8s |", r.Name.c_str(), Cell(v, true, has).c_str(),
+                    Cell(v, false, has).c_str(), r.SqlName.c_str(), Cell(m[1], true).c_str(),
                     Cell(m[1], false).c_str());
-        if (tools) std::printf(" %8s %8s |", Cell(m[2], true, r.mlr.has_value()).c_str(),
-                               Cell(m[3], true, r.rec.has_value()).c_str());
-        std::printf(" %-21s %8s | %9s %8s\n", r.floorName.c_str(), Cell(m[4], true).c_str(),
+        if (tools) std::printf(" %8s %8s |", Cell(m[2], true, r.Mlr.has_value()).c_str(),
+                               Cell(m[3], true, r.Rec.has_value()).c_str());
+        std::printf(" %-21s %8s | %9s %8s\n", r.FloorName.c_str(), Cell(m[4], true).c_str(),
                     has ? Ratio(v, m[1], "%.2f").c_str() : "-", has ? Ratio(v, m[4], "%.1f").c_str() : "-");
         std::fflush(stdout);
-        if (r.key == "report" && v.ok) reportSeconds = v.seconds;
-        if (r.key == "plain" && v.ok) plainSeconds = v.seconds;
-        if (r.key == "replace" && v.ok) replaceSeconds = v.seconds;
-        if (r.key == "undo" && v.ok) undoSeconds = v.seconds - replaceSeconds;
+        if (r.Key == "report" && v.Ok) reportSeconds = v.Seconds;
+        if (r.Key == "plain" && v.Ok) plainSeconds = v.Seconds;
+        if (r.Key == "replace" && v.Ok) replaceSeconds = v.Seconds;
+        if (r.Key == "undo" && v.Ok) undoSeconds = v.Seconds - replaceSeconds;
     }
     if (reportSeconds > 0 && plainSeconds > 0)
         std::printf("Shift-F4 with the total: %.2f x the same report without it.\n", reportSeconds / plainSeconds);
@@ -579,34 +579,34 @@ void PrintGrowth(const Bench& proto, const std::vector<int>& sizes, int runs) {
     std::vector<Bench> benches;
     for (int n : sizes) {
         Bench b;
-        b.dir = proto.dir + "/growth-" + std::to_string(n);
-        b.vora = proto.vora;
-        b.self = proto.self;
-        b.records = n;
+        b.Dir = proto.Dir + "/growth-" + std::to_string(n);
+        b.Vora = proto.Vora;
+        b.Self = proto.Self;
+        b.Records = n;
         if (!Prepare(b)) return;
         benches.push_back(std::move(b));
     }
     std::printf("%-36s", "vora: seconds at");
     for (int n : sizes) std::printf(" %8d", n);
     std::printf(" | %s\n", "microseconds a record added, step by step");
-    for (size_t r = 0; r < proto.rows.size(); ++r) {
-        if (!benches[0].rows[r].vora) continue;
+    for (size_t r = 0; r < proto.Rows.size(); ++r) {
+        if (!benches[0].Rows[r].Vora) continue;
         std::vector<Measure> m;
         for (Bench& b : benches) {
-            m.push_back(RunTogether(runs, {&*b.rows[r].vora})[0]);
-            if (b.rows[r].after) b.rows[r].after();
+            m.push_back(RunTogether(runs, {&*b.Rows[r].Vora})[0]);
+            if (b.Rows[r].After) b.Rows[r].After();
         }
-        std::printf("%-36s", benches[0].rows[r].name.c_str());
+        std::printf("%-36s", benches[0].Rows[r].Name.c_str());
         for (const Measure& x : m) std::printf(" %8s", Cell(x, true).c_str());
         std::printf(" |");
         for (size_t k = 1; k < m.size(); ++k) {
-            const double us = (m[k].seconds - m[k - 1].seconds) * 1e6 / (sizes[k] - sizes[k - 1]);
+            const double us = (m[k].Seconds - m[k - 1].Seconds) * 1e6 / (sizes[k] - sizes[k - 1]);
             std::printf(" %8.2f", us);
         }
         std::printf("\n");
         std::fflush(stdout);
     }
-    for (Bench& b : benches) fs::remove_all(b.dir);
+    for (Bench& b : benches) fs::remove_all(b.Dir);
 }
 
 }  // namespace
@@ -641,11 +641,11 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
 
     Bench main;
-    main.dir = dir + "/narrow";
-    main.vora = vora;
-    main.self = self;
-    main.records = records;
-    main.tools = {Installed("mlr"), Installed("recsel")};
+    main.Dir = dir + "/narrow";
+    main.Vora = vora;
+    main.Self = self;
+    main.Records = records;
+    main.Tools = {Installed("mlr"), Installed("recsel")};
     if (!Prepare(main)) return 1;
     long largest = 0;
     std::printf("%d records of 200 bytes, median of %d runs, each a whole process; peak resident memory in KB\n",
@@ -656,17 +656,17 @@ int main(int argc, char** argv) {
 
     if (wide) {
         Bench w;
-        w.dir = dir + "/wide";
-        w.vora = vora;
-        w.self = self;
-        w.records = records;
-        w.wide = true;
+        w.Dir = dir + "/wide";
+        w.Vora = vora;
+        w.Self = self;
+        w.Records = records;
+        w.Wide = true;
         if (!Prepare(w)) return 1;
         const int wideRuns = std::min(runs, 3);
         std::printf("\nThe wide datafile: %d records of 250 fields, 4,000 bytes a record, median of %d runs\n\n",
                     records, wideRuns);
         PrintTable(w, wideRuns, {"search", "page", "replace", "report", "export"}, largest);
-        fs::remove_all(w.dir);
+        fs::remove_all(w.Dir);
     }
 
     if (growth && records >= 4000) {
@@ -680,7 +680,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\nvs sqlite < 1: vora was faster. Largest vora peak %ld KB (limit %ld KB%s).\n", largest,
-                kPeakLimitKb, largest > kPeakLimitKb ? ", exceeded: marked !" : "");
+                PeakLimitKb, largest > PeakLimitKb ? ", exceeded: marked !" : "");
     std::printf("\nFiles in %s\n", dir.c_str());
     if (keep.empty()) fs::remove_all(dir);
     return 0;

@@ -11,10 +11,10 @@
 namespace bench {
 
 struct Field {
-    const char* label;
-    int width;
-    int row;
-    int col;
+    const char* Label;
+    int Width;
+    int Row;
+    int Col;
 };
 
 inline const std::vector<Field>& Layout() {
@@ -77,7 +77,7 @@ inline const std::vector<Field>& WideLayout() {
         std::vector<Field> f;
         static std::vector<std::string> labels;
         labels.reserve(250);
-        for (const Field& n : Layout()) f.push_back({n.label, 16, n.row, n.col});
+        for (const Field& n : Layout()) f.push_back({n.Label, 16, n.Row, n.Col});
         for (int k = static_cast<int>(f.size()); k < 250; ++k) {
             char b[16];
             std::snprintf(b, sizeof b, "F%03d:", k + 1);
@@ -105,7 +105,7 @@ inline std::vector<std::string> WideValues(int i, int count) {
 
 inline int RecordLength(const std::vector<Field>& fields) {
     int n = 0;
-    for (const Field& f : fields) n += f.width;
+    for (const Field& f : fields) n += f.Width;
     return n;
 }
 
@@ -117,8 +117,8 @@ inline bool WriteDatafile(const std::string& dir, const std::string& name, int c
     const auto& fields = wide ? WideLayout() : Layout();
     std::string scr = "3500,\"BENCHMARK\",1,34," + std::to_string(fields.size()) + "\r\n";
     for (const Field& f : fields)
-        scr += "\"" + std::string(f.label) + "\"," + std::to_string(f.width) + "," + std::to_string(f.row) + "," +
-               std::to_string(f.col) + ",\"\"\r\n";
+        scr += "\"" + std::string(f.Label) + "\"," + std::to_string(f.Width) + "," + std::to_string(f.Row) + "," +
+               std::to_string(f.Col) + ",\"\"\r\n";
     scr += "\x1A";
     const std::string base = dir + "/" + name;
     FILE* s = std::fopen((base + ".SCR").c_str(), "wb");
@@ -140,7 +140,7 @@ inline bool WriteDatafile(const std::string& dir, const std::string& name, int c
         csv.clear();
         recfile.clear();
         for (size_t k = 0; k < fields.size(); ++k) {
-            std::string t = Pad(v[k], fields[k].width);
+            std::string t = Pad(v[k], fields[k].Width);
             rec += t;
             while (!t.empty() && t.back() == ' ') t.pop_back();
             while (!t.empty() && t.front() == ' ') t.erase(0, 1);

@@ -51,7 +51,7 @@ void BM_CalculateAllFields(benchmark::State& state) {
     vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     auto p = std::make_unique<vora::Program>(console, vora::platform::Clock(true, "1991-03-14T12:00:00"));
     vora::DimFieldTable(*p, n);
-    vora::FieldTable& t = p->fields;
+    vora::FieldTable& t = p->Fields;
     t.FieldCount = n;
     for (int i = 1; i <= n; ++i) {
         vora::FieldDef& f = t.At(i);

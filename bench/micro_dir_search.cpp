@@ -13,19 +13,19 @@
 namespace {
 
 struct BigDirectory {
-    std::filesystem::path dir;
+    std::filesystem::path Dir;
     explicit BigDirectory(int files) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "vora-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
+        Dir = mkdtemp(tmpl.data());
         for (int i = 0; i < files; ++i)
-            std::ofstream(dir / ("file" + std::to_string(i) + (i % 2 ? ".scr" : ".TXT"))) << "x";
+            std::ofstream(Dir / ("file" + std::to_string(i) + (i % 2 ? ".scr" : ".TXT"))) << "x";
     }
-    ~BigDirectory() { std::filesystem::remove_all(dir); }
+    ~BigDirectory() { std::filesystem::remove_all(Dir); }
 };
 
 void BM_SearchDirectory(benchmark::State& state) {
     BigDirectory big(static_cast<int>(state.range(0)));
-    std::string pattern = (big.dir / "*.SCR").string();
+    std::string pattern = (big.Dir / "*.SCR").string();
     for (auto _ : state) benchmark::DoNotOptimize(vora::platform::SearchDirectory(pattern, 0x20));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -34,7 +34,7 @@ BENCHMARK(BM_SearchDirectory)->Arg(200)->Arg(5000);
 void BM_FilePickerOpenAndEsc(benchmark::State& state) {
     BigDirectory big(static_cast<int>(state.range(0)));
     auto start = std::filesystem::current_path();
-    std::filesystem::current_path(big.dir);
+    std::filesystem::current_path(big.Dir);
     std::vector<vora::platform::ScriptStep> steps;
     vora::platform::ScriptError err;
     vora::platform::ParseKeyScript("{End}{Esc}", steps, err);
@@ -43,7 +43,7 @@ void BM_FilePickerOpenAndEsc(benchmark::State& state) {
         vora::Program p(console);
         vora::InitWindowing(p);
         vora::FilePickerOptions o = vora::PickerAt(p, 4, 10);
-        o.maxHeight = 16;
+        o.MaxHeight = 16;
         benchmark::DoNotOptimize(vora::FilePicker(p, "*.SCR", o));
     }
     std::filesystem::current_path(start);

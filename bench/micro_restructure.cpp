@@ -13,34 +13,34 @@
 
 namespace {
 
-constexpr int kRecords = 32767;
+constexpr int Records = 32767;
 
 struct Datafile {
-    std::filesystem::path dir, start;
+    std::filesystem::path Dir, Start;
     Datafile() {
-        start = std::filesystem::current_path();
+        Start = std::filesystem::current_path();
         std::string tmpl = (std::filesystem::temp_directory_path() / "vora-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        std::filesystem::current_path(dir);
+        Dir = mkdtemp(tmpl.data());
+        std::filesystem::current_path(Dir);
         std::ofstream("K.SCR", std::ios::binary)
             << "3500,\"K\",1,1,3\r\n\"A:\",10,3,1,\"\"\r\n\"B:\",20,4,1,\"\"\r\n\"C:\",8,5,1,\"\"\r\n\x1A";
         std::string rec(38, 'x');
         std::ofstream out("K.QBX", std::ios::binary);
-        for (int i = 0; i < kRecords; ++i) out << rec;
+        for (int i = 0; i < Records; ++i) out << rec;
     }
     ~Datafile() {
-        std::filesystem::current_path(start);
-        std::filesystem::remove_all(dir);
+        std::filesystem::current_path(Start);
+        std::filesystem::remove_all(Dir);
     }
 };
 
 // C first, A widened, B kept, a new blank field D.
-const vora::RecordMap kMap{{0, 3, 1, 2, 0}, {0, 8, 14, 20, 5}, {0, 10, 20, 8}};
+const vora::RecordMap Map{{0, 3, 1, 2, 0}, {0, 8, 14, 20, 5}, {0, 10, 20, 8}};
 
 void BM_ConvertRecordFile(benchmark::State& state) {
     Datafile d;
-    for (auto _ : state) benchmark::DoNotOptimize(vora::ConvertRecordFile("K.QBX", "K.QB$", kMap));
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    for (auto _ : state) benchmark::DoNotOptimize(vora::ConvertRecordFile("K.QBX", "K.QB$", Map));
+    state.SetItemsProcessed(state.iterations() * Records);
 }
 BENCHMARK(BM_ConvertRecordFile)->Unit(benchmark::kMillisecond);
 
@@ -52,10 +52,10 @@ void BM_SaveDesignWidened(benchmark::State& state) {
     int width = 10;
     for (auto _ : state) {
         vora::LoadDesign(p, "K.SCR");
-        p.fields.At(1).Width = width = width == 10 ? 11 : 10;  // a change each time
+        p.Fields.At(1).Width = width = width == 10 ? 11 : 10;  // a change each time
         benchmark::DoNotOptimize(vora::SaveDesign(p, "K.SCR"));
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * Records);
 }
 BENCHMARK(BM_SaveDesignWidened)->Unit(benchmark::kMillisecond);
 

@@ -20,20 +20,20 @@
 
 namespace {
 
-constexpr int kRecords = 32767;
+constexpr int RecordCount = 32767;
 
 // The datafile, written once in a directory of its own, and its records in memory.
 struct BenchData {
-    std::filesystem::path dir;
-    std::string records;
+    std::filesystem::path Dir;
+    std::string Records;
     BenchData() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "vora-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        bench::WriteDatafile(dir.string(), "BENCH", kRecords);
-        std::ifstream in(dir / "BENCH.QBX", std::ios::binary);
-        records.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        Dir = mkdtemp(tmpl.data());
+        bench::WriteDatafile(Dir.string(), "BENCH", RecordCount);
+        std::ifstream in(Dir / "BENCH.QBX", std::ios::binary);
+        Records.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    ~BenchData() { std::filesystem::remove_all(dir); }
+    ~BenchData() { std::filesystem::remove_all(Dir); }
 };
 
 BenchData& Data() {
@@ -43,38 +43,38 @@ BenchData& Data() {
 
 // A program with the benchmark datafile's field table loaded (and its record file open when asked).
 struct Loaded {
-    vora::platform::HeadlessConsole console{{}, nullptr, nullptr, false};
-    vora::Program p{console, vora::platform::Clock(true, "2026-01-01T09:00:00")};
+    vora::platform::HeadlessConsole Console{{}, nullptr, nullptr, false};
+    vora::Program P{Console, vora::platform::Clock(true, "2026-01-01T09:00:00")};
     explicit Loaded(bool open) {
         const auto start = std::filesystem::current_path();
-        std::filesystem::current_path(Data().dir);
-        vora::InitWindowing(p);
-        p.settings.DatafileName = "BENCH";
-        vora::LoadScreenFile(p);
-        if (open) vora::OpenRecordFile(p);
+        std::filesystem::current_path(Data().Dir);
+        vora::InitWindowing(P);
+        P.Settings.DatafileName = "BENCH";
+        vora::LoadScreenFile(P);
+        if (open) vora::OpenRecordFile(P);
         std::filesystem::current_path(start);
-        vora::SizeQuery(p);
+        vora::SizeQuery(P);
     }
     ~Loaded() {
-        if (p.records.file.IsOpen()) vora::CloseRecordFile(p);
+        if (P.Records.File.IsOpen()) vora::CloseRecordFile(P);
     }
 };
 
 void Match(benchmark::State& state, std::vector<std::string> params) {
-    const std::string& data = Data().records;
+    const std::string& data = Data().Records;
     Loaded l(false);
-    for (size_t i = 0; i < params.size(); ++i) l.p.search.QueryParams[i + 1] = params[i];
-    vora::BuildClauseList(l.p);
-    const size_t L = static_cast<size_t>(l.p.fields.RecordLength);
+    for (size_t i = 0; i < params.size(); ++i) l.P.Search.QueryParams[i + 1] = params[i];
+    vora::BuildClauseList(l.P);
+    const size_t L = static_cast<size_t>(l.P.Fields.RecordLength);
     int matches = 0;
     for (auto _ : state) {
         matches = 0;
         for (size_t off = 0; off + L <= data.size(); off += L)
-            matches += vora::MatchRecord(l.p, std::string_view(data).substr(off, L)) ? 1 : 0;
+            matches += vora::MatchRecord(l.P, std::string_view(data).substr(off, L)) ? 1 : 0;
         benchmark::DoNotOptimize(matches);
     }
     state.counters["matches"] = matches;
-    state.counters["ns/record"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRecords,
+    state.counters["ns/record"] = benchmark::Counter(static_cast<double>(state.iterations()) * RecordCount,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -91,20 +91,20 @@ BENCHMARK_CAPTURE(Match, contains_one_letter, {"", "", "", "", "|Q"});
 // F4 with the last name of the last record only, from record 1.
 void BM_FindLastRecord(benchmark::State& state) {
     Loaded l(true);
-    l.p.search.QueryParams[1] = "ZZLASTONE";
-    vora::BuildClauseList(l.p);
-    l.p.search.ListRunning = true;  // no box to draw
+    l.P.Search.QueryParams[1] = "ZZLASTONE";
+    vora::BuildClauseList(l.P);
+    l.P.Search.ListRunning = true;  // no box to draw
     for (auto _ : state) {
-        l.p.search.SearchPos = 0;
-        vora::FindNext(l.p);
-        if (l.p.search.FoundRecord != kRecords) state.SkipWithError("wrong record");
+        l.P.Search.SearchPos = 0;
+        vora::FindNext(l.P);
+        if (l.P.Search.FoundRecord != RecordCount) state.SkipWithError("wrong record");
     }
 }
 BENCHMARK(BM_FindLastRecord)->Unit(benchmark::kMillisecond);
 
 // The floor: the record file read in 64 KB pieces.
 void BM_RawRead(benchmark::State& state) {
-    const std::string path = (Data().dir / "BENCH.QBX").string();
+    const std::string path = (Data().Dir / "BENCH.QBX").string();
     std::vector<char> buf(65536);
     for (auto _ : state) {
         int fd = open(path.c_str(), O_RDONLY);

@@ -11,8 +11,8 @@ using namespace vora::platform;
 
 Frame Pattern(int seed) {
     Frame f;
-    for (int i = 0; i < kScreenRows * kScreenCols; ++i)
-        f.cells[static_cast<size_t>(i)] = {static_cast<uint8_t>(' ' + (i * 7 + seed) % 200),
+    for (int i = 0; i < ScreenRows * ScreenCols; ++i)
+        f.Cells[static_cast<size_t>(i)] = {static_cast<uint8_t>(' ' + (i * 7 + seed) % 200),
                                            static_cast<uint8_t>(((i / 13 + seed) % 8) << 4 | ((i / 5) % 16))};
     return f;
 }
@@ -39,7 +39,7 @@ void BM_RenderSmallChange(benchmark::State& state) {
     w.Render(f);
     uint8_t c = 'a';
     for (auto _ : state) {
-        for (int col = 10; col < 30; ++col) f.at(5, col).ch = c;
+        for (int col = 10; col < 30; ++col) f.at(5, col).Ch = c;
         c = c == 'z' ? 'a' : static_cast<uint8_t>(c + 1);
         benchmark::DoNotOptimize(w.Render(f));
     }

@@ -52,7 +52,7 @@ int main() {
     platform::HeadlessConsole console({}, nullptr, nullptr, false);
     Program p(console, platform::Clock(true, "1991-03-14T12:00:00"));
     InitWindowing(p);
-    p.settings.DatafileName = "PAGING";
+    p.Settings.DatafileName = "PAGING";
     LoadScreenFile(p);
     OpenRecordFile(p);
     const long baseKb = PeakKb();
@@ -60,11 +60,11 @@ int main() {
     auto t = std::chrono::steady_clock::now();
     for (int i = 1; i <= MaxRecords; ++i) {
         const auto values = bench::Values(i, MaxRecords);
-        for (int f = 1; f <= p.fields.FieldCount; ++f)
-            p.fields.At(f).Value = bench::Pad(values[static_cast<size_t>(f - 1)], p.fields.At(f).Width);
-        int n = p.records.NextRecordNumber;
+        for (int f = 1; f <= p.Fields.FieldCount; ++f)
+            p.Fields.At(f).Value = bench::Pad(values[static_cast<size_t>(f - 1)], p.Fields.At(f).Width);
+        int n = p.Records.NextRecordNumber;
         PutRecord(p, "", n);
-        p.records.NextRecordNumber = n + 1;
+        p.Records.NextRecordNumber = n + 1;
     }
     const double create = Since(t);
 
@@ -72,7 +72,7 @@ int main() {
     t = std::chrono::steady_clock::now();
     OpenRecordFile(p);
     const double open = Since(t);
-    const int count = p.records.NextRecordNumber - 1;
+    const int count = p.Records.NextRecordNumber - 1;
 
     int reads = platform::CountOps(platform::FileOp::Read);
     t = std::chrono::steady_clock::now();
@@ -88,7 +88,7 @@ int main() {
 
     const long growKb = PeakKb() - baseKb;
     const auto fileKb = std::filesystem::file_size("PAGING.QBX") / 1024;
-    std::printf("records            %d of %d bytes (%ju KB)\n", count, p.fields.RecordLength,
+    std::printf("records            %d of %d bytes (%ju KB)\n", count, p.Fields.RecordLength,
                 static_cast<uintmax_t>(fileKb));
     std::printf("create (appends)   %.3f s\n", create);
     std::printf("open and count     %.6f s\n", open);

@@ -33,15 +33,15 @@ const std::string& Path() {
 bool SameSteps(const std::vector<vora::ActionStep>& a, const std::vector<vora::ActionStep>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].isKey != b[i].isKey || a[i].code != b[i].code || a[i].datafile != b[i].datafile) return false;
+        if (a[i].IsKey != b[i].IsKey || a[i].Code != b[i].Code || a[i].Datafile != b[i].Datafile) return false;
     return true;
 }
 
 std::vector<vora::ActionStep> Load(vora::Program& p, const std::string& bytes, const std::string& open) {
     vora::platform::WriteFileAtomic(Path(), bytes);
     FUZZ_CHECK(vora::LoadActionfile(p, Path(), open));
-    FUZZ_CHECK(p.action.ActionCount == static_cast<int>(p.action.steps.size()) && p.action.ActionPos == 0);
-    return p.action.steps;
+    FUZZ_CHECK(p.Action.ActionCount == static_cast<int>(p.Action.Steps.size()) && p.Action.ActionPos == 0);
+    return p.Action.Steps;
 }
 
 std::string Capitals(std::string s) {
@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<vora::ActionStep> steps = Load(p, bytes, "");
     bool writable = true;  // no name begins with a NUL: none on any file system does
     for (const vora::ActionStep& s : steps) {
-        if (s.isKey) {
-            FUZZ_CHECK(s.code != '\n' && s.datafile.empty());
+        if (s.IsKey) {
+            FUZZ_CHECK(s.Code != '\n' && s.Datafile.empty());
             continue;
         }
-        const std::string& d = s.datafile;
+        const std::string& d = s.Datafile;
         FUZZ_CHECK(!d.empty() && d.find('\n') == std::string::npos);
         FUZZ_CHECK(d.front() != ' ' && d.front() != '\t' && d.back() != ' ' && d.back() != '\t');
         if (d.front() == '\0') writable = false;
@@ -75,16 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const vora::ActionStep& s : steps) {
         vora::ActionfileStep(p);
         FUZZ_CHECK(vora::ActionfileRunning(p));
-        if (s.isKey) FUZZ_CHECK(p.keys.PendingKey && p.keys.pending == vora::Ext(s.code));
-        else FUZZ_CHECK(!p.keys.PendingKey && p.settings.PendingDatafile == s.datafile);
-        p.keys.PendingKey = false;
+        if (s.IsKey) FUZZ_CHECK(p.Keys.PendingKey && p.Keys.Pending == vora::Ext(s.Code));
+        else FUZZ_CHECK(!p.Keys.PendingKey && p.Settings.PendingDatafile == s.Datafile);
+        p.Keys.PendingKey = false;
     }
     vora::ActionfileStep(p);
     FUZZ_CHECK(!vora::ActionfileRunning(p));
 
     // The open datafile named first is passed over.
-    if (!steps.empty() && !steps.front().isKey) {
-        const std::string open = capitals ? Capitals(steps.front().datafile) : steps.front().datafile;
+    if (!steps.empty() && !steps.front().IsKey) {
+        const std::string open = capitals ? Capitals(steps.front().Datafile) : steps.front().Datafile;
         const std::vector<vora::ActionStep> rest = Load(p, bytes, open);
         FUZZ_CHECK(SameSteps(rest, std::vector<vora::ActionStep>(steps.begin() + 1, steps.end())));
     }
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (writable) {
         std::string text;
         for (const vora::ActionStep& s : steps)
-            text += (s.isKey ? std::string{'\0', static_cast<char>(s.code)} : s.datafile) + "\r\n";
+            text += (s.IsKey ? std::string{'\0', static_cast<char>(s.Code)} : s.Datafile) + "\r\n";
         FUZZ_CHECK(SameSteps(Load(p, text, ""), steps));
     }
     return 0;

@@ -14,9 +14,9 @@ namespace {
 
 // Names drawn from a few that clash in case, blanks and comments, or typed.
 std::string Name(vora::fuzz::FuzzInput& in) {
-    static const char* const kNames[] = {"A:", "a:", " A: ", "B ## x", "B", "VARIABLES:", "X,Y", "", "EOB"};
+    static const char* const Names[] = {"A:", "a:", " A: ", "B ## x", "B", "VARIABLES:", "X,Y", "", "EOB"};
     const uint8_t pick = in.Byte();
-    if (pick < 9 * 16) return kNames[pick % 9];
+    if (pick < 9 * 16) return Names[pick % 9];
     return vora::SafeText(in.String(8));
 }
 

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     auto p = std::make_unique<vora::Program>(console, vora::platform::Clock(true, "1991-03-14T12:00:00"));
     vora::DimFieldTable(*p, 5);
-    vora::FieldTable& t = p->fields;
+    vora::FieldTable& t = p->Fields;
     t.FieldCount = 5;
     const char* names[] = {"A", "B", "C$", "D", "E"};
     const int widths[] = {10, 6, 10, 8, 12};

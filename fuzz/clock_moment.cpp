@@ -11,17 +11,17 @@ namespace {
 
 std::string Text(const vora::platform::DateTime& d) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
-                  d.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", d.Year, d.Month, d.Day, d.Hour, d.Minute,
+                  d.Second);
     return buf;
 }
 
 // YYYY-MM-DDTHH:MM:SS with digits only.
 bool Canonical(const std::string& s) {
-    static const char kForm[] = "9999-99-99T99:99:99";
-    if (s.size() != sizeof kForm - 1) return false;
+    static const char Form[] = "9999-99-99T99:99:99";
+    if (s.size() != sizeof Form - 1) return false;
     for (size_t i = 0; i < s.size(); ++i)
-        if (kForm[i] == '9' ? (s[i] < '0' || s[i] > '9') : s[i] != kForm[i]) return false;
+        if (Form[i] == '9' ? (s[i] < '0' || s[i] > '9') : s[i] != Form[i]) return false;
     return true;
 }
 

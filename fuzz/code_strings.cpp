@@ -29,26 +29,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     vora::Settings s;
-    for (int k = 1; k <= vora::kStyleCount; ++k)
-        if (in.Bool()) s.Styles.code[static_cast<size_t>(k)] = vora::CodeStringOf(in.String(3));
+    for (int k = 1; k <= vora::StyleCount; ++k)
+        if (in.Bool()) s.Styles.Code[static_cast<size_t>(k)] = vora::CodeStringOf(in.String(3));
     s.PrinterSetup = in.Bool() ? typed : vora::CodeStringOf(in.String(6));
     s.EndPrint = in.Bool() ? "" : vora::CodeStringOf(in.String(4));
     vora::RecomputeStyleStates(s);
     std::string start;
     const bool valid = vora::CodeStringBytes(s.PrinterSetup, start);
     for (int n = in.Int(0, 12); n > 0; --n) {
-        const int k = in.Int(1, vora::kStyleCount);
-        const std::string& code = s.Styles.code[static_cast<size_t>(k)];
+        const int k = in.Int(1, vora::StyleCount);
+        const std::string& code = s.Styles.Code[static_cast<size_t>(k)];
         vora::ToggleStyle(s, k);
-        if (s.Styles.on[static_cast<size_t>(k)]) FUZZ_CHECK(code.empty() || vora::CodeOccursIn(s.PrinterSetup, code));
+        if (s.Styles.On[static_cast<size_t>(k)]) FUZZ_CHECK(code.empty() || vora::CodeOccursIn(s.PrinterSetup, code));
         else FUZZ_CHECK(!vora::CodeOccursIn(s.PrinterSetup, code));
         if (valid) FUZZ_CHECK(vora::CodeStringBytes(s.PrinterSetup, start));
     }
     const vora::PrinterCodes codes = vora::BuildPrinterCodes(s);
     // Whatever the setup, a job starts with a carriage return; only a setup
     // that is a code string puts codes before it.
-    FUZZ_CHECK(!codes.start.empty() && codes.start.back() == '\r');
-    FUZZ_CHECK(codes.setupFault.empty() == vora::CodeStringBytes(s.PrinterSetup, start));
-    if (!codes.setupFault.empty()) FUZZ_CHECK(codes.start == "\r");
+    FUZZ_CHECK(!codes.Start.empty() && codes.Start.back() == '\r');
+    FUZZ_CHECK(codes.SetupFault.empty() == vora::CodeStringBytes(s.PrinterSetup, start));
+    if (!codes.SetupFault.empty()) FUZZ_CHECK(codes.Start == "\r");
     return 0;
 }

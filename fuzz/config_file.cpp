@@ -28,40 +28,40 @@ std::string SavedForm(std::string_view text) {
     vora::platform::WriteFileAtomic(path, std::string(text));
     vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     vora::Program p(console);
-    p.settings.ConfigFileName = path;
+    p.Settings.ConfigFileName = path;
     vora::LoadConfig(p);
-    return vora::ConfigText(p.settings);
+    return vora::ConfigText(p.Settings);
 }
 
 void CheckColours(vora::fuzz::FuzzInput& in) {
-    static const char* const kNames[] = {"BLACK", "BLUE", "WHITE", "YELLOW", "HIWHITE", "BLKUNDERLINE",
+    static const char* const Names[] = {"BLACK", "BLUE", "WHITE", "YELLOW", "HIWHITE", "BLKUNDERLINE",
                                          "UNDERLINE", "HIUNDERLINE", "GRAY", "LRED", "RED", ""};
     vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     vora::Program p(console);
-    p.settings.DisplayType = in.Bool() ? 0 : 4;
+    p.Settings.DisplayType = in.Bool() ? 0 : 4;
     for (int k : {1, 4, 6}) {
         std::string pair;
         if (in.Bool()) {
             pair = in.String(20);
         } else {
-            pair = std::string(kNames[in.Byte() % 12]) + "/" + kNames[in.Byte() % 12];
+            pair = std::string(Names[in.Byte() % 12]) + "/" + Names[in.Byte() % 12];
         }
         vora::ParseColourPair(p, pair, k);
     }
     vora::NormaliseColours(p);
     for (int k : {1, 4, 6})
-        if (p.settings.Palette[k] == p.settings.Palette[k + 1]) std::abort();
+        if (p.Settings.Palette[k] == p.Settings.Palette[k + 1]) std::abort();
 
     vora::Program again(console);
-    again.settings.DisplayType = p.settings.DisplayType;
-    vora::ParseColourPair(again, p.settings.TextColours, 1);
-    vora::ParseColourPair(again, p.settings.HighlightColours, 4);
-    vora::ParseColourPair(again, p.settings.DataColours, 6);
+    again.Settings.DisplayType = p.Settings.DisplayType;
+    vora::ParseColourPair(again, p.Settings.TextColours, 1);
+    vora::ParseColourPair(again, p.Settings.HighlightColours, 4);
+    vora::ParseColourPair(again, p.Settings.DataColours, 6);
     vora::NormaliseColours(again);
     for (int k = 1; k <= 7; ++k)
-        if (k != 3 && again.settings.Palette[k] != p.settings.Palette[k]) std::abort();
-    if (again.settings.TextAttr != p.settings.TextAttr || again.settings.DataAttr != p.settings.DataAttr ||
-        again.settings.HighlightAttr != p.settings.HighlightAttr)
+        if (k != 3 && again.Settings.Palette[k] != p.Settings.Palette[k]) std::abort();
+    if (again.Settings.TextAttr != p.Settings.TextAttr || again.Settings.DataAttr != p.Settings.DataAttr ||
+        again.Settings.HighlightAttr != p.Settings.HighlightAttr)
         std::abort();
 }
 

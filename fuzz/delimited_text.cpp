@@ -42,7 +42,7 @@ void ExportRoundTrip(FuzzInput& in) {
     vora::ImportChanges changes;
     const std::string read = vora::DelimitedTextFromFile(text, changes);
     if (read != text) return;
-    FUZZ_CHECK(changes.unmapped == 0);
+    FUZZ_CHECK(changes.Unmapped == 0);
     size_t pos = 0;
     std::string line;
     int joined = 0;
@@ -56,7 +56,7 @@ void ExportRoundTrip(FuzzInput& in) {
         for (const std::string& v : want) widths.push_back(static_cast<int>(v.size()));
         vora::ImportChanges placed;
         const std::vector<std::string> values = vora::ParseDelimitedLine(line, fields, widths, &placed);
-        FUZZ_CHECK(placed.cut == 0 && placed.extraItems == 0);
+        FUZZ_CHECK(placed.Cut == 0 && placed.ExtraItems == 0);
         for (int k = 1; k <= fields; ++k) FUZZ_CHECK(values[static_cast<size_t>(k)] == want[static_cast<size_t>(k - 1)]);
     }
     FUZZ_CHECK(!vora::NextDelimitedLine(text, pos, line, &joined) && joined == 0);
@@ -97,12 +97,12 @@ void ReadAnyText(FuzzInput& in) {
         // A line joined across line breaks ends where its quoted value closed.
         if (joined > joinedBefore) FUZZ_CHECK(!unclosed);
 
-        const int cutBefore = changes.cut, extraBefore = changes.extraItems;
+        const int cutBefore = changes.Cut, extraBefore = changes.ExtraItems;
         const std::vector<std::string> values = vora::ParseDelimitedLine(line, fields, widths, &changes);
         FUZZ_CHECK(values.size() == static_cast<size_t>(fields) + 1);
         for (int k = 1; k <= fields; ++k)
             FUZZ_CHECK(values[static_cast<size_t>(k)].size() == static_cast<size_t>(widths[static_cast<size_t>(k)]));
-        FUZZ_CHECK(changes.cut - cutBefore <= fields && changes.extraItems - extraBefore <= 1);
+        FUZZ_CHECK(changes.Cut - cutBefore <= fields && changes.ExtraItems - extraBefore <= 1);
     }
     FUZZ_CHECK(pos == text.size());
     FUZZ_CHECK(lines <= breaks + 1 && static_cast<size_t>(joined) <= breaks);

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     vora::Program p(console);
     vora::NewDesign(p, "DESIGN.SCR");
-    vora::FieldTable& t = p.fields;
+    vora::FieldTable& t = p.Fields;
     t.Header.Text = vora::SafeText(in.String(20));
     if (!t.Header.Text.empty()) {
         t.Header.Row = in.Int(1, 24);
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     vora::Program back(console);
     if (!vora::LoadDesign(back, base + ".SCR")) std::abort();  // a saved design that does not load
-    const vora::FieldTable& b = back.fields;
+    const vora::FieldTable& b = back.Fields;
     Expect(b.FieldCount == t.FieldCount && b.MacroCount == t.MacroCount, "counts", 0);
     Expect(b.Header.Text == t.Header.Text && b.Header.Row == t.Header.Row && b.Header.Column == t.Header.Column,
            "header", 0);

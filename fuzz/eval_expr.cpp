@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!copy.empty()) std::abort();
     } catch (const vora::CalcError&) {
     }
-    if (static_cast<int>(calc.variables.size()) > vora::MaxCalcVariables) std::abort();
+    if (static_cast<int>(calc.Variables.size()) > vora::MaxCalcVariables) std::abort();
 
     // The number-to-text rule is a fixed point: written, read and written again.
     long double value = vora::ReadLeadingNumber(text);

@@ -1,6 +1,6 @@
 // Any text as a FormFile that may include two more files (also any text):
 // reading it must stay within its bounds (includes resolved or refused, the
-// text at most kMaxFormText), leave no FIELD: line and keep every
+// text at most MaxFormText), leave no FIELD: line and keep every
 // placeholder's length; filling it with any values must end without a
 // crash, and filling it again from the same calculation state must give the
 // same text.
@@ -40,32 +40,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text[i] == '\x1A' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) std::abort();
 
     int loads = 0;
-    const bool fits = text.size() <= vora::kMaxFormText;
+    const bool fits = text.size() <= vora::MaxFormText;
     const bool whole = fits && vora::ResolveIncludes(text, [&](const std::string& name) {
         ++loads;
         vora::IncludedForm f;
         if (name == "A" || name == "B") {
-            f.kind = vora::IncludedForm::Kind::Found;
-            f.text = name == "A" ? a : b;
+            f.Kind = vora::IncludedForm::Kind::Found;
+            f.Text = name == "A" ? a : b;
         }
         return f;
     });
-    if (loads > vora::kMaxFormIncludes) std::abort();
+    if (loads > vora::MaxFormIncludes) std::abort();
     if (!whole) return 0;
-    if (text.size() > vora::kMaxFormText || text.find("FORM:") != std::string::npos) std::abort();
+    if (text.size() > vora::MaxFormText || text.find("FORM:") != std::string::npos) std::abort();
 
     vora::FormText form;
-    form.text = text;
-    vora::CollectFormVariables(form.text, form.variables);
-    if (HasFieldLine(form.text)) std::abort();
-    const size_t length = form.text.size();
-    vora::RewritePlaceholders(form.text);
-    if (form.text.size() != length) std::abort();
+    form.Text = text;
+    vora::CollectFormVariables(form.Text, form.Variables);
+    if (HasFieldLine(form.Text)) std::abort();
+    const size_t length = form.Text.size();
+    vora::RewritePlaceholders(form.Text);
+    if (form.Text.size() != length) std::abort();
 
     static vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     auto p = std::make_unique<vora::Program>(console, vora::platform::Clock(true, "1991-03-14T12:00:00"));
     vora::DimFieldTable(*p, 3);
-    vora::FieldTable& t = p->fields;
+    vora::FieldTable& t = p->Fields;
     t.FieldCount = 3;
     const char* names[] = {"A", "B$", "C"};
     const int widths[] = {10, 6, 12};
@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string out, again;
     // An assignment puts in the result of the last operation anywhere (so
     // X!=5 gives what came before it): the second fill starts from the same.
-    const vora::CalcState calc = p->calc;
+    const vora::CalcState calc = p->Calc;
     merger.Fill(out);
-    p->calc = calc;
+    p->Calc = calc;
     merger.Fill(again);
     if (again != out) std::abort();
     return 0;

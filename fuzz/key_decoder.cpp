@@ -24,17 +24,17 @@ struct Piece {
 };
 
 void CheckInput(const DecodedInput& d) {
-    if (d.kind == DecodedInput::Kind::Key) {
+    if (d.Kind == DecodedInput::Kind::Key) {
         // A character with no scan code, an extended key (0 and its scan
         // code), or a typed symbol with a control key's code (0, 0 and it).
-        if (d.key.symbol != 0) {
-            if (d.key.first != 0 || d.key.second != 0 || d.key.symbol >= 32) std::abort();
-        } else if ((d.key.first == 0) == (d.key.second == 0)) {
+        if (d.Key.Symbol != 0) {
+            if (d.Key.First != 0 || d.Key.Second != 0 || d.Key.Symbol >= 32) std::abort();
+        } else if ((d.Key.First == 0) == (d.Key.Second == 0)) {
             std::abort();
         }
-        if (d.raw.empty()) std::abort();
+        if (d.Raw.empty()) std::abort();
     }
-    if (d.kind == DecodedInput::Kind::Mouse && (d.raw.empty() || d.mouse.button < 0)) std::abort();
+    if (d.Kind == DecodedInput::Kind::Mouse && (d.Raw.empty() || d.Mouse.Button < 0)) std::abort();
 }
 
 // Everything the decoder gives for `pieces`, each fed `delayMs` after the
@@ -55,7 +55,7 @@ std::vector<DecodedInput> Decode(const std::vector<Piece>& pieces, vora::platfor
         d.Feed(piece.bytes, now, piece.heldMods);
         drain();
     }
-    now += KeyDecoder::kEscWaitMs;
+    now += KeyDecoder::EscWaitMs;
     d.Tick(now);
     drain();
     if (d.WaitMs(now) != -1) std::abort();  // bytes left over after the wait
@@ -65,9 +65,9 @@ std::vector<DecodedInput> Decode(const std::vector<Piece>& pieces, vora::platfor
 bool Same(const std::vector<DecodedInput>& a, const std::vector<DecodedInput>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].kind != b[i].kind || !(a[i].key == b[i].key) || a[i].raw != b[i].raw) return false;
-        const auto &m = a[i].mouse, &n = b[i].mouse;
-        if (m.kind != n.kind || m.button != n.button || m.row != n.row || m.col != n.col) return false;
+        if (a[i].Kind != b[i].Kind || !(a[i].Key == b[i].Key) || a[i].Raw != b[i].Raw) return false;
+        const auto &m = a[i].Mouse, &n = b[i].Mouse;
+        if (m.Kind != n.Kind || m.Button != n.Button || m.Row != n.Row || m.Col != n.Col) return false;
     }
     return true;
 }
@@ -128,7 +128,7 @@ void CheckHostile(vora::fuzz::FuzzInput& in, vora::platform::TerminalKind kind) 
     KeyDecoder d(kind);
     int64_t now = 0;
     d.Feed(before, now);
-    now += KeyDecoder::kEscWaitMs;
+    now += KeyDecoder::EscWaitMs;
     d.Tick(now);
     while (d.HasInput()) CheckInput(d.Take());
     if (d.WaitMs(now) != -1) std::abort();
@@ -141,24 +141,24 @@ void CheckHostile(vora::fuzz::FuzzInput& in, vora::platform::TerminalKind kind) 
     for (size_t c = 0; at < h.bytes.size(); ++c) {
         const uint8_t cut = cuts.empty() ? 255 : static_cast<uint8_t>(cuts[c % cuts.size()]);
         const size_t n = 1 + static_cast<size_t>(cut) * 16;
-        now += cut % KeyDecoder::kEscWaitMs;
+        now += cut % KeyDecoder::EscWaitMs;
         d.Feed(std::string_view(h.bytes).substr(at, n), now);
         drain();
         at += n;
     }
     if (!h.ended) {
         // Unended, it lasts until the terminal falls quiet.
-        now += KeyDecoder::kEscWaitMs;
+        now += KeyDecoder::EscWaitMs;
         d.Tick(now);
         drain();
     }
     d.Feed("z", now);
-    now += KeyDecoder::kEscWaitMs;
+    now += KeyDecoder::EscWaitMs;
     d.Tick(now);
     drain();
 
-    if (out.empty() || out.size() > 2 || out.back().raw != "z") std::abort();
-    if (out.size() == 2 && out[0].raw != h.bytes) std::abort();
+    if (out.empty() || out.size() > 2 || out.back().Raw != "z") std::abort();
+    if (out.size() == 2 && out[0].Raw != h.bytes) std::abort();
     for (const DecodedInput& i : out) CheckInput(i);
 }
 
@@ -166,10 +166,10 @@ void CheckHostile(vora::fuzz::FuzzInput& in, vora::platform::TerminalKind kind) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vora::fuzz::FuzzInput in(data, size);
-    constexpr vora::platform::TerminalKind kKinds[] = {vora::platform::TerminalKind::Xterm,
+    constexpr vora::platform::TerminalKind Kinds[] = {vora::platform::TerminalKind::Xterm,
                                                        vora::platform::TerminalKind::LinuxConsole,
                                                        vora::platform::TerminalKind::Rxvt};
-    const auto kind = kKinds[in.Byte() % 3];
+    const auto kind = Kinds[in.Byte() % 3];
     std::vector<Piece> pieces;
     std::string all;
     while (!in.AtEnd()) {

@@ -12,10 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<vora::platform::ScriptStep> steps;
     vora::platform::ScriptError err;
     if (!vora::platform::ParseKeyScript(text, steps, err)) {
-        if (err.position >= size) std::abort();
+        if (err.Position >= size) std::abort();
     } else {
         for (const auto& s : steps)
-            if (s.kind == vora::platform::ScriptStep::Kind::Key) (void)vora::platform::KeyName(s.key);
+            if (s.Kind == vora::platform::ScriptStep::Kind::Key) (void)vora::platform::KeyName(s.Key);
     }
     return 0;
 }

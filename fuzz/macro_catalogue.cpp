@@ -24,7 +24,7 @@ namespace {
 
 using vora::fuzz::FuzzInput;
 
-constexpr size_t kRecord = vora::kCatalogueRecordSize;
+constexpr size_t kRecord = vora::CatalogueRecordSize;
 
 // The catalogue is read from the working directory: one of the target's own,
 // entered only while the list reads it.
@@ -87,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(vora::WithCatalogueRecord(after, record) == after);
 
     // The list over the catalogue, a line chosen by its place.
-    vora::platform::WriteFileAtomic(Directory() + "/" + vora::kCatalogueName, after);
-    std::vector<vora::platform::ScriptStep> keys(static_cast<size_t>(downs), {.key = vora::Ext(vora::key::Down)});
-    keys.push_back({.key = vora::Char(vora::key::Enter)});
+    vora::platform::WriteFileAtomic(Directory() + "/" + vora::CatalogueName, after);
+    std::vector<vora::platform::ScriptStep> keys(static_cast<size_t>(downs), {.Key = vora::Ext(vora::key::Down)});
+    keys.push_back({.Key = vora::Char(vora::key::Enter)});
     vora::platform::HeadlessConsole console(std::move(keys), nullptr, nullptr, false);
     vora::Program p(console);
     vora::MacroChoice choice;
@@ -100,18 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vora::platform::ScriptEnded&) {
     }
     FUZZ_CHECK(vora::platform::ChangeDirectory(cwd));
-    if (!choice.chosen) {
-        FUZZ_CHECK(!p.keys.PendingKey);
+    if (!choice.Chosen) {
+        FUZZ_CHECK(!p.Keys.PendingKey);
         return 0;
     }
-    FUZZ_CHECK(choice.code >= 1 && p.keys.PendingKey && p.keys.pending == vora::Ext(choice.code));
-    FUZZ_CHECK(!choice.datafile.empty() && choice.datafile.size() <= 8 && choice.datafile.find(' ') == std::string::npos);
+    FUZZ_CHECK(choice.Code >= 1 && p.Keys.PendingKey && p.Keys.Pending == vora::Ext(choice.Code));
+    FUZZ_CHECK(!choice.Datafile.empty() && choice.Datafile.size() <= 8 && choice.Datafile.find(' ') == std::string::npos);
     bool held = false;
     for (size_t at = 0; at + kRecord <= after.size() && !held; at += kRecord) {
         const std::string_view r = std::string_view(after).substr(at, kRecord);
         std::string name(r.substr(0, 8));
         std::erase(name, ' ');
-        held = name == choice.datafile && r.substr(18, 4).find(std::to_string(choice.code)) != std::string_view::npos;
+        held = name == choice.Datafile && r.substr(18, 4).find(std::to_string(choice.Code)) != std::string_view::npos;
     }
     FUZZ_CHECK(held);
     return 0;

@@ -57,7 +57,7 @@ uint8_t HotKey(FuzzInput& in) {
     const uint8_t b = in.Byte();
     const uint8_t code = b < 128 ? kCodes[b % 8] : b;
     const char c = static_cast<char>(code);
-    if (!vora::SafeMacroBytes(std::string_view(&c, 1)) || code == vora::kDeletedMacroKey || code == vora::key::CtrlF9) return 16;
+    if (!vora::SafeMacroBytes(std::string_view(&c, 1)) || code == vora::DeletedMacroKey || code == vora::key::CtrlF9) return 16;
     return code;
 }
 
@@ -89,18 +89,18 @@ std::string WrittenScreenFile(FuzzInput& in) {
 void Play(const vora::FieldTable& table, int k) {
     vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     vora::Program p(console);
-    p.fields = table;
-    p.macros.Playing = true;
-    p.macros.playText = table.MacroText[static_cast<size_t>(k)];
+    p.Fields = table;
+    p.Macros.Playing = true;
+    p.Macros.PlayText = table.MacroText[static_cast<size_t>(k)];
     for (int n = 0; n < 4096; ++n) {
         const std::optional<vora::KeyPair> key = vora::TakeMacroKey(p);
         if (!key) {
-            FUZZ_CHECK(!p.macros.Playing);
+            FUZZ_CHECK(!p.Macros.Playing);
             return;
         }
         // A lone NUL at the end of a macro plays as key 0, which no hot key is.
-        if (key->first == 0 && key->second != 0) FUZZ_CHECK(vora::FindMacro(p.fields, key->second) == 0);
-        if (!p.macros.Playing) return;
+        if (key->First == 0 && key->Second != 0) FUZZ_CHECK(vora::FindMacro(p.Fields, key->Second) == 0);
+        if (!p.Macros.Playing) return;
     }
 }
 

@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vora::fuzz::FuzzInput in(data, size);
     vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     vora::Program p(console);
-    p.settings.DateForm = kForms[in.Byte() % 4];
+    p.Settings.DateForm = kForms[in.Byte() % 4];
 
-    vora::FieldTable& t = p.fields;
+    vora::FieldTable& t = p.Fields;
     const int n = in.Int(1, 6);
     t.Resize(n);
     t.FieldCount = n;
@@ -41,21 +41,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (in.Byte() < 40) f.Calculation = std::string("DATE\0", 5);
     }
     vora::SizeQuery(p);
-    for (int i = 1; i <= n; ++i) p.search.QueryParams[i] = in.String(30);
+    for (int i = 1; i <= n; ++i) p.Search.QueryParams[i] = in.String(30);
     std::string record(in.String(static_cast<size_t>(t.RecordLength) + 8));
     if (in.Bool()) record.resize(static_cast<size_t>(t.RecordLength), ' ');
 
     vora::BuildClauseList(p);
-    const vora::SearchState& s = p.search;
+    const vora::SearchState& s = p.Search;
     size_t bound = 2;
     for (int i = 1; i <= n; ++i) {
         const std::string& q = s.QueryParams[i];
         if (!q.empty())
             bound += static_cast<size_t>(std::count(q.begin(), q.end(), ';') + std::count(q.begin(), q.end(), '?')) + 1;
     }
-    if (s.ClauseCount < 1 || static_cast<size_t>(s.ClauseCount) > bound || s.clauses.size() != bound) std::abort();
+    if (s.ClauseCount < 1 || static_cast<size_t>(s.ClauseCount) > bound || s.Clauses.size() != bound) std::abort();
     for (int k = 1; k < s.ClauseCount; ++k)
-        if (s.clauses[k].start < s.clauses[k - 1].start) std::abort();
+        if (s.Clauses[k].Start < s.Clauses[k - 1].Start) std::abort();
     const bool match = vora::MatchRecord(p, record);
     if (vora::MatchRecord(p, record) != match) std::abort();
 
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (plain < prefix.size() && IsPlain(prefix[plain])) ++plain;
         prefix.resize(plain);
         if (!prefix.empty()) {
-            for (int i = 1; i <= n; ++i) p.search.QueryParams[i].clear();
-            p.search.QueryParams[f] = in.Bool() ? "!" + prefix : prefix;
+            for (int i = 1; i <= n; ++i) p.Search.QueryParams[i].clear();
+            p.Search.QueryParams[f] = in.Bool() ? "!" + prefix : prefix;
             vora::BuildClauseList(p);
             if (!vora::MatchRecord(p, record)) std::abort();
         }

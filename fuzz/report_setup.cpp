@@ -18,65 +18,65 @@ namespace {
 using vora::fuzz::FuzzInput;
 
 bool Same(const vora::ReportSetup& a, const vora::ReportSetup& b) {
-    return a.fieldCount == b.fieldCount && a.clauseListSize == b.clauseListSize && a.params == b.params &&
-           a.reportList == b.reportList && a.totalList == b.totalList && a.activeSort.field == b.activeSort.field &&
-           a.activeSort.ascending == b.activeSort.ascending && a.chosenSort.field == b.chosenSort.field &&
-           a.chosenSort.ascending == b.chosenSort.ascending;
+    return a.FieldCount == b.FieldCount && a.ClauseListSize == b.ClauseListSize && a.Params == b.Params &&
+           a.ReportList == b.ReportList && a.TotalList == b.TotalList && a.ActiveSort.Field == b.ActiveSort.Field &&
+           a.ActiveSort.Ascending == b.ActiveSort.Ascending && a.ChosenSort.Field == b.ChosenSort.Field &&
+           a.ChosenSort.Ascending == b.ChosenSort.Ascending;
 }
 
 void CheckRead(const vora::ReportSetup& s) {
-    FUZZ_CHECK(s.fieldCount >= 0 && s.fieldCount <= vora::MaxFields);
-    FUZZ_CHECK(s.params.size() == static_cast<size_t>(s.fieldCount));
-    for (int f : s.reportList) FUZZ_CHECK(f >= 1 && f <= s.fieldCount);
-    for (size_t i = 0; i < s.totalList.size(); ++i) {
-        FUZZ_CHECK(s.totalList[i] >= 1 && s.totalList[i] <= s.fieldCount);
-        FUZZ_CHECK(std::find(s.totalList.begin(), s.totalList.begin() + static_cast<long>(i), s.totalList[i]) ==
-              s.totalList.begin() + static_cast<long>(i));
+    FUZZ_CHECK(s.FieldCount >= 0 && s.FieldCount <= vora::MaxFields);
+    FUZZ_CHECK(s.Params.size() == static_cast<size_t>(s.FieldCount));
+    for (int f : s.ReportList) FUZZ_CHECK(f >= 1 && f <= s.FieldCount);
+    for (size_t i = 0; i < s.TotalList.size(); ++i) {
+        FUZZ_CHECK(s.TotalList[i] >= 1 && s.TotalList[i] <= s.FieldCount);
+        FUZZ_CHECK(std::find(s.TotalList.begin(), s.TotalList.begin() + static_cast<long>(i), s.TotalList[i]) ==
+              s.TotalList.begin() + static_cast<long>(i));
     }
-    for (int f : {s.activeSort.field, s.chosenSort.field}) FUZZ_CHECK(f >= 0 && f <= s.fieldCount);
-    for (const std::string& param : s.params) FUZZ_CHECK(param.find_first_of("\n\x1A") == std::string::npos);
+    for (int f : {s.ActiveSort.Field, s.ChosenSort.Field}) FUZZ_CHECK(f >= 0 && f <= s.FieldCount);
+    for (const std::string& param : s.Params) FUZZ_CHECK(param.find_first_of("\n\x1A") == std::string::npos);
 }
 
 // A setup as the program holds one: fields of its count, totals once.
 vora::ReportSetup Generated(FuzzInput& in) {
     vora::ReportSetup s;
-    s.fieldCount = in.Int(0, 8);
-    s.clauseListSize = in.Int(-2, 300);
-    for (int f = 0; f < s.fieldCount; ++f) {
+    s.FieldCount = in.Int(0, 8);
+    s.ClauseListSize = in.Int(-2, 300);
+    for (int f = 0; f < s.FieldCount; ++f) {
         std::string param = in.String(20);
         for (char& c : param)
             if (c == '\n' || c == '\x1A') c = ' ';
-        s.params.push_back(param);
+        s.Params.push_back(param);
     }
-    if (s.fieldCount > 0) {
-        for (int i = in.Int(0, 6); i > 0; --i) s.reportList.push_back(in.Int(1, s.fieldCount));
+    if (s.FieldCount > 0) {
+        for (int i = in.Int(0, 6); i > 0; --i) s.ReportList.push_back(in.Int(1, s.FieldCount));
         for (int i = in.Int(0, 6); i > 0; --i) {
-            const int f = in.Int(1, s.fieldCount);
-            if (std::find(s.totalList.begin(), s.totalList.end(), f) == s.totalList.end()) s.totalList.push_back(f);
+            const int f = in.Int(1, s.FieldCount);
+            if (std::find(s.TotalList.begin(), s.TotalList.end(), f) == s.TotalList.end()) s.TotalList.push_back(f);
         }
     }
-    s.activeSort = {in.Int(0, s.fieldCount), in.Bool()};
-    s.chosenSort = {in.Int(0, s.fieldCount), in.Bool()};
+    s.ActiveSort = {in.Int(0, s.FieldCount), in.Bool()};
+    s.ChosenSort = {in.Int(0, s.FieldCount), in.Bool()};
     return s;
 }
 
 // The setup applied to a datafile of its field count, then taken back.
 void ApplyAndTake(const vora::ReportSetup& s) {
-    if (s.fieldCount < 1) return;
+    if (s.FieldCount < 1) return;
     vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     vora::Program p(console);
-    vora::FieldTable& t = p.fields;
-    t.Resize(s.fieldCount);
-    t.FieldCount = s.fieldCount;
+    vora::FieldTable& t = p.Fields;
+    t.Resize(s.FieldCount);
+    t.FieldCount = s.FieldCount;
     t.Header.Text = "F";
     for (vora::FieldDef& f : t.Fields()) {
         f.Name = "F";
         f.Width = 4;
     }
-    t.RecordLength = 4 * s.fieldCount;
+    t.RecordLength = 4 * s.FieldCount;
     vora::ApplyReportSetup(p, s);
     vora::ReportSetup back = vora::CurrentReportSetup(p);
-    back.clauseListSize = s.clauseListSize;  // rebuilt from the parameters
+    back.ClauseListSize = s.ClauseListSize;  // rebuilt from the parameters
     FUZZ_CHECK(Same(back, s));
 }
 

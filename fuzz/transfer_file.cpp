@@ -31,20 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = in.Rest();
     const std::optional<vora::TransferMap> map = vora::ParseTransferFile(bytes, maxPairs);
     if (!map) return 0;
-    FUZZ_CHECK(!map->target.empty());
-    FUZZ_CHECK(static_cast<int>(map->pairs.size()) <= maxPairs && map->ignoredPairs >= 0);
-    FUZZ_CHECK(map->pairs.size() + static_cast<size_t>(map->ignoredPairs) <= bytes.size() / 2 + 1);
-    FUZZ_CHECK(map->unmapped <= static_cast<int>(bytes.size()));
-    CheckName(map->target);
-    bool ascii = Ascii(map->target), nul = map->target.find('\0') != std::string::npos;
-    for (const vora::TransferPair& pair : map->pairs) {
-        CheckName(pair.source);
-        CheckName(pair.target);
-        ascii = ascii && Ascii(pair.source) && Ascii(pair.target);
-        nul = nul || pair.source.find('\0') != std::string::npos || pair.target.find('\0') != std::string::npos;
+    FUZZ_CHECK(!map->Target.empty());
+    FUZZ_CHECK(static_cast<int>(map->Pairs.size()) <= maxPairs && map->IgnoredPairs >= 0);
+    FUZZ_CHECK(map->Pairs.size() + static_cast<size_t>(map->IgnoredPairs) <= bytes.size() / 2 + 1);
+    FUZZ_CHECK(map->Unmapped <= static_cast<int>(bytes.size()));
+    CheckName(map->Target);
+    bool ascii = Ascii(map->Target), nul = map->Target.find('\0') != std::string::npos;
+    for (const vora::TransferPair& pair : map->Pairs) {
+        CheckName(pair.Source);
+        CheckName(pair.Target);
+        ascii = ascii && Ascii(pair.Source) && Ascii(pair.Target);
+        nul = nul || pair.Source.find('\0') != std::string::npos || pair.Target.find('\0') != std::string::npos;
         // A name matches itself, whatever its case.
-        if (!pair.source.empty() && pair.source.find_first_not_of(" \t") != std::string::npos)
-            FUZZ_CHECK(vora::SameFieldName(pair.source, pair.source));
+        if (!pair.Source.empty() && pair.Source.find_first_not_of(" \t") != std::string::npos)
+            FUZZ_CHECK(vora::SameFieldName(pair.Source, pair.Source));
     }
 
     // Written out: as it is when plain ASCII, else as UTF-8 with a byte-order
@@ -52,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ascii && nul) return 0;
     auto form = [ascii](const std::string& s) { return ascii ? s : vora::platform::Cp437ToUtf8(s); };
     std::string text = ascii ? "" : "\xEF\xBB\xBF";
-    text += Quoted(form(map->target)) + "\r\n";
-    for (const vora::TransferPair& pair : map->pairs)
-        text += Quoted(form(pair.source)) + ",  " + Quoted(form(pair.target)) + "\n";
+    text += Quoted(form(map->Target)) + "\r\n";
+    for (const vora::TransferPair& pair : map->Pairs)
+        text += Quoted(form(pair.Source)) + ",  " + Quoted(form(pair.Target)) + "\n";
     const std::optional<vora::TransferMap> back = vora::ParseTransferFile(text, maxPairs);
-    FUZZ_CHECK(back && back->target == map->target && back->pairs.size() == map->pairs.size() && back->ignoredPairs == 0);
-    for (size_t i = 0; i < map->pairs.size(); ++i)
-        FUZZ_CHECK(back->pairs[i].source == map->pairs[i].source && back->pairs[i].target == map->pairs[i].target);
+    FUZZ_CHECK(back && back->Target == map->Target && back->Pairs.size() == map->Pairs.size() && back->IgnoredPairs == 0);
+    for (size_t i = 0; i < map->Pairs.size(); ++i)
+        FUZZ_CHECK(back->Pairs[i].Source == map->Pairs[i].Source && back->Pairs[i].Target == map->Pairs[i].Target);
     return 0;
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* Usage =
     "Usage: vora [DATAFILE]\n"
     "       vora --keys SCRIPT [--screen OUT] [--attrs] [DATAFILE]\n"
     "       vora --export [--cp437] DATAFILE [FILE]\n"
@@ -78,8 +78,8 @@ int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bo
     std::vector<vora::platform::ScriptStep> steps;
     vora::platform::ScriptError err;
     if (!vora::platform::ParseKeyScript(script, steps, err)) {
-        std::fprintf(stderr, "vora: %s: line %d, column %d: %s\n", scriptPath.c_str(), err.line, err.column,
-                     err.message.c_str());
+        std::fprintf(stderr, "vora: %s: line %d, column %d: %s\n", scriptPath.c_str(), err.Line, err.Column,
+                     err.Message.c_str());
         return 2;
     }
     std::ofstream file;
@@ -101,16 +101,16 @@ int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bo
     vora::platform::HeadlessConsole console(std::move(steps), nullptr, out, attrs);
     if (std::getenv("NO_COLOR")) console.SetDisplayType(0);
     auto program = std::make_unique<vora::Program>(console, clock);
-    console.SetClock(&program->clock);
+    console.SetClock(&program->Clock);
     try {
         vora::RunProgram(*program, datafile);
     } catch (const std::exception& e) {
-        console.Present(program->screen.frame, true);
+        console.Present(program->Screen.Frame, true);
         console.WriteScreen();
         std::fprintf(stderr, "vora: %s\n", e.what());
         return 1;
     }
-    console.Present(program->screen.frame, true);
+    console.Present(program->Screen.Frame, true);
     console.WriteScreen();
     return 0;
 }
@@ -125,7 +125,7 @@ int RunActionfile(const std::string& actionfile) {
     }
     vora::platform::HeadlessConsole console({}, nullptr, nullptr, false);
     auto program = std::make_unique<vora::Program>(console, clock);
-    console.SetClock(&program->clock);
+    console.SetClock(&program->Clock);
     std::string reason;
     const int status = vora::RunActionfileBatch(*program, actionfile, reason);
     if (status != 0) std::fprintf(stderr, "vora: %s\n", reason.c_str());
@@ -176,7 +176,7 @@ int RunBatchCommand(int argc, char** argv) {
     }
     if (exporting ? (args.empty() || args.size() > 2) : args.size() != 2) {
         std::fprintf(stderr, "vora: %s needs %s\n%s", command.c_str(),
-                     exporting ? "[--cp437] DATAFILE [FILE]" : "[--header] FILE DATAFILE", kUsage);
+                     exporting ? "[--cp437] DATAFILE [FILE]" : "[--header] FILE DATAFILE", Usage);
         return 2;
     }
     if (exporting)
@@ -210,10 +210,10 @@ int main(int argc, char** argv) {
             const char* what = a == "--keys"     ? "a key script (SCRIPT, or - for standard input)"
                                : a == "--screen" ? "an output file (OUT)"
                                                  : "an actionfile (NAME.ACT)";
-            std::fprintf(stderr, "vora: %s needs %s\n%s", a.c_str(), what, kUsage);
+            std::fprintf(stderr, "vora: %s needs %s\n%s", a.c_str(), what, Usage);
             return 2;
         } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage, stdout);
             return 0;
         } else if (a == "--version") {
             std::printf("vora %s\n", VORA_VERSION);
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
         } else if (a == "--attrs") {
             attrs = true;
         } else {
-            std::fprintf(stderr, "vora: unknown option %s\n%s", a.c_str(), kUsage);
+            std::fprintf(stderr, "vora: unknown option %s\n%s", a.c_str(), Usage);
             return 2;
         }
     }

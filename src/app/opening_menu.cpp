@@ -17,9 +17,9 @@
 namespace vora {
 namespace {
 
-enum BarItem { kDatafiles = 1, kActionfiles, kConfigure, kExit };
-enum DatafileItem { kOpen = 1, kCreate, kModify, kRename, kImport };
-enum ActionItem { kExecute = 1, kCreateAction };
+enum BarItem { Datafiles = 1, Actionfiles, Configure, Exit };
+enum DatafileItem { Open = 1, Create, Modify, Rename, Import };
+enum ActionItem { Execute = 1, CreateAction };
 
 // What the bar does once a pull-down has been left.
 enum class AfterPullDown {
@@ -32,28 +32,28 @@ enum class AfterPullDown {
 
 // The positions the pull-downs start from while the opening box stays open.
 struct MenuPositions {
-    int datafiles = 0, actionfiles = 0, configure = 0;
+    int Datafiles = 0, Actionfiles = 0, Configure = 0;
 };
 
 void CloseMenuWindows(Program& p) {
     // The pull-down and the opening box; the base window stays.
-    while (p.screen.depth > 1) CloseWindow(p);
+    while (p.Screen.Depth > 1) CloseWindow(p);
 }
 
 // Takes the datafile that an actionfile or the command line left pending as
 // the one to open. False when none is pending.
 bool TakePendingDatafile(Program& p) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     if (s.PendingDatafile.empty()) return false;
     s.DatafileName = s.PendingDatafile;
     s.PendingDatafile.clear();
     const PathParts parts = SplitPath(s.DatafileName);
-    if (!parts.directory.empty()) {
-        std::string dir = parts.directory;
+    if (!parts.Directory.empty()) {
+        std::string dir = parts.Directory;
         // The name is then relative to the directory just entered.
         if (EnterDirectorySetting(p, "Data directory:", dir, false)) {
             s.DataDir = dir;
-            s.DatafileName = parts.base;
+            s.DatafileName = parts.Base;
         }
     }
     return true;
@@ -64,12 +64,12 @@ bool TakePendingDatafile(Program& p) {
 std::string ChooseDatafile(Program& p) {
     const std::string path = PickDatafile(p);
     const PathParts parts = SplitPath(path);
-    if (parts.base.find_first_not_of('\0') == std::string::npos) return "";
-    if (!parts.directory.empty()) {
-        std::string dir = parts.directory;
+    if (parts.Base.find_first_not_of('\0') == std::string::npos) return "";
+    if (!parts.Directory.empty()) {
+        std::string dir = parts.Directory;
         if (!ChangeDirectory(p, " Data Directory: ", dir)) return "";
     }
-    return parts.base;
+    return parts.Base;
 }
 
 // Each pull-down tells the bar how it was left, so that Left and Right walk on.
@@ -78,31 +78,31 @@ AfterPullDown DatafilesPullDown(Program& p, int& last, MenuBarWidget& bar) {
     OpenPullDown(p, items, 4, 7, 15);
     for (;;) {
         const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
-        const int item = choice.item;
+        const int item = choice.Item;
         if (!choice.chosen()) {
             bar.PullDownEnded(choice);
             break;
         }
-        if (item == kCreate) {
+        if (item == Create) {
             CreateDatafile(p);
-            p.settings.DatafileName.clear();
+            p.Settings.DatafileName.clear();
             return AfterPullDown::Redraw;
         }
-        if (item == kImport) {
+        if (item == Import) {
             if (ImportNewDatafile(p) != Next::OpenOther) continue;
             CloseMenuWindows(p);
             return AfterPullDown::Open;
         }
         const std::string base = ChooseDatafile(p);
         if (base.empty()) continue;
-        if (item == kOpen) {
+        if (item == Open) {
             CloseMenuWindows(p);
-            p.settings.DatafileName = base;
+            p.Settings.DatafileName = base;
             return AfterPullDown::Open;
         }
-        if (item == kModify) {
+        if (item == Modify) {
             ModifyDatafile(p, base + ".SCR");
-            p.settings.DatafileName.clear();
+            p.Settings.DatafileName.clear();
             return AfterPullDown::Redraw;
         }
         RenameDatafile(p, base);
@@ -116,19 +116,19 @@ AfterPullDown ActionfilesPullDown(Program& p, int& last, MenuBarWidget& bar) {
     OpenPullDown(p, items, 4, 4, 28);
     for (;;) {
         const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
-        const int item = choice.item;
+        const int item = choice.Item;
         if (!choice.chosen()) {
             bar.PullDownEnded(choice);
             break;
         }
-        if (item == kCreateAction) {
+        if (item == CreateAction) {
             CreateActionfile(p);
             continue;
         }
-        const std::string name = PickFileInDirectory(p, "*.ACT", "Action directory:", p.settings.ActionDir);
+        const std::string name = PickFileInDirectory(p, "*.ACT", "Action directory:", p.Settings.ActionDir);
         if (name.empty()) continue;
         if (!platform::IsRegularFile(name) || !LoadActionfile(p, name, "")) {
-            p.console->Bell();
+            p.Console->Bell();
             continue;
         }
         // The actionfile's first step may name a datafile, opened at the top of the loop.
@@ -149,7 +149,7 @@ AfterPullDown ConfigurePullDown(Program& p, int& last, MenuBarWidget& bar) {
             bar.PullDownEnded(choice);
             break;
         }
-        if (RunConfigureEntry(p, choice.item, MenuPlace::UnderBar) == AfterConfigure::RedrawOpeningMenu)
+        if (RunConfigureEntry(p, choice.Item, MenuPlace::UnderBar) == AfterConfigure::RedrawOpeningMenu)
             return AfterPullDown::Redraw;
     }
     CloseWindow(p);
@@ -158,36 +158,36 @@ AfterPullDown ConfigurePullDown(Program& p, int& last, MenuBarWidget& bar) {
 
 // Esc on the bar: the "EXIT VORA" box. True for "Yes".
 bool ConfirmExit(Program& p) {
-    const Settings& s = p.settings;
+    const Settings& s = p.Settings;
     OpenWindow(p, 4, 66, 4, 11, s.TextAttr, s.TextAttr, 1);
     WinTitle(p, 2, s.TextAttr, "EXIT VORA");
     static const std::vector<std::string> items = {"Yes", "No "};
     int selected = 1, last = 1;
     const MenuOutcome answer =
-        VerticalMenu(p, items, AllEnabled(2), selected, last, s.HighlightAttr, s.HighlightAttr, s.TextAttr, kMenuBarRow, true);
+        VerticalMenu(p, items, AllEnabled(2), selected, last, s.HighlightAttr, s.HighlightAttr, s.TextAttr, MenuBarRow, true);
     CloseWindow(p);
     return answer == MenuOutcome::Chosen(1);
 }
 
 AfterPullDown EndInStartDirectory(Program& p) {
-    std::string dir = p.settings.StartDir;
+    std::string dir = p.Settings.StartDir;
     ChangeDirectory(p, "New Directory: ", dir);
     return AfterPullDown::Exit;
 }
 
 // The opening box and its menu bar until a choice leaves them.
 AfterPullDown RunOpeningBox(Program& p) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     SetTextAttr(p, s.TextAttr);
-    p.fields.MacroCount = 0;  // the last datafile's macros are forgotten
+    p.Fields.MacroCount = 0;  // the last datafile's macros are forgotten
     ClearScreen(p, s.TextAttr);
     ShowCursor(p, false);
     OpenWindow(p, 2, 8, 20, 64, s.TextAttr, s.TextAttr, 1);
     WinPutCentred(p, 3, "VORA Ver.4");
-    if (!p.action.note.empty()) {
+    if (!p.Action.Note.empty()) {
         // Why the last actionfile stopped: below the box, needing no key.
-        PutText(p, 23, 8, p.action.note.substr(0, 72), s.HighlightAttr);
-        p.action.note.clear();
+        PutText(p, 23, 8, p.Action.Note.substr(0, 72), s.HighlightAttr);
+        p.Action.Note.clear();
     }
 
     // "Exit" has no pull-down: walking onto it the bar waits.
@@ -197,14 +197,14 @@ AfterPullDown RunOpeningBox(Program& p) {
     for (;;) {
         const MenuOutcome item = MenuBar(p, bar);
         AfterPullDown next = AfterPullDown::Bar;
-        switch (item.item) {
+        switch (item.Item) {
             case 0:
                 if (ConfirmExit(p)) next = EndInStartDirectory(p);
                 break;
-            case kDatafiles: next = DatafilesPullDown(p, positions.datafiles, bar); break;
-            case kActionfiles: next = ActionfilesPullDown(p, positions.actionfiles, bar); break;
-            case kConfigure: next = ConfigurePullDown(p, positions.configure, bar); break;
-            case kExit: next = EndInStartDirectory(p); break;
+            case Datafiles: next = DatafilesPullDown(p, positions.Datafiles, bar); break;
+            case Actionfiles: next = ActionfilesPullDown(p, positions.Actionfiles, bar); break;
+            case Configure: next = ConfigurePullDown(p, positions.Configure, bar); break;
+            case Exit: next = EndInStartDirectory(p); break;
             default: break;
         }
         if (next != AfterPullDown::Bar) {
@@ -224,10 +224,10 @@ Next OpeningMenu(Program& p) {
         if (ActionfileRunning(p)) {
             // A run that reaches the opening menu with no datafile to open
             // ends here: its key steps never reach a datafile opened by hand.
-            EndActionfile(p, p.action.openingStep ? "datafile " + p.settings.DatafileName + " cannot be opened"
+            EndActionfile(p, p.Action.OpeningStep ? "datafile " + p.Settings.DatafileName + " cannot be opened"
                                                   : "no datafile is open for its keys");
         }
-        if (p.action.batch) return Next::EndProgram;
+        if (p.Action.Batch) return Next::EndProgram;
         AfterPullDown after;
         do {
             after = RunOpeningBox(p);

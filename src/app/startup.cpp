@@ -64,15 +64,15 @@ std::string RecordFileNote(RecordFileOpen how, const std::string& file) {
 // A command-line argument as a datafile name: the directory as typed, the
 // name in capitals, without the extension of one of the datafile's files.
 std::string DatafileArgument(const PathParts& parts) {
-    const std::string extension = platform::AsciiUpper(parts.extension);
+    const std::string extension = platform::AsciiUpper(parts.Extension);
     const bool ownFile = extension.empty() || extension == ".SCR" || extension == ".QBX" || extension == ".CAL";
-    return parts.directory + platform::AsciiUpper(parts.base) + (ownFile ? "" : extension);
+    return parts.Directory + platform::AsciiUpper(parts.Base) + (ownFile ? "" : extension);
 }
 
 }  // namespace
 
 void StartUp(Program& p) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     s.DisplayType = DetectDisplay(p);
     InitWindowing(p);
     CloseAllFiles(p);
@@ -93,12 +93,12 @@ void CloseAllFiles(Program& p) { CloseRecordFile(p); }
 namespace {
 
 bool OpenDatafileOnce(Program& p) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     if (s.DatafileName.empty()) return false;
-    p.records = RecordState{};
+    p.Records = RecordState{};
     OpenHistory(p);  // nothing to undo yet
-    p.search = SearchState{};  // the query belongs to the datafile
-    ResetReportDefinition(p.report);
+    p.Search = SearchState{};  // the query belongs to the datafile
+    ResetReportDefinition(p.Report);
     CancelImport(p);
     // A datafile that cannot be opened says why, on the screen it returns to.
     // A new datafile whose switch was cut off has no ScreenFile until it is
@@ -111,17 +111,17 @@ bool OpenDatafileOnce(Program& p) {
     }
     if (!LoadScreenFile(p)) {
         const std::string calcFile = s.DatafileName + ".CAL";
-        if (p.records.failure)  // an interrupted rewrite that could not be finished
-            NoteForNextKey(p, FailureNote(*p.records.failure));
+        if (p.Records.Failure)  // an interrupted rewrite that could not be finished
+            NoteForNextKey(p, FailureNote(*p.Records.Failure));
         else if (platform::CheckFileAccess(calcFile) == platform::FileAccess::NoPermission)
             NoteForNextKey(p, "Cannot open " + calcFile + ": permission denied");
         else
             NoteForNextKey(p, "Cannot open " + screenFile + ": not a valid screen file");
         return false;
     }
-    p.entry.LastAnswer = "\r";
-    p.calc.Autocalc = s.AutocalcAtOpen;
-    if (p.fields.RecordLength <= 0) {
+    p.Entry.LastAnswer = "\r";
+    p.Calc.Autocalc = s.AutocalcAtOpen;
+    if (p.Fields.RecordLength <= 0) {
         // Records of no bytes cannot be counted or told apart.
         std::string answer;
         MessageBox(p, " Every field has width 0 - datafile cannot be opened ", answer, 0, BoxMode::Normal);
@@ -138,7 +138,7 @@ bool OpenDatafileOnce(Program& p) {
         return false;
     }
     std::string note = RecordFileNote(how, recordFile);
-    if (note.empty() && p.records.NoLocks)
+    if (note.empty() && p.Records.NoLocks)
         note = "The disk of " + recordFile + " keeps no locks: copies sharing it are not kept apart";
     if (!note.empty()) NoteForNextKey(p, note);
     if (Opened(how)) NoteRecordLimit(p);
@@ -184,13 +184,13 @@ bool RunProgram(Program& p, const std::string& argument) {
     std::string arg = argument;
     while (!arg.empty() && arg.front() == ' ') arg.erase(0, 1);
     Next next = Next::OpeningMenu;
-    if (!arg.empty() && !p.console->KeyWaiting()) {
+    if (!arg.empty() && !p.Console->KeyWaiting()) {
         // Host directory names keep their case; the datafile's name is in capitals.
         const PathParts parts = SplitPath(arg);
-        if (platform::AsciiUpper(parts.extension).find(".ACT") != std::string::npos) {
-            p.settings.PendingDatafile = parts.directory + platform::AsciiUpper(parts.base);
+        if (platform::AsciiUpper(parts.Extension).find(".ACT") != std::string::npos) {
+            p.Settings.PendingDatafile = parts.Directory + platform::AsciiUpper(parts.Base);
         } else {
-            p.settings.DatafileName = DatafileArgument(parts);
+            p.Settings.DatafileName = DatafileArgument(parts);
             next = Next::OpenOther;
         }
     }
@@ -201,7 +201,7 @@ bool RunProgram(Program& p, const std::string& argument) {
             } catch (const platform::IoError& e) {
                 // A file failure outside the guarded operations: say so, close
                 // everything and go back to the opening menu.
-                while (p.screen.depth > 1) CloseWindow(p);
+                while (p.Screen.Depth > 1) CloseWindow(p);
                 CloseAllFiles(p);
                 NoteFailure(p, e);
                 std::string answer;
@@ -215,8 +215,8 @@ bool RunProgram(Program& p, const std::string& argument) {
         return false;
     }
     CloseAllFiles(p);
-    platform::ChangeDirectory(p.settings.StartDir);
-    while (p.screen.depth > 0) CloseWindow(p);
+    platform::ChangeDirectory(p.Settings.StartDir);
+    while (p.Screen.Depth > 0) CloseWindow(p);
     return true;
 }
 

@@ -10,10 +10,10 @@ namespace vora {
 
 struct CalcContext : DateContext {
     CalcContext(const platform::Clock& clock, const DateSettings& settings, FieldTable& fields)
-        : DateContext(clock, settings), fields(fields) {}
+        : DateContext(clock, settings), Fields(fields) {}
 
-    FieldTable& fields;  // the datafile's, shared
-    CalcState calc;
+    FieldTable& Fields;  // the datafile's, shared
+    CalcState Calc;
 };
 
 }  // namespace vora

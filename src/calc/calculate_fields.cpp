@@ -40,14 +40,14 @@ int32_t DayNumberOf(const std::string& result) {
 // The text a field reference stands for: the field's value as a number, or
 // a date field's day number.
 std::string ReferenceValue(CalcContext& p, int j) {
-    std::string v(p.fields.At(j).Value);
+    std::string v(p.Fields.At(j).Value);
     v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
     if (IsDateValued(p, j) && !IsBlank(v)) v = NumberToText(DateToDayNumber(p, v));
     std::erase_if(v, [](char c) { return c == '$' || c == ','; });
-    return EvalExpr(p.calc, v);
+    return EvalExpr(p.Calc, v);
 }
 
-constexpr size_t kMaxLineLength = 32767;  // the longest text a line may grow to
+constexpr size_t MaxLineLength = 32767;  // the longest text a line may grow to
 
 // Every "[" + name + "]" of `line` replaced by what `valueOf` gives for the
 // first name (in table order) written there. One pass over the line: a
@@ -73,14 +73,14 @@ std::string Substitute(const std::string& line, const std::vector<std::string>& 
         out += valueOf(match);
         i += names[match].size() + 2;
         // Lines that refer to variables twice can double at every line.
-        if (out.size() > kMaxLineLength) throw CalcError("Calculation error: calculation too long");
+        if (out.size() > MaxLineLength) throw CalcError("Calculation error: calculation too long");
     }
     return out;
 }
 
 // The arithmetic lines of entry i evaluated; false when there are none.
 bool EvaluateLines(CalcContext& p, int i, std::string& result) {
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     std::vector<std::string> lines = Lines(platform::AsciiUpper(t.CalcBlock(i)));
     // The line DATE only marks the result as a date.
     std::erase(lines, std::string("DATE"));
@@ -99,15 +99,15 @@ bool EvaluateLines(CalcContext& p, int i, std::string& result) {
     for (std::string& line : lines) {
         std::erase(line, ' ');
         std::vector<std::string> variableNames;
-        for (const CalcVariable& v : p.calc.variables) variableNames.push_back(v.name);
-        line = Substitute(line, variableNames, [&](size_t k) { return p.calc.variables[k].value; });
-        result = EvalExpr(p.calc, line);
+        for (const CalcVariable& v : p.Calc.Variables) variableNames.push_back(v.Name);
+        line = Substitute(line, variableNames, [&](size_t k) { return p.Calc.Variables[k].Value; });
+        result = EvalExpr(p.Calc, line);
     }
     return true;
 }
 
 void CalculateEntry(CalcContext& p, int i) {
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     const std::string& block = t.CalcBlock(i);
     if (block.empty()) return;
     const int width = i > 0 ? t.At(i).Width : 0;
@@ -132,14 +132,14 @@ void CalculateEntry(CalcContext& p, int i) {
 }  // namespace
 
 bool IsDateValued(CalcContext& p, int field) {
-    const std::string& block = p.fields.CalcBlock(field);
+    const std::string& block = p.Fields.CalcBlock(field);
     const size_t start = std::min(block.find_first_not_of(' '), block.size());
     return platform::AsciiUpper(block.substr(start, 5)) == std::string("DATE\0", 5);
 }
 
 void CalculateFields(CalcContext& p, int field) {
-    p.calc.variables.clear();
-    FieldTable& t = p.fields;
+    p.Calc.Variables.clear();
+    FieldTable& t = p.Fields;
     CalculateEntry(p, 0);
     if (field == 0) {
         for (int i = 1; i <= t.FieldCount; ++i) CalculateEntry(p, i);

@@ -9,10 +9,10 @@
 namespace vora {
 namespace {
 
-constexpr std::string_view kOperatorChars = "Ee^*/\\Mm+-=<>";
+constexpr std::string_view OperatorChars = "Ee^*/\\Mm+-=<>";
 constexpr size_t npos = std::string::npos;
 
-bool IsOperatorChar(char c) { return kOperatorChars.find(c) != std::string_view::npos; }
+bool IsOperatorChar(char c) { return OperatorChars.find(c) != std::string_view::npos; }
 
 // A "+" or "-" standing first, or straight after another operator (blanks
 // between allowed), is the sign of the number that follows.
@@ -23,17 +23,17 @@ bool IsSign(const std::string& t, size_t i) {
 }
 
 // Operator priorities, highest first.
-enum Level { kExponent, kPower, kProduct, kIntQuotient, kRemainder, kSum, kCompare, kLevels };
+enum Level { Exponent, Power, Product, IntQuotient, Remainder, Sum, Compare, Levels };
 
 bool AtLevel(const std::string& t, size_t i, int level) {
     switch (t[i]) {
-        case 'E': case 'e': return level == kExponent;
-        case '^': return level == kPower;
-        case '*': case '/': return level == kProduct;
-        case '\\': return level == kIntQuotient;
-        case 'M': case 'm': return level == kRemainder;
-        case '+': case '-': return level == kSum && !IsSign(t, i);
-        case '<': case '=': case '>': return level == kCompare;
+        case 'E': case 'e': return level == Exponent;
+        case '^': return level == Power;
+        case '*': case '/': return level == Product;
+        case '\\': return level == IntQuotient;
+        case 'M': case 'm': return level == Remainder;
+        case '+': case '-': return level == Sum && !IsSign(t, i);
+        case '<': case '=': case '>': return level == Compare;
         default: return false;
     }
 }
@@ -44,16 +44,16 @@ bool AtLevel(const std::string& t, size_t i, int level) {
 // the text a bounded number of times however many operators it has.
 class OperatorFinder {
 public:
-    explicit OperatorFinder(const std::string& text) : t_(text) {
-        for (int level = 0; level < kLevels; ++level) clear_[level] = First(level);
+    explicit OperatorFinder(const std::string& text) : T_(text) {
+        for (int level = 0; level < Levels; ++level) Clear_[level] = First(level);
     }
     size_t Next() {
-        for (int level = 0; level < kLevels; ++level) {
-            if (none_[level]) continue;
-            size_t& i = clear_[level];
-            while (i < t_.size() && !AtLevel(t_, i, level)) ++i;
-            if (i < t_.size()) return i;
-            none_[level] = true;
+        for (int level = 0; level < Levels; ++level) {
+            if (None_[level]) continue;
+            size_t& i = Clear_[level];
+            while (i < T_.size() && !AtLevel(T_, i, level)) ++i;
+            if (i < T_.size()) return i;
+            None_[level] = true;
         }
         return npos;
     }
@@ -62,18 +62,18 @@ public:
         // The sign rule looks back to the previous non-blank character, so
         // the first one after the new text is checked again too.
         size_t check = end;
-        while (check < t_.size() && t_[check] == ' ') ++check;
-        check = std::min(check + 1, t_.size());
-        for (int level = 0; level < kLevels; ++level) {
+        while (check < T_.size() && T_[check] == ' ') ++check;
+        check = std::min(check + 1, T_.size());
+        for (int level = 0; level < Levels; ++level) {
             const size_t from = std::max(start, First(level));
-            if (!none_[level]) {
-                clear_[level] = std::min(clear_[level], from);
+            if (!None_[level]) {
+                Clear_[level] = std::min(Clear_[level], from);
                 continue;
             }
             for (size_t i = from; i < check; ++i) {
-                if (AtLevel(t_, i, level)) {
-                    clear_[level] = i;
-                    none_[level] = false;
+                if (AtLevel(T_, i, level)) {
+                    Clear_[level] = i;
+                    None_[level] = false;
                     break;
                 }
             }
@@ -82,10 +82,10 @@ public:
 
 private:
     // "E" is looked for from the first character, the others from the second.
-    static size_t First(int level) { return level == kExponent ? 0 : 1; }
-    const std::string& t_;
-    size_t clear_[kLevels];
-    bool none_[kLevels] = {};
+    static size_t First(int level) { return level == Exponent ? 0 : 1; }
+    const std::string& T_;
+    size_t Clear_[Levels];
+    bool None_[Levels] = {};
 };
 
 // The left operand begins after the last operator character before the
@@ -182,18 +182,18 @@ long double Apply(char op, const std::string& left, const std::string& right) {
 void Assign(CalcState& calc, const std::string& name, const std::string& value) {
     std::string text(value.substr(std::min(value.find_first_not_of(' '), value.size())));
     std::erase(text, ',');
-    for (CalcVariable& v : calc.variables) {
-        if (v.name == name) {
-            v.value = text;
+    for (CalcVariable& v : calc.Variables) {
+        if (v.Name == name) {
+            v.Value = text;
             return;
         }
     }
-    if (static_cast<int>(calc.variables.size()) < MaxCalcVariables) calc.variables.push_back({name, text});
+    if (static_cast<int>(calc.Variables.size()) < MaxCalcVariables) calc.Variables.push_back({name, text});
 }
 
 struct FlatResult {
-    std::string text;
-    bool finished = false;  // "=" with nothing before it ends the whole evaluation
+    std::string Text;
+    bool Finished = false;  // "=" with nothing before it ends the whole evaluation
 };
 
 // An expression without parentheses, rewritten one operator at a time.
@@ -238,18 +238,18 @@ std::string EvalExpr(CalcState& calc, std::string& expression) {
         const size_t open = close == 0 ? npos : t.rfind('(', close - 1);
         const size_t begin = open == npos ? 0 : open + 1;
         FlatResult group = EvalFlat(calc, t.substr(begin, close - begin));
-        if (group.finished) return group.text;
+        if (group.Finished) return group.Text;
         const size_t from = open == npos ? 0 : open;
-        t.replace(from, close + 1 - from, group.text);
+        t.replace(from, close + 1 - from, group.Text);
         close = from;
     }
     // A "(" never closed is closed at the end of the text.
     for (size_t open = t.rfind('('); open != npos; open = t.rfind('(')) {
         FlatResult group = EvalFlat(calc, t.substr(open + 1));
-        if (group.finished) return group.text;
-        t.replace(open, npos, group.text);
+        if (group.Finished) return group.Text;
+        t.replace(open, npos, group.Text);
     }
-    return EvalFlat(calc, std::move(t)).text;
+    return EvalFlat(calc, std::move(t)).Text;
 }
 
 }  // namespace vora

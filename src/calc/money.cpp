@@ -15,10 +15,10 @@ namespace {
 // expansion, so 0.125 becomes 0.13.
 std::string RoundedMagnitude(long double value, int decimals) {
     const long double magnitude = std::fabs(value);
-    constexpr int kExact = 80;  // enough places for every value that can round to a cent
-    const int size = std::snprintf(nullptr, 0, "%.*Lf", kExact, magnitude);
+    constexpr int Exact = 80;  // enough places for every value that can round to a cent
+    const int size = std::snprintf(nullptr, 0, "%.*Lf", Exact, magnitude);
     std::vector<char> buf(static_cast<size_t>(size) + 1);
-    std::snprintf(buf.data(), buf.size(), "%.*Lf", kExact, magnitude);
+    std::snprintf(buf.data(), buf.size(), "%.*Lf", Exact, magnitude);
     std::string s(buf.data());
     const size_t point = s.find('.');
     const bool up = s[point + 1 + static_cast<size_t>(decimals)] >= '5';
@@ -83,11 +83,11 @@ std::string FormatMoney(long double value, int width) {
 }
 
 std::string FormatMoney(CalcContext& p, long double value, int field) {
-    return FormatMoney(value, p.fields.At(field).Width);
+    return FormatMoney(value, p.Fields.At(field).Width);
 }
 
 bool IsMoneyField(CalcContext& p, int field) {
-    const std::string& name = p.fields.At(field).Name;
+    const std::string& name = p.Fields.At(field).Name;
     return !name.empty() && name.back() == '$';
 }
 

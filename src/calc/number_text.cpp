@@ -17,11 +17,11 @@ std::string_view TrimBlanks(std::string_view text) {
     // is a blank or a NUL when nothing but the blank's bit is set; in the
     // last word that is not all blanks, its blanks at the end are counted
     // from its bits.
-    constexpr uint64_t kBlankBits = 0x2020202020202020ULL;
+    constexpr uint64_t BlankBits = 0x2020202020202020ULL;
     while (text.size() >= 8) {
         uint64_t word;
         std::memcpy(&word, text.data() + text.size() - 8, sizeof word);
-        const uint64_t other = word & ~kBlankBits;
+        const uint64_t other = word & ~BlankBits;
         if (other == 0) {
             text.remove_suffix(8);
             continue;
@@ -107,19 +107,19 @@ long double ReadNumber(std::string_view text) {
     // Exact when the digits fit in the mantissa and the power of ten is
     // exact: one correctly rounded multiply or divide then gives just what
     // strtold gives.
-    constexpr int kExactPowers = 27;  // 10^27 = 2^27 x 5^27, and 5^27 < 2^64
+    constexpr int ExactPowers = 27;  // 10^27 = 2^27 x 5^27, and 5^27 < 2^64
     static_assert(std::numeric_limits<long double>::digits >= 64);
-    static constexpr auto kPowers = [] {
-        std::array<long double, kExactPowers + 1> t{};
+    static constexpr auto Powers = [] {
+        std::array<long double, ExactPowers + 1> t{};
         t[0] = 1;
         for (size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 10;
         return t;
     }();
     const int power = exponent - decimals;
-    if (count <= 19 && !bigExponent && power >= -kExactPowers && power <= kExactPowers) {
+    if (count <= 19 && !bigExponent && power >= -ExactPowers && power <= ExactPowers) {
         long double v = static_cast<long double>(mantissa);
-        if (power > 0) v *= kPowers[static_cast<size_t>(power)];
-        else if (power < 0) v /= kPowers[static_cast<size_t>(-power)];
+        if (power > 0) v *= Powers[static_cast<size_t>(power)];
+        else if (power < 0) v /= Powers[static_cast<size_t>(-power)];
         return negative ? -v : v;
     }
 

@@ -6,7 +6,7 @@
 namespace vora {
 
 platform::Charset TextFileCharset(const Settings& s, std::string_view target) {
-    if (s.Charset != kUtf8Charset || platform::IsPrintDeviceName(target)) return platform::Charset::Cp437;
+    if (s.Charset != Utf8Charset || platform::IsPrintDeviceName(target)) return platform::Charset::Cp437;
     return platform::Charset::Utf8;
 }
 

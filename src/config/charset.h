@@ -14,7 +14,7 @@ namespace vora {
 struct Settings;
 
 // The CHARSET setting's value that asks for UTF-8.
-inline constexpr std::string_view kUtf8Charset = "UTF-8";
+inline constexpr std::string_view Utf8Charset = "UTF-8";
 
 // The character set of a text file written to `target`: code page 437 for a
 // printer or serial device name.

@@ -21,12 +21,12 @@ std::string_view Trim(std::string_view s) {
 }
 
 struct ConfigKey {
-    const char* key;
-    std::string Settings::*setting;
+    const char* Key;
+    std::string Settings::*Setting;
 };
 
 // The keys in the order a save writes them.
-const std::array<ConfigKey, 15> kKeys{{
+const std::array<ConfigKey, 15> Keys{{
     {"DATAHOME", &Settings::DataDir},
     {"FORMHOME", &Settings::FormsDir},
     {"SAVEDRIVE", &Settings::SaveDir},
@@ -74,10 +74,10 @@ void ApplyItem(Settings& s, std::string_view item) {
     // other dates (and a hand-made giant one would stall every date field):
     // it is ignored, and the date form stays as it was.
     if (key == "DATEFORM" && !value.empty() &&
-        (value.size() > kDateFormLength || !IsReadableDateForm(ToCapitals(std::string(value)))))
+        (value.size() > DateFormLength || !IsReadableDateForm(ToCapitals(std::string(value)))))
         return;
-    for (const ConfigKey& k : kKeys)
-        if (key == k.key) s.*k.setting = value;
+    for (const ConfigKey& k : Keys)
+        if (key == k.Key) s.*k.Setting = value;
     if (key == "DATEFORM") s.DateForm = ToCapitals(s.DateForm);
     if (key == "AUTOCALC") s.AutocalcAtOpen = ToCapitals(std::string(value)) == "ON";
     if (key == "CHARSET") s.Charset = ToCapitals(std::string(value));
@@ -137,7 +137,7 @@ void ReadConfigText(Settings& s, std::string_view text) {
 
 std::string ConfigText(const Settings& s) {
     std::string text;
-    for (const ConfigKey& k : kKeys) text += std::string("\"") + k.key + "=" + s.*k.setting + "\"\r\n";
+    for (const ConfigKey& k : Keys) text += std::string("\"") + k.Key + "=" + s.*k.Setting + "\"\r\n";
     // Written only when on, so that without it the file is the fifteen lines.
     if (s.AutocalcAtOpen) text += "\"AUTOCALC=ON\"\r\n";
     // Written only when set, so that a file without it stays as it was.
@@ -156,16 +156,16 @@ std::string ConfigFilePath(const Settings& s) {
 }
 
 void LoadConfig(Program& p) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     const std::string path = ConfigFilePath(s);
     if (platform::IsRegularFile(path))
-        if (auto text = platform::ReadWholeFile(path, kMaxConfigBytes)) ReadConfigText(s, *text);
+        if (auto text = platform::ReadWholeFile(path, MaxConfigBytes)) ReadConfigText(s, *text);
     ApplyDefaults(s);
     for (auto [form, k] : {std::pair{&s.TextColours, 1}, {&s.HighlightColours, 4}, {&s.DataColours, 6}})
         if (!form->empty()) ParseColourPair(p, *form, k);
     NormaliseColours(p);
 }
 
-void SaveConfig(Program& p) { platform::WriteFileAtomic(ConfigFilePath(p.settings), ConfigText(p.settings)); }
+void SaveConfig(Program& p) { platform::WriteFileAtomic(ConfigFilePath(p.Settings), ConfigText(p.Settings)); }
 
 }  // namespace vora

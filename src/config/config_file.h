@@ -13,9 +13,9 @@ struct Program;
 struct Settings;
 
 // The longest date form: what the date form prompts take.
-constexpr size_t kDateFormLength = 10;
+constexpr size_t DateFormLength = 10;
 // A configuration file is a few hundred bytes; a longer one is not read.
-constexpr size_t kMaxConfigBytes = 64 * 1024;
+constexpr size_t MaxConfigBytes = 64 * 1024;
 
 // The items of one line: a quoted item runs to its closing quote, an
 // unquoted one to the next comma (its double quotes dropped); blanks around
@@ -42,7 +42,7 @@ std::string WithoutQuotes(std::string text);
 std::string ConfigFilePath(const Settings& s);
 
 // Reads the configuration file if it is a regular file of at most
-// kMaxConfigBytes (anything else counts as missing: a FIFO would hang, a
+// MaxConfigBytes (anything else counts as missing: a FIFO would hang, a
 // link to a device never end), fills empty settings with their defaults
 // and normalises the colours.
 void LoadConfig(Program& p);

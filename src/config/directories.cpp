@@ -12,7 +12,7 @@ std::string WithTrailingSeparator(std::string dir) {
 }
 
 void EnterDataDirectory(Program& p, std::string_view prompt) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     std::string dir = s.DataDir;
     if (!dir.empty()) ChangeDirectory(p, prompt, dir);
     // The directory as the host names it (the prompt's answer is in capitals).
@@ -27,12 +27,12 @@ bool EnterDirectorySetting(Program& p, std::string_view prompt, std::string& set
 }
 
 void SettleDirectorySettings(Program& p) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     if (s.FormsDir.empty()) s.FormsDir = s.DataDir;
     if (s.ActionDir.empty()) s.ActionDir = s.DataDir;
     if (s.SaveDir.empty()) {
         bool driveA = false;
-        for (const platform::Drive& d : platform::DriveTable()) driveA = driveA || d.letter == 'A';
+        for (const platform::Drive& d : platform::DriveTable()) driveA = driveA || d.Letter == 'A';
         s.SaveDir = driveA ? "A:\\" : s.DataDir;
     }
     for (std::string* dir : {&s.ProgramDir, &s.DataDir, &s.FormsDir, &s.ActionDir, &s.SaveDir})

@@ -56,10 +56,10 @@ std::string CodeStringOf(std::string_view bytes) {
 }
 
 int ReadPrinterDefText(PrintStyles& styles, std::string_view raw) {
-    const std::string text = platform::DecodeForeignText(raw.substr(0, raw.find('\x1A'))).cp437;
+    const std::string text = platform::DecodeForeignText(raw.substr(0, raw.find('\x1A'))).Cp437;
     std::string_view rest = text;
     int bad = 0;
-    for (int k = 1; k <= kStyleCount && !rest.empty(); ++k) {
+    for (int k = 1; k <= StyleCount && !rest.empty(); ++k) {
         const size_t lf = rest.find('\n');
         std::string_view line = rest.substr(0, lf);
         rest = lf == std::string_view::npos ? std::string_view{} : rest.substr(lf + 1);
@@ -74,14 +74,14 @@ int ReadPrinterDefText(PrintStyles& styles, std::string_view raw) {
             continue;
         }
         // Cut, then trimmed again: a blank at the cut would end the name.
-        styles.name[static_cast<size_t>(k)] = std::string(Trim(Trim(line.substr(0, eq)).substr(0, kMaxStyleName)));
-        styles.code[static_cast<size_t>(k)] = CodeStringOf(bytes);
+        styles.Name[static_cast<size_t>(k)] = std::string(Trim(Trim(line.substr(0, eq)).substr(0, MaxStyleName)));
+        styles.Code[static_cast<size_t>(k)] = CodeStringOf(bytes);
     }
     return bad;
 }
 
 PrinterDefLoad LoadPrinterDef(Program& p, std::string_view file) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     s.Styles = PrintStyles{};
     PrinterDefLoad result;
     if (file.empty()) return result;
@@ -90,9 +90,9 @@ PrinterDefLoad LoadPrinterDef(Program& p, std::string_view file) {
     if (!platform::IsRegularFile(path)) return result;
     const auto text = platform::ReadWholeFile(path);
     if (!text) return result;
-    result.found = true;
+    result.Found = true;
     s.PrintDef = std::string(file);
-    result.badLines = ReadPrinterDefText(s.Styles, *text);
+    result.BadLines = ReadPrinterDefText(s.Styles, *text);
     return result;
 }
 
@@ -117,19 +117,19 @@ void RemoveCode(std::string& setup, std::string_view code) {
 }
 
 void RecomputeStyleStates(Settings& s) {
-    for (int k = 1; k <= kStyleCount; ++k)
-        s.Styles.on[static_cast<size_t>(k)] = CodeOccursIn(s.PrinterSetup, s.Styles.code[static_cast<size_t>(k)]);
+    for (int k = 1; k <= StyleCount; ++k)
+        s.Styles.On[static_cast<size_t>(k)] = CodeOccursIn(s.PrinterSetup, s.Styles.Code[static_cast<size_t>(k)]);
 }
 
 void ToggleStyle(Settings& s, int entry) {
-    if (entry < 1 || entry > kStyleCount) return;
+    if (entry < 1 || entry > StyleCount) return;
     const size_t k = static_cast<size_t>(entry);
-    const std::string& code = s.Styles.code[k];
-    if (s.Styles.on[k]) {
-        s.Styles.on[k] = false;
+    const std::string& code = s.Styles.Code[k];
+    if (s.Styles.On[k]) {
+        s.Styles.On[k] = false;
         RemoveCode(s.PrinterSetup, code);
     } else {
-        s.Styles.on[k] = true;
+        s.Styles.On[k] = true;
         std::string& setup = s.PrinterSetup;
         if (entry == 1) {
             setup = code + setup;
@@ -142,12 +142,12 @@ void ToggleStyle(Settings& s, int entry) {
 }
 
 PrinterCodes BuildPrinterCodes(Settings& s) {
-    if (s.EndPrint.empty()) s.EndPrint = std::string(kDefaultEndPrint);
+    if (s.EndPrint.empty()) s.EndPrint = std::string(DefaultEndPrint);
     PrinterCodes codes;
     std::string start;
-    if (!CodeStringBytes(s.PrinterSetup, start)) codes.setupFault = "PRINTERSETUP=" + s.PrinterSetup + " is not a code string";
-    codes.start = start + "\r";
-    CodeStringBytes(s.EndPrint, codes.end);
+    if (!CodeStringBytes(s.PrinterSetup, start)) codes.SetupFault = "PRINTERSETUP=" + s.PrinterSetup + " is not a code string";
+    codes.Start = start + "\r";
+    CodeStringBytes(s.EndPrint, codes.End);
     return codes;
 }
 

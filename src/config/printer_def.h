@@ -13,9 +13,9 @@ struct Program;
 struct Settings;
 struct PrintStyles;
 
-constexpr int kStyleCount = 6;
-constexpr std::string_view kDefaultEndPrint = "12/27/64/";  // form feed, printer reset
-constexpr size_t kMaxStyleName = 40;                         // longer PrinterDef names are cut
+constexpr int StyleCount = 6;
+constexpr std::string_view DefaultEndPrint = "12/27/64/";  // form feed, printer reset
+constexpr size_t MaxStyleName = 40;                         // longer PrinterDef names are cut
 
 // The bytes of a code string: decimal values 0 to 255, each followed by one
 // separator (any character but a digit or a letter; "/" is what the program
@@ -38,8 +38,8 @@ std::string CodeStringOf(std::string_view bytes);
 int ReadPrinterDefText(PrintStyles& styles, std::string_view text);
 
 struct PrinterDefLoad {
-    bool found = false;  // the file existed and was read
-    int badLines = 0;    // lines that were not taken (see ReadPrinterDefText)
+    bool Found = false;  // the file existed and was read
+    int BadLines = 0;    // lines that were not taken (see ReadPrinterDefText)
 };
 
 // Resets the style table to its built-in values; if `file` exists (a name
@@ -65,11 +65,11 @@ void ToggleStyle(Settings& s, int entry);
 
 // What a print job sends first and could send last.
 struct PrinterCodes {
-    std::string start;  // the PRINTERSETUP bytes and a carriage return
-    std::string end;    // the ENDPRINT bytes
+    std::string Start;  // the PRINTERSETUP bytes and a carriage return
+    std::string End;    // the ENDPRINT bytes
     // Set when PRINTERSETUP is not a code string, naming the setting and its
     // value; `start` is then the carriage return alone.
-    std::string setupFault;
+    std::string SetupFault;
 };
 
 // Called at the start of every print job. An empty ENDPRINT becomes

@@ -20,20 +20,20 @@ namespace {
 // A note about the PrinterDef just read, shown in the menu's bottom frame
 // until the menu is next rebuilt.
 std::string LoadNote(const PrinterDefLoad& load) {
-    if (!load.found) return " PrinterDef not found ";
-    if (load.badLines == 1) return " 1 line not read ";
-    if (load.badLines > 1) return " " + std::to_string(load.badLines) + " lines not read ";
+    if (!load.Found) return " PrinterDef not found ";
+    if (load.BadLines == 1) return " 1 line not read ";
+    if (load.BadLines > 1) return " " + std::to_string(load.BadLines) + " lines not read ";
     return "";
 }
 
 std::vector<std::string> StyleItems(const Settings& s) {
     size_t longest = 10;
-    for (int k = 1; k <= kStyleCount; ++k) longest = std::max(longest, s.Styles.name[static_cast<size_t>(k)].size());
+    for (int k = 1; k <= StyleCount; ++k) longest = std::max(longest, s.Styles.Name[static_cast<size_t>(k)].size());
     std::vector<std::string> items;
-    for (int k = 1; k <= kStyleCount; ++k) {
-        std::string item = s.Styles.name[static_cast<size_t>(k)];
+    for (int k = 1; k <= StyleCount; ++k) {
+        std::string item = s.Styles.Name[static_cast<size_t>(k)];
         item.resize(longest + 5, ' ');
-        item.replace(longest + 2, 3, s.Styles.on[static_cast<size_t>(k)] ? "ON " : "OFF");
+        item.replace(longest + 2, 3, s.Styles.On[static_cast<size_t>(k)] ? "ON " : "OFF");
         items.push_back(item);
     }
     items.emplace_back("Setprinter");
@@ -43,7 +43,7 @@ std::vector<std::string> StyleItems(const Settings& s) {
 }  // namespace
 
 void PrinterSetupMenu(Program& p, MenuPlace place) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     int last = 1;
     std::string note;
     for (;;) {
@@ -51,7 +51,7 @@ void PrinterSetupMenu(Program& p, MenuPlace place) {
         OpenPullDown(p, items, 8, 4, 40);
         if (!note.empty()) WinTitle(p, 5, s.TextAttr, note);
         note.clear();
-        const int item = PullDownChoice(p, items, last, place).item;
+        const int item = PullDownChoice(p, items, last, place).Item;
         if (item == 0) {
             CloseWindow(p);
             return;
@@ -69,24 +69,24 @@ void PrinterSetupMenu(Program& p, MenuPlace place) {
 }
 
 void SetPrinterStyles(Program& p, MenuPlace place) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     RecomputeStyleStates(s);
     int last = 1;
     for (;;) {
         const std::vector<std::string> items = StyleItems(s);
         OpenPullDown(p, items, 7, 9, 31);
-        const int item = PullDownChoice(p, items, last, place).item;
+        const int item = PullDownChoice(p, items, last, place).Item;
         if (item == 0) {
             CloseWindow(p);
             return;
         }
-        if (item <= kStyleCount) {
+        if (item <= StyleCount) {
             ToggleStyle(s, item);
         } else {
             // A new PrinterDef may give other codes: nothing of the old setup stays.
             PrinterSetupMenu(p, place);
             s.PrinterSetup.clear();
-            s.Styles.on.fill(false);
+            s.Styles.On.fill(false);
         }
         CloseWindow(p);
     }
@@ -108,20 +108,20 @@ std::string WithoutCodesNote(std::string_view file, std::string_view fault) {
 }
 
 bool PrintOnPrinter(Program& p, std::string_view body) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     const PrinterCodes codes = BuildPrinterCodes(s);
     std::string error;
-    if (!codes.setupFault.empty() && platform::IsPrintDeviceName(s.Printer)) {
-        NoteForNextKey(p, SetupFaultNote(codes.setupFault));
+    if (!codes.SetupFault.empty() && platform::IsPrintDeviceName(s.Printer)) {
+        NoteForNextKey(p, SetupFaultNote(codes.SetupFault));
     } else {
-        if (platform::SendPrintJob(s.Printer, codes.start + std::string(body), error)) {
+        if (platform::SendPrintJob(s.Printer, codes.Start + std::string(body), error)) {
             // A plain file takes the job without the codes.
-            if (!codes.setupFault.empty()) NoteForNextKey(p, WithoutCodesNote(s.Printer, codes.setupFault));
+            if (!codes.SetupFault.empty()) NoteForNextKey(p, WithoutCodesNote(s.Printer, codes.SetupFault));
             return true;
         }
         NoteForNextKey(p, NotPrintedNote(s, s.Printer, error));
     }
-    p.console->Bell();
+    p.Console->Bell();
     std::string answer;
     MessageBox(p, "Device Not Ready or Output Error", answer, 0, BoxMode::Normal);
     return false;

@@ -20,7 +20,7 @@ namespace vora {
 namespace {
 
 enum Entry {
-    kDirectories = 1, kPrinterSetup, kColours, kPhoneField, kDateForm, kComPort, kModem, kSeparator, kSave, kLoad
+    DirectoriesItem = 1, PrinterSetup, ColoursItem, PhoneField, DateForm, ComPort, Modem, Separator, Save, Load
 };
 
 // A prompt preset with `setting`; a non-empty answer replaces it.
@@ -31,13 +31,13 @@ void AskSetting(Program& p, const char* prompt, std::string& setting, int width,
 }
 
 void Directories(Program& p, MenuPlace place) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     int last = 1;
     for (;;) {
         const std::vector<std::string> items = {"VORA : " + s.ProgramDir, "Data : " + s.DataDir,
                                                 "Forms: " + s.FormsDir, "Write to: " + s.SaveDir};
         OpenPullDown(p, items, 6, 6, 45);
-        const int item = PullDownChoice(p, items, last, place).item;
+        const int item = PullDownChoice(p, items, last, place).Item;
         if (item == 0) {
             CloseWindow(p);
             return;
@@ -60,13 +60,13 @@ void Directories(Program& p, MenuPlace place) {
 }
 
 AfterConfigure Colours(Program& p, MenuPlace place) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     int last = 1;
     for (;;) {
         const std::vector<std::string> items = {"Screen text : " + s.TextColours, "Data text : " + s.DataColours,
                                                 "Highlight : " + s.HighlightColours};
         OpenPullDown(p, items, 8, 5, 45);
-        const int item = PullDownChoice(p, items, last, place).item;
+        const int item = PullDownChoice(p, items, last, place).Item;
         if (item == 0) {
             CloseWindow(p);
             return AfterConfigure::RedrawOpeningMenu;
@@ -83,14 +83,14 @@ AfterConfigure Colours(Program& p, MenuPlace place) {
 }
 
 void SaveConfiguration(Program& p) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     for (;;) {
         std::string name = ConfigFilePath(s);
         MessageBox(p, "Save configuration file : ", name, 67, BoxMode::Capitals);
         while (!name.empty() && name.back() == ' ') name.pop_back();
         if (name.empty()) return;
         // Load Configuration lists *.CNF: a name without an extension gets it.
-        if (SplitPath(name).extension.empty()) name += ".CNF";
+        if (SplitPath(name).Extension.empty()) name += ".CNF";
         s.ConfigFileName = name;
         if (!CheckFileName(p, name)) {
             try {
@@ -102,21 +102,21 @@ void SaveConfiguration(Program& p) {
                 NoteFailure(p, e);
             }
         }
-        p.console->Bell();
+        p.Console->Bell();
     }
 }
 
 AfterConfigure LoadConfiguration(Program& p) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     EnterDirectorySetting(p, "VORA Directory: ", s.ProgramDir, false);
     std::string picked = FilePicker(p, "*.CNF", PickerAt(p, 4, 22));
     while (!picked.empty() && picked.back() == ' ') picked.pop_back();
     const PathParts parts = SplitPath(picked);
-    if (parts.base.empty()) {
+    if (parts.Base.empty()) {
         EnterDirectorySetting(p, "Data Directory: ", s.DataDir, false);
         return AfterConfigure::ShowPullDown;
     }
-    if (parts.extension.empty()) picked += ".CNF";
+    if (parts.Extension.empty()) picked += ".CNF";
     s.ConfigFileName = picked;
     LoadConfig(p);
     EnterDirectorySetting(p, "Data Directory: ", s.DataDir, false);
@@ -128,12 +128,12 @@ AfterConfigure LoadConfiguration(Program& p) {
 }  // namespace
 
 void AskDateForm(Program& p) {
-    std::string answer = p.settings.DateForm;
-    MessageBox(p, "Date format: ", answer, static_cast<int>(kDateFormLength), BoxMode::Capitals);
+    std::string answer = p.Settings.DateForm;
+    MessageBox(p, "Date format: ", answer, static_cast<int>(DateFormLength), BoxMode::Capitals);
     answer = std::string(TrimBlanks(answer));
     if (answer.empty()) return;
     if (IsReadableDateForm(answer)) {
-        p.settings.DateForm = answer;
+        p.Settings.DateForm = answer;
     } else {
         NoteForNextKey(p, DateFormRefusal(answer));
     }
@@ -147,23 +147,23 @@ const std::vector<std::string>& ConfigureItems() {
 }
 
 AfterConfigure RunConfigureEntry(Program& p, int item, MenuPlace place) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     switch (item) {
-        case kDirectories: Directories(p, place); break;
-        case kPrinterSetup: PrinterSetupMenu(p, place); break;
-        case kColours: return Colours(p, place);
-        case kPhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, BoxMode::Normal); break;
-        case kDateForm: AskDateForm(p); break;
-        case kComPort: AskSetting(p, "Communications line: ", s.ComPort, 67, BoxMode::Capitals); break;
-        case kModem: AskSetting(p, "Modem dial prefix: ", s.DialPrefix, 67, BoxMode::Capitals); break;
-        case kSeparator: {
+        case DirectoriesItem: Directories(p, place); break;
+        case PrinterSetup: PrinterSetupMenu(p, place); break;
+        case ColoursItem: return Colours(p, place);
+        case PhoneField: AskSetting(p, "Phone field title: ", s.PhoneField, 30, BoxMode::Normal); break;
+        case DateForm: AskDateForm(p); break;
+        case ComPort: AskSetting(p, "Communications line: ", s.ComPort, 67, BoxMode::Capitals); break;
+        case Modem: AskSetting(p, "Modem dial prefix: ", s.DialPrefix, 67, BoxMode::Capitals); break;
+        case Separator: {
             std::string answer = s.FieldSeparator;
             MessageBox(p, "Field seperator character: ", answer, 1, BoxMode::Normal);
             s.FieldSeparator = answer.empty() ? " " : WithoutQuotes(answer);
             break;
         }
-        case kSave: SaveConfiguration(p); break;
-        case kLoad: return LoadConfiguration(p);
+        case Save: SaveConfiguration(p); break;
+        case Load: return LoadConfiguration(p);
         default: break;
     }
     return AfterConfigure::ShowPullDown;

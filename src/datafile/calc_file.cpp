@@ -9,7 +9,7 @@
 namespace vora {
 namespace {
 
-constexpr char kEndOfFile = '\x1A';
+constexpr char EndOfFile = '\x1A';
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -21,29 +21,29 @@ std::string_view Trim(std::string_view s) {
 // read: comma-separated items, or whole lines.
 class CalcReader {
 public:
-    explicit CalcReader(std::string_view text) : s_(text.substr(0, text.find(kEndOfFile))) {}
+    explicit CalcReader(std::string_view text) : S_(text.substr(0, text.find(EndOfFile))) {}
 
-    bool AtEnd() const { return pos_ >= s_.size(); }
+    bool AtEnd() const { return Pos_ >= S_.size(); }
 
     // One item: leading blanks skipped; quoted text may hold commas;
     // otherwise up to a comma or the line end.
     std::string ReadItem() {
-        while (!AtEnd() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+        while (!AtEnd() && (S_[Pos_] == ' ' || S_[Pos_] == '\t')) ++Pos_;
         std::string item;
-        if (!AtEnd() && s_[pos_] == '"') {
-            size_t close = s_.find_first_of("\"\r\n", pos_ + 1);
-            if (close == std::string_view::npos) close = s_.size();
-            item.assign(s_.substr(pos_ + 1, close - pos_ - 1));
-            pos_ = close < s_.size() && s_[close] == '"' ? close + 1 : close;
-            while (!AtEnd() && s_[pos_] != ',' && s_[pos_] != '\r' && s_[pos_] != '\n') ++pos_;
+        if (!AtEnd() && S_[Pos_] == '"') {
+            size_t close = S_.find_first_of("\"\r\n", Pos_ + 1);
+            if (close == std::string_view::npos) close = S_.size();
+            item.assign(S_.substr(Pos_ + 1, close - Pos_ - 1));
+            Pos_ = close < S_.size() && S_[close] == '"' ? close + 1 : close;
+            while (!AtEnd() && S_[Pos_] != ',' && S_[Pos_] != '\r' && S_[Pos_] != '\n') ++Pos_;
         } else {
-            size_t end = s_.find_first_of(",\r\n", pos_);
-            if (end == std::string_view::npos) end = s_.size();
-            item.assign(s_.substr(pos_, end - pos_));
-            pos_ = end;
+            size_t end = S_.find_first_of(",\r\n", Pos_);
+            if (end == std::string_view::npos) end = S_.size();
+            item.assign(S_.substr(Pos_, end - Pos_));
+            Pos_ = end;
         }
-        if (!AtEnd() && s_[pos_] == ',') {
-            ++pos_;
+        if (!AtEnd() && S_[Pos_] == ',') {
+            ++Pos_;
         } else {
             SkipLineEnd();
         }
@@ -51,25 +51,25 @@ public:
     }
 
     std::string ReadLine() {
-        size_t end = s_.find_first_of("\r\n", pos_);
-        if (end == std::string_view::npos) end = s_.size();
-        std::string line(s_.substr(pos_, end - pos_));
+        size_t end = S_.find_first_of("\r\n", Pos_);
+        if (end == std::string_view::npos) end = S_.size();
+        std::string line(S_.substr(Pos_, end - Pos_));
         // A NUL ends a line of a CalcBlock: one inside a line is a blank.
         for (char& c : line)
             if (c == '\0') c = ' ';
-        pos_ = end;
+        Pos_ = end;
         SkipLineEnd();
         return line;
     }
 
 private:
     void SkipLineEnd() {
-        if (!AtEnd() && s_[pos_] == '\r') ++pos_;
-        if (!AtEnd() && s_[pos_] == '\n') ++pos_;
+        if (!AtEnd() && S_[Pos_] == '\r') ++Pos_;
+        if (!AtEnd() && S_[Pos_] == '\n') ++Pos_;
     }
 
-    std::string_view s_;
-    size_t pos_ = 0;
+    std::string_view S_;
+    size_t Pos_ = 0;
 };
 
 // The lines of one block up to "EOB", an empty line or the end of the file.
@@ -108,11 +108,11 @@ void ParseCalcFile(std::string_view text, FieldTable& t) {
 }
 
 bool LoadCalcFile(DatafileContext& p) {
-    const std::string name = p.settings.DatafileName + ".cal";
+    const std::string name = p.Settings.DatafileName + ".cal";
     if (!platform::IsRegularFile(name)) return true;
     auto text = platform::ReadWholeFile(name);
     if (!text) return false;
-    ParseCalcFile(*text, p.fields);
+    ParseCalcFile(*text, p.Fields);
     return true;
 }
 

@@ -19,13 +19,13 @@ struct DatafileSettings {
 
 struct DatafileContext {
     DatafileContext(const platform::Clock& clock, const DatafileSettings& settings)
-        : clock(clock), settings(settings) {}
+        : Clock(clock), Settings(settings) {}
 
-    const platform::Clock& clock;
-    const DatafileSettings& settings;
-    FieldTable fields;
-    RecordState records;
-    HistoryState history;  // undo and redo of the open datafile's record changes
+    const platform::Clock& Clock;
+    const DatafileSettings& Settings;
+    FieldTable Fields;
+    RecordState Records;
+    HistoryState History;  // undo and redo of the open datafile's record changes
 };
 
 }  // namespace vora

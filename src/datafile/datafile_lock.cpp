@@ -13,8 +13,8 @@ std::string LockPath(const std::string& base) {
     return base + ".LCK";
 }
 
-DatafileHold::DatafileHold(DatafileContext& p) : hold_(p.records.lock, LockPath(p.settings.DatafileName)) {
-    if (!hold_.ok()) p.records.failure = p.records.lock.Failure();  // the write that needed it fails
+DatafileHold::DatafileHold(DatafileContext& p) : Hold_(p.Records.Lock, LockPath(p.Settings.DatafileName)) {
+    if (!Hold_.ok()) p.Records.Failure = p.Records.Lock.Failure();  // the write that needed it fails
 }
 
 }  // namespace vora

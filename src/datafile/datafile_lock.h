@@ -23,12 +23,12 @@ class DatafileHold {
 public:
     // One not held sets RecordState::failure to why.
     explicit DatafileHold(DatafileContext& p);
-    DatafileHold(platform::LockFile& lock, const std::string& base) : hold_(lock, LockPath(base)) {}
+    DatafileHold(platform::LockFile& lock, const std::string& base) : Hold_(lock, LockPath(base)) {}
     // Held, or the file system keeps no locks.
-    bool ok() const { return hold_.ok(); }
+    bool ok() const { return Hold_.ok(); }
 
 private:
-    platform::LockHold hold_;
+    platform::LockHold Hold_;
 };
 
 }  // namespace vora

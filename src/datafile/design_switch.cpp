@@ -13,17 +13,17 @@
 namespace vora {
 namespace {
 
-constexpr DatafilePart kParts[] = {DatafilePart::Records, DatafilePart::Calc, DatafilePart::Screen};
+constexpr DatafilePart Parts[] = {DatafilePart::Records, DatafilePart::Calc, DatafilePart::Screen};
 
 // The copies a kill leaves of files written beside and renamed over
 // (platform::WriteFileAtomic): the ScreenFile with new macros, the old
 // design kept as NAME.OLD.
-constexpr const char* kRewrittenWhole[] = {".SCR.vora-new", ".OLD.vora-new", ".SW$.vora-new"};
+constexpr const char* RewrittenWhole[] = {".SCR.vora-new", ".OLD.vora-new", ".SW$.vora-new"};
 
 // The files a datafile keeps under its base name, its ScreenFile first. The
 // journal and the files of a design switch are settled before a rename,
 // never carried.
-constexpr const char* kDatafileExtensions[] = {".SCR", ".QBX", ".cal", ".xfr", ".OLD"};
+constexpr const char* DatafileExtensions[] = {".SCR", ".QBX", ".cal", ".xfr", ".OLD"};
 
 // The file of `from` with extension `ext` and the name it takes under `to`,
 // or nothing when `from` has no such file.
@@ -42,7 +42,7 @@ void FinishRename(const std::string& to) {
     const auto text = platform::ReadWholeFile(marker, 4096);
     if (!text) throw platform::IoError("read", marker, "it cannot be read");
     const std::string from = text->substr(0, text->find_first_of("\r\n"));
-    for (const char* ext : kDatafileExtensions) {
+    for (const char* ext : DatafileExtensions) {
         const auto move = MoveOf(from, to, ext);
         if (move && !platform::PathExists(platform::HostPath(to + ext))) platform::RenameFile(move->first, move->second);
     }
@@ -55,8 +55,8 @@ void FinishRename(const std::string& to) {
 std::vector<std::string> LeftoverPaths(const std::string& base, bool withMarker) {
     std::vector<std::string> paths;
     if (withMarker) paths.push_back(SwitchMarkerPath(base));
-    for (DatafilePart part : kParts) paths.push_back(BesidePath(base, part));
-    for (const char* extension : kRewrittenWhole) paths.push_back(base + extension);
+    for (DatafilePart part : Parts) paths.push_back(BesidePath(base, part));
+    for (const char* extension : RewrittenWhole) paths.push_back(base + extension);
     return paths;
 }
 
@@ -109,7 +109,7 @@ std::string RenameMarkerPath(const std::string& base) { return base + ".RN$"; }
 
 MoveResult MoveDatafile(const std::string& from, const std::string& to, std::optional<platform::IoError>* failure) {
     std::vector<std::pair<std::string, std::string>> moves;
-    for (const char* ext : kDatafileExtensions) {
+    for (const char* ext : DatafileExtensions) {
         if (platform::PathExists(platform::HostPath(to + ext))) return MoveResult::NameTaken;
         if (auto move = MoveOf(from, to, ext)) moves.push_back(*move);
     }
@@ -170,7 +170,7 @@ void FinishDesignSwitch(const std::string& base) {
         DiscardBesideFiles(base);
         return;
     }
-    for (DatafilePart part : kParts) {
+    for (DatafilePart part : Parts) {
         const std::string beside = BesidePath(base, part);
         if (platform::PathExists(beside)) platform::RenameFile(beside, DatafilePath(base, part));
     }

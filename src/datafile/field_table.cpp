@@ -5,7 +5,7 @@
 namespace vora {
 
 void FieldTable::Refuse(int number) const {
-    throw std::out_of_range("field " + std::to_string(number) + " of " + std::to_string(defs_.size()));
+    throw std::out_of_range("field " + std::to_string(number) + " of " + std::to_string(Defs_.size()));
 }
 
 std::vector<int> FieldTable::Widths() const {
@@ -17,7 +17,7 @@ std::vector<int> FieldTable::Widths() const {
 void FieldTable::Resize(int capacity) {
     FieldCapacity = capacity;
     Header = {};
-    defs_.assign(static_cast<size_t>(std::max(capacity, 0)), {});
+    Defs_.assign(static_cast<size_t>(std::max(capacity, 0)), {});
 }
 
 }  // namespace vora

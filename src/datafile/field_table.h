@@ -51,12 +51,12 @@ struct FieldTable {
     std::array<std::string, MaxDatafileMacros + 1> MacroText{};
 
     // Field `number`, 1 to FieldCapacity; std::out_of_range outside.
-    FieldDef& At(int number) { return defs_[Place(number)]; }
-    const FieldDef& At(int number) const { return defs_[Place(number)]; }
+    FieldDef& At(int number) { return Defs_[Place(number)]; }
+    const FieldDef& At(int number) const { return Defs_[Place(number)]; }
 
     // Fields 1 to FieldCount in record order.
-    std::span<FieldDef> Fields() { return {defs_.data(), InUse()}; }
-    std::span<const FieldDef> Fields() const { return {defs_.data(), InUse()}; }
+    std::span<FieldDef> Fields() { return {Defs_.data(), InUse()}; }
+    std::span<const FieldDef> Fields() const { return {Defs_.data(), InUse()}; }
 
     // The calculation of entry `number`: 0 the global block, else the field's.
     std::string& CalcBlock(int number) { return number == 0 ? Header.Calculation : At(number).Calculation; }
@@ -71,15 +71,15 @@ struct FieldTable {
     void Resize(int capacity);
 
 private:
-    std::vector<FieldDef> defs_;  // field n is defs_[n - 1]
+    std::vector<FieldDef> Defs_;  // field n is defs_[n - 1]
 
     size_t Place(int number) const {
         const size_t place = static_cast<size_t>(number) - 1;  // 0 and below wrap past the end
-        if (place >= defs_.size()) Refuse(number);
+        if (place >= Defs_.size()) Refuse(number);
         return place;
     }
     [[noreturn]] void Refuse(int number) const;
-    size_t InUse() const { return std::min(static_cast<size_t>(std::max(FieldCount, 0)), defs_.size()); }
+    size_t InUse() const { return std::min(static_cast<size_t>(std::max(FieldCount, 0)), Defs_.size()); }
 };
 
 }  // namespace vora

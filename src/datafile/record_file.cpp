@@ -19,51 +19,51 @@ bool IsBlankRecord(std::string_view r) {
 }
 
 void EmptyCache(DatafileContext& p) {
-    p.records.cache.first = p.records.cache.last = 0;
-    p.records.cache.bytes.clear();
+    p.Records.Cache.First = p.Records.Cache.Last = 0;
+    p.Records.Cache.Bytes.clear();
 }
 
 void ExpireCache(DatafileContext& p) {
-    RecordCache& c = p.records.cache;
-    int64_t now = p.clock.Seconds();
-    if (now - c.time > CacheLifetimeSeconds) {
+    RecordCache& c = p.Records.Cache;
+    int64_t now = p.Clock.Seconds();
+    if (now - c.Time > CacheLifetimeSeconds) {
         EmptyCache(p);
-        c.time = now;
+        c.Time = now;
     }
 }
 
-bool InCache(const RecordCache& c, int n) { return c.first > 0 && n >= c.first && n <= c.last; }
+bool InCache(const RecordCache& c, int n) { return c.First > 0 && n >= c.First && n <= c.Last; }
 
 // Reads the block of about 4 KB that holds record n, ending at n when the
 // reader moves backwards, so that paging either way reads once per block.
 void RefillCache(DatafileContext& p, int n, int count) {
-    RecordCache& c = p.records.cache;
-    const int L = p.fields.RecordLength;
+    RecordCache& c = p.Records.Cache;
+    const int L = p.Fields.RecordLength;
     // A pass that keeps running on past the block in either direction reads
     // ahead in blocks that double up to 64 KB: fewer reads and recounts,
     // and still a bounded cache.
-    const bool onwards = c.first > 0 && (n == c.last + 1 || n == c.first - 1);
-    c.streak = onwards ? std::min(c.streak + 1, 5) : 0;
+    const bool onwards = c.First > 0 && (n == c.Last + 1 || n == c.First - 1);
+    c.Streak = onwards ? std::min(c.Streak + 1, 5) : 0;
     const int base = std::max(CacheBlockBytes / L, 1);
     const int most = std::max(CacheReadAheadBytes / L, base);
-    int k = std::clamp(std::min(base << std::max(c.streak - 1, 0), most), 1, std::max(count, 1));
-    int first = (c.first > 0 && n < c.first) ? n - k + 1 : n;
+    int k = std::clamp(std::min(base << std::max(c.Streak - 1, 0), most), 1, std::max(count, 1));
+    int first = (c.First > 0 && n < c.First) ? n - k + 1 : n;
     first = std::max(first, 1);
     if (first + k - 1 > count) first = std::max(count - k + 1, 1);
-    c.bytes.resize(static_cast<size_t>(L) * static_cast<size_t>(k));
-    size_t got = p.records.file.ReadAt(static_cast<int64_t>(first - 1) * L, c.bytes.data(), c.bytes.size());
+    c.Bytes.resize(static_cast<size_t>(L) * static_cast<size_t>(k));
+    size_t got = p.Records.File.ReadAt(static_cast<int64_t>(first - 1) * L, c.Bytes.data(), c.Bytes.size());
     int held = static_cast<int>(got / static_cast<size_t>(L));
-    c.bytes.resize(static_cast<size_t>(held) * static_cast<size_t>(L));
-    c.first = held > 0 ? first : 0;
-    c.last = held > 0 ? first + held - 1 : 0;
+    c.Bytes.resize(static_cast<size_t>(held) * static_cast<size_t>(L));
+    c.First = held > 0 ? first : 0;
+    c.Last = held > 0 ? first + held - 1 : 0;
 }
 
 // Record n as written: its cache entry replaced, or the cache emptied.
 void NoteWritten(DatafileContext& p, int n, std::string_view record) {
-    RecordCache& c = p.records.cache;
-    const size_t L = static_cast<size_t>(p.fields.RecordLength);
+    RecordCache& c = p.Records.Cache;
+    const size_t L = static_cast<size_t>(p.Fields.RecordLength);
     if (InCache(c, n)) {
-        c.bytes.replace(static_cast<size_t>(n - c.first) * L, L, record);
+        c.Bytes.replace(static_cast<size_t>(n - c.First) * L, L, record);
     } else {
         EmptyCache(p);
     }
@@ -71,24 +71,24 @@ void NoteWritten(DatafileContext& p, int n, std::string_view record) {
 
 // Writes `record` over stored record n (journalled when it crosses a block).
 void RewriteAt(DatafileContext& p, int n, std::string_view record) {
-    const int L = p.fields.RecordLength;
-    RewriteStored(p.records.file, JournalPath(p.settings.DatafileName), static_cast<int64_t>(n - 1) * L, record, L);
+    const int L = p.Fields.RecordLength;
+    RewriteStored(p.Records.File, JournalPath(p.Settings.DatafileName), static_cast<int64_t>(n - 1) * L, record, L);
     NoteWritten(p, n, record);
 }
 
 // Stored records are rewritten in runs of at most this many bytes: each run
 // is journalled and synced on its own, so fewer, larger runs cost fewer
 // syncs, and the journal of one stays small beside the records.
-constexpr size_t kRunBytes = 4 * 1024 * 1024;
+constexpr size_t RunBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
 RecordFileOpen OpenRecordFile(DatafileContext& p) {
-    RecordState& r = p.records;
-    const std::string& base = p.settings.DatafileName;
+    RecordState& r = p.Records;
+    const std::string& base = p.Settings.DatafileName;
     std::string name = base + ".QBX";
     r.ReadOnly = false;
-    r.lock.Close();
+    r.Lock.Close();
     RecordFileOpen how = RecordFileOpen::ReadWrite;
     switch (platform::CheckFileAccess(name)) {
         case platform::FileAccess::NotFound: {
@@ -106,10 +106,10 @@ RecordFileOpen OpenRecordFile(DatafileContext& p) {
             break;
     }
     r.ReadOnly = how != RecordFileOpen::ReadWrite;
-    r.file.Open(name, r.ReadOnly ? platform::File::Mode::Read : platform::File::Mode::ReadWrite);
+    r.File.Open(name, r.ReadOnly ? platform::File::Mode::Read : platform::File::Mode::ReadWrite);
     if (!r.ReadOnly) {
         // A copy that cannot take turns with the others must not write.
-        platform::LockHold hold(r.lock, LockPath(base));
+        platform::LockHold hold(r.Lock, LockPath(base));
         r.NoLocks = hold.status() == platform::LockFile::Status::NoLocks;
         if (!hold.ok()) {
             how = RecordFileOpen::LockUnavailable;
@@ -118,21 +118,21 @@ RecordFileOpen OpenRecordFile(DatafileContext& p) {
             // A journal left behind can only be replayed by a copy that may
             // write, and the tail only cut in the layout the records have: a
             // new design put in place since the ScreenFile was read is not.
-            ReplayJournal(r.file, JournalPath(base), p.fields.RecordLength);
+            ReplayJournal(r.File, JournalPath(base), p.Fields.RecordLength);
             CountRecords(p);  // a blank tail is cut off now, while no other copy writes
         }
     }
     r.NextRecordNumber = CountRecords(p);
     InitOrder(p, r.NextRecordNumber - 1);
     EmptyCache(p);
-    r.cache.time = p.clock.Seconds();
+    r.Cache.Time = p.Clock.Seconds();
     return how;
 }
 
 void CloseRecordFile(DatafileContext& p) {
     CloseHistory(p);
-    p.records.file.Close();
-    p.records.lock.Close();
+    p.Records.File.Close();
+    p.Records.Lock.Close();
     EmptyCache(p);
 }
 
@@ -182,20 +182,20 @@ int CountRecords(platform::File& file, int L, bool cutTail) {
 }
 
 int CountRecords(DatafileContext& p) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     const bool onNewRecord = r.CurrentRecord != 0 && r.CurrentRecord == r.NextRecordNumber && r.StoredRecord.empty();
-    r.NextRecordNumber = CountRecords(r.file, p.fields.RecordLength, r.lock.Held());
+    r.NextRecordNumber = CountRecords(r.File, p.Fields.RecordLength, r.Lock.Held());
     if (onNewRecord) r.CurrentRecord = r.NextRecordNumber;
     return r.NextRecordNumber;
 }
 
 bool RecordFileInPlace(DatafileContext& p) {
-    platform::File& f = p.records.file;
+    platform::File& f = p.Records.File;
     const std::optional<platform::FileIdentity> named = platform::IdentityOf(f.path());
     return named && *named == f.Identity() && f.LinkCount() > 0;
 }
 
-bool BeyondRecordLimit(const DatafileContext& p) { return p.records.NextRecordNumber - 1 > MaxRecords; }
+bool BeyondRecordLimit(const DatafileContext& p) { return p.Records.NextRecordNumber - 1 > MaxRecords; }
 
 namespace {
 
@@ -210,22 +210,22 @@ bool SameLayout(const FieldTable& a, const FieldTable& b) {
 }  // namespace
 
 bool LayoutInPlace(DatafileContext& p) {
-    RecordState& r = p.records;
-    const std::string screen = p.settings.DatafileName + ".SCR";
+    RecordState& r = p.Records;
+    const std::string screen = p.Settings.DatafileName + ".SCR";
     const std::optional<platform::FileIdentity> named = platform::IdentityOf(screen);
     if (!named) return false;
-    if (named == r.screenIdentity) return true;
+    if (named == r.ScreenIdentity) return true;
     // Rewritten (new macros, or a new design): the same layout is all that counts.
     const auto bytes = platform::ReadWholeFile(screen);
     if (!bytes) throw platform::IoError("read", screen, "it cannot be read");
     FieldTable onDisk;
-    if (!ParseScreenFile(*bytes, onDisk, LoadPurpose::DataEntry) || !SameLayout(onDisk, p.fields)) return false;
-    r.screenIdentity = named;
+    if (!ParseScreenFile(*bytes, onDisk, LoadPurpose::DataEntry) || !SameLayout(onDisk, p.Fields)) return false;
+    r.ScreenIdentity = named;
     return true;
 }
 
 bool DatafileInPlace(DatafileContext& p) {
-    return p.records.file.IsOpen() && RecordFileInPlace(p) && LayoutInPlace(p);
+    return p.Records.File.IsOpen() && RecordFileInPlace(p) && LayoutInPlace(p);
 }
 
 StoreResult CheckRecordFile(DatafileContext& p) {
@@ -233,53 +233,53 @@ StoreResult CheckRecordFile(DatafileContext& p) {
         if (!DatafileInPlace(p)) return StoreResult::FileReplaced;
         CountRecords(p);
     } catch (const platform::IoError& e) {
-        p.records.failure = e;
+        p.Records.Failure = e;
         return StoreResult::WriteFailed;
     }
     return BeyondRecordLimit(p) ? StoreResult::TooManyRecords : StoreResult::Stored;
 }
 
 std::string ReadStoredRecord(DatafileContext& p, int n) {
-    const int L = p.fields.RecordLength;
+    const int L = p.Fields.RecordLength;
     if (L <= 0 || n < 1) return {};
     std::string record(static_cast<size_t>(L), '\0');
-    const size_t got = p.records.file.ReadAt(static_cast<int64_t>(n - 1) * L, record.data(), record.size());
+    const size_t got = p.Records.File.ReadAt(static_cast<int64_t>(n - 1) * L, record.data(), record.size());
     if (got < record.size()) record.clear();
     return record;
 }
 
 // A read at least this large has its pages made in one go.
-constexpr size_t kPopulateBytes = 1024 * 1024;
+constexpr size_t PopulateBytes = 1024 * 1024;
 
 std::string ReadStoredRecords(DatafileContext& p, int first, int count) {
-    const int L = p.fields.RecordLength;
+    const int L = p.Fields.RecordLength;
     if (L <= 0 || first < 1) return {};
     const int held = std::clamp(CountRecords(p) - first, 0, std::max(count, 0));
     const size_t bytes = static_cast<size_t>(held) * static_cast<size_t>(L);
     std::string records;
-    if (bytes >= kPopulateBytes) {
+    if (bytes >= PopulateBytes) {
         records.reserve(bytes);
         platform::PopulatePages(records.data(), bytes);
     }
     records.resize(bytes);
-    const size_t got = p.records.file.ReadAt(static_cast<int64_t>(first - 1) * L, records.data(), records.size());
+    const size_t got = p.Records.File.ReadAt(static_cast<int64_t>(first - 1) * L, records.data(), records.size());
     records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
     return records;
 }
 
 std::string_view PeekRecord(DatafileContext& p, int n) {
-    RecordState& r = p.records;
-    const int L = p.fields.RecordLength;
+    RecordState& r = p.Records;
+    const int L = p.Fields.RecordLength;
     if (L <= 0 || n < 1) return {};
     ExpireCache(p);
-    if (!InCache(r.cache, n)) {
+    if (!InCache(r.Cache, n)) {
         int count = CountRecords(p) - 1;
         if (n > count) return {};
         RefillCache(p, n, count);
-        if (!InCache(r.cache, n)) return {};
+        if (!InCache(r.Cache, n)) return {};
     }
-    return std::string_view(r.cache.bytes)
-        .substr(static_cast<size_t>(n - r.cache.first) * static_cast<size_t>(L), static_cast<size_t>(L));
+    return std::string_view(r.Cache.Bytes)
+        .substr(static_cast<size_t>(n - r.Cache.First) * static_cast<size_t>(L), static_cast<size_t>(L));
 }
 
 std::string GetRecord(DatafileContext& p, int n) { return std::string(PeekRecord(p, n)); }
@@ -296,14 +296,14 @@ std::string JoinValues(const FieldTable& t) {
 }
 
 bool PutRecord(DatafileContext& p, std::string record, int& n) {
-    RecordState& r = p.records;
-    const int L = p.fields.RecordLength;
-    if (record.empty()) record = JoinValues(p.fields);
+    RecordState& r = p.Records;
+    const int L = p.Fields.RecordLength;
+    if (record.empty()) record = JoinValues(p.Fields);
     // A record of the wrong length would spill into its neighbour.
     record.resize(static_cast<size_t>(std::max(L, 0)), ' ');
     DatafileHold hold(p);
     if (!hold.ok()) return false;
-    int next = CountRecords(r.file, L, true);
+    int next = CountRecords(r.File, L, true);
     if (n == r.NextRecordNumber) n = next;
     r.NextRecordNumber = next;
     // Never past the record after the last (that would leave a gap of NULs),
@@ -312,16 +312,16 @@ bool PutRecord(DatafileContext& p, std::string record, int& n) {
     const int64_t offset = static_cast<int64_t>(n - 1) * L;
     try {
         if (n < next) {
-            RewriteStored(r.file, JournalPath(p.settings.DatafileName), offset, record, L);
+            RewriteStored(r.File, JournalPath(p.Settings.DatafileName), offset, record, L);
         } else {
-            r.file.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
-            r.file.Sync();
+            r.File.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
+            r.File.Sync();
         }
     } catch (const platform::IoError&) {
         // An append that failed part-way leaves no partial record behind.
         if (n >= next) {
             try {
-                if (r.file.Size() > offset) r.file.Truncate(offset);
+                if (r.File.Size() > offset) r.File.Truncate(offset);
             } catch (const platform::IoError&) {
                 // The partial tail is ignored by counting anyway.
             }
@@ -333,25 +333,25 @@ bool PutRecord(DatafileContext& p, std::string record, int& n) {
 }
 
 void PutRecordRun(DatafileContext& p, int first, std::string_view records) {
-    RecordState& r = p.records;
-    const int L = p.fields.RecordLength;
+    RecordState& r = p.Records;
+    const int L = p.Fields.RecordLength;
     if (L <= 0 || first < 1) return;
     const int count = std::min(static_cast<int>(records.size() / static_cast<size_t>(L)), MaxRecords - first + 1);
-    const int perRun = std::max(1, static_cast<int>(kRunBytes / static_cast<size_t>(L)));
+    const int perRun = std::max(1, static_cast<int>(RunBytes / static_cast<size_t>(L)));
     DatafileHold hold(p);
-    if (!hold.ok()) throw *p.records.failure;
+    if (!hold.ok()) throw *p.Records.Failure;
     int done = 0;
     while (done < count) {
         const int piece = std::min(perRun, count - done);
         const int64_t start = static_cast<int64_t>(first - 1 + done) * L;
         const std::string_view bytes = records.substr(static_cast<size_t>(done) * L, static_cast<size_t>(piece) * L);
-        r.NextRecordNumber = CountRecords(r.file, L, true);  // every write recounts
-        RewriteStored(r.file, JournalPath(p.settings.DatafileName), start, bytes, L);
+        r.NextRecordNumber = CountRecords(r.File, L, true);  // every write recounts
+        RewriteStored(r.File, JournalPath(p.Settings.DatafileName), start, bytes, L);
         // The records of the piece that the cache holds are brought up to date.
-        RecordCache& c = r.cache;
+        RecordCache& c = r.Cache;
         const int n0 = first + done;
-        for (int n = std::max(n0, c.first); c.first > 0 && n <= std::min(n0 + piece - 1, c.last); ++n)
-            c.bytes.replace(static_cast<size_t>(n - c.first) * L, static_cast<size_t>(L),
+        for (int n = std::max(n0, c.First); c.First > 0 && n <= std::min(n0 + piece - 1, c.Last); ++n)
+            c.Bytes.replace(static_cast<size_t>(n - c.First) * L, static_cast<size_t>(L),
                             bytes.substr(static_cast<size_t>(n - n0) * L, static_cast<size_t>(L)));
         done += piece;
     }
@@ -360,43 +360,43 @@ void PutRecordRun(DatafileContext& p, int first, std::string_view records) {
 void ForgetCachedRecords(DatafileContext& p) { EmptyCache(p); }
 
 RecordRunBatch::RecordRunBatch(DatafileContext& p)
-    : p_(p),
-      hold_(p),
-      journal_(p.records.file, JournalPath(p.settings.DatafileName), p.fields.RecordLength) {}
+    : P_(p),
+      Hold_(p),
+      Journal_(p.Records.File, JournalPath(p.Settings.DatafileName), p.Fields.RecordLength) {}
 
 void RecordRunBatch::Add(int first, std::string_view records) {
-    const int L = p_.fields.RecordLength;
+    const int L = P_.Fields.RecordLength;
     if (L <= 0 || first < 1 || records.empty()) return;
-    journal_.Add(static_cast<int64_t>(first - 1) * L, records);
+    Journal_.Add(static_cast<int64_t>(first - 1) * L, records);
 }
 
 void RecordRunBatch::Commit() {
     try {
-        journal_.Commit();
+        Journal_.Commit();
     } catch (const platform::IoError&) {
-        EmptyCache(p_);
+        EmptyCache(P_);
         throw;
     }
-    EmptyCache(p_);  // the records written are read afresh
+    EmptyCache(P_);  // the records written are read afresh
 }
 
 void CutRecordsFrom(DatafileContext& p, int first) {
-    RecordState& r = p.records;
-    const int L = p.fields.RecordLength;
+    RecordState& r = p.Records;
+    const int L = p.Fields.RecordLength;
     if (L <= 0 || first < 1) return;
     DatafileHold hold(p);
-    if (!hold.ok()) throw *p.records.failure;
+    if (!hold.ok()) throw *p.Records.Failure;
     const int64_t size = static_cast<int64_t>(first - 1) * L;
-    if (r.file.Size() > size) {
-        r.file.Truncate(size);
-        r.file.Sync();
+    if (r.File.Size() > size) {
+        r.File.Truncate(size);
+        r.File.Sync();
     }
     EmptyCache(p);
     CountRecords(p);
 }
 
 void SplitRecord(DatafileContext& p, const std::string& record) {
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     size_t pos = 0;
     for (FieldDef& f : t.Fields()) {
         const size_t w = static_cast<size_t>(f.Width);
@@ -416,14 +416,14 @@ void SplitRecord(DatafileContext& p, const std::string& record) {
 }
 
 StoreResult RewriteRecord(DatafileContext& p, int n, std::string_view expected, std::string record) {
-    const int L = p.fields.RecordLength;
+    const int L = p.Fields.RecordLength;
     record.resize(static_cast<size_t>(std::max(L, 0)), ' ');
     DatafileHold hold(p);  // from the check to the write
     if (!hold.ok()) return StoreResult::WriteFailed;
     const StoreResult check = CheckRecordFile(p);
     if (check != StoreResult::Stored) return check;
     try {
-        if (n < 1 || n >= p.records.NextRecordNumber) {
+        if (n < 1 || n >= p.Records.NextRecordNumber) {
             EmptyCache(p);  // what was read of it is out of date
             return StoreResult::RecordGone;
         }
@@ -432,9 +432,9 @@ StoreResult RewriteRecord(DatafileContext& p, int n, std::string_view expected, 
             return StoreResult::RecordChanged;
         }
         RewriteAt(p, n, record);
-        RecordRun(p, n, expected, record, p.records.NextRecordNumber, p.records.NextRecordNumber);
+        RecordRun(p, n, expected, record, p.Records.NextRecordNumber, p.Records.NextRecordNumber);
     } catch (const platform::IoError& e) {
-        p.records.failure = e;
+        p.Records.Failure = e;
         return StoreResult::WriteFailed;
     }
     return StoreResult::Stored;
@@ -445,8 +445,8 @@ namespace {
 // Appends `record` right after the records the file holds now; n is set to
 // its number.
 StoreResult AppendRecord(DatafileContext& p, const std::string& record, int& n) {
-    RecordState& r = p.records;
-    const int L = p.fields.RecordLength;
+    RecordState& r = p.Records;
+    const int L = p.Fields.RecordLength;
     DatafileHold hold(p);  // from the count to the write
     if (!hold.ok()) return StoreResult::WriteFailed;
     const StoreResult check = CheckRecordFile(p);
@@ -455,13 +455,13 @@ StoreResult AppendRecord(DatafileContext& p, const std::string& record, int& n) 
     if (next > MaxRecords) return StoreResult::FileFull;
     const int64_t offset = static_cast<int64_t>(next - 1) * L;
     try {
-        r.file.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
-        if (!r.SyncLater) r.file.Sync();  // said saved: kept through a power cut
+        r.File.WriteAt(offset, record.data(), record.size());  // a torn append is cut off as partial
+        if (!r.SyncLater) r.File.Sync();  // said saved: kept through a power cut
     } catch (const platform::IoError& e) {
-        r.failure = e;
+        r.Failure = e;
         // An append that failed part-way leaves no partial record behind.
         try {
-            if (r.file.Size() > offset) r.file.Truncate(offset);
+            if (r.File.Size() > offset) r.File.Truncate(offset);
         } catch (const platform::IoError&) {
             // The partial tail is ignored by counting anyway.
         }
@@ -477,10 +477,10 @@ StoreResult AppendRecord(DatafileContext& p, const std::string& record, int& n) 
 }  // namespace
 
 StoreResult StoreRecord(DatafileContext& p, StoreAs as) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     if (r.CurrentRecord == 0) return StoreResult::Stored;
-    std::string record = JoinValues(p.fields);
-    record.resize(static_cast<size_t>(std::max(p.fields.RecordLength, 0)), ' ');
+    std::string record = JoinValues(p.Fields);
+    record.resize(static_cast<size_t>(std::max(p.Fields.RecordLength, 0)), ' ');
     // A new record has no stored bytes; a copy (Ctrl-F1) is made the new
     // record while another record's values are still shown.
     const bool isNew = as == StoreAs::NewRecord || r.StoredRecord.empty() ||
@@ -504,7 +504,7 @@ StoreResult StoreRecord(DatafileContext& p, StoreAs as) {
 }
 
 void LoadCurrentRecord(DatafileContext& p) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     r.ShownRecord = 0;
     r.RecordClean = true;
     if (r.CurrentRecord != 0 && r.CurrentRecord == r.NextRecordNumber) {
@@ -518,7 +518,7 @@ void LoadCurrentRecord(DatafileContext& p) {
 }
 
 void SplitStoredRecord(DatafileContext& p) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     if (r.CurrentRecord == r.ShownRecord) return;
     SplitRecord(p, r.StoredRecord);
     if (!r.StoredRecord.empty()) r.ShownRecord = r.CurrentRecord;
@@ -528,11 +528,11 @@ namespace {
 
 // Other copies writing between the move and the blanking make the delete
 // move again; this many times at most.
-constexpr int kDeleteAttempts = 4;
+constexpr int DeleteAttempts = 4;
 
 DeleteResult DeleteChecked(DatafileContext& p, int n, std::string_view expected) {
-    RecordState& r = p.records;
-    const int L = p.fields.RecordLength;
+    RecordState& r = p.Records;
+    const int L = p.Fields.RecordLength;
     DatafileHold hold(p);  // the move and the blanking are one change
     if (!hold.ok()) return DeleteResult::WriteFailed;
     switch (CheckRecordFile(p)) {
@@ -546,7 +546,7 @@ DeleteResult DeleteChecked(DatafileContext& p, int n, std::string_view expected)
     const std::string blank(static_cast<size_t>(L), '\0');
     const std::string deleted(expected);
     std::string movedIn;  // the record moved into place n, if any
-    for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+    for (int attempt = 0; attempt < DeleteAttempts; ++attempt) {
         const int last = r.NextRecordNumber - 1;
         if (n > last) return DeleteResult::Unfinished;
         // Read from the file: the cache may hold an old last record.
@@ -580,27 +580,27 @@ DeleteResult DeleteStoredRecord(DatafileContext& p, int n, std::string_view expe
     try {
         result = DeleteChecked(p, n, expected);
     } catch (const platform::IoError& e) {
-        p.records.failure = e;
+        p.Records.Failure = e;
         result = DeleteResult::WriteFailed;
     }
     EmptyCache(p);
-    p.records.ShownRecord = 0;
+    p.Records.ShownRecord = 0;
     return result;
 }
 
 bool SyncRecordFile(DatafileContext& p) {
-    p.records.SyncLater = false;
+    p.Records.SyncLater = false;
     try {
-        if (p.records.file.IsOpen() && p.records.file.Writable()) p.records.file.Sync();
+        if (p.Records.File.IsOpen() && p.Records.File.Writable()) p.Records.File.Sync();
     } catch (const platform::IoError& e) {
-        p.records.failure = e;
+        p.Records.Failure = e;
         return false;
     }
     return true;
 }
 
 void InitOrder(DatafileContext& p, int count) {
-    std::vector<int>& order = p.records.order;
+    std::vector<int>& order = p.Records.Order;
     order.assign(static_cast<size_t>(std::max(count, 0)) + 1, 0);
     for (int i = 1; i <= count; ++i) order[static_cast<size_t>(i)] = i;
 }

@@ -71,14 +71,14 @@ void PutRecordRun(DatafileContext& p, int first, std::string_view records);
 class RecordRunBatch {
 public:
     explicit RecordRunBatch(DatafileContext& p);
-    bool locked() const { return hold_.ok(); }
+    bool locked() const { return Hold_.ok(); }
     void Add(int first, std::string_view records);
     void Commit();
 
 private:
-    DatafileContext& p_;
-    DatafileHold hold_;
-    JournalBatch journal_;
+    DatafileContext& P_;
+    DatafileHold Hold_;
+    JournalBatch Journal_;
 };
 
 // Empties the block cache: the records are read from the file again.

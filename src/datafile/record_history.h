@@ -35,7 +35,7 @@ public:
     ChangeStep& operator=(const ChangeStep&) = delete;
 
 private:
-    DatafileContext& p_;
+    DatafileContext& P_;
 };
 // The same without a scope: a step that lasts across loop rounds.
 void BeginChange(DatafileContext& p, std::string what = {});
@@ -62,10 +62,10 @@ enum class UndoResult {
     WriteFailed,     // a write failed: each record is as before or as after
 };
 struct UndoOutcome {
-    UndoResult result = UndoResult::Nothing;
-    int record = 0;    // the record another copy changed
-    std::string what;  // the step's name
-    int shown = 0;     // the record to show
+    UndoResult Result = UndoResult::Nothing;
+    int Record = 0;    // the record another copy changed
+    std::string What;  // the step's name
+    int Shown = 0;     // the record to show
 };
 
 // Ctrl-U: the last step done, undone. Ctrl-R: the last step undone, done again.

@@ -17,9 +17,9 @@ namespace {
 // version) are read too: they differ only in their checksum. Journals of
 // the older "QBJ1 " form named neither the file nor the layout, so nothing
 // tells where they belong.
-constexpr std::string_view kMagic = "QBJ3 ", kMagicByteSum = "QBJ2 ";
+constexpr std::string_view Magic = "QBJ3 ", MagicByteSum = "QBJ2 ";
 // The header line is far shorter than this.
-constexpr size_t kMaxHeaderBytes = 256;
+constexpr size_t MaxHeaderBytes = 256;
 
 // The "QBJ2 " checksum: FNV-1a, a byte at a time.
 uint64_t ByteSum(std::string_view bytes) {
@@ -34,7 +34,7 @@ uint64_t RotateLeft(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 // of megabytes costs little beside writing it. Only a torn journal must be
 // told from a whole one; nothing here is meant to stand up to an adversary.
 uint64_t Checksum(std::string_view bytes) {
-    constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t Prime = 0x9E3779B97F4A7C15ull;
     uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
     const char* at = bytes.data();
     size_t left = bytes.size();
@@ -42,33 +42,33 @@ uint64_t Checksum(std::string_view bytes) {
         for (int k = 0; k < 4; ++k) {
             uint64_t word;
             std::memcpy(&word, at + 8 * k, 8);
-            lane[k] = RotateLeft(lane[k] ^ word, 29) * kPrime;
+            lane[k] = RotateLeft(lane[k] ^ word, 29) * Prime;
         }
     }
     uint64_t h = lane[0] ^ RotateLeft(lane[1], 17) ^ RotateLeft(lane[2], 31) ^ RotateLeft(lane[3], 47);
     h ^= ByteSum(std::string_view(at, left)) ^ bytes.size();
-    h = (h ^ (h >> 31)) * kPrime;
+    h = (h ^ (h >> 31)) * Prime;
     return h ^ (h >> 29);
 }
 
 // What a journal holds: the rewrite, and the file and layout it is for.
 struct Entry {
-    int64_t offset = -1;
-    uint64_t length = 0;
-    uint64_t sum = 0;
-    int recordLength = 0;
-    platform::FileIdentity file;
-    int64_t fileSize = -1;  // before the rewrite
-    std::string_view bytes;
-    bool byteSum = false;  // a "QBJ2 " journal
+    int64_t Offset = -1;
+    uint64_t Length = 0;
+    uint64_t Sum = 0;
+    int RecordLength = 0;
+    platform::FileIdentity File;
+    int64_t FileSize = -1;  // before the rewrite
+    std::string_view Bytes;
+    bool ByteSum = false;  // a "QBJ2 " journal
 };
 
 std::string Header(const Entry& e) {
-    char buf[kMaxHeaderBytes];
-    std::snprintf(buf, sizeof buf, "QBJ3 %lld %llu %016llx %d %llu %llu %lld\r\n", static_cast<long long>(e.offset),
-                  static_cast<unsigned long long>(e.length), static_cast<unsigned long long>(e.sum), e.recordLength,
-                  static_cast<unsigned long long>(e.file.device), static_cast<unsigned long long>(e.file.inode),
-                  static_cast<long long>(e.fileSize));
+    char buf[MaxHeaderBytes];
+    std::snprintf(buf, sizeof buf, "QBJ3 %lld %llu %016llx %d %llu %llu %lld\r\n", static_cast<long long>(e.Offset),
+                  static_cast<unsigned long long>(e.Length), static_cast<unsigned long long>(e.Sum), e.RecordLength,
+                  static_cast<unsigned long long>(e.File.Device), static_cast<unsigned long long>(e.File.Inode),
+                  static_cast<long long>(e.FileSize));
     return buf;
 }
 
@@ -86,18 +86,18 @@ bool ReadNumber(std::string_view& text, T& out, int base = 10) {
 
 std::optional<Entry> ParseEntry(std::string_view text) {
     const size_t eol = text.find("\r\n");
-    const std::string_view magic = text.substr(0, kMagic.size());
-    if (eol == std::string_view::npos || eol >= kMaxHeaderBytes || (magic != kMagic && magic != kMagicByteSum))
+    const std::string_view magic = text.substr(0, Magic.size());
+    if (eol == std::string_view::npos || eol >= MaxHeaderBytes || (magic != Magic && magic != MagicByteSum))
         return std::nullopt;
-    std::string_view header = text.substr(kMagic.size(), eol - kMagic.size());
+    std::string_view header = text.substr(Magic.size(), eol - Magic.size());
     Entry e;
-    e.byteSum = magic == kMagicByteSum;
-    if (!ReadNumber(header, e.offset) || !ReadNumber(header, e.length) || !ReadNumber(header, e.sum, 16) ||
-        !ReadNumber(header, e.recordLength) || !ReadNumber(header, e.file.device) ||
-        !ReadNumber(header, e.file.inode) || !ReadNumber(header, e.fileSize) || !header.empty())
+    e.ByteSum = magic == MagicByteSum;
+    if (!ReadNumber(header, e.Offset) || !ReadNumber(header, e.Length) || !ReadNumber(header, e.Sum, 16) ||
+        !ReadNumber(header, e.RecordLength) || !ReadNumber(header, e.File.Device) ||
+        !ReadNumber(header, e.File.Inode) || !ReadNumber(header, e.FileSize) || !header.empty())
         return std::nullopt;
     // The bytes of this entry only: a journal may hold several, one after another.
-    e.bytes = text.substr(eol + 2, static_cast<size_t>(std::min<uint64_t>(e.length, text.size() - eol - 2)));
+    e.Bytes = text.substr(eol + 2, static_cast<size_t>(std::min<uint64_t>(e.Length, text.size() - eol - 2)));
     return e;
 }
 
@@ -108,17 +108,17 @@ std::vector<Entry> WholeEntries(std::string_view text, platform::File& file, int
 // Whether the journal is whole and was written for `file` as it is now
 // (`size` bytes), in records of `recordLength` bytes (0: not known).
 bool Belongs(const Entry& e, platform::File& file, int64_t size, int recordLength) {
-    if (e.bytes.size() != e.length || (e.byteSum ? ByteSum(e.bytes) : Checksum(e.bytes)) != e.sum)
+    if (e.Bytes.size() != e.Length || (e.ByteSum ? ByteSum(e.Bytes) : Checksum(e.Bytes)) != e.Sum)
         return false;  // torn
-    if (!(e.file == file.Identity()) || e.fileSize != size) return false;          // another file
+    if (!(e.File == file.Identity()) || e.FileSize != size) return false;          // another file
     // A rewrite only ever covers stored bytes.
-    if (e.offset < 0 || e.length == 0 || e.length > static_cast<uint64_t>(size) ||
-        e.offset > size - static_cast<int64_t>(e.length))
+    if (e.Offset < 0 || e.Length == 0 || e.Length > static_cast<uint64_t>(size) ||
+        e.Offset > size - static_cast<int64_t>(e.Length))
         return false;
-    if (e.recordLength < 0) return false;
-    if (e.recordLength == 0) return true;
-    if (recordLength > 0 && recordLength != e.recordLength) return false;  // another layout
-    return e.offset % e.recordLength == 0 && e.length % static_cast<uint64_t>(e.recordLength) == 0;
+    if (e.RecordLength < 0) return false;
+    if (e.RecordLength == 0) return true;
+    if (recordLength > 0 && recordLength != e.RecordLength) return false;  // another layout
+    return e.Offset % e.RecordLength == 0 && e.Length % static_cast<uint64_t>(e.RecordLength) == 0;
 }
 
 std::vector<Entry> WholeEntries(std::string_view text, platform::File& file, int64_t size, int recordLength) {
@@ -127,19 +127,19 @@ std::vector<Entry> WholeEntries(std::string_view text, platform::File& file, int
         const std::optional<Entry> e = ParseEntry(text);
         if (!e || !Belongs(*e, file, size, recordLength)) return {};
         entries.push_back(*e);
-        text.remove_prefix(static_cast<size_t>(e->bytes.data() - text.data()) + e->bytes.size());
+        text.remove_prefix(static_cast<size_t>(e->Bytes.data() - text.data()) + e->Bytes.size());
     }
     return entries;
 }
 
 std::string EntryHeader(platform::File& file, int64_t offset, std::string_view bytes, int recordLength) {
     Entry e;
-    e.offset = offset;
-    e.length = bytes.size();
-    e.sum = Checksum(bytes);
-    e.recordLength = recordLength;
-    e.file = file.Identity();
-    e.fileSize = file.Size();
+    e.Offset = offset;
+    e.Length = bytes.size();
+    e.Sum = Checksum(bytes);
+    e.RecordLength = recordLength;
+    e.File = file.Identity();
+    e.FileSize = file.Size();
     return Header(e);
 }
 
@@ -168,7 +168,7 @@ void RetireJournal(const std::string& journal) {
 }
 
 bool WithinOneBlock(int64_t offset, size_t length) {
-    return length == 0 || offset / kWriteBlockBytes == (offset + static_cast<int64_t>(length) - 1) / kWriteBlockBytes;
+    return length == 0 || offset / WriteBlockBytes == (offset + static_cast<int64_t>(length) - 1) / WriteBlockBytes;
 }
 
 }  // namespace
@@ -207,64 +207,64 @@ void ReplayJournal(platform::File& file, const std::string& journal, int recordL
     // A journal holds no more than the bytes it rewrites, which lie in the
     // file, and a header for each piece of them.
     const int64_t pieces = size / std::max(recordLength, 1) + 1;
-    if (auto text = platform::ReadWholeFile(journal, static_cast<size_t>(size + pieces * int64_t{kMaxHeaderBytes}))) {
+    if (auto text = platform::ReadWholeFile(journal, static_cast<size_t>(size + pieces * int64_t{MaxHeaderBytes}))) {
         const std::vector<Entry> entries = WholeEntries(*text, file, size, recordLength);
-        for (const Entry& e : entries) file.WriteAt(e.offset, e.bytes.data(), e.bytes.size());
+        for (const Entry& e : entries) file.WriteAt(e.Offset, e.Bytes.data(), e.Bytes.size());
         if (!entries.empty()) file.Sync();
     }
     RetireJournal(journal);
 }
 
 JournalBatch::JournalBatch(platform::File& file, std::string journal, int recordLength)
-    : file_(file), path_(std::move(journal)), recordLength_(recordLength) {}
+    : File_(file), Path_(std::move(journal)), RecordLength_(recordLength) {}
 
 JournalBatch::~JournalBatch() {
-    if (!journal_.IsOpen()) return;
-    journal_.Close();
+    if (!Journal_.IsOpen()) return;
+    Journal_.Close();
     // A sealed journal is what finishes a Commit that failed part-way: it
     // stays for the next opening to replay.
-    if (!sealed_) DiscardJournal(path_);
+    if (!Sealed_) DiscardJournal(Path_);
 }
 
 void JournalBatch::Add(int64_t offset, std::string_view bytes) {
     if (bytes.empty()) return;
     try {
-        if (!journal_.IsOpen()) journal_ = CreateJournal(file_, path_);
-        const std::string header = EntryHeader(file_, offset, bytes, recordLength_);
-        journal_.WriteAt(journalSize_, header.data(), header.size());
-        journal_.WriteAt(journalSize_ + static_cast<int64_t>(header.size()), bytes.data(), bytes.size());
-        pieces_.push_back({offset, journalSize_ + static_cast<int64_t>(header.size()), bytes.size()});
-        journalSize_ += static_cast<int64_t>(header.size() + bytes.size());
+        if (!Journal_.IsOpen()) Journal_ = CreateJournal(File_, Path_);
+        const std::string header = EntryHeader(File_, offset, bytes, RecordLength_);
+        Journal_.WriteAt(JournalSize_, header.data(), header.size());
+        Journal_.WriteAt(JournalSize_ + static_cast<int64_t>(header.size()), bytes.data(), bytes.size());
+        Pieces_.push_back({offset, JournalSize_ + static_cast<int64_t>(header.size()), bytes.size()});
+        JournalSize_ += static_cast<int64_t>(header.size() + bytes.size());
     } catch (const platform::IoError&) {
-        journal_.Close();
-        DiscardJournal(path_);
+        Journal_.Close();
+        DiscardJournal(Path_);
         throw;
     }
 }
 
 void JournalBatch::Commit() {
-    if (!journal_.IsOpen()) return;
+    if (!Journal_.IsOpen()) return;
     try {
-        journal_.Sync();
-        platform::SyncDirectoryOf(path_);
+        Journal_.Sync();
+        platform::SyncDirectoryOf(Path_);
     } catch (const platform::IoError&) {
-        journal_.Close();
-        DiscardJournal(path_);
+        Journal_.Close();
+        DiscardJournal(Path_);
         throw;
     }
-    sealed_ = true;
+    Sealed_ = true;
     // From here the journal finishes whatever a failure or a power cut stops.
     std::string buffer;
-    for (const Piece& piece : pieces_) {
-        buffer.resize(piece.length);
-        if (journal_.ReadAt(piece.journalOffset, buffer.data(), buffer.size()) != buffer.size())
-            throw platform::IoError("read", path_, "it ends short", EIO);
-        file_.WriteAt(piece.fileOffset, buffer.data(), buffer.size());
+    for (const Piece& piece : Pieces_) {
+        buffer.resize(piece.Length);
+        if (Journal_.ReadAt(piece.JournalOffset, buffer.data(), buffer.size()) != buffer.size())
+            throw platform::IoError("read", Path_, "it ends short", EIO);
+        File_.WriteAt(piece.FileOffset, buffer.data(), buffer.size());
     }
-    file_.Sync();
-    journal_.Close();
-    pieces_.clear();
-    RetireJournal(path_);
+    File_.Sync();
+    Journal_.Close();
+    Pieces_.clear();
+    RetireJournal(Path_);
 }
 
 void SettleJournal(const std::string& datafileName, int recordLength) {

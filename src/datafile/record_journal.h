@@ -24,7 +24,7 @@ namespace vora {
 
 // Every page size is a multiple of this; a write within one such block is
 // never cut by a kill.
-constexpr int64_t kWriteBlockBytes = 4096;
+constexpr int64_t WriteBlockBytes = 4096;
 
 // The journal of datafile `base` (NAME.QBJ).
 std::string JournalPath(const std::string& base);
@@ -57,17 +57,17 @@ public:
 
 private:
     struct Piece {
-        int64_t fileOffset;
-        int64_t journalOffset;
-        size_t length;
+        int64_t FileOffset;
+        int64_t JournalOffset;
+        size_t Length;
     };
-    platform::File& file_;
-    std::string path_;
-    int recordLength_;
-    platform::File journal_;
-    int64_t journalSize_ = 0;
-    bool sealed_ = false;  // on the disk whole: from here it finishes the rewrite
-    std::vector<Piece> pieces_;
+    platform::File& File_;
+    std::string Path_;
+    int RecordLength_;
+    platform::File Journal_;
+    int64_t JournalSize_ = 0;
+    bool Sealed_ = false;  // on the disk whole: from here it finishes the rewrite
+    std::vector<Piece> Pieces_;
 };
 
 // Finishes the rewrite a complete journal holds (every piece of it) and

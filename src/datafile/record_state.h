@@ -18,19 +18,19 @@ constexpr int CacheLifetimeSeconds = 30;
 
 // One block of consecutive records read ahead in the direction of travel.
 struct RecordCache {
-    int first = 0;  // first and last record held; both 0 = empty
-    int last = 0;
-    std::string bytes;      // the records first..last, RecordLength bytes each
-    int64_t time = 0;       // clock seconds when the cache last expired
-    int streak = 0;         // refills in a row that ran on from the block before
+    int First = 0;  // first and last record held; both 0 = empty
+    int Last = 0;
+    std::string Bytes;      // the records first..last, RecordLength bytes each
+    int64_t Time = 0;       // clock seconds when the cache last expired
+    int Streak = 0;         // refills in a row that ran on from the block before
 };
 
 struct RecordState {
-    platform::File file;       // NAME.QBX, open while the datafile is open
-    platform::LockFile lock;   // NAME.LCK, taken for every write (datafile/datafile_lock.h)
+    platform::File File;       // NAME.QBX, open while the datafile is open
+    platform::LockFile Lock;   // NAME.LCK, taken for every write (datafile/datafile_lock.h)
     // The ScreenFile the layout was read from; one with another identity is
     // read again before a write, to see that it holds the same layout.
-    std::optional<platform::FileIdentity> screenIdentity;
+    std::optional<platform::FileIdentity> ScreenIdentity;
     int CurrentRecord = 0;     // the record on screen; 0 right after opening
     int NextRecordNumber = 1;  // record count + 1: the empty new record
     int ShownRecord = 0;       // record last split into the fields (0 = none)
@@ -43,9 +43,9 @@ struct RecordState {
     bool SyncLater = false;
     // What failed, and why, in the last write that gave WriteFailed (or a
     // SyncRecordFile that gave false): for the command to tell the user.
-    std::optional<platform::IoError> failure;
-    RecordCache cache;
-    std::vector<int> order;    // record order table, index 1..count (index 0 unused)
+    std::optional<platform::IoError> Failure;
+    RecordCache Cache;
+    std::vector<int> Order;    // record order table, index 1..count (index 0 unused)
 };
 
 }  // namespace vora

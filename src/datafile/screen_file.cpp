@@ -14,35 +14,35 @@
 namespace vora {
 namespace {
 
-constexpr char kEndMarker = '\x1A';
+constexpr char EndMarker = '\x1A';
 // Fields and the header lie above the bottom row, which is the status line.
-constexpr int kLastFieldRow = platform::kScreenRows - 1;
-constexpr int kScreenColumns = platform::kScreenCols;
+constexpr int LastFieldRow = platform::ScreenRows - 1;
+constexpr int ScreenColumns = platform::ScreenCols;
 
 // Reads the comma-separated items of a file written for the program itself:
 // quoted strings, and numbers in decimal.
 class ItemReader {
 public:
-    explicit ItemReader(std::string_view bytes) : s_(bytes) {}
+    explicit ItemReader(std::string_view bytes) : S_(bytes) {}
 
-    bool AtEnd() const { return pos_ >= s_.size() || s_[pos_] == kEndMarker; }
-    size_t pos() const { return pos_; }
+    bool AtEnd() const { return Pos_ >= S_.size() || S_[Pos_] == EndMarker; }
+    size_t pos() const { return Pos_; }
 
     bool ReadString(std::string& out) {
         SkipBlanks();
         if (AtEnd()) return false;
         out.clear();
-        if (s_[pos_] == '"') {
-            size_t close = s_.find('"', pos_ + 1);
+        if (S_[Pos_] == '"') {
+            size_t close = S_.find('"', Pos_ + 1);
             if (close == std::string_view::npos) return false;
-            out.assign(s_.substr(pos_ + 1, close - pos_ - 1));
-            pos_ = close + 1;
+            out.assign(S_.substr(Pos_ + 1, close - Pos_ - 1));
+            Pos_ = close + 1;
         } else {
-            size_t start = pos_;
-            while (pos_ < s_.size() && s_[pos_] != ',' && s_[pos_] != '\r' && s_[pos_] != '\n' &&
-                   s_[pos_] != kEndMarker)
-                ++pos_;
-            out.assign(s_.substr(start, pos_ - start));
+            size_t start = Pos_;
+            while (Pos_ < S_.size() && S_[Pos_] != ',' && S_[Pos_] != '\r' && S_[Pos_] != '\n' &&
+                   S_[Pos_] != EndMarker)
+                ++Pos_;
+            out.assign(S_.substr(start, Pos_ - start));
             while (!out.empty() && out.back() == ' ') out.pop_back();
         }
         EndItem();
@@ -51,10 +51,10 @@ public:
 
     bool ReadNumber(int& out) {
         std::string text;
-        size_t start = pos_;
+        size_t start = Pos_;
         SkipBlanks();
-        if (!AtEnd() && s_[pos_] == '"') {
-            pos_ = start;
+        if (!AtEnd() && S_[Pos_] == '"') {
+            Pos_ = start;
             return false;
         }
         if (!ReadString(text) || text.empty()) return false;
@@ -67,27 +67,27 @@ public:
 
     // Moves past the current line's end.
     void SkipLine() {
-        while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
-        if (pos_ < s_.size()) ++pos_;
+        while (Pos_ < S_.size() && S_[Pos_] != '\n') ++Pos_;
+        if (Pos_ < S_.size()) ++Pos_;
     }
 
 private:
     void SkipBlanks() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+        while (Pos_ < S_.size() && (S_[Pos_] == ' ' || S_[Pos_] == '\t')) ++Pos_;
     }
     // After an item: blanks, then one comma, or a line end.
     void EndItem() {
         SkipBlanks();
-        if (pos_ < s_.size() && s_[pos_] == ',') {
-            ++pos_;
+        if (Pos_ < S_.size() && S_[Pos_] == ',') {
+            ++Pos_;
         } else {
-            if (pos_ < s_.size() && s_[pos_] == '\r') ++pos_;
-            if (pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
+            if (Pos_ < S_.size() && S_[Pos_] == '\r') ++Pos_;
+            if (Pos_ < S_.size() && S_[Pos_] == '\n') ++Pos_;
         }
     }
 
-    std::string_view s_;
-    size_t pos_ = 0;
+    std::string_view S_;
+    size_t Pos_ = 0;
 };
 
 bool AllFF(std::string_view text) {
@@ -98,7 +98,7 @@ bool AllFF(std::string_view text) {
 
 }  // namespace
 
-void DimFieldTable(DatafileContext& p, int capacity) { p.fields.Resize(capacity); }
+void DimFieldTable(DatafileContext& p, int capacity) { p.Fields.Resize(capacity); }
 
 bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose) {
     ItemReader in(bytes);
@@ -121,8 +121,8 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     t.DefaultList.clear();
     t.TotalList.clear();
     if (headerRow == 0 || headerCol == 0) headerRow = headerCol = 1;
-    headerRow = std::clamp(headerRow, 1, kLastFieldRow);
-    headerCol = std::clamp(headerCol, 1, kScreenColumns);
+    headerRow = std::clamp(headerRow, 1, LastFieldRow);
+    headerCol = std::clamp(headerCol, 1, ScreenColumns);
     t.Header.Text = headerText;
     t.Header.Row = headerRow;
     t.Header.Column = headerCol;
@@ -152,12 +152,12 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
         // next row (column - 80), and rows past 24 are drawn on row 24. A
         // hand-edited row or column before 1 is taken as 1. The sums are
         // 64-bit, so no position a file may hold overflows them.
-        row = std::clamp(row, 1, kLastFieldRow);
+        row = std::clamp(row, 1, LastFieldRow);
         col = std::max(col, 1);
         const int64_t dataCol = col + static_cast<int64_t>(label.size());
-        row = static_cast<int>(std::min<int64_t>(row + (dataCol - 1) / kScreenColumns, kLastFieldRow));
+        row = static_cast<int>(std::min<int64_t>(row + (dataCol - 1) / ScreenColumns, LastFieldRow));
         f.Row = row;
-        f.Column = static_cast<int>((dataCol - 1) % kScreenColumns) + 1;
+        f.Column = static_cast<int>((dataCol - 1) % ScreenColumns) + 1;
     }
     if (t.DefaultList.empty()) {
         for (int i = 1; i <= n; ++i) {
@@ -171,12 +171,12 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     t.MacroKey.fill(0);
     for (auto& m : t.MacroText) m.clear();
     std::string_view rest = bytes.substr(std::min(in.pos(), bytes.size()));
-    while (!rest.empty() && rest[0] != kEndMarker) {
+    while (!rest.empty() && rest[0] != EndMarker) {
         size_t eol = rest.find('\n');
         std::string_view line = rest.substr(0, eol);
         rest = eol == std::string_view::npos ? std::string_view{} : rest.substr(eol + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (size_t end = line.find(kEndMarker); end != std::string_view::npos) {
+        if (size_t end = line.find(EndMarker); end != std::string_view::npos) {
             line = line.substr(0, end);
             rest = {};
         }
@@ -192,17 +192,17 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
 }
 
 bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose) {
-    const std::string& base = p.settings.DatafileName;
+    const std::string& base = p.Settings.DatafileName;
     // A design switch cut off by an interruption is finished first, so the
     // files read belong together; one another copy is making is waited for.
     // A copy that may not write reads the files as they stand.
-    if (!SettleLeftovers(p.records.lock, base, &p.records.failure) && platform::DirectoryWritable(base + ".SCR"))
+    if (!SettleLeftovers(p.Records.Lock, base, &p.Records.Failure) && platform::DirectoryWritable(base + ".SCR"))
         return false;
     // Taken before the bytes are read: a ScreenFile replaced in between then
     // only looks changed, and is read again before a write.
-    p.records.screenIdentity = platform::IdentityOf(base + ".SCR");
+    p.Records.ScreenIdentity = platform::IdentityOf(base + ".SCR");
     auto bytes = platform::ReadWholeFile(base + ".SCR");
-    if (!bytes || !ParseScreenFile(*bytes, p.fields, purpose)) return false;
+    if (!bytes || !ParseScreenFile(*bytes, p.Fields, purpose)) return false;
     return LoadCalcFile(p);
 }
 
@@ -218,9 +218,9 @@ long MacroSectionOffset(std::string_view bytes, int fieldCount) {
 }
 
 long MacroSectionOffset(DatafileContext& p) {
-    auto bytes = platform::ReadWholeFile(p.settings.DatafileName + ".SCR");
+    auto bytes = platform::ReadWholeFile(p.Settings.DatafileName + ".SCR");
     if (!bytes) return 0;
-    return MacroSectionOffset(*bytes, p.fields.FieldCount);
+    return MacroSectionOffset(*bytes, p.Fields.FieldCount);
 }
 
 }  // namespace vora

@@ -13,10 +13,10 @@ struct DateSettings {
 };
 
 struct DateContext {
-    DateContext(const platform::Clock& clock, const DateSettings& settings) : clock(clock), settings(settings) {}
+    DateContext(const platform::Clock& clock, const DateSettings& settings) : Clock(clock), Settings(settings) {}
 
-    const platform::Clock& clock;
-    const DateSettings& settings;
+    const platform::Clock& Clock;
+    const DateSettings& Settings;
 };
 
 }  // namespace vora

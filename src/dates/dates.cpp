@@ -13,20 +13,20 @@
 namespace vora {
 namespace {
 
-constexpr float kDaysPerYear = 365.25f;  // held in single precision
-constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr float DaysPerYear = 365.25f;  // held in single precision
+constexpr int DaysInMonths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool IsSeparator(char c) { return c == '/' || c == '-'; }
 
 bool IsLeapYear(int64_t year) { return year % 4 == 0; }
 
 int MonthLength(int month, int64_t year) {
-    return month == 2 && IsLeapYear(year) ? 29 : kMonthLength[month - 1];
+    return month == 2 && IsLeapYear(year) ? 29 : DaysInMonths[month - 1];
 }
 
 // FIX(365.25 * years): the product in extended precision, cut toward zero.
 int64_t DaysBeforeYear(int64_t yearsBefore) {
-    return static_cast<int64_t>(std::trunc(static_cast<long double>(kDaysPerYear) * yearsBefore));
+    return static_cast<int64_t>(std::trunc(static_cast<long double>(DaysPerYear) * yearsBefore));
 }
 
 // 0-based position of the first separator at or after `from`, or npos.
@@ -39,7 +39,7 @@ size_t FirstSeparator(std::string_view s, size_t from) {
 // The columns [begin, end) of the component starting at the first `letter`
 // of `form`, running to the next separator or the end.
 struct Columns {
-    size_t begin = 0, end = 0;
+    size_t Begin = 0, End = 0;
 };
 Columns ComponentColumns(std::string_view form, char letter) {
     size_t begin = form.find(letter);
@@ -49,8 +49,8 @@ Columns ComponentColumns(std::string_view form, char letter) {
 }
 
 std::string Cut(std::string_view text, Columns c) {
-    if (c.begin >= text.size()) return {};
-    return std::string(text.substr(c.begin, c.end - c.begin));
+    if (c.Begin >= text.size()) return {};
+    return std::string(text.substr(c.Begin, c.End - c.Begin));
 }
 
 void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
@@ -158,12 +158,12 @@ int32_t DateToDayNumber(std::string_view date, std::string_view form, int curren
 }
 
 int32_t DateToDayNumber(DateContext& p, std::string_view text) {
-    return DateToDayNumber(text, p.settings.DateForm, p.clock.Now().year);
+    return DateToDayNumber(text, p.Settings.DateForm, p.Clock.Now().Year);
 }
 
 std::string FormatDayNumber(int32_t n, std::string_view form) {
     if (n <= 0) return {};
-    const int64_t y0 = static_cast<int64_t>(std::trunc(static_cast<long double>(n) / kDaysPerYear));
+    const int64_t y0 = static_cast<int64_t>(std::trunc(static_cast<long double>(n) / DaysPerYear));
     int64_t r = n - DaysBeforeYear(y0);
     if (r == 0) return FormatYmd(form, y0, 12, 31);
     const int64_t year = y0 + 1;
@@ -172,7 +172,7 @@ std::string FormatDayNumber(int32_t n, std::string_view form) {
     return FormatYmd(form, year, month, static_cast<int>(r));
 }
 
-std::string FormatDayNumber(DateContext& p, int32_t n) { return FormatDayNumber(n, p.settings.DateForm); }
+std::string FormatDayNumber(DateContext& p, int32_t n) { return FormatDayNumber(n, p.Settings.DateForm); }
 
 std::string DateFormForWidth(std::string_view form, int width) {
     std::string out(form);
@@ -181,12 +181,12 @@ std::string DateFormForWidth(std::string_view form, int width) {
 }
 
 std::string FormatDateForWidth(DateContext& p, int32_t n, int width) {
-    return FormatDayNumber(n, DateFormForWidth(p.settings.DateForm, width));
+    return FormatDayNumber(n, DateFormForWidth(p.Settings.DateForm, width));
 }
 
 std::string TodayForWidth(DateContext& p, int width) {
-    const platform::DateTime now = p.clock.Now();
-    return FormatYmd(DateFormForWidth(p.settings.DateForm, width), now.year, now.month, now.day);
+    const platform::DateTime now = p.Clock.Now();
+    return FormatYmd(DateFormForWidth(p.Settings.DateForm, width), now.Year, now.Month, now.Day);
 }
 
 bool IsReadableDateForm(std::string_view form) {
@@ -231,7 +231,7 @@ bool DateFitsForm(std::string_view text, std::string_view form, int currentYear)
 }
 
 std::string NormaliseDateValue(DateContext& p, const std::string& value) {
-    if (TrimBlanks(value).empty() || !DateFitsForm(value, p.settings.DateForm, p.clock.Now().year)) return value;
+    if (TrimBlanks(value).empty() || !DateFitsForm(value, p.Settings.DateForm, p.Clock.Now().Year)) return value;
     const int width = static_cast<int>(value.size());
     return FitToWidth(FormatDateForWidth(p, DateToDayNumber(p, value), width), width);
 }
@@ -256,14 +256,14 @@ void DateSortKey(std::string_view form, std::vector<std::string>& values) {
     for (std::string& v : values) v = Cut(v, year) + Cut(v, month) + Cut(v, day);
 }
 
-void DateSortKey(DateContext& p, std::vector<std::string>& values) { DateSortKey(p.settings.DateForm, values); }
+void DateSortKey(DateContext& p, std::vector<std::string>& values) { DateSortKey(p.Settings.DateForm, values); }
 
 bool IsDateBlock(std::string_view block) {
     while (!block.empty() && block.front() == ' ') block.remove_prefix(1);
-    constexpr std::string_view kDate("DATE\0", 5);
-    if (block.size() != kDate.size()) return false;
-    for (size_t i = 0; i < kDate.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(block[i])) != kDate[i]) return false;
+    constexpr std::string_view Date("DATE\0", 5);
+    if (block.size() != Date.size()) return false;
+    for (size_t i = 0; i < Date.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(block[i])) != Date[i]) return false;
     return true;
 }
 

@@ -6,7 +6,7 @@
 namespace vora {
 namespace {
 
-const char* const kLineEnd = "\r\n";
+const char* const LineEnd = "\r\n";
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -21,10 +21,10 @@ std::string CalcHeader(std::string_view name) {
 void AppendBlock(std::string& out, std::string_view block) {
     for (const std::string& line : SplitCalcBlock(block)) {
         out += SafeText(line);
-        out += kLineEnd;
+        out += LineEnd;
     }
     out += "EOB";
-    out += kLineEnd;
+    out += LineEnd;
 }
 
 }  // namespace
@@ -47,17 +47,17 @@ std::string SafeText(std::string_view typed) {
 std::string ScreenFileText(const FieldTable& t) {
     const int n = t.FieldCount;
     std::string out = "3500," + Quoted(SafeText(t.Header.Text)) + "," + std::to_string(t.Header.Row) + "," +
-                      std::to_string(t.Header.Column) + "," + std::to_string(n) + kLineEnd;
+                      std::to_string(t.Header.Column) + "," + std::to_string(n) + LineEnd;
     for (const FieldDef& f : t.Fields()) {
         out += Quoted(SafeText(f.Name)) + "," + std::to_string(f.Width) + "," + std::to_string(f.Row) + "," +
-               std::to_string(f.Column) + "," + Quoted(SafeText(f.Prompt)) + kLineEnd;
+               std::to_string(f.Column) + "," + Quoted(SafeText(f.Prompt)) + LineEnd;
     }
     for (int m = 1; m <= t.MacroCount; ++m) {
         if (t.MacroKey[m] == 254) continue;  // a deleted macro keeps its table slot only until reopening
         out += '\0';
         out += static_cast<char>(t.MacroKey[m]);
         out += t.MacroText[m];
-        out += kLineEnd;
+        out += LineEnd;
     }
     out += '\x1A';
     return out;
@@ -77,7 +77,7 @@ std::string CalcFileText(const FieldTable& t) {
     for (int i = 0; i <= n; ++i) {
         if (written[i] || t.CalcBlock(i).empty()) continue;
         out += i == 0 ? std::string("VARIABLES:") : CalcHeader(t.At(i).Name);
-        out += kLineEnd;
+        out += LineEnd;
         for (int j = 0; j <= n; ++j) {
             if (keys[j] != keys[i]) continue;
             AppendBlock(out, t.CalcBlock(j));

@@ -32,8 +32,8 @@ void Permute(At at, const std::vector<int>& order) {
 
 template <typename Fn>
 void ForEachColumn(Program& p, Fn fn) {
-    fn([&](int k) -> FieldDef& { return p.fields.At(k); });
-    fn([&](int k) -> int& { return p.designer.SourceIndex[static_cast<size_t>(k)]; });
+    fn([&](int k) -> FieldDef& { return p.Fields.At(k); });
+    fn([&](int k) -> int& { return p.Designer.SourceIndex[static_cast<size_t>(k)]; });
 }
 
 std::string StripLeading(std::string s, char mark) {
@@ -44,19 +44,19 @@ std::string StripLeading(std::string s, char mark) {
 }  // namespace
 
 void InsertField(Program& p, int k) {
-    const int n = p.fields.FieldCount;
+    const int n = p.Fields.FieldCount;
     ForEachColumn(p, [&](auto at) { InsertAt(at, k, n); });
-    ++p.fields.FieldCount;
+    ++p.Fields.FieldCount;
 }
 
 void DeleteField(Program& p, int k) {
-    const int n = p.fields.FieldCount;
+    const int n = p.Fields.FieldCount;
     ForEachColumn(p, [&](auto at) { EraseAt(at, k, n); });
-    --p.fields.FieldCount;
+    --p.Fields.FieldCount;
 }
 
 void SortByPosition(Program& p) {
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     std::vector<int> order(static_cast<size_t>(t.FieldCount) + 1);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin() + 1, order.end(), [&](int a, int b) {
@@ -67,12 +67,12 @@ void SortByPosition(Program& p) {
     ForEachColumn(p, [&](auto at) { Permute(at, order); });
 }
 
-int LabelLength(const Program& p, int k) { return static_cast<int>(LabelOf(p.fields.At(k).Name).size()); }
+int LabelLength(const Program& p, int k) { return static_cast<int>(LabelOf(p.Fields.At(k).Name).size()); }
 
 void RenameReferences(Program& p, std::string_view oldName, std::string_view newName) {
     const std::string target = "[" + StripLeading(StripLeading(ToCapitals(std::string(oldName)), '@'), '#') + "]";
     const std::string replacement = "[" + std::string(newName) + "]";
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     for (int i = 0; i <= t.FieldCount; ++i) {
         std::string upper = ToCapitals(t.CalcBlock(i));
         size_t at = upper.find(target);

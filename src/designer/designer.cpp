@@ -27,18 +27,18 @@
 namespace vora {
 namespace {
 
-enum Command { kAdd = 1, kName, kMove, kSize, kPrompt, kRemove, kHeader, kCalculation, kJoin, kDivide };
+enum Command { Add = 1, Name, Move, Size, Prompt, Remove, HeaderCommand, CalculationCommand, Join, Divide };
 
-const std::vector<std::string> kCommands = {"Add Field",    "Name Field", "Move Field",  "Size Field",
+const std::vector<std::string> Commands = {"Add Field",    "Name Field", "Move Field",  "Size Field",
                                             "User Prompt",  "Remove Field", "Header",    "Calculation",
                                             "Join fields",  "Divide field"};
-constexpr int kTextLength = 78;
-constexpr int kMaxCalcLines = 64;
+constexpr int TextLength = 78;
+constexpr int MaxCalcLines = 64;
 
 // A prompt box for a line of text, preset with `preset`. Empty for Esc.
 std::string AskText(Program& p, const std::string& prompt, const std::string& preset) {
     std::string answer = preset;
-    MessageBox(p, prompt, answer, kTextLength, BoxMode::Normal);
+    MessageBox(p, prompt, answer, TextLength, BoxMode::Normal);
     return answer;
 }
 
@@ -47,11 +47,11 @@ void Notice(Program& p, const std::string& message) {
     MessageBox(p, message, none, 0, BoxMode::Normal);
 }
 
-int DataColumn(const Program& p, int k) { return p.fields.At(k).Column + LabelLength(p, k); }
+int DataColumn(const Program& p, int k) { return p.Fields.At(k).Column + LabelLength(p, k); }
 
 // Blanks a field's label and data area on the screen.
 void BlankField(Program& p, int k) {
-    const FieldDef& f = p.fields.At(k);
+    const FieldDef& f = p.Fields.At(k);
     BlankCells(p, f.Row, f.Column, LabelLength(p, k) + f.Width);
 }
 
@@ -62,14 +62,14 @@ enum class Reload {
     Lost,      // saved, but it cannot be read back: the designer is left
 };
 Reload SaveAndReload(Program& p) {
-    if (!SaveDesign(p, p.designer.ScreenFile)) return Reload::NotSaved;
-    if (!LoadDesign(p, p.designer.ScreenFile)) return Reload::Lost;
+    if (!SaveDesign(p, p.Designer.ScreenFile)) return Reload::NotSaved;
+    if (!LoadDesign(p, p.Designer.ScreenFile)) return Reload::Lost;
     DrawDesign(p);
     return Reload::Done;
 }
 
 void SetField(Program& p, int k, const std::string& name, int width) {
-    FieldDef& f = p.fields.At(k);
+    FieldDef& f = p.Fields.At(k);
     f.Name = name;
     f.Width = width;
     f.Value.assign(static_cast<size_t>(width), ' ');
@@ -79,12 +79,12 @@ void SetField(Program& p, int k, const std::string& name, int width) {
 
 void AddField(Program& p) {
     const std::string typed = AskText(p, "Fieldname : ", "");
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     if (typed.empty() || t.FieldCount >= MaxFields) return;
     const int k = t.FieldCount + 1;
     InsertField(p, k);
     SetField(p, k, SafeText(typed), 0);
-    p.designer.SourceIndex[k] = 0;
+    p.Designer.SourceIndex[k] = 0;
     t.At(k).Row = 23;
     t.At(k).Column = 1;
     PlaceText(p, std::string(LabelOf(t.At(k).Name)), 0, t.At(k).Row, t.At(k).Column);
@@ -96,23 +96,23 @@ void AddField(Program& p) {
 }
 
 void NameField(Program& p, int k) {
-    const std::string typed = AskText(p, "Fieldname : ", p.fields.At(k).Name);
+    const std::string typed = AskText(p, "Fieldname : ", p.Fields.At(k).Name);
     if (typed.empty()) return;
     const std::string name = SafeText(typed);
-    RenameReferences(p, p.fields.At(k).Name, LabelOf(name));
-    p.fields.At(k).Name = name;
+    RenameReferences(p, p.Fields.At(k).Name, LabelOf(name));
+    p.Fields.At(k).Name = name;
     DrawDesign(p);
 }
 
 void MoveField(Program& p, int k) {
-    FieldDef& f = p.fields.At(k);
+    FieldDef& f = p.Fields.At(k);
     PlaceText(p, std::string(LabelOf(f.Name)), f.Width, f.Row, f.Column);
     SortByPosition(p);
     DrawDesign(p);
 }
 
 void SizeField(Program& p, int k) {
-    FieldDef& f = p.fields.At(k);
+    FieldDef& f = p.Fields.At(k);
     BlankCells(p, f.Row, DataColumn(p, k), f.Width);
     f.Width = SizeDataArea(p, f.Row, DataColumn(p, k));
     f.Value.assign(static_cast<size_t>(f.Width), ' ');
@@ -120,7 +120,7 @@ void SizeField(Program& p, int k) {
 }
 
 void UserPrompt(Program& p, int k) {
-    FieldDef& f = p.fields.At(k);
+    FieldDef& f = p.Fields.At(k);
     f.Prompt = SafeText(AskText(p, "Enter User Prompt for " + f.Name, f.Prompt));
 }
 
@@ -131,7 +131,7 @@ void RemoveField(Program& p, int k) {
 }
 
 void Header(Program& p) {
-    HeaderDef& h = p.fields.Header;
+    HeaderDef& h = p.Fields.Header;
     const std::string text = SafeText(AskText(p, "Enter screen header : ", h.Text));
     const bool placed = h.Row > 0 && h.Column > 0;
     if (placed) BlankCells(p, h.Row, h.Column, static_cast<int>(h.Text.size()));
@@ -149,10 +149,10 @@ void Header(Program& p) {
 }
 
 void Calculation(Program& p, int k) {
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     const std::string title = k == 0 ? "VARIABLES" : t.At(k).Name;
     std::vector<std::string> lines = SplitCalcBlock(t.CalcBlock(k));
-    ListEditor(p, title, "Enter calculation for " + title, lines, kMaxCalcLines);
+    ListEditor(p, title, "Enter calculation for " + title, lines, MaxCalcLines);
     for (std::string& line : lines) line = SafeText(line);
     t.CalcBlock(k) = JoinCalcBlock(lines);
 }
@@ -160,15 +160,15 @@ void Calculation(Program& p, int k) {
 // Join and Divide return false when the design could not be read back.
 bool JoinFields(Program& p, int k) {
     {
-        const FieldTable& t = p.fields;
+        const FieldTable& t = p.Fields;
         if (k < 2 || t.At(k - 1).Row != t.At(k).Row || t.At(k - 1).Column > t.At(k).Column) {
             Notice(p, "Only adjacent fields may be joined.");
             return true;
         }
     }
     if (const Reload r = SaveAndReload(p); r != Reload::Done) return r != Reload::Lost;
-    FieldTable& t = p.fields;
-    DesignerState& d = p.designer;
+    FieldTable& t = p.Fields;
+    DesignerState& d = p.Designer;
     BlankField(p, k);
     const int first = d.SourceIndex[k - 1], second = d.SourceIndex[k];
     d.SourceWidth[first] += d.SourceWidth[second];
@@ -182,8 +182,8 @@ bool JoinFields(Program& p, int k) {
 
 bool DivideField(Program& p, int k) {
     if (const Reload r = SaveAndReload(p); r != Reload::Done) return r != Reload::Lost;
-    FieldTable& t = p.fields;
-    DesignerState& d = p.designer;
+    FieldTable& t = p.Fields;
+    DesignerState& d = p.Designer;
     const int w = t.At(k).Width;
     BlankCells(p, t.At(k).Row, DataColumn(p, k), w);
     const int cut = SizeDataArea(p, t.At(k).Row, DataColumn(p, k));
@@ -216,37 +216,37 @@ bool DivideField(Program& p, int k) {
 // and shows the list again; Esc (or Ins, Del, F10) closes it. False when the
 // design was lost and the designer is to be left.
 bool ForEachChosenField(Program& p, int command) {
-    DesignerState& d = p.designer;
+    DesignerState& d = p.Designer;
     for (;;) {
-        const FieldTable& t = p.fields;
+        const FieldTable& t = p.Fields;
         if (t.FieldCount == 0) return true;
         std::vector<std::string> items;
         for (const FieldDef& f : t.Fields()) items.push_back(f.Name);
-        if (command == kCalculation) items.emplace_back("VARIABLES");
+        if (command == CalculationCommand) items.emplace_back("VARIABLES");
         size_t longest = 0;
         for (const auto& s : items) longest = std::max(longest, s.size());
         const int width = std::max(static_cast<int>(longest) + 4, 16);
-        const uint8_t attr = p.settings.TextAttr;
+        const uint8_t attr = p.Settings.TextAttr;
         OpenWindow(p, 4, std::max(10 - width / 2, 2), 18, width, attr, attr, 1);
-        WinTitle(p, 1, attr, kCommands[static_cast<size_t>(command - 1)]);
+        WinTitle(p, 1, attr, Commands[static_cast<size_t>(command - 1)]);
         const int n = static_cast<int>(items.size());
-        const PickResult picked = PickList(p, items, std::min(d.FieldChoice, n), p.settings.HighlightAttr);
+        const PickResult picked = PickList(p, items, std::min(d.FieldChoice, n), p.Settings.HighlightAttr);
         CloseWindow(p);
-        const int choice = picked.item;
+        const int choice = picked.Item;
         if (!picked.chosen() || choice > n) return true;
         d.FieldChoice = choice;
-        const int k = command == kCalculation && choice == n ? 0 : choice;
+        const int k = command == CalculationCommand && choice == n ? 0 : choice;
         switch (command) {
-            case kName: NameField(p, k); break;
-            case kMove: MoveField(p, k); break;
-            case kSize: SizeField(p, k); break;
-            case kPrompt: UserPrompt(p, k); break;
-            case kRemove: RemoveField(p, k); break;
-            case kCalculation: Calculation(p, k); break;
-            case kJoin:
+            case Name: NameField(p, k); break;
+            case Move: MoveField(p, k); break;
+            case Size: SizeField(p, k); break;
+            case Prompt: UserPrompt(p, k); break;
+            case Remove: RemoveField(p, k); break;
+            case CalculationCommand: Calculation(p, k); break;
+            case Join:
                 if (!JoinFields(p, k)) return false;
                 break;
-            case kDivide:
+            case Divide:
                 if (!DivideField(p, k)) return false;
                 break;
             default: return true;
@@ -260,39 +260,39 @@ bool AskToLeave(Program& p) {
         std::string answer = "Y";
         MessageBox(p, "Save file ? (Y/n)", answer, 0, BoxMode::Capitals);
         if (answer == "N") return true;
-        if (answer == "Y") return SaveDesign(p, p.designer.ScreenFile);
+        if (answer == "Y") return SaveDesign(p, p.Designer.ScreenFile);
         if (answer.empty() || answer[0] == '\x1B') return false;
     }
 }
 
 void RunDesigner(Program& p) {
-    DesignerState& d = p.designer;
+    DesignerState& d = p.Designer;
     d.MenuChoice = 1;
     d.FieldChoice = 1;
     DrawDesign(p);
-    const PullDownPlace place = PlacePullDown(kCommands.data(), static_cast<int>(kCommands.size()), 40);
+    const PullDownPlace place = PlacePullDown(Commands.data(), static_cast<int>(Commands.size()), 40);
     for (;;) {
-        const Settings& s = p.settings;
-        OpenWindow(p, 6, place.left, 12, place.width, s.TextAttr, s.TextAttr, 1);
+        const Settings& s = p.Settings;
+        OpenWindow(p, 6, place.Left, 12, place.Width, s.TextAttr, s.TextAttr, 1);
         WinTitle(p, 1, s.TextAttr, d.BaseName);
         int selected = d.MenuChoice, last = d.MenuChoice;
-        const int choice = VerticalMenu(p, kCommands, AllEnabled(kCommands.size()), selected, last, s.HighlightAttr,
-                                        s.HighlightAttr, s.TextAttr, kMenuBarRow, true)
-                               .item;
+        const int choice = VerticalMenu(p, Commands, AllEnabled(Commands.size()), selected, last, s.HighlightAttr,
+                                        s.HighlightAttr, s.TextAttr, MenuBarRow, true)
+                               .Item;
         CloseWindow(p);
         if (choice == 0) {
             if (AskToLeave(p)) break;
             continue;
         }
         d.MenuChoice = choice;
-        if (choice == kAdd)
+        if (choice == Add)
             AddField(p);
-        else if (choice == kHeader)
+        else if (choice == HeaderCommand)
             Header(p);
         else if (!ForEachChosenField(p, choice))
             break;
     }
-    p.settings.DatafileName.clear();
+    p.Settings.DatafileName.clear();
 }
 
 // A base name the other files can share: no path, no wildcards, no blanks.
@@ -303,7 +303,7 @@ bool PlainName(const std::string& base) {
 }  // namespace
 
 void CreateDatafile(Program& p) {
-    std::string dir = p.settings.DataDir;
+    std::string dir = p.Settings.DataDir;
     if (dir.empty() || !platform::ChangeDirectory(dir)) {
         dir.clear();
         if (!ChangeDirectory(p, " Data directory : ", dir)) return;
@@ -338,18 +338,18 @@ namespace {
 }  // namespace
 
 std::string RenameDatafile(Program& p, const std::string& baseName) {
-    const uint8_t attr = p.settings.TextAttr;
+    const uint8_t attr = p.Settings.TextAttr;
     OpenWindow(p, 9, 24, 3, 30, attr, attr, 1);
     const std::string label = "Rename " + baseName + " as: ";
     WinPut(p, 1, 1, label);
     std::string typed;
-    const EditResult end = EditField(p, 1, 21, typed, 8, p.settings.DataAttr, attr, Letters::Capitals);
+    const EditResult end = EditField(p, 1, 21, typed, 8, p.Settings.DataAttr, attr, Letters::Capitals);
     CloseWindow(p);
     typed = ToCapitals(typed);
     while (!typed.empty() && typed.back() == ' ') typed.pop_back();
     if (end.cancelled() || typed.empty()) return baseName;
     if (!PlainName(typed.substr(0, typed.find('.'))) || typed.find('.') != std::string::npos) {
-        p.console->Bell();
+        p.Console->Bell();
         return baseName;
     }
     // Both names are held: no copy writes the datafile while it moves, and
@@ -357,7 +357,7 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
     platform::LockFile oldLock, newLock;
     DatafileHold holdOld(oldLock, baseName), holdNew(newLock, typed);
     if (!holdOld.ok() || !holdNew.ok()) {
-        p.console->Bell();
+        p.Console->Bell();
         NoteFailure(p, (holdOld.ok() ? newLock : oldLock).Failure());
         return baseName;
     }
@@ -365,7 +365,7 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
         FinishDesignSwitch(baseName);
         SettleJournal(baseName, 0);  // no journal may follow the records to their new name
     } catch (const platform::IoError& e) {
-        p.console->Bell();
+        p.Console->Bell();
         NoteFailure(p, e);
         return baseName;
     }
@@ -374,7 +374,7 @@ std::string RenameDatafile(Program& p, const std::string& baseName) {
     // so that no file is replaced and the datafile is never split.
     std::optional<platform::IoError> failure;
     if (!platform::IsRegularFile(baseName + ".SCR") || MoveDatafile(baseName, typed, &failure) != MoveResult::Moved) {
-        p.console->Bell();
+        p.Console->Bell();
         if (failure) NoteFailure(p, *failure);
         return baseName;
     }

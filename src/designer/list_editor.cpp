@@ -9,7 +9,7 @@
 namespace vora {
 namespace {
 
-constexpr int kLineLength = 78;
+constexpr int LineLength = 78;
 
 int Longest(const std::vector<std::string>& items) {
     size_t n = 0;
@@ -20,35 +20,35 @@ int Longest(const std::vector<std::string>& items) {
 bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 struct Editor {
-    Program& p;
-    std::string_view prompt;
-    int maxLines;
-    int choices;          // field names offered in field-choosing mode
-    int fieldChoice = 1;  // the field-choosing list stays on the last choice
+    Program& P;
+    std::string_view Prompt;
+    int MaxLines;
+    int Choices;          // field names offered in field-choosing mode
+    int FieldChoice = 1;  // the field-choosing list stays on the last choice
 
     // Returns the new text of a line (empty: delete it).
     std::string Edit(const std::string& line) {
-        if (prompt == kChooseFieldMode) return ChooseField(line);
+        if (Prompt == ChooseFieldMode) return ChooseField(line);
         std::string answer = line;
-        MessageBox(p, prompt, answer, kLineLength, BoxMode::Normal);
+        MessageBox(P, Prompt, answer, LineLength, BoxMode::Normal);
         return IsBlank(answer) ? std::string() : answer;
     }
 
     std::string ChooseField(const std::string& line) {
-        const FieldTable& t = p.fields;
+        const FieldTable& t = P.Fields;
         std::vector<std::string> names;
-        for (int i = 1; i <= std::min(choices, t.FieldCount); ++i) names.push_back(t.At(i).Name);
+        for (int i = 1; i <= std::min(Choices, t.FieldCount); ++i) names.push_back(t.At(i).Name);
         if (names.empty()) return line;
         const int height = std::min(static_cast<int>(names.size()) + 2, 18);
         const int width = std::max(Longest(names) + 4, 16);
-        const uint8_t attr = p.settings.TextAttr;
-        OpenWindow(p, 6, std::max(60 - width / 2, 1), height, width, attr, attr, 1);
-        WinTitle(p, 1, attr, "Choose field:");
-        const PickResult picked = PickList(p, names, fieldChoice, p.settings.HighlightAttr);
-        CloseWindow(p);
-        const int r = picked.item;
+        const uint8_t attr = P.Settings.TextAttr;
+        OpenWindow(P, 6, std::max(60 - width / 2, 1), height, width, attr, attr, 1);
+        WinTitle(P, 1, attr, "Choose field:");
+        const PickResult picked = PickList(P, names, FieldChoice, P.Settings.HighlightAttr);
+        CloseWindow(P);
+        const int r = picked.Item;
         if (!picked.chosen() || r > static_cast<int>(names.size())) return line;
-        fieldChoice = r;
+        FieldChoice = r;
         return names[static_cast<size_t>(r - 1)];
     }
 };
@@ -70,19 +70,19 @@ void ListEditor(Program& p, std::string_view title, std::string_view prompt, std
         } else {
             const int height = std::min(static_cast<int>(lines.size()) + 2, 20);
             const int width = std::max(Longest(lines) + 4, 17);
-            const uint8_t attr = p.settings.TextAttr;
+            const uint8_t attr = p.Settings.TextAttr;
             OpenWindow(p, 4, std::max(40 - width / 2, 1), height, width, attr, attr, 1);
             WinTitle(p, 1, attr, title);
             WinTitle(p, 5, attr, "[F10 - Add]");
             shown = true;
             const int n = static_cast<int>(lines.size());
             const bool room = n < maxLines;
-            const PickResult r = PickList(p, lines, std::min(current, n), p.settings.HighlightAttr);
-            switch (r.end) {
+            const PickResult r = PickList(p, lines, std::min(current, n), p.Settings.HighlightAttr);
+            switch (r.End) {
                 case PickResult::End::Cancelled: CloseWindow(p); return;
                 case PickResult::End::Delete:
-                    lines.erase(lines.begin() + (r.item - 1));
-                    current = std::max(1, std::min(r.item, static_cast<int>(lines.size())));
+                    lines.erase(lines.begin() + (r.Item - 1));
+                    current = std::max(1, std::min(r.Item, static_cast<int>(lines.size())));
                     break;
                 case PickResult::End::Add:
                     if (room) {
@@ -92,11 +92,11 @@ void ListEditor(Program& p, std::string_view title, std::string_view prompt, std
                     break;
                 case PickResult::End::Insert:  // before the highlighted line
                     if (room) {
-                        editAt = r.item;
+                        editAt = r.Item;
                         lines.insert(lines.begin() + (editAt - 1), std::string());
                     }
                     break;
-                case PickResult::End::Chosen: editAt = r.item; break;
+                case PickResult::End::Chosen: editAt = r.Item; break;
             }
         }
         if (editAt > 0) {

@@ -12,7 +12,7 @@ struct Program;
 
 // The prompt that puts the editor in field-choosing mode: a line is then
 // chosen from the open datafile's field names instead of being typed.
-inline constexpr std::string_view kChooseFieldMode = "FM";
+inline constexpr std::string_view ChooseFieldMode = "FM";
 
 // Edits `lines` in place under `title`. Each line is edited in a prompt box
 // showing `prompt` (up to 78 characters), or, with the prompt "FM", chosen

@@ -17,40 +17,40 @@ int SumFrom1(const std::vector<int>& v) {
 
 // Closes the progress box on every way out.
 struct ProgressBox {
-    explicit ProgressBox(Program& p) : p(p) {
+    explicit ProgressBox(Program& p) : P(p) {
         std::string none;
         MessageBox(p, "Modifying data ...", none, 0, BoxMode::LeaveOpen);
         FlushScreen(p, false);
     }
-    ~ProgressBox() { CloseWindow(p); }
-    Program& p;
+    ~ProgressBox() { CloseWindow(P); }
+    Program& P;
 };
 
 }  // namespace
 
-int RecordMap::OldLength() const { return SumFrom1(sourceWidth); }
-int RecordMap::NewLength() const { return SumFrom1(newWidth); }
+int RecordMap::OldLength() const { return SumFrom1(SourceWidth); }
+int RecordMap::NewLength() const { return SumFrom1(NewWidth); }
 
 bool RecordMap::IsIdentity() const {
     if (FieldCount() != SourceFieldCount()) return false;
     for (int i = 1; i <= FieldCount(); ++i)
-        if (sourceIndex[i] != i || newWidth[i] != sourceWidth[i]) return false;
+        if (SourceIndex[i] != i || NewWidth[i] != SourceWidth[i]) return false;
     return true;
 }
 
 RecordMap CurrentRecordMap(const Program& p) {
-    const FieldTable& t = p.fields;
-    const DesignerState& d = p.designer;
+    const FieldTable& t = p.Fields;
+    const DesignerState& d = p.Designer;
     RecordMap map;
-    map.sourceIndex.assign(static_cast<size_t>(t.FieldCount) + 1, 0);
-    map.newWidth.assign(static_cast<size_t>(t.FieldCount) + 1, 0);
+    map.SourceIndex.assign(static_cast<size_t>(t.FieldCount) + 1, 0);
+    map.NewWidth.assign(static_cast<size_t>(t.FieldCount) + 1, 0);
     for (int i = 1; i <= t.FieldCount; ++i) {
-        map.sourceIndex[i] = i < static_cast<int>(d.SourceIndex.size()) ? d.SourceIndex[i] : 0;
-        map.newWidth[i] = t.At(i).Width;
+        map.SourceIndex[i] = i < static_cast<int>(d.SourceIndex.size()) ? d.SourceIndex[i] : 0;
+        map.NewWidth[i] = t.At(i).Width;
     }
-    map.sourceWidth.assign(static_cast<size_t>(d.SourceFieldCount) + 1, 0);
+    map.SourceWidth.assign(static_cast<size_t>(d.SourceFieldCount) + 1, 0);
     for (int k = 1; k <= d.SourceFieldCount && k < static_cast<int>(d.SourceWidth.size()); ++k)
-        map.sourceWidth[k] = d.SourceWidth[k];
+        map.SourceWidth[k] = d.SourceWidth[k];
     return map;
 }
 
@@ -59,20 +59,20 @@ namespace {
 // The start of each source field within a stored record: the running sum of
 // the stored widths.
 std::vector<size_t> SourceStarts(const RecordMap& map) {
-    std::vector<size_t> start(map.sourceWidth.size(), 0);
+    std::vector<size_t> start(map.SourceWidth.size(), 0);
     for (size_t k = 2; k < start.size(); ++k)
-        start[k] = start[k - 1] + static_cast<size_t>(map.sourceWidth[k - 1]);
+        start[k] = start[k - 1] + static_cast<size_t>(map.SourceWidth[k - 1]);
     return start;
 }
 
 void AppendConverted(std::string& out, std::string_view old, const RecordMap& map,
                      const std::vector<size_t>& start) {
     for (int i = 1; i <= map.FieldCount(); ++i) {
-        const auto width = static_cast<size_t>(map.newWidth[i]);
+        const auto width = static_cast<size_t>(map.NewWidth[i]);
         std::string_view data;
-        int k = map.sourceIndex[i];
+        int k = map.SourceIndex[i];
         if (k >= 1 && k <= map.SourceFieldCount() && start[k] < old.size())
-            data = old.substr(start[k], std::min(static_cast<size_t>(map.sourceWidth[k]), width));
+            data = old.substr(start[k], std::min(static_cast<size_t>(map.SourceWidth[k]), width));
         out += data;
         out.append(width - data.size(), ' ');
     }

@@ -12,12 +12,12 @@ struct Program;
 // How each field of the new layout takes its data from a stored record.
 // Vectors are indexed from 1 (index 0 unused).
 struct RecordMap {
-    std::vector<int> sourceIndex;  // per new field: the source field, 0 = none
-    std::vector<int> newWidth;     // per new field
-    std::vector<int> sourceWidth;  // per source field: its width in the stored record
+    std::vector<int> SourceIndex;  // per new field: the source field, 0 = none
+    std::vector<int> NewWidth;     // per new field
+    std::vector<int> SourceWidth;  // per source field: its width in the stored record
 
-    int FieldCount() const { return static_cast<int>(newWidth.size()) - 1; }
-    int SourceFieldCount() const { return static_cast<int>(sourceWidth.size()) - 1; }
+    int FieldCount() const { return static_cast<int>(NewWidth.size()) - 1; }
+    int SourceFieldCount() const { return static_cast<int>(SourceWidth.size()) - 1; }
     int OldLength() const;
     int NewLength() const;
     // True when every record would be rewritten with the same bytes.

@@ -84,7 +84,7 @@ WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
     // attempt that got past its switch marker has put its own design there.
     const std::optional<std::string> onDisk = ReadIfThere(screen);
     if (!finishing) {
-        const std::optional<std::string>& loaded = p.designer.LoadedFields;
+        const std::optional<std::string>& loaded = p.Designer.LoadedFields;
         std::optional<std::string> stored;
         if (onDisk) {
             stored = StoredDesign(base, *onDisk);
@@ -97,14 +97,14 @@ WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
         return WriteOutcome::RecordsReadOnly;
     // A save cut off earlier is finished in the old layout before it changes.
     SettleJournal(base, map.OldLength());
-    const std::string screenText = ScreenFileText(p.fields), calcText = CalcFileText(p.fields);
+    const std::string screenText = ScreenFileText(p.Fields), calcText = CalcFileText(p.Fields);
     CheckRoom(p, base, screenText, calcText);
     WriteBeside(BesidePath(base, DatafilePart::Screen), screenText, screen);
     WriteBeside(BesidePath(base, DatafilePart::Calc), calcText, DatafilePath(base, DatafilePart::Calc));
     RestructureRecords(p, base);
     if (onDisk) platform::WriteFileAtomic(base + ".OLD", *onDisk);
     CommitDesignSwitch(base);
-    p.designer.LoadedFields = StoredDesign(base, screenText).value_or("");
+    p.Designer.LoadedFields = StoredDesign(base, screenText).value_or("");
     return WriteOutcome::Saved;
 }
 
@@ -124,13 +124,13 @@ bool LabelsMarked(const std::string& bytes, const FieldTable& t) {
 }
 
 void ResetMap(Program& p, int sourceFields) {
-    DesignerState& d = p.designer;
+    DesignerState& d = p.Designer;
     d.SourceIndex.assign(MaxFields + 1, 0);
     d.SourceWidth.assign(static_cast<size_t>(std::max(MaxFields, sourceFields)) + 1, 0);
     d.SourceFieldCount = sourceFields;
     for (int k = 1; k <= sourceFields; ++k) {
         d.SourceIndex[k] = k;
-        d.SourceWidth[k] = p.fields.At(k).Width;
+        d.SourceWidth[k] = p.Fields.At(k).Width;
     }
 }
 
@@ -141,7 +141,7 @@ std::string BaseNameOf(const std::string& screenFile) { return screenFile.substr
 bool SaveDesign(Program& p, const std::string& screenFile) {
     const std::string base = BaseNameOf(screenFile);
     int recordLength = 0;
-    for (const FieldDef& f : p.fields.Fields()) recordLength += f.Width;
+    for (const FieldDef& f : p.Fields.Fields()) recordLength += f.Width;
     if (recordLength == 0) {
         // No file could hold such records, and the datafile would not open.
         std::string none;
@@ -177,9 +177,9 @@ bool SaveDesign(Program& p, const std::string& screenFile) {
 
 bool LoadDesign(Program& p, const std::string& screenFile) {
     const std::string base = BaseNameOf(screenFile);
-    p.settings.DatafileName = base;
+    p.Settings.DatafileName = base;
     if (!LoadScreenFile(p, LoadPurpose::Designer)) return false;
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     const auto bytes = platform::ReadWholeFile(DatafilePath(base, DatafilePart::Screen)).value_or("");
     const bool marked = LabelsMarked(bytes, t);
     for (int i = 1; i <= t.FieldCount; ++i) {
@@ -192,17 +192,17 @@ bool LoadDesign(Program& p, const std::string& screenFile) {
         f.Value.assign(static_cast<size_t>(f.Width), ' ');
     }
     if (t.Header.Text.empty()) t.Header.Row = t.Header.Column = 0;
-    p.designer.ScreenFile = screenFile;
-    p.designer.BaseName = base;
-    p.designer.LoadedFields = StoredDesign(base, bytes);
-    if (!p.designer.LoadedFields) return false;
+    p.Designer.ScreenFile = screenFile;
+    p.Designer.BaseName = base;
+    p.Designer.LoadedFields = StoredDesign(base, bytes);
+    if (!p.Designer.LoadedFields) return false;
     ResetMap(p, t.FieldCount);
     return true;
 }
 
 void NewDesign(Program& p, const std::string& screenFile) {
     DimFieldTable(p, MaxFields);
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     t.FieldCount = 0;
     t.HasHeaderRecord = 1;
     t.RecordLength = 0;
@@ -211,10 +211,10 @@ void NewDesign(Program& p, const std::string& screenFile) {
     t.ReportList.clear();
     t.DefaultList.clear();
     t.TotalList.clear();
-    p.settings.DatafileName = BaseNameOf(screenFile);
-    p.designer.ScreenFile = screenFile;
-    p.designer.BaseName = BaseNameOf(screenFile);
-    p.designer.LoadedFields.reset();
+    p.Settings.DatafileName = BaseNameOf(screenFile);
+    p.Designer.ScreenFile = screenFile;
+    p.Designer.BaseName = BaseNameOf(screenFile);
+    p.Designer.LoadedFields.reset();
     ResetMap(p, 0);
 }
 

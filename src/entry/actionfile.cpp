@@ -27,11 +27,11 @@ bool SameDatafile(const std::string& a, const std::string& b) {
 bool LoadActionfile(Program& p, const std::string& path, const std::string& openDatafile) {
     const auto bytes = platform::ReadWholeFile(path);
     if (!bytes) return false;
-    ActionState& a = p.action;
-    const bool batch = a.batch;
+    ActionState& a = p.Action;
+    const bool batch = a.Batch;
     a = ActionState{};  // another actionfile replaces the running or paused one
-    a.batch = batch;
-    p.macros.StoppedByEsc = false;
+    a.Batch = batch;
+    p.Macros.StoppedByEsc = false;
     bool first = true;
     size_t pos = 0;
     while (pos < bytes->size()) {
@@ -42,39 +42,39 @@ bool LoadActionfile(Program& p, const std::string& path, const std::string& open
         pos = eol + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line[0] == '\0') {
-            a.steps.push_back({true, static_cast<uint8_t>(line.back()), ""});
+            a.Steps.push_back({true, static_cast<uint8_t>(line.back()), ""});
         } else if (std::string name = Trimmed(line); !name.empty()) {
             if (!(first && !openDatafile.empty() && SameDatafile(name, openDatafile)))
-                a.steps.push_back({false, 0, name});
+                a.Steps.push_back({false, 0, name});
         } else {
             continue;  // a blank line would be a step that changes nothing
         }
         first = false;
     }
-    a.ActionCount = static_cast<int>(a.steps.size());
+    a.ActionCount = static_cast<int>(a.Steps.size());
     a.ActionPos = 0;
     return true;
 }
 
-bool ActionfileRunning(const Program& p) { return p.action.ActionCount > 0; }
+bool ActionfileRunning(const Program& p) { return p.Action.ActionCount > 0; }
 
 void EndActionfile(Program& p, const std::string& reason) {
-    ActionState& a = p.action;
+    ActionState& a = p.Action;
     a.ActionCount = a.ActionPos = 0;
-    a.openingStep = false;
-    p.keys.PendingKey = false;
+    a.OpeningStep = false;
+    p.Keys.PendingKey = false;
     if (!reason.empty()) {
-        a.failure = reason;
-        a.note = "Actionfile stopped: " + reason;
+        a.Failure = reason;
+        a.Note = "Actionfile stopped: " + reason;
     }
 }
 
 void ActionfileStep(Program& p) {
-    ActionState& a = p.action;
-    if (p.macros.Playing || a.ActionCount == 0) return;
-    if (p.macros.StoppedByEsc) {
+    ActionState& a = p.Action;
+    if (p.Macros.Playing || a.ActionCount == 0) return;
+    if (p.Macros.StoppedByEsc) {
         // Esc stopped one of the run's macros: it stops the run as well.
-        p.macros.StoppedByEsc = false;
+        p.Macros.StoppedByEsc = false;
         EndActionfile(p, "");
         return;
     }
@@ -82,48 +82,48 @@ void ActionfileStep(Program& p) {
         EndActionfile(p, "");
         return;
     }
-    if (p.console->KeyWaiting()) {
+    if (p.Console->KeyWaiting()) {
         // Keys typed during a run are thrown away; Esc ends it.
-        if (auto typed = p.console->ReadKey(0); typed && typed->first == key::Esc) {
+        if (auto typed = p.Console->ReadKey(0); typed && typed->First == key::Esc) {
             EndActionfile(p, "");
             return;
         }
     }
-    const ActionStep& step = a.steps[static_cast<size_t>(a.ActionPos - 1)];
-    a.openingStep = !step.isKey;
-    if (step.isKey) {
-        p.keys.pending = Ext(step.code);
-        p.keys.PendingKey = true;
-        p.settings.PendingDatafile.clear();
+    const ActionStep& step = a.Steps[static_cast<size_t>(a.ActionPos - 1)];
+    a.OpeningStep = !step.IsKey;
+    if (step.IsKey) {
+        p.Keys.Pending = Ext(step.Code);
+        p.Keys.PendingKey = true;
+        p.Settings.PendingDatafile.clear();
     } else {
-        p.settings.PendingDatafile = step.datafile;
-        p.keys.PendingKey = false;
+        p.Settings.PendingDatafile = step.Datafile;
+        p.Keys.PendingKey = false;
     }
 }
 
 std::optional<Next> FollowActionfile(Program& p) {
-    ActionState& a = p.action;
-    a.openingStep = false;  // the datafile a step named has opened
+    ActionState& a = p.Action;
+    a.OpeningStep = false;  // the datafile a step named has opened
     while (a.ActionCount > 0) {
         // A key chosen (Alt-F9) or a macro playing comes first.
-        if (p.keys.PendingKey || p.macros.Playing) return std::nullopt;
+        if (p.Keys.PendingKey || p.Macros.Playing) return std::nullopt;
         ActionfileStep(p);
         if (a.ActionCount == 0) break;
-        std::string& next = p.settings.PendingDatafile;
+        std::string& next = p.Settings.PendingDatafile;
         if (next.empty()) return std::nullopt;  // a key step, read by GetKey
-        if (SameDatafile(next, p.settings.DatafileName)) {
+        if (SameDatafile(next, p.Settings.DatafileName)) {
             next.clear();  // already open: the next step at once
-            a.openingStep = false;
+            a.OpeningStep = false;
             continue;
         }
         // No save question: the run switches datafiles unattended.
-        ClearScreen(p, p.settings.TextAttr);
+        ClearScreen(p, p.Settings.TextAttr);
         return Next::OpeningMenu;
     }
-    if (a.batch && a.pausedCount == 0) {
+    if (a.Batch && a.PausedCount == 0) {
         // No one is there to be asked: values typed and left unsaved fail the run.
-        if (!p.records.RecordClean && a.failure.empty())
-            a.failure = "values typed into " + p.settings.DatafileName + " were not saved";
+        if (!p.Records.RecordClean && a.Failure.empty())
+            a.Failure = "values typed into " + p.Settings.DatafileName + " were not saved";
         return Next::OpeningMenu;
     }
     return std::nullopt;
@@ -131,21 +131,21 @@ std::optional<Next> FollowActionfile(Program& p) {
 
 void PauseResume(Program& p) {
     PauseOrResumeMacro(p);
-    ActionState& a = p.action;
+    ActionState& a = p.Action;
     if (a.ActionCount > 0) {
-        a.pausedCount = a.ActionCount;
-        a.pausedPos = a.ActionPos;
+        a.PausedCount = a.ActionCount;
+        a.PausedPos = a.ActionPos;
         a.ActionCount = a.ActionPos = 0;
-    } else if (a.pausedCount > 0) {
-        a.ActionCount = a.pausedCount;
-        a.ActionPos = a.pausedPos;
-        a.pausedCount = a.pausedPos = 0;
+    } else if (a.PausedCount > 0) {
+        a.ActionCount = a.PausedCount;
+        a.ActionPos = a.PausedPos;
+        a.PausedCount = a.PausedPos = 0;
     }
 }
 
 Next InvokeActionCommand(Program& p) {
-    const std::string name = PickFileInDirectory(p, "*.ACT", "Action directory:", p.settings.ActionDir);
-    if (!name.empty() && !LoadActionfile(p, name, p.settings.DatafileName)) p.console->Bell();
+    const std::string name = PickFileInDirectory(p, "*.ACT", "Action directory:", p.Settings.ActionDir);
+    if (!name.empty() && !LoadActionfile(p, name, p.Settings.DatafileName)) p.Console->Bell();
     EnterFirstField(p);
     return Next::Stay;
 }

@@ -27,10 +27,10 @@ void CreateActionfile(Program& p) {
         std::string text;
         for (;;) {
             const MacroChoice choice = ChooseMacro(p, MacroScope::Every);
-            p.keys.PendingKey = false;
-            if (!choice.chosen) break;
-            text += choice.datafile + "\r\n";
-            text += std::string{'\0', static_cast<char>(choice.code)} + "\r\n";
+            p.Keys.PendingKey = false;
+            if (!choice.Chosen) break;
+            text += choice.Datafile + "\r\n";
+            text += std::string{'\0', static_cast<char>(choice.Code)} + "\r\n";
         }
         std::string answer;
         try {

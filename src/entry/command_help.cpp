@@ -10,15 +10,15 @@ namespace vora {
 namespace {
 
 // Widths of the key column and the plain, Shift, Alt and Ctrl columns.
-constexpr std::array<int, 5> kWidths{3, 17, 19, 14, 13};
+constexpr std::array<int, 5> Widths{3, 17, 19, 14, 13};
 
 // Single-line box characters of code page 437.
-constexpr char kHorizontal = '\xC4', kVertical = '\xB3';
+constexpr char Horizontal = '\xC4', Vertical = '\xB3';
 
 // The name of a key's command, as the command table gives it.
 std::string HelpText(uint8_t code) {
     const EntryCommand* command = FindEntryCommand(code);
-    return command ? command->name : "";
+    return command ? command->Name : "";
 }
 
 std::string Cell(std::string text, int width) {
@@ -29,9 +29,9 @@ std::string Cell(std::string text, int width) {
 // A border line: `left`, the columns joined by `joins[i]` before column i, `right`.
 std::string Border(char left, const std::array<char, 5>& joins, char right) {
     std::string line(1, left);
-    for (size_t i = 0; i < kWidths.size(); ++i) {
+    for (size_t i = 0; i < Widths.size(); ++i) {
         if (i > 0) line += joins[i];
-        line += std::string(static_cast<size_t>(kWidths[i]), kHorizontal);
+        line += std::string(static_cast<size_t>(Widths[i]), Horizontal);
     }
     return line + right;
 }
@@ -41,7 +41,7 @@ void SetInto(std::string& line, size_t at, const std::string& text) { line.repla
 
 size_t ColumnStart(size_t column) {
     size_t at = 1;
-    for (size_t i = 0; i < column; ++i) at += static_cast<size_t>(kWidths[i]) + 1;
+    for (size_t i = 0; i < column; ++i) at += static_cast<size_t>(Widths[i]) + 1;
     return at;
 }
 
@@ -49,16 +49,16 @@ std::string KeyRow(int n) {
     const uint8_t plain = static_cast<uint8_t>(key::F1 - 1 + n);
     const uint8_t codes[] = {plain, static_cast<uint8_t>(key::ShiftF1 - 1 + n), static_cast<uint8_t>(key::AltF1 - 1 + n),
                              static_cast<uint8_t>(key::CtrlF1 - 1 + n)};
-    std::string line(1, kVertical);
-    line += Cell("F" + std::to_string(n), kWidths[0]) + kVertical;
-    for (size_t i = 0; i < 4; ++i) line += Cell(HelpText(codes[i]), kWidths[i + 1]) + kVertical;
+    std::string line(1, Vertical);
+    line += Cell("F" + std::to_string(n), Widths[0]) + Vertical;
+    for (size_t i = 0; i < 4; ++i) line += Cell(HelpText(codes[i]), Widths[i + 1]) + Vertical;
     return line;
 }
 
 // A line whose text runs across the four text columns.
 std::string WideRow(const std::string& keyText, const std::string& text) {
-    const int wide = kWidths[1] + kWidths[2] + kWidths[3] + kWidths[4] + 3;
-    return std::string(1, kVertical) + Cell(keyText, kWidths[0]) + kVertical + Cell(text, wide) + kVertical;
+    const int wide = Widths[1] + Widths[2] + Widths[3] + Widths[4] + 3;
+    return std::string(1, Vertical) + Cell(keyText, Widths[0]) + Vertical + Cell(text, wide) + Vertical;
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ std::vector<std::string> CommandHelpLines() {
     const std::array<char, 5> tee{0, '\xC2', '\xC2', '\xC2', '\xC2'};
     const std::array<char, 5> cross{0, '\xC5', '\xC5', '\xC5', '\xC5'};
     const std::array<char, 5> closing{0, '\xC5', '\xC1', '\xC1', '\xC1'};  // text columns end above the Ctrl lines
-    const std::array<char, 5> flat{0, '\xC1', kHorizontal, kHorizontal, kHorizontal};
+    const std::array<char, 5> flat{0, '\xC1', Horizontal, Horizontal, Horizontal};
 
     std::string top = Border('\xDA', tee, '\xBF');
     SetInto(top, ColumnStart(2), "Shift");
@@ -92,20 +92,20 @@ std::vector<std::string> CommandHelpLines() {
 }
 
 KeyPair CommandKeyHelp(Program& p) {
-    const Settings& s = p.settings;
+    const Settings& s = p.Settings;
     ShowCursor(p, false);
     OpenWindow(p, 2, 2, 21, 78, s.TextAttr, s.TextAttr, 1);
     int row = 3;
     for (const std::string& line : CommandHelpLines()) PutText(p, row++, 5, line, s.TextAttr);
     KeyPair k = GetKey(p);
     CloseWindow(p);
-    if (k.first == key::Esc) return {};
+    if (k.First == key::Esc) return {};
     return k;
 }
 
 Next CommandKeyHelpCommand(Program& p) {
     const KeyPair k = CommandKeyHelp(p);
-    if (k.first == 0 && k.second != 0) return DispatchCommand(p, k.second);
+    if (k.First == 0 && k.Second != 0) return DispatchCommand(p, k.Second);
     return Next::Stay;
 }
 

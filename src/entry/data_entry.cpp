@@ -15,31 +15,31 @@ namespace vora {
 namespace {
 
 void ClearValues(Program& p) {
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     for (FieldDef& f : t.Fields()) {
         f.Value.assign(static_cast<size_t>(f.Width), ' ');
-        PutText(p, f.Row, f.Column, f.Value, p.settings.DataAttr);
+        PutText(p, f.Row, f.Column, f.Value, p.Settings.DataAttr);
     }
 }
 
 void EnterScreen(Program& p) {
     DrawRecordScreen(p);
-    if (p.records.NextRecordNumber <= 1) ClearValues(p);
-    SetTextAttr(p, p.settings.DataAttr);
-    EntryState& e = p.entry;
-    e.leftField = e.leftDateField = 0;
-    e.leftLabel.clear();
-    e.dateMisfit = false;
-    e.statusLength = 0;
+    if (p.Records.NextRecordNumber <= 1) ClearValues(p);
+    SetTextAttr(p, p.Settings.DataAttr);
+    EntryState& e = p.Entry;
+    e.LeftField = e.LeftDateField = 0;
+    e.LeftLabel.clear();
+    e.DateMisfit = false;
+    e.StatusLength = 0;
     e.InsertMode = false;
-    e.recomputeListMark = true;
-    RecordState& r = p.records;
+    e.RecomputeListMark = true;
+    RecordState& r = p.Records;
     if (r.CurrentRecord == 0) {
         if (r.NextRecordNumber > MaxRecords) {
             // A full file has no new record to offer: its last record is shown.
             r.CurrentRecord = MaxRecords;
             ReadCurrentRecord(p);
-            StatusNoteForNextKey(p, kFileFullMessage);
+            StatusNoteForNextKey(p, FileFullMessage);
         } else {
             r.CurrentRecord = r.NextRecordNumber;
         }
@@ -50,16 +50,16 @@ void EnterScreen(Program& p) {
 void TopOfLoop(Program& p) {
     // The values were just shown or saved: the date field left last is not
     // rewritten now (that would change a stored record, unseen and unsaved).
-    p.entry.leftDateField = 0;
+    p.Entry.LeftDateField = 0;
     // A stored record whose number another copy's delete made the count's
     // is still shown as it was read.
-    if (p.records.CurrentRecord == p.records.NextRecordNumber && p.records.StoredRecord.empty()) ClearValues(p);
+    if (p.Records.CurrentRecord == p.Records.NextRecordNumber && p.Records.StoredRecord.empty()) ClearValues(p);
     DrawRecordNumber(p);
     EnterFirstField(p);
 }
 
 Next LeaveWithEsc(Program& p) {
-    if (!p.records.RecordClean) {
+    if (!p.Records.RecordClean) {
         const std::string answer = AskYesNo(p, "Save this record ? (Y/n)", "Y");
         if (answer.empty()) {
             // Esc: back to editing, as Esc is at every other question.
@@ -72,8 +72,8 @@ Next LeaveWithEsc(Program& p) {
             return Next::Stay;
         }
     }
-    if (AskYesNo(p, "Close " + p.settings.DatafileName + " file ? (Y/n)", "Y") == "Y") {
-        ClearScreen(p, p.settings.TextAttr);
+    if (AskYesNo(p, "Close " + p.Settings.DatafileName + " file ? (Y/n)", "Y") == "Y") {
+        ClearScreen(p, p.Settings.TextAttr);
         return Next::OpeningMenu;
     }
     PlaceFieldCursor(p);
@@ -83,26 +83,26 @@ Next LeaveWithEsc(Program& p) {
 KeyPair WaitForKey(Program& p) {
     ShowCursor(p, true);
     KeyPair k = GetKey(p);
-    if (k.first == key::Enter) k.first = key::EnterInLoop;
+    if (k.First == key::Enter) k.First = key::EnterInLoop;
     return k;
 }
 
 // Ctrl-U and Ctrl-R: undo and redo.
-constexpr uint8_t kCtrlU = 21, kCtrlR = 18;
+constexpr uint8_t CtrlU = 21, CtrlR = 18;
 
 Next HandleKey(Program& p, KeyPair k) {
-    if (k.symbol != 0) {
-        TypeIntoField(p, k.symbol);  // text, never the control key of its code
+    if (k.Symbol != 0) {
+        TypeIntoField(p, k.Symbol);  // text, never the control key of its code
         return Next::Stay;
     }
-    if (k.first == 0) return DispatchCommand(p, k.second);
-    switch (k.first) {
+    if (k.First == 0) return DispatchCommand(p, k.Second);
+    switch (k.First) {
         case key::Esc: return LeaveWithEsc(p);
-        case kCtrlU: return UndoKey(p);
-        case kCtrlR: return RedoKey(p);
+        case CtrlU: return UndoKey(p);
+        case CtrlR: return RedoKey(p);
         case key::EnterInLoop: NextFieldKey(p); return Next::Stay;
         case key::Tab: PreviousFieldKey(p); return Next::Stay;
-        default: EditFieldKey(p, k.first); return Next::Stay;  // other control keys are ignored there
+        default: EditFieldKey(p, k.First); return Next::Stay;  // other control keys are ignored there
     }
 }
 

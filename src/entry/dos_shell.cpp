@@ -12,13 +12,13 @@ namespace vora {
 
 void DosShell(Program& p) {
     const std::string directory = platform::CurrentDirectory();
-    constexpr uint8_t kLightGreyOnBlack = 0x07;
-    SetTextAttr(p, kLightGreyOnBlack);
-    ClearScreen(p, kLightGreyOnBlack);
+    constexpr uint8_t LightGreyOnBlack = 0x07;
+    SetTextAttr(p, LightGreyOnBlack);
+    ClearScreen(p, LightGreyOnBlack);
     FlushScreen(p, false);
-    p.console->Suspend();
+    p.Console->Suspend();
     const bool ran = platform::RunInteractiveShell();
-    p.console->Resume();
+    p.Console->Resume();
     if (!ran) {
         std::string answer;
         MessageBox(p, "Not enough memory for DOS SHELL", answer, 0, BoxMode::Normal);
@@ -31,7 +31,7 @@ void DosShell(Program& p) {
 
 void DosShellCommand(Program& p) {
     DosShell(p);
-    ClearScreen(p, p.settings.TextAttr);
+    ClearScreen(p, p.Settings.TextAttr);
     DrawRecordScreen(p);
     EnterFirstField(p);
 }

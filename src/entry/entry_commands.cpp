@@ -30,8 +30,8 @@
 namespace vora {
 namespace {
 
-int FieldCount(const Program& p) { return p.fields.FieldCount; }
-int Row(const Program& p, int f) { return p.fields.At(f).Row; }
+int FieldCount(const Program& p) { return p.Fields.FieldCount; }
+int Row(const Program& p, int f) { return p.Fields.At(f).Row; }
 
 int After(const Program& p, int f) { return f >= FieldCount(p) ? 1 : f + 1; }
 int Before(const Program& p, int f) { return f <= 1 ? FieldCount(p) : f - 1; }
@@ -40,19 +40,19 @@ int Before(const Program& p, int f) { return f <= 1 ? FieldCount(p) : f - 1; }
 int PreviousWithWidth(const Program& p, int f) {
     for (int i = 0; i < FieldCount(p); ++i) {
         f = Before(p, f);
-        if (p.fields.At(f).Width > 0) break;
+        if (p.Fields.At(f).Width > 0) break;
     }
     return f;
 }
 
 void GoTo(Program& p, int field, int offset) {
     RecomputeListMarks(p);
-    p.entry.CurrentField = field;
-    p.entry.CursorOffset = offset;
+    p.Entry.CurrentField = field;
+    p.Entry.CursorOffset = offset;
     EnterField(p);
 }
 
-void NextField(Program& p) { GoTo(p, After(p, p.entry.CurrentField), 0); }
+void NextField(Program& p) { GoTo(p, After(p, p.Entry.CurrentField), 0); }
 
 bool AllOnRow(const Program& p, int row) {
     for (int i = 1; i <= FieldCount(p); ++i)
@@ -62,7 +62,7 @@ bool AllOnRow(const Program& p, int row) {
 
 Next Save(Program& p) {
     if (SaveRecord(p)) {
-        const int n = p.records.CurrentRecord;
+        const int n = p.Records.CurrentRecord;
         if (n > 0) StatusNoteForNextKey(p, "Record " + std::to_string(n) + " saved");
         return Next::TopOfLoop;
     }
@@ -74,13 +74,13 @@ Next Save(Program& p) {
 // The stored record read afresh replaces the edits: what is shown is what
 // is stored, so there is nothing to save.
 Next Restore(Program& p) {
-    if (p.records.CurrentRecord == 0) return Next::Stay;
+    if (p.Records.CurrentRecord == 0) return Next::Stay;
     ReadCurrentRecord(p);
     return Next::TopOfLoop;
 }
 
 Next CopyRecord(Program& p) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     const int was = r.CurrentRecord;
     r.CurrentRecord = r.NextRecordNumber;
     if (!SaveRecord(p)) {
@@ -94,19 +94,19 @@ Next CopyRecord(Program& p) {
 }
 
 Next AddRecord(Program& p) {
-    if (p.records.NextRecordNumber > MaxRecords) {
+    if (p.Records.NextRecordNumber > MaxRecords) {
         // A record beyond the last there can be is never offered.
-        StatusNoteForNextKey(p, kFileFullMessage);
+        StatusNoteForNextKey(p, FileFullMessage);
         PlaceFieldCursor(p);
         return Next::Stay;
     }
-    p.records.CurrentRecord = p.records.NextRecordNumber;
+    p.Records.CurrentRecord = p.Records.NextRecordNumber;
     ReadCurrentRecord(p);
     return Next::TopOfLoop;
 }
 
 Next Delete(Program& p) {
-    const RecordState& r = p.records;
+    const RecordState& r = p.Records;
     if (r.CurrentRecord == 0 || r.CurrentRecord == r.NextRecordNumber) return Next::Stay;
     // Not deleted: the values stay as they are, edits and all.
     if (!DeleteRecord(p)) return Next::TopOfLoop;
@@ -114,8 +114,8 @@ Next Delete(Program& p) {
 }
 
 Next Right(Program& p) {
-    EntryState& e = p.entry;
-    if (e.CursorOffset >= p.fields.At(e.CurrentField).Width - 1) {
+    EntryState& e = p.Entry;
+    if (e.CursorOffset >= p.Fields.At(e.CurrentField).Width - 1) {
         NextField(p);
         return Next::Stay;
     }
@@ -125,10 +125,10 @@ Next Right(Program& p) {
 }
 
 Next Left(Program& p) {
-    EntryState& e = p.entry;
+    EntryState& e = p.Entry;
     if (--e.CursorOffset < 0) {
         int f = PreviousWithWidth(p, e.CurrentField);
-        GoTo(p, f, std::max(p.fields.At(f).Width - 1, 0));
+        GoTo(p, f, std::max(p.Fields.At(f).Width - 1, 0));
         return Next::Stay;
     }
     PlaceFieldCursor(p);
@@ -141,7 +141,7 @@ Next Home(Program& p) {
 }
 
 Next Down(Program& p) {
-    const int from = p.entry.CurrentField;
+    const int from = p.Entry.CurrentField;
     if (AllOnRow(p, Row(p, from))) return Next::Stay;
     int f = from;
     do {
@@ -156,7 +156,7 @@ Next Down(Program& p) {
 }
 
 Next Up(Program& p) {
-    const int from = p.entry.CurrentField;
+    const int from = p.Entry.CurrentField;
     if (AllOnRow(p, Row(p, 1))) return Next::Stay;
     int f = from;
     do {
@@ -170,14 +170,14 @@ Next Up(Program& p) {
     const int row = Row(p, f);
     int first = f;
     for (int i = f; i >= 1 && Row(p, i) == row; --i)
-        if (p.fields.At(i).Width > 0) first = i;
+        if (p.Fields.At(i).Width > 0) first = i;
     GoTo(p, first, 0);
     return Next::Stay;
 }
 
 Next ToggleInsertMode(Program& p) {
-    p.entry.InsertMode = !p.entry.InsertMode;
-    SetCursorShape(p, p.entry.InsertMode ? CursorShape::Block : CursorShape::Underline);
+    p.Entry.InsertMode = !p.Entry.InsertMode;
+    SetCursorShape(p, p.Entry.InsertMode ? CursorShape::Block : CursorShape::Underline);
     return Next::Stay;
 }
 
@@ -199,22 +199,22 @@ Next NewDriveDirectory(Program& p) {
 // The datafile is opened by the loop that owns datafiles, once this one is closed.
 Next OpenNewDatafile(Program& p) {
     const std::string startDir = platform::CurrentDirectory();
-    const Settings& s = p.settings;
+    const Settings& s = p.Settings;
     std::string path = startDir;
     std::string chosen;
     if (ChangeDirectory(p, " Data Directory: ", path)) {
         chosen = PickDatafile(p);
     }
     const PathParts parts = SplitPath(chosen);
-    const bool none = parts.base.find_first_not_of('\0') == std::string::npos;
+    const bool none = parts.Base.find_first_not_of('\0') == std::string::npos;
     if (none || !AskSaveBeforeLeaving(p)) {
         // Cancelled: the open datafile and the current directory stay as they were.
         platform::ChangeDirectory(startDir);
         PlaceFieldCursor(p);
         return Next::Stay;
     }
-    p.settings.DatafileName = parts.base;
-    if (!parts.directory.empty()) platform::ChangeDirectory(parts.directory);
+    p.Settings.DatafileName = parts.Base;
+    if (!parts.Directory.empty()) platform::ChangeDirectory(parts.Directory);
     ClearScreen(p, s.TextAttr);
     return Next::OpenOther;
 }
@@ -233,7 +233,7 @@ Next Dial(Program& p) {
 }
 
 Next ToggleAutocalc(Program& p) {
-    p.calc.Autocalc = !p.calc.Autocalc;
+    p.Calc.Autocalc = !p.Calc.Autocalc;
     return Next::Stay;
 }
 
@@ -248,7 +248,7 @@ Next Staying(Program& p) {
 
 void NextFieldKey(Program& p) { NextField(p); }
 
-void PreviousFieldKey(Program& p) { GoTo(p, PreviousWithWidth(p, p.entry.CurrentField), 0); }
+void PreviousFieldKey(Program& p) { GoTo(p, PreviousWithWidth(p, p.Entry.CurrentField), 0); }
 
 const std::vector<EntryCommand>& EntryCommands() {
     static const std::vector<EntryCommand> table = {
@@ -304,15 +304,15 @@ const std::vector<EntryCommand>& EntryCommands() {
 
 const EntryCommand* FindEntryCommand(uint8_t code) {
     const auto& table = EntryCommands();
-    auto it = std::find_if(table.begin(), table.end(), [code](const EntryCommand& c) { return c.code == code; });
+    auto it = std::find_if(table.begin(), table.end(), [code](const EntryCommand& c) { return c.Code == code; });
     return it == table.end() ? nullptr : &*it;
 }
 
 Next DispatchCommand(Program& p, uint8_t code) {
     const EntryCommand* command = FindEntryCommand(code);
-    if (command == nullptr || command->run == nullptr) return Next::Stay;
-    if (command->asksSave && !AskSaveBeforeLeaving(p)) return Next::Stay;
-    return command->run(p);
+    if (command == nullptr || command->Run == nullptr) return Next::Stay;
+    if (command->AsksSave && !AskSaveBeforeLeaving(p)) return Next::Stay;
+    return command->Run(p);
 }
 
 }  // namespace vora

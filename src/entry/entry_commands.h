@@ -13,11 +13,11 @@ namespace vora {
 struct Program;
 
 struct EntryCommand {
-    uint8_t code;             // extended scan code
-    const char* name;         // as the command key help lists it; "" for the movement keys
-    const char* menuItem;     // its item in the F10 menu; "" when the menu has none
-    Next (*run)(Program& p);  // what the loop does next; null when GetKey has already acted
-    bool asksSave;            // the save question comes first when the record is unsaved
+    uint8_t Code;             // extended scan code
+    const char* Name;         // as the command key help lists it; "" for the movement keys
+    const char* MenuItem;     // its item in the F10 menu; "" when the menu has none
+    Next (*Run)(Program& p);  // what the loop does next; null when GetKey has already acted
+    bool AsksSave;            // the save question comes first when the record is unsaved
 };
 
 const std::vector<EntryCommand>& EntryCommands();

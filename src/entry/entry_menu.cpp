@@ -19,12 +19,12 @@
 namespace vora {
 namespace {
 
-enum BarItem { kRecords = 1, kQueryReport, kCalculate, kFormfill, kMisc };
+enum BarItem { Records = 1, QueryReport, Calculate, Formfill, Misc };
 
-constexpr int kRecordMacroCode = key::CtrlF9;
+constexpr int RecordMacroCode = key::CtrlF9;
 
 // The item of a command, as the command table names it.
-std::string Item(int code) { return FindEntryCommand(static_cast<uint8_t>(code))->menuItem; }
+std::string Item(int code) { return FindEntryCommand(static_cast<uint8_t>(code))->MenuItem; }
 
 // The items of commands, in order, and then `more`.
 std::vector<std::string> Items(std::span<const int> codes, std::vector<std::string> more = {}) {
@@ -36,8 +36,8 @@ std::vector<std::string> Items(std::span<const int> codes, std::vector<std::stri
 
 // A pull-down item's result: a command to hand back, or stay open on an item.
 struct ItemResult {
-    int code = 0;    // non-zero: close the menu with this command
-    int stayOn = 0;  // the item highlighted when the pull-down stays open
+    int Code = 0;    // non-zero: close the menu with this command
+    int StayOn = 0;  // the item highlighted when the pull-down stays open
 };
 
 // Each pull-down tells the bar how it was left, so that Left and Right walk on.
@@ -48,16 +48,16 @@ int RecordsPullDown(Program& p, int& last, MenuBarWidget& bar) {
     const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
     CloseWindow(p);
     bar.PullDownEnded(choice);
-    return choice.chosen() ? codes[choice.item - 1] : 0;
+    return choice.chosen() ? codes[choice.Item - 1] : 0;
 }
 
 ItemResult QueryItem(Program& p, int item) {
     static const int codes[] = {key::ShiftF4, key::AltF4};
     ItemResult r;
     if (item <= 4) {
-        r.code = QueryMenuItem(p, item, r.stayOn);
+        r.Code = QueryMenuItem(p, item, r.StayOn);
     } else if (item <= 6) {
-        r.code = codes[item - 5];
+        r.Code = codes[item - 5];
     } else if (item == 7) {
         DefineReport(p, MenuPlace::UnderBar);
     } else if (item == 8) {
@@ -80,18 +80,18 @@ int QueryPullDown(Program& p, int& last, MenuBarWidget& bar) {
             bar.PullDownEnded(choice);
             break;
         }
-        const ItemResult r = QueryItem(p, choice.item);
-        if (r.code != 0) {
-            code = r.code;
+        const ItemResult r = QueryItem(p, choice.Item);
+        if (r.Code != 0) {
+            code = r.Code;
             break;
         }
-        if (r.stayOn != 0) last = r.stayOn;
+        if (r.StayOn != 0) last = r.StayOn;
     }
     CloseWindow(p);
     return code;
 }
 
-std::string AutocalcLabel(const Program& p) { return std::string("Autocalc ") + (p.calc.Autocalc ? " ON" : "OFF"); }
+std::string AutocalcLabel(const Program& p) { return std::string("Autocalc ") + (p.Calc.Autocalc ? " ON" : "OFF"); }
 
 int CalculatePullDown(Program& p, int& last, MenuBarWidget& bar) {
     std::vector<std::string> items = {Item(key::F2), Item(key::AltF2), AutocalcLabel(p), Item(key::CtrlF2)};
@@ -99,7 +99,7 @@ int CalculatePullDown(Program& p, int& last, MenuBarWidget& bar) {
     int code = 0;
     for (;;) {
         const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
-        const int item = choice.item;
+        const int item = choice.Item;
         if (!choice.chosen()) {
             bar.PullDownEnded(choice);
             break;
@@ -109,7 +109,7 @@ int CalculatePullDown(Program& p, int& last, MenuBarWidget& bar) {
             break;
         }
         if (item == 3) {
-            p.calc.Autocalc = !p.calc.Autocalc;
+            p.Calc.Autocalc = !p.Calc.Autocalc;
             items[2] = AutocalcLabel(p);  // redrawn in place as the menu shows again
         }
         if (item == 4) Calculator(p);
@@ -119,13 +119,13 @@ int CalculatePullDown(Program& p, int& last, MenuBarWidget& bar) {
 }
 
 int MiscPullDown(Program& p, int& last, MenuBarWidget& bar) {
-    static const int codes[] = {key::F8, key::AltF8, key::AltF10, key::AltF9, kRecordMacroCode, key::AltF5};
+    static const int codes[] = {key::F8, key::AltF8, key::AltF10, key::AltF9, RecordMacroCode, key::AltF5};
     static const std::vector<std::string> items = Items(codes, {"New drive/directory", "Dateform"});
     OpenPullDown(p, items, 3, 10, 65);
     int code = 0;
     for (;;) {
         const MenuOutcome choice = PullDownChoice(p, items, last, MenuPlace::UnderBar);
-        const int item = choice.item;
+        const int item = choice.Item;
         if (!choice.chosen()) {
             bar.PullDownEnded(choice);
             break;
@@ -134,7 +134,7 @@ int MiscPullDown(Program& p, int& last, MenuBarWidget& bar) {
             code = codes[item - 1];
             break;
         }
-        Settings& s = p.settings;
+        Settings& s = p.Settings;
         if (item == 7) {
             EnterDirectorySetting(p, "New Data directory:", s.DataDir, true);
         } else {
@@ -148,24 +148,24 @@ int MiscPullDown(Program& p, int& last, MenuBarWidget& bar) {
 }  // namespace
 
 int DataEntryMenu(Program& p) {
-    const Settings& s = p.settings;
+    const Settings& s = p.Settings;
     ShowCursor(p, false);
     OpenWindow(p, 1, 1, 3, 80, s.TextAttr, s.TextAttr, 1);
     MenuBarWidget bar({"Records", "Query/Report", "Calculate", "Formfill", "Misc."}, AllEnabled(5), s.HighlightAttr,
                       s.HighlightAttr, true, 5, 1);
     struct {
-        int records = 0, query = 0, calculate = 0, misc = 0;
+        int Records = 0, Query = 0, Calculate = 0, Misc = 0;
     } positions;
     int code = 0;
     while (code == 0) {
         const MenuOutcome item = MenuBar(p, bar);
         if (!item.chosen()) break;
-        switch (item.item) {
-            case kRecords: code = RecordsPullDown(p, positions.records, bar); break;
-            case kQueryReport: code = QueryPullDown(p, positions.query, bar); break;
-            case kCalculate: code = CalculatePullDown(p, positions.calculate, bar); break;
-            case kMisc: code = MiscPullDown(p, positions.misc, bar); break;
-            case kFormfill:
+        switch (item.Item) {
+            case Records: code = RecordsPullDown(p, positions.Records, bar); break;
+            case QueryReport: code = QueryPullDown(p, positions.Query, bar); break;
+            case Calculate: code = CalculatePullDown(p, positions.Calculate, bar); break;
+            case Misc: code = MiscPullDown(p, positions.Misc, bar); break;
+            case Formfill:
                 // The picker is no pull-down: afterwards the bar waits for a key again.
                 if (ChooseFormForFill(p)) code = key::F9;
                 break;
@@ -173,7 +173,7 @@ int DataEntryMenu(Program& p) {
         }
     }
     CloseWindow(p);
-    if (code == kRecordMacroCode) {
+    if (code == RecordMacroCode) {
         std::string answer;
         MessageBox(p, "Press CTRL F9 to start macro recording.", answer, 0, BoxMode::Normal);
     }

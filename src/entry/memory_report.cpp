@@ -8,7 +8,7 @@ namespace vora {
 
 std::string MemoryReportText(const platform::MemoryFigures& m) {
     auto number = [](int64_t n) { return (n < 0 ? "" : " ") + std::to_string(n); };
-    return "String =" + number(m.heapFree) + " Data =" + number(m.dataFree) + " Stack =" + number(m.stackFree);
+    return "String =" + number(m.HeapFree) + " Data =" + number(m.DataFree) + " Stack =" + number(m.StackFree);
 }
 
 void MemoryReport(Program& p) {

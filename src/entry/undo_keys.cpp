@@ -19,19 +19,19 @@ Next Run(Program& p, bool undo) {
     if (!AskSaveBeforeLeaving(p)) return Next::Stay;
     const UndoOutcome out = undo ? UndoChange(p) : RedoChange(p);
     const std::string undone = undo ? "undone" : "redone";
-    const std::string number = std::to_string(out.record);
-    switch (out.result) {
+    const std::string number = std::to_string(out.Record);
+    switch (out.Result) {
         case UndoResult::Done: {
             // The record it changed, or the one in its place (the new record
             // after one that is gone again).
-            RecordState& r = p.records;
-            r.CurrentRecord = std::clamp(out.shown, 1, std::max(r.NextRecordNumber, 1));
+            RecordState& r = p.Records;
+            r.CurrentRecord = std::clamp(out.Shown, 1, std::max(r.NextRecordNumber, 1));
             ReadCurrentRecord(p);
-            StatusNoteForNextKey(p, (undo ? "Undone: " : "Redone: ") + out.what);
+            StatusNoteForNextKey(p, (undo ? "Undone: " : "Redone: ") + out.What);
             return Next::TopOfLoop;
         }
         case UndoResult::Nothing: StatusNoteForNextKey(p, undo ? "Nothing to undo" : "Nothing to redo"); break;
-        case UndoResult::Ended: NoteForNextKey(p, "Nothing more to undo: " + p.history.endNote); break;
+        case UndoResult::Ended: NoteForNextKey(p, "Nothing more to undo: " + p.History.EndNote); break;
         case UndoResult::RecordChanged:
             NoteForNextKey(p, "Record " + number + " was changed by another user - not " + undone);
             break;
@@ -46,7 +46,7 @@ Next Run(Program& p, bool undo) {
             break;
         case UndoResult::WriteFailed:
             NoteForNextKey(p, "Disk space or Write error - not " + undone);
-            if (p.records.failure) NoteFailure(p, *p.records.failure);
+            if (p.Records.Failure) NoteFailure(p, *p.Records.Failure);
             ReadCurrentRecord(p);  // it may have been written before the error
             return Next::TopOfLoop;
     }

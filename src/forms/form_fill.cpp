@@ -20,17 +20,17 @@
 namespace vora {
 namespace {
 
-bool Ends(int output) { return output == kFormEsc || output == kFormExit; }
+bool Ends(int output) { return output == FormEsc || output == FormExit; }
 
 bool Send(Program& p, FormOutputs& outputs, const std::string& filled, int output, bool last, MenuPlace place) {
     switch (output) {
-        case kFormPrinter: return outputs.Print(filled, last);
-        case kFormDiskFile: return outputs.Save(filled, last);
-        case kFormView:
+        case FormPrinter: return outputs.Print(filled, last);
+        case FormDiskFile: return outputs.Save(filled, last);
+        case FormView:
             for (;;) {
                 ShowFormView(p, filled);
                 const int then = FormOutputMenu(p, place);
-                if (then != kFormView) return Ends(then) || Send(p, outputs, filled, then, last, place);
+                if (then != FormView) return Ends(then) || Send(p, outputs, filled, then, last, place);
             }
         default: return true;
     }
@@ -39,14 +39,14 @@ bool Send(Program& p, FormOutputs& outputs, const std::string& filled, int outpu
 // The record on screen, given back after a fill over other records.
 class KeepFieldValues {
 public:
-    explicit KeepFieldValues(FieldTable& t) : t_(t) {
-        for (const FieldDef& f : t.Fields()) kept_.push_back({f.Value, f.CalcOff});
+    explicit KeepFieldValues(FieldTable& t) : T_(t) {
+        for (const FieldDef& f : t.Fields()) Kept_.push_back({f.Value, f.CalcOff});
     }
     ~KeepFieldValues() {
-        std::span<FieldDef> fields = t_.Fields();
-        for (size_t i = 0; i < fields.size() && i < kept_.size(); ++i) {
-            fields[i].Value = std::move(kept_[i].value);
-            fields[i].CalcOff = kept_[i].calcOff;
+        std::span<FieldDef> fields = T_.Fields();
+        for (size_t i = 0; i < fields.size() && i < Kept_.size(); ++i) {
+            fields[i].Value = std::move(Kept_[i].Value);
+            fields[i].CalcOff = Kept_[i].CalcOff;
         }
     }
     KeepFieldValues(const KeepFieldValues&) = delete;
@@ -54,37 +54,37 @@ public:
 
 private:
     struct Kept {
-        std::string value;
-        uint8_t calcOff;
+        std::string Value;
+        uint8_t CalcOff;
     };
-    FieldTable& t_;
-    std::vector<Kept> kept_;
+    FieldTable& T_;
+    std::vector<Kept> Kept_;
 };
 
 // The form to fill: the one chosen beforehand, which is forgotten, or one picked now.
 std::string FormToFill(Program& p) {
-    std::string form = std::exchange(p.forms.ChosenForm, std::string());
+    std::string form = std::exchange(p.Forms.ChosenForm, std::string());
     return form.empty() ? ChooseForm(p) : form;
 }
 
 }  // namespace
 
 std::string ChooseForm(Program& p) {
-    Settings& s = p.settings;
+    Settings& s = p.Settings;
     const std::string picked = PickFileInDirectory(p, "*.FRM", "Forms Directory: ", s.FormsDir);
     if (picked.empty()) return "";
     const PathParts parts = SplitPath(picked);
-    if (!parts.directory.empty()) s.FormsDir = WithTrailingSeparator(parts.directory);
-    return parts.extension.empty() ? picked + ".FRM" : picked;
+    if (!parts.Directory.empty()) s.FormsDir = WithTrailingSeparator(parts.Directory);
+    return parts.Extension.empty() ? picked + ".FRM" : picked;
 }
 
 int FormOutputMenu(Program& p, MenuPlace place) {
     static const std::vector<std::string> items = {"Printer", "Disk file", "View", "Setprint", "Exit forms"};
     OpenPullDown(p, items, 3, 7, 50);
-    WinTitle(p, 1, p.settings.TextAttr, "Write to:");
+    WinTitle(p, 1, p.Settings.TextAttr, "Write to:");
     int last = 1;
     for (;;) {
-        const int item = PullDownChoice(p, items, last, place).item;
+        const int item = PullDownChoice(p, items, last, place).Item;
         if (item != 4) {
             CloseWindow(p);
             return item;
@@ -114,7 +114,7 @@ bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, 
 
 Next FormFillCommand(Program& p) {
     const std::string form = FormToFill(p);
-    const int output = form.empty() ? kFormEsc : FormOutputMenu(p);
+    const int output = form.empty() ? FormEsc : FormOutputMenu(p);
     if (Ends(output)) {
         PlaceFieldCursor(p);
         return Next::Stay;
@@ -126,19 +126,19 @@ Next FormFillCommand(Program& p) {
         FillForm(p, outputs, merger, output, true);
         outputs.Finish();
     }
-    ClearScreen(p, p.settings.TextAttr);
+    ClearScreen(p, p.Settings.TextAttr);
     DrawRecordScreen(p);
     return Next::TopOfLoop;
 }
 
 bool ChooseFormForFill(Program& p) {
-    p.forms.ChosenForm = ChooseForm(p);
-    return !p.forms.ChosenForm.empty();
+    p.Forms.ChosenForm = ChooseForm(p);
+    return !p.Forms.ChosenForm.empty();
 }
 
 Next FormFillRecords(Program& p, const std::vector<int>& records, MenuPlace place) {
     if (records.empty()) {
-        p.forms.ChosenForm.clear();
+        p.Forms.ChosenForm.clear();
         return Next::Stay;
     }
     const std::string form = FormToFill(p);
@@ -147,7 +147,7 @@ Next FormFillRecords(Program& p, const std::vector<int>& records, MenuPlace plac
     if (Ends(output)) return Next::Stay;
     FormText text;
     if (!ReadForm(p, form, text)) return Next::Stay;
-    KeepFieldValues keep(p.fields);
+    KeepFieldValues keep(p.Fields);
     FormOutputs outputs(p);
     FormMerger merger(p, text);
     std::string record;
@@ -157,7 +157,7 @@ Next FormFillRecords(Program& p, const std::vector<int>& records, MenuPlace plac
         record.assign(stored);
         SplitRecord(p, record);
         const bool stop = FillForm(p, outputs, merger, output, i + 1 == records.size(), place);
-        ClearScreen(p, p.settings.TextAttr);
+        ClearScreen(p, p.Settings.TextAttr);
         if (stop) break;
     }
     outputs.Finish();

@@ -16,7 +16,7 @@ class FormMerger;
 class FormOutputs;
 
 // The answers of the "Write to:" menu ("Setprint" is handled inside it).
-enum FormOutput { kFormEsc = 0, kFormPrinter = 1, kFormDiskFile = 2, kFormView = 3, kFormExit = 5 };
+enum FormOutput { FormEsc = 0, FormPrinter = 1, FormDiskFile = 2, FormView = 3, FormExit = 5 };
 
 // The file picker with "*.FRM" in the forms directory (asking "Forms
 // Directory: " when there is none); the forms directory becomes the picked

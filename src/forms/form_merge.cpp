@@ -16,8 +16,8 @@
 namespace vora {
 namespace {
 
-constexpr std::string_view kDateMark = "$DATE:";
-constexpr std::string_view kToday = "$DATE";
+constexpr std::string_view DateMark = "$DATE:";
+constexpr std::string_view TodayName = "$DATE";
 
 // Stored NULs are blanks on paper too.
 void AppendValue(std::string& out, std::string_view value) {
@@ -46,10 +46,10 @@ int32_t DayNumberOf(const std::string& result) {
 }
 
 int32_t TodayNumber(Program& p) {
-    const platform::DateTime now = p.clock.Now();
+    const platform::DateTime now = p.Clock.Now();
     char text[32];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d", now.year, now.month, now.day);
-    return DateToDayNumber(text, "YYYY/MM/DD", now.year);
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", now.Year, now.Month, now.Day);
+    return DateToDayNumber(text, "YYYY/MM/DD", now.Year);
 }
 
 void EraseAll(std::string& s, std::string_view what) {
@@ -88,42 +88,42 @@ void Substitute(std::string_view text, std::string& out, Replace replace) {
 
 }  // namespace
 
-FormMerger::FormMerger(Program& p, FormText& form) : p_(p), form_(form) {
-    const FieldTable& t = p.fields;
+FormMerger::FormMerger(Program& p, FormText& form) : P_(p), Form_(form) {
+    const FieldTable& t = p.Fields;
     for (const FieldDef& f : t.Fields()) {
-        fieldNames_.push_back(ToCapitals(f.Name));
-        dateField_.push_back(HoldsDate(f.Calculation));
+        FieldNames_.push_back(ToCapitals(f.Name));
+        DateField_.push_back(HoldsDate(f.Calculation));
     }
-    for (size_t k = 0; k < fieldNames_.size(); ++k) fields_.emplace(fieldNames_[k], static_cast<int>(k) + 1);
-    for (size_t k = 0; k < form_.variables.size(); ++k) {
-        variables_.emplace(form_.variables[k].name, static_cast<int>(k));
-        dateVariable_.push_back(form_.variables[k].expression.find(kDateMark) != std::string::npos);
+    for (size_t k = 0; k < FieldNames_.size(); ++k) Fields_.emplace(FieldNames_[k], static_cast<int>(k) + 1);
+    for (size_t k = 0; k < Form_.Variables.size(); ++k) {
+        Variables_.emplace(Form_.Variables[k].Name, static_cast<int>(k));
+        DateVariable_.push_back(Form_.Variables[k].Expression.find(DateMark) != std::string::npos);
     }
     CutText();
 }
 
 void FormMerger::CutText() {
-    const std::string& text = form_.text;
+    const std::string& text = Form_.Text;
     auto addText = [&](size_t from, size_t length) {
         if (length == 0) return;
-        if (!pieces_.empty() && pieces_.back().kind == Piece::Kind::Text &&
-            pieces_.back().from + pieces_.back().length == from) {
-            pieces_.back().length += length;
+        if (!Pieces_.empty() && Pieces_.back().Kind == Piece::Kind::Text &&
+            Pieces_.back().From + Pieces_.back().Length == from) {
+            Pieces_.back().Length += length;
         } else {
-            pieces_.push_back({Piece::Kind::Text, 0, from, length});
+            Pieces_.push_back({Piece::Kind::Text, 0, from, length});
         }
     };
     // What a placeholder stands for: variables before fields of the same name.
     auto placeholder = [&](std::string_view name, size_t from, size_t width) {
-        using Kind = Piece::Kind;
+        using Kind = decltype(Piece::Kind);
         const bool trimmed = !name.empty() && name.front() == '!';
         if (trimmed) name.remove_prefix(1);
         if (const int k = Variable(name); k >= 0) {
-            pieces_.push_back({trimmed ? Kind::VariableTrimmed : Kind::Variable, k, from, width});
-        } else if (!trimmed && name == kToday) {
-            pieces_.push_back({Kind::Today, 0, from, width});
+            Pieces_.push_back({trimmed ? Kind::VariableTrimmed : Kind::Variable, k, from, width});
+        } else if (!trimmed && name == TodayName) {
+            Pieces_.push_back({Kind::Today, 0, from, width});
         } else if (const int f = Field(name)) {
-            pieces_.push_back({trimmed ? Kind::FieldTrimmed : Kind::Field, f, from, width});
+            Pieces_.push_back({trimmed ? Kind::FieldTrimmed : Kind::Field, f, from, width});
         } else {
             addText(from, width);  // names nothing: stays as written
         }
@@ -147,106 +147,106 @@ void FormMerger::CutText() {
 }
 
 int FormMerger::Field(std::string_view name) const {
-    const auto it = fields_.find(name);
-    return it == fields_.end() ? 0 : it->second;
+    const auto it = Fields_.find(name);
+    return it == Fields_.end() ? 0 : it->second;
 }
 
 int FormMerger::Variable(std::string_view name) const {
-    const auto it = variables_.find(name);
-    return it == variables_.end() ? -1 : it->second;
+    const auto it = Variables_.find(name);
+    return it == Variables_.end() ? -1 : it->second;
 }
 
 std::string FormMerger::Evaluate(std::string expression) {
     try {
-        return EvalExpr(p_.calc, expression);
+        return EvalExpr(P_.Calc, expression);
     } catch (const CalcError& e) {
-        error_ = e.what();
+        Error_ = e.what();
         return "";
     }
 }
 
 void FormMerger::WorkOutVariables() {
-    std::vector<FormVariable>& vars = form_.variables;
-    const FieldTable& t = p_.fields;
+    std::vector<FormVariable>& vars = Form_.Variables;
+    const FieldTable& t = P_.Fields;
     for (size_t k = 0; k < vars.size(); ++k) {
-        std::string expression = vars[k].expression;
+        std::string expression = vars[k].Expression;
         // The mark is the expression's own: a value holding it stays as it is.
-        if (dateVariable_[k]) EraseAll(expression, kDateMark);
+        if (DateVariable_[k]) EraseAll(expression, DateMark);
         std::string filled;
         Substitute(expression, filled, [&](std::string_view name, size_t, size_t, size_t&) {
             if (const int f = Field(name)) {
                 std::string_view v = t.At(f).Value;
-                if (dateField_[static_cast<size_t>(f) - 1] && !TrimBlanks(v).empty()) {
-                    filled += std::to_string(DateToDayNumber(p_, v));
+                if (DateField_[static_cast<size_t>(f) - 1] && !TrimBlanks(v).empty()) {
+                    filled += std::to_string(DateToDayNumber(P_, v));
                 } else {
                     for (char c : v)
                         if (c != '$' && c != ',') filled += c == '\0' ? ' ' : c;
                 }
                 return true;
             }
-            if (name == kToday) {
+            if (name == TodayName) {
                 filled += std::to_string(Today());
                 return true;
             }
             const int m = Variable(name);
             if (m < 0 || static_cast<size_t>(m) >= k) return false;
-            std::string_view v = vars[static_cast<size_t>(m)].value;
+            std::string_view v = vars[static_cast<size_t>(m)].Value;
             v.remove_prefix(std::min(v.find_first_not_of(' '), v.size()));
-            if (dateVariable_[static_cast<size_t>(m)] && !v.empty()) filled += std::to_string(DateToDayNumber(p_, v));
+            if (DateVariable_[static_cast<size_t>(m)] && !v.empty()) filled += std::to_string(DateToDayNumber(P_, v));
             else filled += v;
             return true;
         });
         std::string value = Evaluate(std::move(filled));
-        if (dateVariable_[k])
-            value = FormatDateForWidth(p_, DayNumberOf(value), static_cast<int>(p_.settings.DateForm.size()));
-        vars[k].value = std::move(value);
+        if (DateVariable_[k])
+            value = FormatDateForWidth(P_, DayNumberOf(value), static_cast<int>(P_.Settings.DateForm.size()));
+        vars[k].Value = std::move(value);
     }
 }
 
 int32_t FormMerger::Today() {
-    if (!haveToday_) today_ = TodayNumber(p_);
-    haveToday_ = true;
-    return today_;
+    if (!HaveToday_) Today_ = TodayNumber(P_);
+    HaveToday_ = true;
+    return Today_;
 }
 
 void FormMerger::Fill(std::string& out) {
-    error_.clear();
-    haveToday_ = false;
+    Error_.clear();
+    HaveToday_ = false;
     WorkOutVariables();
     std::optional<std::string> today;
-    const std::vector<FormVariable>& vars = form_.variables;
-    const FieldTable& fields = p_.fields;
-    const std::string& text = form_.text;
+    const std::vector<FormVariable>& vars = Form_.Variables;
+    const FieldTable& fields = P_.Fields;
+    const std::string& text = Form_.Text;
     out.clear();
     out.reserve(text.size() + text.size() / 2);
     size_t skip = 0;  // blanks after a placeholder that its value wrote over
-    for (const Piece& piece : pieces_) {
-        using Kind = Piece::Kind;
-        switch (piece.kind) {
+    for (const Piece& piece : Pieces_) {
+        using Kind = decltype(Piece::Kind);
+        switch (piece.Kind) {
             case Kind::Text: {
-                const size_t skipped = std::min(skip, piece.length);
-                out.append(text, piece.from + skipped, piece.length - skipped);
+                const size_t skipped = std::min(skip, piece.Length);
+                out.append(text, piece.From + skipped, piece.Length - skipped);
                 break;
             }
             case Kind::VariableTrimmed:
-                AppendValue(out, TrimBlanks(vars[static_cast<size_t>(piece.index)].value));
+                AppendValue(out, TrimBlanks(vars[static_cast<size_t>(piece.Index)].Value));
                 break;
             case Kind::FieldTrimmed:
-                AppendValue(out, TrimBlanks(fields.At(piece.index).Value));
+                AppendValue(out, TrimBlanks(fields.At(piece.Index).Value));
                 break;
             case Kind::Variable: {
-                const std::string& v = vars[static_cast<size_t>(piece.index)].value;
-                AppendValue(out, std::string_view(v).substr(0, piece.length));
-                if (v.size() < piece.length) out.append(piece.length - v.size(), ' ');
+                const std::string& v = vars[static_cast<size_t>(piece.Index)].Value;
+                AppendValue(out, std::string_view(v).substr(0, piece.Length));
+                if (v.size() < piece.Length) out.append(piece.Length - v.size(), ' ');
                 break;
             }
             case Kind::Today:
-                if (!today) today = FormatDayNumber(p_, Today());
+                if (!today) today = FormatDayNumber(P_, Today());
                 out += *today;
                 break;
             case Kind::Field: {
-                const std::string& v = fields.At(piece.index).Value;
-                const size_t width = piece.length, after = piece.from + width;
+                const std::string& v = fields.At(piece.Index).Value;
+                const size_t width = piece.Length, after = piece.From + width;
                 if (v.size() <= width) {
                     AppendValue(out, v);
                     out.append(width - v.size(), ' ');

@@ -40,16 +40,16 @@ public:
 
     // The failure of the last calculation that failed (its value is left
     // empty), or "".
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return Error_; }
 
 private:
     // A run of the text as written, or a placeholder and what fills it.
     struct Piece {
         enum class Kind : uint8_t { Text, Field, FieldTrimmed, Variable, VariableTrimmed, Today };
-        Kind kind = Kind::Text;
-        int index = 0;      // the field (from 1) or the variable (from 0)
-        size_t from = 0;    // where in the text the run or the placeholder starts
-        size_t length = 0;  // its length (a placeholder's width)
+        Kind Kind = Kind::Text;
+        int Index = 0;      // the field (from 1) or the variable (from 0)
+        size_t From = 0;    // where in the text the run or the placeholder starts
+        size_t Length = 0;  // its length (a placeholder's width)
     };
     void CutText();
     void WorkOutVariables();
@@ -58,17 +58,17 @@ private:
     int Variable(std::string_view name) const;
     int32_t Today();
 
-    Program& p_;
-    FormText& form_;
-    std::vector<std::string> fieldNames_;  // [f - 1]: field f in capitals
-    std::vector<bool> dateField_;          // [f - 1]
-    std::vector<bool> dateVariable_;       // [k]: the expression holds "$DATE:"
-    std::unordered_map<std::string_view, int> fields_;     // name: the first field of that name
-    std::unordered_map<std::string_view, int> variables_;  // name: the first variable of that name
-    std::vector<Piece> pieces_;
-    int32_t today_ = 0;
-    bool haveToday_ = false;  // today_ is worked out once a fill, when a form asks for it
-    std::string error_;
+    Program& P_;
+    FormText& Form_;
+    std::vector<std::string> FieldNames_;  // [f - 1]: field f in capitals
+    std::vector<bool> DateField_;          // [f - 1]
+    std::vector<bool> DateVariable_;       // [k]: the expression holds "$DATE:"
+    std::unordered_map<std::string_view, int> Fields_;     // name: the first field of that name
+    std::unordered_map<std::string_view, int> Variables_;  // name: the first variable of that name
+    std::vector<Piece> Pieces_;
+    int32_t Today_ = 0;
+    bool HaveToday_ = false;  // today_ is worked out once a fill, when a form asks for it
+    std::string Error_;
 };
 
 }  // namespace vora

@@ -16,8 +16,8 @@
 namespace vora {
 namespace {
 
-constexpr size_t kWriteBytes = 64 * 1024;  // forms gathered before they are written
-constexpr int kViewRows = 20;
+constexpr size_t WriteBytes = 64 * 1024;  // forms gathered before they are written
+constexpr int ViewRows = 20;
 
 void Tell(Program& p, std::string_view message) {
     std::string answer;
@@ -58,22 +58,22 @@ int64_t EndOfText(platform::File& file) {
 
 }  // namespace
 
-FormOutputs::FormOutputs(Program& p) : p_(p) {}
+FormOutputs::FormOutputs(Program& p) : P_(p) {}
 
 FormOutputs::~FormOutputs() {
-    printer_.reset();
+    Printer_.reset();
     AbandonDisk();
 }
 
-bool FormOutputs::EscTyped() { return p_.console->KeyWaiting() && GetKey(p_).first == key::Esc; }
+bool FormOutputs::EscTyped() { return P_.Console->KeyWaiting() && GetKey(P_).First == key::Esc; }
 
 bool FormOutputs::Print(const std::string& filled, bool last) {
-    if (!printer_ && !OpenPrinter()) return true;
-    PrinterLines(filled, lines_);
+    if (!Printer_ && !OpenPrinter()) return true;
+    PrinterLines(filled, Lines_);
     try {
-        printer_->Write(lines_);
+        Printer_->Write(Lines_);
     } catch (const platform::IoError& e) {
-        return PrinterError(NotPrintedNote(p_.settings, p_.settings.Printer, e.what()));
+        return PrinterError(NotPrintedNote(P_.Settings, P_.Settings.Printer, e.what()));
     }
     if (!last && !EscTyped()) return false;
     ClosePrinter();
@@ -81,67 +81,67 @@ bool FormOutputs::Print(const std::string& filled, bool last) {
 }
 
 bool FormOutputs::OpenPrinter() {
-    const std::string& device = p_.settings.Printer;
-    const PrinterCodes codes = BuildPrinterCodes(p_.settings);
-    if (!codes.setupFault.empty()) {
-        if (platform::IsPrintDeviceName(device)) return !PrinterError(SetupFaultNote(codes.setupFault));
-        NoteForNextKey(p_, WithoutCodesNote(device, codes.setupFault));  // a plain file takes the forms
+    const std::string& device = P_.Settings.Printer;
+    const PrinterCodes codes = BuildPrinterCodes(P_.Settings);
+    if (!codes.SetupFault.empty()) {
+        if (platform::IsPrintDeviceName(device)) return !PrinterError(SetupFaultNote(codes.SetupFault));
+        NoteForNextKey(P_, WithoutCodesNote(device, codes.SetupFault));  // a plain file takes the forms
     }
     try {
-        printer_ = std::make_unique<platform::PrintDevice>(device);
-        printer_->Write(codes.start);
+        Printer_ = std::make_unique<platform::PrintDevice>(device);
+        Printer_->Write(codes.Start);
     } catch (const platform::IoError& e) {
-        return !PrinterError(NotPrintedNote(p_.settings, device, e.what()));
+        return !PrinterError(NotPrintedNote(P_.Settings, device, e.what()));
     }
     return true;
 }
 
 void FormOutputs::ClosePrinter() {
-    if (!printer_) return;
+    if (!Printer_) return;
     try {
-        printer_->Close();
+        Printer_->Close();
     } catch (const platform::IoError& e) {
-        PrinterError(NotPrintedNote(p_.settings, p_.settings.Printer, e.what()));
+        PrinterError(NotPrintedNote(P_.Settings, P_.Settings.Printer, e.what()));
     }
-    printer_.reset();
+    Printer_.reset();
 }
 
 bool FormOutputs::PrinterError(const std::string& why) {
-    printer_.reset();
-    NoteForNextKey(p_, why);
-    Tell(p_, "Printer Error");
+    Printer_.reset();
+    NoteForNextKey(P_, why);
+    Tell(P_, "Printer Error");
     return true;
 }
 
 bool FormOutputs::Save(const std::string& filled, bool last) {
-    if (!file_.IsOpen() && !OpenDiskFile()) return true;
-    pending_ += ForTextFile(p_.settings, fileName_, filled);
-    if (pending_.size() >= kWriteBytes && !WriteDisk()) return true;
+    if (!File_.IsOpen() && !OpenDiskFile()) return true;
+    Pending_ += ForTextFile(P_.Settings, FileName_, filled);
+    if (Pending_.size() >= WriteBytes && !WriteDisk()) return true;
     if (!last && !EscTyped()) return false;
     CloseDisk();
     return true;
 }
 
 bool FormOutputs::OpenDiskFile() {
-    std::string name = p_.settings.SaveDir;
-    AskFileName(p_, name);
+    std::string name = P_.Settings.SaveDir;
+    AskFileName(P_, name);
     if (name.empty()) return false;
     bool overwrite = false;
-    if (!AskAppendOverwrite(p_, name, overwrite)) return false;
-    fileName_ = name;
+    if (!AskAppendOverwrite(P_, name, overwrite)) return false;
+    FileName_ = name;
     try {
         if (overwrite) {
             // The old file stays whole until the new one is complete.
-            replacement_ = platform::HostPath(name) + ".vora-new";
-            file_.Open(replacement_, platform::File::Mode::CreateReadWrite);
-            at_ = 0;
+            Replacement_ = platform::HostPath(name) + ".vora-new";
+            File_.Open(Replacement_, platform::File::Mode::CreateReadWrite);
+            At_ = 0;
         } else if (platform::IsRegularFile(name)) {
-            file_.Open(name, platform::File::Mode::ReadWrite);
-            at_ = EndOfText(file_);
-            if (at_ < file_.Size()) file_.Truncate(at_);
+            File_.Open(name, platform::File::Mode::ReadWrite);
+            At_ = EndOfText(File_);
+            if (At_ < File_.Size()) File_.Truncate(At_);
         } else {
-            file_.Open(name, platform::File::Mode::CreateReadWrite);
-            at_ = 0;
+            File_.Open(name, platform::File::Mode::CreateReadWrite);
+            At_ = 0;
         }
     } catch (const platform::IoError& e) {
         return !DiskError(e);
@@ -150,53 +150,53 @@ bool FormOutputs::OpenDiskFile() {
 }
 
 bool FormOutputs::WriteDisk() {
-    if (pending_.empty()) return true;
+    if (Pending_.empty()) return true;
     try {
-        file_.WriteAt(at_, pending_.data(), pending_.size());
+        File_.WriteAt(At_, Pending_.data(), Pending_.size());
     } catch (const platform::IoError& e) {
         return !DiskError(e);
     }
-    at_ += static_cast<int64_t>(pending_.size());
-    pending_.clear();
+    At_ += static_cast<int64_t>(Pending_.size());
+    Pending_.clear();
     return true;
 }
 
 void FormOutputs::CloseDisk() {
-    if (!file_.IsOpen()) return;
+    if (!File_.IsOpen()) return;
     if (!WriteDisk()) return;
     try {
-        if (!replacement_.empty()) file_.Sync();
-        file_.Close();
-        if (!replacement_.empty()) platform::RenameFile(replacement_, fileName_);
+        if (!Replacement_.empty()) File_.Sync();
+        File_.Close();
+        if (!Replacement_.empty()) platform::RenameFile(Replacement_, FileName_);
     } catch (const platform::IoError& e) {
         DiskError(e);
         return;
     }
-    replacement_.clear();
-    fileName_.clear();
+    Replacement_.clear();
+    FileName_.clear();
 }
 
 bool FormOutputs::DiskError(const platform::IoError& e) {
     AbandonDisk();
-    NoteFailure(p_, e);
-    Tell(p_, "Disk Error");
+    NoteFailure(P_, e);
+    Tell(P_, "Disk Error");
     return true;
 }
 
 void FormOutputs::AbandonDisk() noexcept {
-    file_.Close();
-    if (!replacement_.empty()) {
+    File_.Close();
+    if (!Replacement_.empty()) {
         try {
-            platform::RemoveFile(replacement_);
+            platform::RemoveFile(Replacement_);
         } catch (const platform::IoError&) {
             // Called once a failure was told, or from the destructor: the file the
             // replacement was for is whole, and a replacement left behind is
             // written over by the next overwrite.
         }
     }
-    replacement_.clear();
-    fileName_.clear();
-    pending_.clear();
+    Replacement_.clear();
+    FileName_.clear();
+    Pending_.clear();
 }
 
 void FormOutputs::Finish() {
@@ -205,7 +205,7 @@ void FormOutputs::Finish() {
 }
 
 void ShowFormView(Program& p, const std::string& filled) {
-    const uint8_t attr = p.settings.TextAttr;
+    const uint8_t attr = p.Settings.TextAttr;
     ClearScreen(p, attr);
     int row = 1;
     std::string line;
@@ -213,7 +213,7 @@ void ShowFormView(Program& p, const std::string& filled) {
         PutText(p, row++, 1, line, attr);
         line.clear();
     };
-    for (size_t i = 0; i < filled.size() && row <= kViewRows; ++i) {
+    for (size_t i = 0; i < filled.size() && row <= ViewRows; ++i) {
         const char c = filled[i];
         if (c == '\r') {
             endLine();
@@ -222,12 +222,12 @@ void ShowFormView(Program& p, const std::string& filled) {
         } else if (c == '\f') {
             // The page break takes a row of its own.
             if (!line.empty()) endLine();
-            if (row <= kViewRows) PutText(p, row++, 1, std::string(79, '\xF7'), attr);
+            if (row <= ViewRows) PutText(p, row++, 1, std::string(79, '\xF7'), attr);
         } else if (line.size() < 80) {
             line += c;
         }
     }
-    if (!line.empty() && row <= kViewRows) endLine();
+    if (!line.empty() && row <= ViewRows) endLine();
 }
 
 }  // namespace vora

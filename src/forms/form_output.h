@@ -51,14 +51,14 @@ private:
     bool DiskError(const platform::IoError& e);
     void AbandonDisk() noexcept;
 
-    Program& p_;
-    std::unique_ptr<platform::PrintDevice> printer_;
-    std::string lines_;
-    platform::File file_;
-    std::string fileName_;     // as the user gave it
-    std::string replacement_;  // overwriting: the file written beside it
-    int64_t at_ = 0;           // where the next piece goes
-    std::string pending_;
+    Program& P_;
+    std::unique_ptr<platform::PrintDevice> Printer_;
+    std::string Lines_;
+    platform::File File_;
+    std::string FileName_;     // as the user gave it
+    std::string Replacement_;  // overwriting: the file written beside it
+    int64_t At_ = 0;           // where the next piece goes
+    std::string Pending_;
 };
 
 // Rows 1 to 20 of the filled form on a cleared screen: a CR ends a line, a

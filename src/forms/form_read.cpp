@@ -12,11 +12,11 @@
 namespace vora {
 namespace {
 
-constexpr std::string_view kInclude = "FORM:";
-constexpr std::string_view kVariable = "FIELD:";
-// A file of kMaxFormText characters may take three bytes for each as UTF-8,
+constexpr std::string_view Include = "FORM:";
+constexpr std::string_view Variable = "FIELD:";
+// A file of MaxFormText characters may take three bytes for each as UTF-8,
 // and a character code page 437 lacks up to four (it becomes one "?").
-constexpr int64_t kMaxFormBytes = 4 * static_cast<int64_t>(kMaxFormText) + 3;
+constexpr int64_t MaxFormBytes = 4 * static_cast<int64_t>(MaxFormText) + 3;
 
 bool IsOpening(char c) { return c == '<' || c == '[' || c == '{'; }
 bool IsClosing(char c) { return c == '>' || c == ']' || c == '}'; }
@@ -26,17 +26,17 @@ IncludedForm LoadFormFile(const std::string& path, int& unmapped) {
     if (!platform::IsRegularFile(path)) return form;
     try {
         platform::File file(path, platform::File::Mode::Read);
-        if (file.Size() > kMaxFormBytes) {
-            form.kind = IncludedForm::Kind::TooLong;
+        if (file.Size() > MaxFormBytes) {
+            form.Kind = IncludedForm::Kind::TooLong;
             return form;
         }
     } catch (const platform::IoError&) {
         return form;
     }
-    const auto bytes = platform::ReadWholeFile(path, static_cast<size_t>(kMaxFormBytes));
+    const auto bytes = platform::ReadWholeFile(path, static_cast<size_t>(MaxFormBytes));
     if (!bytes) return form;
-    form.text = FormFileText(*bytes, unmapped);
-    form.kind = form.text.size() > kMaxFormText ? IncludedForm::Kind::TooLong : IncludedForm::Kind::Found;
+    form.Text = FormFileText(*bytes, unmapped);
+    form.Kind = form.Text.size() > MaxFormText ? IncludedForm::Kind::TooLong : IncludedForm::Kind::Found;
     return form;
 }
 
@@ -54,10 +54,10 @@ void TooLong(Program& p) {
 
 std::string FormFileText(std::string_view bytes, int& unmapped) {
     platform::ForeignText decoded = platform::DecodeForeignText(bytes);
-    unmapped += decoded.unmapped;
+    unmapped += decoded.Unmapped;
     std::string out;
-    out.reserve(decoded.cp437.size() + decoded.cp437.size() / 32 + 2);
-    for (char c : decoded.cp437) {
+    out.reserve(decoded.Cp437.size() + decoded.Cp437.size() / 32 + 2);
+    for (char c : decoded.Cp437) {
         if (c == '\x1A') continue;
         if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
         out += c;
@@ -68,21 +68,21 @@ std::string FormFileText(std::string_view bytes, int& unmapped) {
 bool ResolveIncludes(std::string& text, const std::function<IncludedForm(const std::string& name)>& load) {
     size_t from = 0;
     for (int includes = 0;; ++includes) {
-        const size_t at = text.find(kInclude, from);
+        const size_t at = text.find(Include, from);
         if (at == std::string::npos) return true;
-        if (includes == kMaxFormIncludes) return false;
-        const size_t nameStart = at + kInclude.size();
+        if (includes == MaxFormIncludes) return false;
+        const size_t nameStart = at + Include.size();
         size_t end = text.find_first_of("\r\n", nameStart);
         if (end == std::string::npos) end = text.size();
         const std::string name(TrimBlanks(std::string_view(text).substr(nameStart, end - nameStart)));
         IncludedForm included = load(name);
-        if (included.kind == IncludedForm::Kind::TooLong) return false;
-        if (included.kind == IncludedForm::Kind::Missing) included.text = name + " not found";
-        if (text.size() - (end - at) + included.text.size() > kMaxFormText) return false;
-        text.replace(at, end - at, included.text);
+        if (included.Kind == IncludedForm::Kind::TooLong) return false;
+        if (included.Kind == IncludedForm::Kind::Missing) included.Text = name + " not found";
+        if (text.size() - (end - at) + included.Text.size() > MaxFormText) return false;
+        text.replace(at, end - at, included.Text);
         // Nothing before the directive changed, but a new one may begin
         // in its last characters and end in the included text.
-        from = at >= kInclude.size() - 1 ? at - (kInclude.size() - 1) : 0;
+        from = at >= Include.size() - 1 ? at - (Include.size() - 1) : 0;
     }
 }
 
@@ -92,17 +92,17 @@ void CollectFormVariables(std::string& text, std::vector<FormVariable>& variable
     for (size_t start = 0; start < text.size();) {
         const size_t lf = text.find('\n', start);
         const size_t end = lf == std::string::npos ? text.size() : lf + 1;
-        if (text.compare(start, kVariable.size(), kVariable) != 0) {
+        if (text.compare(start, Variable.size(), Variable) != 0) {
             kept.append(text, start, end - start);
             start = end;
             continue;
         }
-        std::string_view line = std::string_view(text).substr(start + kVariable.size(), end - start - kVariable.size());
+        std::string_view line = std::string_view(text).substr(start + Variable.size(), end - start - Variable.size());
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         const size_t equals = line.find('=');
         FormVariable v;
-        v.name = ToCapitals(std::string(TrimBlanks(line.substr(0, equals))));
-        if (equals != std::string_view::npos) v.expression = ToCapitals(std::string(TrimBlanks(line.substr(equals + 1))));
+        v.Name = ToCapitals(std::string(TrimBlanks(line.substr(0, equals))));
+        if (equals != std::string_view::npos) v.Expression = ToCapitals(std::string(TrimBlanks(line.substr(equals + 1))));
         variables.push_back(std::move(v));
         start = end;
     }
@@ -124,7 +124,7 @@ void RewritePlaceholders(std::string& text) {
 }
 
 bool ReadForm(Program& p, const std::string& path, FormText& form) {
-    const Settings& s = p.settings;
+    const Settings& s = p.Settings;
     form = FormText{};
     ClearScreen(p, s.TextAttr);
     // The names go down the screen, from the top again once it is full.
@@ -139,12 +139,12 @@ bool ReadForm(Program& p, const std::string& path, FormText& form) {
 
     int unmapped = 0;
     IncludedForm top = LoadFormFile(path, unmapped);
-    if (top.kind == IncludedForm::Kind::Missing) {
+    if (top.Kind == IncludedForm::Kind::Missing) {
         NoteForNextKey(p, path + " not found");
         return false;
     }
-    const std::string directory = SplitPath(path).directory;
-    const bool whole = top.kind == IncludedForm::Kind::Found && ResolveIncludes(top.text, [&](const std::string& name) {
+    const std::string directory = SplitPath(path).Directory;
+    const bool whole = top.Kind == IncludedForm::Kind::Found && ResolveIncludes(top.Text, [&](const std::string& name) {
         list(name);
         return LoadFormFile(StandsAlone(name) ? name : directory + name, unmapped);
     });
@@ -152,9 +152,9 @@ bool ReadForm(Program& p, const std::string& path, FormText& form) {
         TooLong(p);
         return false;
     }
-    form.text = std::move(top.text);
-    CollectFormVariables(form.text, form.variables);
-    RewritePlaceholders(form.text);
+    form.Text = std::move(top.Text);
+    CollectFormVariables(form.Text, form.Variables);
+    RewritePlaceholders(form.Text);
     if (unmapped > 0)
         NoteForNextKey(p, path + ": " + std::to_string(unmapped) + " characters not in code page 437 read as \"?\"");
     return true;

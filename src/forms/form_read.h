@@ -11,21 +11,21 @@ namespace vora {
 
 struct Program;
 
-constexpr size_t kMaxFormText = 32000;  // the whole form, included files too
+constexpr size_t MaxFormText = 32000;  // the whole form, included files too
 // Includes resolved in one form at most: a file that includes itself
 // without growing would otherwise be resolved for ever.
-constexpr int kMaxFormIncludes = 4096;
+constexpr int MaxFormIncludes = 4096;
 
 // A FIELD: line: "FIELD: name = expression", both trimmed and in capitals.
 struct FormVariable {
-    std::string name;
-    std::string expression;
-    std::string value;  // worked out anew for every record
+    std::string Name;
+    std::string Expression;
+    std::string Value;  // worked out anew for every record
 };
 
 struct FormText {
-    std::string text;  // includes resolved, FIELD: lines out, placeholders rewritten
-    std::vector<FormVariable> variables;
+    std::string Text;  // includes resolved, FIELD: lines out, placeholders rewritten
+    std::vector<FormVariable> Variables;
 };
 
 // The text of a form file as written by hand: every byte 26 removed, UTF-8
@@ -36,14 +36,14 @@ std::string FormFileText(std::string_view bytes, int& unmapped);
 
 // What an include directive names.
 struct IncludedForm {
-    enum class Kind { Found, Missing, TooLong } kind = Kind::Missing;
-    std::string text;  // Found: the file's text (FormFileText)
+    enum class Kind { Found, Missing, TooLong } Kind = Kind::Missing;
+    std::string Text;  // Found: the file's text (FormFileText)
 };
 
 // Replaces every "FORM:" and the name after it (up to the line end) by the
 // text `load` gives for the name, or by the name and " not found"; searched
 // again from where the last one stood, so included text is resolved too.
-// False when the text would pass kMaxFormText, or after kMaxFormIncludes
+// False when the text would pass MaxFormText, or after MaxFormIncludes
 // includes (a form that includes itself).
 bool ResolveIncludes(std::string& text, const std::function<IncludedForm(const std::string& name)>& load);
 
@@ -59,7 +59,7 @@ void RewritePlaceholders(std::string& text);
 // Reads the form file `path` and the files it includes (a name without a
 // drive is found in the directory of `path`), listing their names on a
 // cleared screen. "Form is too long !" (waiting for a key) and false when
-// the whole text would pass kMaxFormText. A form that does not end in a
+// the whole text would pass MaxFormText. A form that does not end in a
 // line end gets one, as a printer would end its last line.
 bool ReadForm(Program& p, const std::string& path, FormText& form);
 

@@ -9,7 +9,7 @@ namespace vora {
 
 void AskFileName(Program& p, std::string& name, bool forReading) {
     for (;;) {
-        MessageBox(p, "Enter filename : ", name, kFileNameWidth, BoxMode::Capitals);
+        MessageBox(p, "Enter filename : ", name, FileNameWidth, BoxMode::Capitals);
         while (!name.empty() && name.back() == ' ') name.pop_back();
         if (name.empty()) return;
         if (forReading && platform::IsRegularFile(name)) return;

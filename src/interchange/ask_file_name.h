@@ -7,7 +7,7 @@ namespace vora {
 
 struct Program;
 
-constexpr int kFileNameWidth = 67;
+constexpr int FileNameWidth = 67;
 
 // The prompt box "Enter filename : " (67 characters, in capitals), preset
 // with `name`, asked again while the name cannot be opened for appending

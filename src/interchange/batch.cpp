@@ -27,11 +27,11 @@
 namespace vora {
 namespace {
 
-constexpr size_t kWriteBytes = 1024 * 1024;
-constexpr const char* kFileFull = "Maximum file size is 32,767 records.";
-constexpr const char* kNamingError = "File Create/Naming Error !";
-constexpr const char* kFileError = "Disk/File Error";
-constexpr const char* kNoWidth = "Every field has width 0 - datafile cannot be opened";
+constexpr size_t WriteBytes = 1024 * 1024;
+constexpr const char* FileFull = "Maximum file size is 32,767 records.";
+constexpr const char* NamingError = "File Create/Naming Error !";
+constexpr const char* FileError = "Disk/File Error";
+constexpr const char* NoWidth = "Every field has width 0 - datafile cannot be opened";
 
 int Fail(std::ostream& err, const std::string& message) {
     err << "vora: " << message << "\n";
@@ -57,12 +57,12 @@ std::string PathName(const std::string& path) {
 // The name of the file of datafile `base` that is `id`, whatever it is
 // called; empty when none is.
 std::string OwnFileWithIdentity(const std::string& base, const platform::FileIdentity& id) {
-    static constexpr const char* kExtensions[] = {".SCR", ".QBX", ".CAL", ".QBJ", ".XFR", ".OLD", ".LCK",
+    static constexpr const char* Extensions[] = {".SCR", ".QBX", ".CAL", ".QBJ", ".XFR", ".OLD", ".LCK",
                                                   ".SC$", ".QB$", ".CA$", ".SW$"};
     // The names resolved together, the directory read once; an identity is
     // taken from a resolved name, which needs no second look.
     std::vector<std::string> names;
-    for (const char* extension : kExtensions) names.push_back(base + extension);
+    for (const char* extension : Extensions) names.push_back(base + extension);
     for (const std::string& path : platform::HostPaths(names))
         if (platform::IdentityOfHostPath(path) == id) return PathName(path);
     return "";
@@ -76,36 +76,36 @@ bool PlainName(const std::string& base) {
 
 // A Program with no terminal: nothing is drawn and no key is read.
 struct BatchProgram {
-    platform::HeadlessConsole console{{}, nullptr, nullptr, false};
-    Program p{console};
+    platform::HeadlessConsole Console{{}, nullptr, nullptr, false};
+    Program P{Console};
 };
 
 // Opens the datafile as opening it does, without the screen; false with the
 // message written when it cannot be.
 bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
-    p.settings.DatafileName = base;
+    p.Settings.DatafileName = base;
     try {
-        if (!SettleLeftovers(p.records.lock, base) && platform::DirectoryWritable(base + ".SCR")) {
-            Fail(err, std::string(kFileError) + ": " + base + ".SW$");
+        if (!SettleLeftovers(p.Records.Lock, base) && platform::DirectoryWritable(base + ".SCR")) {
+            Fail(err, std::string(FileError) + ": " + base + ".SW$");
             return false;
         }
-        p.records.screenIdentity = platform::IdentityOf(DatafilePath(base, DatafilePart::Screen));
+        p.Records.ScreenIdentity = platform::IdentityOf(DatafilePath(base, DatafilePart::Screen));
         const auto bytes = platform::ReadWholeFile(DatafilePath(base, DatafilePart::Screen));
-        if (!bytes || !ParseScreenFile(*bytes, p.fields, LoadPurpose::DataEntry)) {
-            Fail(err, std::string(kFileError) + ": " + base + ".SCR");
+        if (!bytes || !ParseScreenFile(*bytes, p.Fields, LoadPurpose::DataEntry)) {
+            Fail(err, std::string(FileError) + ": " + base + ".SCR");
             return false;
         }
-        if (p.fields.RecordLength <= 0) {
-            Fail(err, kNoWidth);
+        if (p.Fields.RecordLength <= 0) {
+            Fail(err, NoWidth);
             return false;
         }
         if (!Opened(OpenRecordFile(p))) {
-            Fail(err, std::string(kFileError) + ": " + base + ".QBX");
+            Fail(err, std::string(FileError) + ": " + base + ".QBX");
             return false;
         }
         return true;
     } catch (const platform::IoError& e) {
-        Fail(err, std::string(kFileError) + ": " + e.what());
+        Fail(err, std::string(FileError) + ": " + e.what());
         return false;
     }
 }
@@ -118,29 +118,29 @@ bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
 class RecordSnapshot {
 public:
     void Take(Program& p) {
-        const int L = p.fields.RecordLength;
+        const int L = p.Fields.RecordLength;
         const int count = CountRecords(p) - 1;
-        if (static_cast<int64_t>(count) * L <= kInMemoryBytes) {
-            memory_ = ReadStoredRecords(p, 1, std::numeric_limits<int>::max());
+        if (static_cast<int64_t>(count) * L <= InMemoryBytes) {
+            Memory_ = ReadStoredRecords(p, 1, std::numeric_limits<int>::max());
             return;
         }
-        const int perPiece = std::max(1, static_cast<int>(kWriteBytes / static_cast<size_t>(L)));
-        temporary_.OpenTemporary();
-        for (int first = 1; first <= count; first += perPiece) temporary_.Write(ReadStoredRecords(p, first, perPiece));
+        const int perPiece = std::max(1, static_cast<int>(WriteBytes / static_cast<size_t>(L)));
+        Temporary_.OpenTemporary();
+        for (int first = 1; first <= count; first += perPiece) Temporary_.Write(ReadStoredRecords(p, first, perPiece));
     }
     // Calls `each` with the records in order, in pieces of whole records.
     template <class Each>
     void ForEachPiece(int L, Each each) {
-        if (!temporary_.IsOpen()) {
-            each(std::string_view(memory_));
+        if (!Temporary_.IsOpen()) {
+            each(std::string_view(Memory_));
             return;
         }
-        temporary_.Rewind();
+        Temporary_.Rewind();
         // Read straight after the part of a record left from the read before.
         const size_t length = static_cast<size_t>(L);
-        std::string piece(kWriteBytes + length, '\0');
+        std::string piece(WriteBytes + length, '\0');
         size_t kept = 0;
-        for (size_t got; (got = temporary_.Read(piece.data() + kept, kWriteBytes)) > 0;) {
+        for (size_t got; (got = Temporary_.Read(piece.data() + kept, WriteBytes)) > 0;) {
             const size_t have = kept + got, whole = have / length * length;
             each(std::string_view(piece).substr(0, whole));
             kept = have - whole;
@@ -149,9 +149,9 @@ public:
     }
 
 private:
-    static constexpr int64_t kInMemoryBytes = 8 * 1024 * 1024;
-    std::string memory_;
-    platform::StreamFile temporary_;
+    static constexpr int64_t InMemoryBytes = 8 * 1024 * 1024;
+    std::string Memory_;
+    platform::StreamFile Temporary_;
 };
 
 // Opened afresh when the files it opened were replaced before it had the
@@ -167,7 +167,7 @@ bool ReadAllRecords(Program& p, const std::string& base, RecordSnapshot& records
             return true;
         }
     } catch (const platform::IoError& e) {
-        Fail(err, std::string(kFileError) + ": " + e.what());
+        Fail(err, std::string(FileError) + ": " + e.what());
         return false;
     }
     Fail(err, "Datafile replaced or removed by another user - nothing was exported");
@@ -176,7 +176,7 @@ bool ReadAllRecords(Program& p, const std::string& base, RecordSnapshot& records
 
 int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source, ImportChanges& changes,
                        std::ostream& err) {
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     // The records go after those the file holds while the lock is held,
     // whatever another copy adds meanwhile, and only into the file that has
     // the name, in the layout on disk: opened afresh when another copy
@@ -186,7 +186,7 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
     for (int attempt = 0; attempt < 3 && check == StoreResult::FileReplaced; ++attempt) {
         hold.reset();
         if (!OpenForBatch(p, base, err)) return 1;
-        if (p.records.ReadOnly) return Fail(err, base + ".QBX cannot be written: nothing was imported");
+        if (p.Records.ReadOnly) return Fail(err, base + ".QBX cannot be written: nothing was imported");
         hold.emplace(p);
         check = hold->ok() ? CheckRecordFile(p) : StoreResult::WriteFailed;
     }
@@ -194,19 +194,19 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
         case StoreResult::Stored: break;
         case StoreResult::FileReplaced:
             return Fail(err, "Datafile replaced or removed by another user - nothing was imported");
-        case StoreResult::TooManyRecords: return Fail(err, kFileFull);
+        case StoreResult::TooManyRecords: return Fail(err, FileFull);
         default:
-            return Fail(err, p.records.failure ? std::string(kFileError) + ": " + p.records.failure->what()
-                                               : std::string(kFileError));
+            return Fail(err, p.Records.Failure ? std::string(FileError) + ": " + p.Records.Failure->what()
+                                               : std::string(FileError));
     }
-    const int first = p.records.NextRecordNumber;
+    const int first = p.Records.NextRecordNumber;
     const int64_t before = static_cast<int64_t>(first - 1) * t.RecordLength;
     // The records already written are taken back: a failed import changes nothing.
     auto takeBack = [&](std::string message) {
         try {
             if (platform::IsRegularFile(JournalPath(base))) platform::RemoveFile(JournalPath(base));
-            p.records.file.Truncate(before);
-            p.records.file.Sync();
+            p.Records.File.Truncate(before);
+            p.Records.File.Sync();
         } catch (const platform::IoError& e) {
             // Records written may stay: the message must not say nothing changed.
             message += std::string(" - what was written may not have been taken back: ") + e.what();
@@ -227,29 +227,29 @@ int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source,
         while (source.Next(line)) {
             const std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, widths, &changes);
             for (int f = 1; f <= t.FieldCount; ++f) records += values[static_cast<size_t>(f)];
-            if (first + ++lines - 1 > MaxRecords) return takeBack(kFileFull);
-            if (records.size() >= kWriteBytes) write();
+            if (first + ++lines - 1 > MaxRecords) return takeBack(FileFull);
+            if (records.size() >= WriteBytes) write();
         }
         write();
     } catch (const platform::IoError& e) {
-        return takeBack(std::string(kWriteError) + ": " + e.what());
+        return takeBack(std::string(WriteError) + ": " + e.what());
     }
     return 0;
 }
 
 // Another copy made the datafile while this one waited to make it.
-constexpr int kMadeMeanwhile = -1;
+constexpr int MadeMeanwhile = -1;
 
 int ImportAsNew(const std::string& base, DelimitedFile& source, bool header, ImportChanges& changes,
                 std::ostream& err) {
-    if (!PlainName(base)) return Fail(err, kNamingError);
+    if (!PlainName(base)) return Fail(err, NamingError);
     DelimitedLayout layout;
-    switch (CountDelimitedFields(source, layout.fields)) {
+    switch (CountDelimitedFields(source, layout.Fields)) {
         case FieldCount::Found: break;
-        case FieldCount::OneField: err << "vora: " << kCannotDetermineFields << "\n"; break;
-        case FieldCount::TooMany: return Fail(err, kTooManyFields);
+        case FieldCount::OneField: err << "vora: " << CannotDetermineFields << "\n"; break;
+        case FieldCount::TooMany: return Fail(err, TooManyFields);
         case FieldCount::Undetermined:
-        case FieldCount::NoLines: return Fail(err, kCannotDetermineFields);
+        case FieldCount::NoLines: return Fail(err, CannotDetermineFields);
     }
     std::vector<std::string> names;
     if (header) {
@@ -259,18 +259,18 @@ int ImportAsNew(const std::string& base, DelimitedFile& source, bool header, Imp
         source.SkipFirstLine();
     }
     MeasureDelimitedText(source, layout, changes);
-    if (header) layout.labels = HeaderLabels(names, layout.width);
-    if (layout.records > MaxRecords) return Fail(err, kTooManyRecords);
+    if (header) layout.Labels = HeaderLabels(names, layout.Width);
+    if (layout.Records > MaxRecords) return Fail(err, TooManyRecords);
     std::optional<platform::IoError> failure;
     const BuildResult built = BuildDatafile(base, source, layout, {}, true, &failure);
     const std::string why = failure ? std::string(": ") + failure->what() : "";
     switch (built) {
         case BuildResult::Built: return 0;
-        case BuildResult::Exists: return kMadeMeanwhile;
-        case BuildResult::NoRoom: return Fail(err, kNotEnoughSpace + why);
+        case BuildResult::Exists: return MadeMeanwhile;
+        case BuildResult::NoRoom: return Fail(err, NotEnoughSpace + why);
         case BuildResult::WriteError: break;
     }
-    return Fail(err, kWriteError + why);
+    return Fail(err, WriteError + why);
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
     if (!platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen)))
         return Fail(err, "Can't find " + base + ".SCR");
     BatchProgram batch;
-    Program& p = batch.p;
+    Program& p = batch.P;
     RecordSnapshot records;
     if (!ReadAllRecords(p, base, records, err)) return 1;
     // Lines appended to one of the datafile's own files would spoil it.
@@ -304,30 +304,30 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
             target.Open(file, platform::File::Mode::Append);
             before = target.Size();
         } catch (const platform::IoError& e) {
-            return Fail(err, std::string(kNamingError) + ": " + e.what());
+            return Fail(err, std::string(NamingError) + ": " + e.what());
         }
     }
     try {
-        const std::vector<FieldPlace> places = PlacesOf(p.fields, AllFields(p.fields));
+        const std::vector<FieldPlace> places = PlacesOf(p.Fields, AllFields(p.Fields));
         std::string lines;
         auto write = [&] {
             if (target.IsOpen()) target.Append(lines);
             else out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
             lines.clear();
         };
-        const size_t L = static_cast<size_t>(p.fields.RecordLength);
-        records.ForEachPiece(p.fields.RecordLength, [&](std::string_view piece) {
+        const size_t L = static_cast<size_t>(p.Fields.RecordLength);
+        records.ForEachPiece(p.Fields.RecordLength, [&](std::string_view piece) {
             for (size_t at = 0; at + L <= piece.size(); at += L) {
                 AppendRecordLine(lines, piece.substr(at, L), places, charset);
-                if (lines.size() >= kWriteBytes) write();
+                if (lines.size() >= WriteBytes) write();
             }
         });
         write();
         out.flush();
-        if (!out) return Fail(err, std::string(kWriteError) + ": standard output");
+        if (!out) return Fail(err, std::string(WriteError) + ": standard output");
     } catch (const platform::IoError& e) {
         // What was appended is taken back: a failed export changes nothing.
-        std::string message = std::string(kWriteError) + ": " + e.what();
+        std::string message = std::string(WriteError) + ": " + e.what();
         try {
             if (target.IsOpen()) target.Truncate(before);
         } catch (const platform::IoError& cut) {
@@ -365,20 +365,20 @@ int ImportCommandLine(const std::string& file, const std::string& datafile, bool
         if (existing) {
             if (header) source.SkipFirstLine();
             BatchProgram batch;
-            status = ImportIntoExisting(batch.p, base, source, changes, err);
+            status = ImportIntoExisting(batch.P, base, source, changes, err);
         } else {
             status = ImportAsNew(base, source, header, changes, err);
-            if (status == kMadeMeanwhile) {
+            if (status == MadeMeanwhile) {
                 // The first line, a header, is skipped as for any existing datafile.
                 BatchProgram batch;
                 status = platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen))
-                             ? ImportIntoExisting(batch.p, base, source, changes, err)
+                             ? ImportIntoExisting(batch.P, base, source, changes, err)
                              : Fail(err, "A file of " + base + " is there without its ScreenFile - nothing imported");
             }
         }
     } catch (const platform::IoError& e) {
         // Reading the input again failed before anything was written.
-        return Fail(err, std::string(kFileError) + ": " + e.what());
+        return Fail(err, std::string(FileError) + ": " + e.what());
     }
     const std::string note = ImportChangesNote(changes);
     if (status == 0 && !note.empty()) err << "vora: " << note << "\n";

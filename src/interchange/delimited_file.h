@@ -27,19 +27,19 @@ public:
 // Delimited text already in memory and in code page 437.
 class TextLines : public RecordLines {
 public:
-    explicit TextLines(std::string_view text) : text_(text) { Rewind(); }
-    bool Next(std::string& line) override { return lines_->Next(line); }
+    explicit TextLines(std::string_view text) : Text_(text) { Rewind(); }
+    bool Next(std::string& line) override { return Lines_->Next(line); }
     void Rewind() override;
-    int joinedBreaks() const { return lines_->joinedBreaks(); }
+    int joinedBreaks() const { return Lines_->joinedBreaks(); }
 
 private:
-    std::string_view text_;
-    std::unique_ptr<StringSource> source_;
-    std::unique_ptr<DelimitedLines> lines_;
+    std::string_view Text_;
+    std::unique_ptr<StringSource> Source_;
+    std::unique_ptr<DelimitedLines> Lines_;
 };
 
 // A delimited file. Opening reads it once to the end: it checks the bounds
-// (no line over kMaxLineBytes, no more record lines than a datafile holds),
+// (no line over MaxLineBytes, no more record lines than a datafile holds),
 // finds the character set (platform::DecodeForeignText's rule) and counts
 // what the text will need changed. Input that cannot be read twice (standard
 // input, a pipe, a device) is copied to a temporary file as it is read.
@@ -60,29 +60,29 @@ public:
     std::string Refusal(const std::string& path) const;
     // What failed when Open gave NotFound or ReadError for a file that could
     // not be opened or read.
-    const std::optional<platform::IoError>& failure() const { return failure_; }
+    const std::optional<platform::IoError>& failure() const { return Failure_; }
 
     // From here on each pass leaves out the first record line (a header).
-    void SkipFirstLine() { skipFirst_ = true; }
+    void SkipFirstLine() { SkipFirst_ = true; }
 
     bool Next(std::string& line) override;
     void Rewind() override;
 
     // Characters code page 437 lacks and line breaks read inside quotes.
-    const ImportChanges& changes() const { return changes_; }
+    const ImportChanges& changes() const { return Changes_; }
 
 private:
-    Status status_ = Status::NotFound;
-    std::optional<platform::IoError> failure_;
-    int badLine_ = 0;
-    platform::StreamFile file_;  // the file itself, or the copy
-    std::unique_ptr<ByteSource> source_;
-    std::unique_ptr<DelimitedLines> lines_;
-    bool utf8_ = false;
-    bool skipFirst_ = false;
-    bool atFirst_ = true;
-    int records_ = 0;
-    ImportChanges changes_;
+    Status Status_ = Status::NotFound;
+    std::optional<platform::IoError> Failure_;
+    int BadLine_ = 0;
+    platform::StreamFile File_;  // the file itself, or the copy
+    std::unique_ptr<ByteSource> Source_;
+    std::unique_ptr<DelimitedLines> Lines_;
+    bool Utf8_ = false;
+    bool SkipFirst_ = false;
+    bool AtFirst_ = true;
+    int Records_ = 0;
+    ImportChanges Changes_;
 };
 
 }  // namespace vora

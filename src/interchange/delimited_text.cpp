@@ -12,7 +12,7 @@
 namespace vora {
 namespace {
 
-constexpr char kDosEndByte = '\x1A';
+constexpr char DosEndByte = '\x1A';
 
 bool EndsQuotedItem(std::string_view s, size_t after) { return after >= s.size() || s[after] == ','; }
 
@@ -69,33 +69,33 @@ constexpr char AsExported(char c) {
 
 // What an export line does with each stored code, as bits.
 enum : uint8_t {
-    kMended = 1,     // written as another character: a quote, a NUL or a line end
-    kBlank = 2,      // written as a blank
-    kMultiByte = 4,  // more than one byte in UTF-8
+    Mended = 1,     // written as another character: a quote, a NUL or a line end
+    Blank = 2,      // written as a blank
+    MultiByte = 4,  // more than one byte in UTF-8
 };
 
-constexpr std::array<uint8_t, 256> kExportClass = [] {
+constexpr std::array<uint8_t, 256> ExportClassOf = [] {
     std::array<uint8_t, 256> t{};
     for (int c = 0; c < 256; ++c) {
         const auto e = static_cast<unsigned char>(AsExported(static_cast<char>(c)));
-        t[c] = static_cast<uint8_t>((e != c ? kMended : 0) | (e == ' ' ? kBlank : 0) |
-                                    (e < 32 || e >= 127 ? kMultiByte : 0));
+        t[c] = static_cast<uint8_t>((e != c ? Mended : 0) | (e == ' ' ? Blank : 0) |
+                                    (e < 32 || e >= 127 ? MultiByte : 0));
     }
     return t;
 }();
 
-uint8_t ExportClass(char c) { return kExportClass[static_cast<unsigned char>(c)]; }
+uint8_t ExportClass(char c) { return ExportClassOf[static_cast<unsigned char>(c)]; }
 
-constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
-constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr uint64_t EveryByte = 0x0101010101010101ULL;
+constexpr uint64_t HighBits = 0x8080808080808080ULL;
 
 // Whether any of eight bytes is below 32, above 126 or a quote: only those
 // have a class.
 bool AnyClassed(uint64_t word) {
-    const uint64_t below32 = (word - kEveryByte * 32) & ~word;
-    const uint64_t above126 = word + kEveryByte;
-    const uint64_t quote = word ^ (kEveryByte * '"');
-    return ((below32 | above126 | word | ((quote - kEveryByte) & ~quote)) & kHighBits) != 0;
+    const uint64_t below32 = (word - EveryByte * 32) & ~word;
+    const uint64_t above126 = word + EveryByte;
+    const uint64_t quote = word ^ (EveryByte * '"');
+    return ((below32 | above126 | word | ((quote - EveryByte) & ~quote)) & HighBits) != 0;
 }
 
 // The classes of the bytes of `v`, or-ed together; eight bytes a step where none has one.
@@ -119,10 +119,10 @@ size_t WithoutTrailingBlanks(std::string_view v) {
         while (end >= 8) {
             uint64_t word;
             std::memcpy(&word, v.data() + end - 8, sizeof word);
-            if (word != kEveryByte * ' ') break;
+            if (word != EveryByte * ' ') break;
             end -= 8;
         }
-        if (end == 0 || !(ExportClass(v[end - 1]) & kBlank)) return end;
+        if (end == 0 || !(ExportClass(v[end - 1]) & Blank)) return end;
         --end;
     }
 }
@@ -134,18 +134,18 @@ std::string Plural(int n, const char* one, const char* many) {
 }  // namespace
 
 bool DelimitedItems::Next(std::string& value) {
-    if (done_) return false;
+    if (Done_) return false;
     value.clear();
-    quoted_ = unclosed_ = false;
-    const std::string_view s = line_;
-    if (pos_ < s.size() && s[pos_] == '"') {
-        quoted_ = true;
-        size_t i = pos_ + 1;
+    Quoted_ = Unclosed_ = false;
+    const std::string_view s = Line_;
+    if (Pos_ < s.size() && s[Pos_] == '"') {
+        Quoted_ = true;
+        size_t i = Pos_ + 1;
         for (;;) {
             const size_t q = s.find('"', i);
             if (q == std::string_view::npos) {
                 value.append(s.substr(i));
-                unclosed_ = done_ = true;
+                Unclosed_ = Done_ = true;
                 break;
             }
             value.append(s.substr(i, q - i));
@@ -155,59 +155,59 @@ bool DelimitedItems::Next(std::string& value) {
                 continue;
             }
             if (EndsQuotedItem(s, q + 1)) {
-                if (q + 1 >= s.size()) done_ = true;
-                else pos_ = q + 2;
+                if (q + 1 >= s.size()) Done_ = true;
+                else Pos_ = q + 2;
                 break;
             }
             value += '"';
             i = q + 1;
         }
     } else {
-        const size_t comma = s.find(',', pos_);
-        std::string_view item = s.substr(pos_, comma == std::string_view::npos ? comma : comma - pos_);
+        const size_t comma = s.find(',', Pos_);
+        std::string_view item = s.substr(Pos_, comma == std::string_view::npos ? comma : comma - Pos_);
         for (;;) {
             const size_t q = item.find('"');
             value.append(item.substr(0, q));
             if (q == std::string_view::npos) break;
             item.remove_prefix(q + 1);
         }
-        if (comma == std::string_view::npos) done_ = true;
-        else pos_ = comma + 1;
+        if (comma == std::string_view::npos) Done_ = true;
+        else Pos_ = comma + 1;
     }
-    if (hasNul_) std::replace(value.begin(), value.end(), '\0', ' ');
+    if (HasNul_) std::replace(value.begin(), value.end(), '\0', ' ');
     return true;
 }
 
 bool DelimitedItems::Next(std::string_view& value, std::string& scratch) {
-    const std::string_view s = line_;
-    if (done_ || hasNul_) {
+    const std::string_view s = Line_;
+    if (Done_ || HasNul_) {
         const bool got = Next(scratch);
         value = scratch;
         return got;
     }
-    if (pos_ < s.size() && s[pos_] == '"') {
-        const size_t q = s.find('"', pos_ + 1);
+    if (Pos_ < s.size() && s[Pos_] == '"') {
+        const size_t q = s.find('"', Pos_ + 1);
         if (q == std::string_view::npos) {
-            value = s.substr(pos_ + 1);
-            quoted_ = unclosed_ = done_ = true;
+            value = s.substr(Pos_ + 1);
+            Quoted_ = Unclosed_ = Done_ = true;
             return true;
         }
         if (q + 1 >= s.size() || s[q + 1] == ',') {
-            value = s.substr(pos_ + 1, q - pos_ - 1);
-            quoted_ = true;
-            unclosed_ = false;
-            if (q + 1 >= s.size()) done_ = true;
-            else pos_ = q + 2;
+            value = s.substr(Pos_ + 1, q - Pos_ - 1);
+            Quoted_ = true;
+            Unclosed_ = false;
+            if (q + 1 >= s.size()) Done_ = true;
+            else Pos_ = q + 2;
             return true;
         }
     } else {
-        const size_t comma = s.find(',', pos_);
-        const std::string_view item = s.substr(pos_, comma == std::string_view::npos ? comma : comma - pos_);
+        const size_t comma = s.find(',', Pos_);
+        const std::string_view item = s.substr(Pos_, comma == std::string_view::npos ? comma : comma - Pos_);
         if (item.find('"') == std::string_view::npos) {
             value = item;
-            quoted_ = unclosed_ = false;
-            if (comma == std::string_view::npos) done_ = true;
-            else pos_ = comma + 1;
+            Quoted_ = Unclosed_ = false;
+            if (comma == std::string_view::npos) Done_ = true;
+            else Pos_ = comma + 1;
             return true;
         }
     }
@@ -243,13 +243,13 @@ std::vector<std::string> ParseDelimitedLine(std::string_view line, int fieldCoun
             continue;
         }
         const size_t w = static_cast<size_t>(std::max(widths[static_cast<size_t>(k)], 0));
-        if (changes && item.size() > w) ++changes->cut;
+        if (changes && item.size() > w) ++changes->Cut;
         values[static_cast<size_t>(k)] = std::move(item);
         item.clear();
     }
     for (int f = 1; f <= fieldCount; ++f)
         values[static_cast<size_t>(f)].resize(static_cast<size_t>(std::max(widths[static_cast<size_t>(f)], 0)), ' ');
-    if (changes && extra) ++changes->extraItems;
+    if (changes && extra) ++changes->ExtraItems;
     return values;
 }
 
@@ -275,113 +275,113 @@ int CountDelimitedItems(std::string_view line) {
 }
 
 size_t StringSource::Read(char* buffer, size_t size) {
-    const size_t n = std::min(size, text_.size());
-    std::copy_n(text_.data(), n, buffer);
-    text_.remove_prefix(n);
+    const size_t n = std::min(size, Text_.size());
+    std::copy_n(Text_.data(), n, buffer);
+    Text_.remove_prefix(n);
     return n;
 }
 
 DelimitedLines::DelimitedLines(ByteSource& source, size_t maxLineBytes, size_t chunkBytes)
-    : source_(source), maxLineBytes_(maxLineBytes), chunkBytes_(std::max<size_t>(chunkBytes, 1)) {}
+    : Source_(source), MaxLineBytes_(maxLineBytes), ChunkBytes_(std::max<size_t>(chunkBytes, 1)) {}
 
 void DelimitedLines::StartAfterFirstLine(int firstItems) {
-    firstItems_ = firstItems;
-    atStart_ = false;
+    FirstItems_ = firstItems;
+    AtStart_ = false;
 }
 
 bool DelimitedLines::Fill() {
-    if (sourceDone_) return false;
-    buffer_.erase(0, bufferPos_);
-    bufferPos_ = 0;
-    const size_t had = buffer_.size();
-    buffer_.resize(had + chunkBytes_);
-    const size_t n = source_.Read(buffer_.data() + had, chunkBytes_);
-    buffer_.resize(had + n);
-    if (n == 0) sourceDone_ = true;
+    if (SourceDone_) return false;
+    Buffer_.erase(0, BufferPos_);
+    BufferPos_ = 0;
+    const size_t had = Buffer_.size();
+    Buffer_.resize(had + ChunkBytes_);
+    const size_t n = Source_.Read(Buffer_.data() + had, ChunkBytes_);
+    Buffer_.resize(had + n);
+    if (n == 0) SourceDone_ = true;
     return n > 0;
 }
 
 // One physical line: up to the next LF, every CR dropped. False at the end
 // of the text and at a line longer than the bound.
 bool DelimitedLines::ReadPhysical(Physical& line) {
-    if (tooLong_) return false;
-    line.text.clear();
-    line.bytes = 0;
+    if (TooLong_) return false;
+    line.Text.clear();
+    line.Bytes = 0;
     bool ended = false;
     for (;;) {
-        if (bufferPos_ >= buffer_.size() && !Fill()) break;
-        const size_t lf = buffer_.find('\n', bufferPos_);
-        const size_t end = lf == std::string::npos ? buffer_.size() : lf;
-        AppendWithoutCr(line.text, std::string_view(buffer_).substr(bufferPos_, end - bufferPos_));
-        line.bytes += end - bufferPos_;
-        bufferPos_ = end;
+        if (BufferPos_ >= Buffer_.size() && !Fill()) break;
+        const size_t lf = Buffer_.find('\n', BufferPos_);
+        const size_t end = lf == std::string::npos ? Buffer_.size() : lf;
+        AppendWithoutCr(line.Text, std::string_view(Buffer_).substr(BufferPos_, end - BufferPos_));
+        line.Bytes += end - BufferPos_;
+        BufferPos_ = end;
         // CRs are dropped, but count towards a bound of their own.
-        if (line.text.size() > maxLineBytes_ || line.bytes / 2 > maxLineBytes_) {
-            ++physical_;
-            tooLong_ = true;
+        if (line.Text.size() > MaxLineBytes_ || line.Bytes / 2 > MaxLineBytes_) {
+            ++Physical_;
+            TooLong_ = true;
             return false;
         }
         if (lf != std::string::npos) {
-            ++bufferPos_;
-            ++line.bytes;
+            ++BufferPos_;
+            ++line.Bytes;
             ended = true;
             break;
         }
     }
-    if (!ended && (line.bytes == 0 || line.text == std::string_view(&kDosEndByte, 1))) return false;
-    ++physical_;
-    if (atStart_) {
-        atStart_ = false;
-        if (std::string_view(line.text).substr(0, platform::kByteOrderMark.size()) == platform::kByteOrderMark) {
-            line.text.erase(0, platform::kByteOrderMark.size());
-            byteOrderMark_ = true;
+    if (!ended && (line.Bytes == 0 || line.Text == std::string_view(&DosEndByte, 1))) return false;
+    ++Physical_;
+    if (AtStart_) {
+        AtStart_ = false;
+        if (std::string_view(line.Text).substr(0, platform::ByteOrderMark.size()) == platform::ByteOrderMark) {
+            line.Text.erase(0, platform::ByteOrderMark.size());
+            ByteOrderMark_ = true;
         }
     }
-    if (!invalidUtf8_ && !platform::IsAllAscii(line.text)) {
-        nonAscii_ = true;
-        invalidUtf8_ = !platform::IsValidUtf8(line.text);
+    if (!InvalidUtf8_ && !platform::IsAllAscii(line.Text)) {
+        NonAscii_ = true;
+        InvalidUtf8_ = !platform::IsValidUtf8(line.Text);
     }
     return true;
 }
 
 bool DelimitedLines::TakePhysical(Physical& line) {
-    if (pending_.empty()) {
+    if (Pending_.empty()) {
         if (!ReadPhysical(line)) return false;
     } else {
-        line = std::move(pending_.front());
-        pending_.pop_front();
+        line = std::move(Pending_.front());
+        Pending_.pop_front();
     }
-    consumed_ += line.bytes;
+    Consumed_ += line.Bytes;
     return true;
 }
 
 bool DelimitedLines::Next(std::string& line) {
     // Read into a buffer kept from line to line, then swapped with the caller's.
-    Physical& first = scratch_;
+    Physical& first = Scratch_;
     do {
         if (!TakePhysical(first)) return false;
-    } while (first.text.empty());
-    line.swap(first.text);
+    } while (first.Text.empty());
+    line.swap(first.Text);
     // The file's first line is never joined into more items than it has alone.
-    if (firstItems_ < 0) firstItems_ = CountDelimitedItems(line);
+    if (FirstItems_ < 0) FirstItems_ = CountDelimitedItems(line);
     if (!EndsInsideQuotes(line, false)) return true;
     std::string whole = line;
-    for (size_t k = 0; k < static_cast<size_t>(kMaxJoinedLines); ++k) {
-        if (k == pending_.size()) {
+    for (size_t k = 0; k < static_cast<size_t>(MaxJoinedLines); ++k) {
+        if (k == Pending_.size()) {
             Physical more;
             if (!ReadPhysical(more)) break;
-            pending_.push_back(std::move(more));
+            Pending_.push_back(std::move(more));
         }
         whole += ' ';
         const size_t start = whole.size();
-        whole += pending_[k].text;
+        whole += Pending_[k].Text;
         if (EndsInsideQuotes(std::string_view(whole).substr(start), true)) continue;
-        if (CountDelimitedItems(whole) == firstItems_) {
+        if (CountDelimitedItems(whole) == FirstItems_) {
             for (size_t i = 0; i <= k; ++i) {
-                consumed_ += pending_.front().bytes;
-                pending_.pop_front();
+                Consumed_ += Pending_.front().Bytes;
+                Pending_.pop_front();
             }
-            joined_ += static_cast<int>(k + 1);
+            Joined_ += static_cast<int>(k + 1);
             line = std::move(whole);
         }
         break;
@@ -418,18 +418,18 @@ std::string DelimitedTextFromFile(std::string_view bytes, ImportChanges& changes
 
 std::string DelimitedTextFromFile(std::string&& bytes, ImportChanges& changes) {
     platform::ForeignText t = platform::DecodeForeignText(std::move(bytes));
-    changes.unmapped += t.unmapped;
-    return std::move(t.cp437);
+    changes.Unmapped += t.Unmapped;
+    return std::move(t.Cp437);
 }
 
 std::string ImportChangesNote(const ImportChanges& c) {
     std::vector<std::string> parts;
-    if (c.unmapped > 0) parts.push_back(Plural(c.unmapped, "character", "characters") + " became \"?\"");
-    if (c.cut > 0) parts.push_back(Plural(c.cut, "value", "values") + " cut to fit");
-    if (c.extraItems > 0)
-        parts.push_back(Plural(c.extraItems, "line had", "lines had") + " items beyond the last field");
-    if (c.joinedLines > 0)
-        parts.push_back(Plural(c.joinedLines, "line break", "line breaks") + " inside quotes read as blanks");
+    if (c.Unmapped > 0) parts.push_back(Plural(c.Unmapped, "character", "characters") + " became \"?\"");
+    if (c.Cut > 0) parts.push_back(Plural(c.Cut, "value", "values") + " cut to fit");
+    if (c.ExtraItems > 0)
+        parts.push_back(Plural(c.ExtraItems, "line had", "lines had") + " items beyond the last field");
+    if (c.JoinedLines > 0)
+        parts.push_back(Plural(c.JoinedLines, "line break", "line breaks") + " inside quotes read as blanks");
     std::string note;
     for (const std::string& part : parts) note += (note.empty() ? "" : ", ") + part;
     return note;
@@ -439,7 +439,7 @@ void AppendExportValue(std::string& out, std::string_view v, platform::Charset c
     // Stored NULs are blanks; a line end inside a value would split the record.
     v = v.substr(0, WithoutTrailingBlanks(v));
     const uint8_t found = ExportClasses(v);
-    if (charset == platform::Charset::Utf8 && (found & kMultiByte)) {
+    if (charset == platform::Charset::Utf8 && (found & MultiByte)) {
         for (char raw : v) {
             const char c = AsExported(raw);
             if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) out += c;
@@ -450,7 +450,7 @@ void AppendExportValue(std::string& out, std::string_view v, platform::Charset c
     // Copied whole, then the few characters an export line changes.
     const size_t at = out.size();
     out.append(v);
-    if (!(found & kMended)) return;
+    if (!(found & Mended)) return;
     char* p = out.data() + at;
     for (size_t i = 0; i < v.size(); ++i) p[i] = AsExported(p[i]);
 }
@@ -463,10 +463,10 @@ bool AppendPlainExportLine(std::string& out, std::string_view record, const Fiel
         std::memcpy(&word, record.data() + i, sizeof word);
         if (AnyClassed(word))
             for (size_t k = i; k < i + 8; ++k)
-                if (ExportClass(record[k]) & ~kBlank) return false;
+                if (ExportClass(record[k]) & ~Blank) return false;
     }
     for (; i < record.size(); ++i)
-        if (ExportClass(record[i]) & ~kBlank) return false;
+        if (ExportClass(record[i]) & ~Blank) return false;
     // Room for the longest line, written through a pointer, then cut to what
     // was written: the only blank to trim is the space.
     const size_t at = out.size();
@@ -476,7 +476,7 @@ bool AppendPlainExportLine(std::string& out, std::string_view record, const Fiel
     size_t start = 0;
     for (size_t k = 0; k < count; ++k) {
         if (k > 0) o = std::copy_n("\",\"", 3, o);
-        const size_t width = places[k].width;
+        const size_t width = places[k].Width;
         const size_t from = std::min(start, record.size());
         size_t end = std::min(start + width, record.size());
         start += width;
@@ -489,7 +489,7 @@ bool AppendPlainExportLine(std::string& out, std::string_view record, const Fiel
             }
             uint64_t word;
             std::memcpy(&word, record.data() + end - 8, sizeof word);
-            const uint64_t other = word ^ (kEveryByte * ' ');
+            const uint64_t other = word ^ (EveryByte * ' ');
             if (other == 0) {
                 end -= 8;
                 continue;

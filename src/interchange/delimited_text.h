@@ -18,7 +18,7 @@
 // mark at its start. A quoted value that holds a line break (as spreadsheets
 // write it) continues on the next lines, the line break read as one blank,
 // only where the lines joined make a whole record: the quote closes within
-// kMaxJoinedLines line breaks and the joined line has as many items as the
+// MaxJoinedLines line breaks and the joined line has as many items as the
 // first line of the file. Otherwise the item runs to the end of its line and
 // the line is one record, so that a stray quote never merges two records.
 #pragma once
@@ -34,8 +34,8 @@
 
 namespace vora {
 
-constexpr int kMaxJoinedLines = 16;
-constexpr size_t kMaxLineBytes = 64 * 1024;  // the longest line an import reads
+constexpr int MaxJoinedLines = 16;
+constexpr size_t MaxLineBytes = 64 * 1024;  // the longest line an import reads
 
 // The note that tells what was changed; empty when nothing was.
 std::string ImportChangesNote(const ImportChanges& c);
@@ -44,24 +44,24 @@ std::string ImportChangesNote(const ImportChanges& c);
 class DelimitedItems {
 public:
     explicit DelimitedItems(std::string_view line)
-        : line_(line), hasNul_(line.find('\0') != std::string_view::npos) {}
+        : Line_(line), HasNul_(line.find('\0') != std::string_view::npos) {}
     // The next item's value; false once every item was read. A line has at
     // least one item; a trailing comma gives one more, empty.
     bool Next(std::string& value);
     // The same value as a view: of the line itself where the value is a piece
     // of it, else of `scratch`.
     bool Next(std::string_view& value, std::string& scratch);
-    bool lastQuoted() const { return quoted_; }
+    bool lastQuoted() const { return Quoted_; }
     // True when the last item was quoted and its closing quote never came.
-    bool lastUnclosed() const { return unclosed_; }
+    bool lastUnclosed() const { return Unclosed_; }
 
 private:
-    std::string_view line_;
-    bool hasNul_;  // whether values need NULs made blanks
-    size_t pos_ = 0;
-    bool done_ = false;
-    bool quoted_ = false;
-    bool unclosed_ = false;
+    std::string_view Line_;
+    bool HasNul_;  // whether values need NULs made blanks
+    size_t Pos_ = 0;
+    bool Done_ = false;
+    bool Quoted_ = false;
+    bool Unclosed_ = false;
 };
 
 // Every item of `line`, and whether any of them was quoted.
@@ -90,62 +90,62 @@ public:
 
 class StringSource : public ByteSource {
 public:
-    explicit StringSource(std::string_view text) : text_(text) {}
+    explicit StringSource(std::string_view text) : Text_(text) {}
     size_t Read(char* buffer, size_t size) override;
 
 private:
-    std::string_view text_;
+    std::string_view Text_;
 };
 
 // The record lines of delimited text read from a ByteSource, holding no
 // more than a few lines at a time.
 class DelimitedLines {
 public:
-    explicit DelimitedLines(ByteSource& source, size_t maxLineBytes = kMaxLineBytes, size_t chunkBytes = 64 * 1024);
+    explicit DelimitedLines(ByteSource& source, size_t maxLineBytes = MaxLineBytes, size_t chunkBytes = 64 * 1024);
     // The next record line, without its line end; false at the end, or at a
     // line longer than the bound (then tooLong()).
     bool Next(std::string& line);
-    bool tooLong() const { return tooLong_; }
+    bool tooLong() const { return TooLong_; }
     // The number of the physical line read last (the one too long, when it was).
-    int physicalLines() const { return physical_; }
+    int physicalLines() const { return Physical_; }
     // Line breaks read inside quotes, as blanks.
-    int joinedBreaks() const { return joined_; }
+    int joinedBreaks() const { return Joined_; }
     // Bytes of the lines handed out so far, line ends included.
-    size_t consumed() const { return consumed_; }
+    size_t consumed() const { return Consumed_; }
     // For text that starts after the first line of its file: the first
     // line's item count, and no byte-order mark to drop.
     void StartAfterFirstLine(int firstItems);
 
     // What the lines read so far say of their character set (the rule of
     // platform::DecodeForeignText, one line at a time).
-    bool byteOrderMark() const { return byteOrderMark_; }
-    bool nonAscii() const { return nonAscii_; }
-    bool invalidUtf8() const { return invalidUtf8_; }
+    bool byteOrderMark() const { return ByteOrderMark_; }
+    bool nonAscii() const { return NonAscii_; }
+    bool invalidUtf8() const { return InvalidUtf8_; }
 
 private:
     struct Physical {
-        std::string text;
-        size_t bytes = 0;  // as read, line end included
+        std::string Text;
+        size_t Bytes = 0;  // as read, line end included
     };
     bool ReadPhysical(Physical& line);
     bool TakePhysical(Physical& line);
     bool Fill();
 
-    ByteSource& source_;
-    size_t maxLineBytes_;
-    size_t chunkBytes_;
-    std::string buffer_;
-    size_t bufferPos_ = 0;
-    bool sourceDone_ = false;
-    std::deque<Physical> pending_;  // read ahead while looking for a closing quote
-    Physical scratch_;
-    bool atStart_ = true;
-    int firstItems_ = -1;
-    bool tooLong_ = false;
-    int physical_ = 0;
-    int joined_ = 0;
-    size_t consumed_ = 0;
-    bool byteOrderMark_ = false, nonAscii_ = false, invalidUtf8_ = false;
+    ByteSource& Source_;
+    size_t MaxLineBytes_;
+    size_t ChunkBytes_;
+    std::string Buffer_;
+    size_t BufferPos_ = 0;
+    bool SourceDone_ = false;
+    std::deque<Physical> Pending_;  // read ahead while looking for a closing quote
+    Physical Scratch_;
+    bool AtStart_ = true;
+    int FirstItems_ = -1;
+    bool TooLong_ = false;
+    int Physical_ = 0;
+    int Joined_ = 0;
+    size_t Consumed_ = 0;
+    bool ByteOrderMark_ = false, NonAscii_ = false, InvalidUtf8_ = false;
 };
 
 // The next line of delimited text held in memory, from `pos` on; false at
@@ -170,8 +170,8 @@ std::string ExportLine(const std::vector<std::string_view>& values);
 void AppendExportValue(std::string& out, std::string_view value, platform::Charset charset);
 // Where a field's value lies in a record.
 struct FieldPlace {
-    size_t start;
-    size_t width;
+    size_t Start;
+    size_t Width;
 };
 
 // The export line of a record whose values lie one after another from its

@@ -21,7 +21,7 @@
 namespace vora {
 namespace {
 
-constexpr size_t kWriteBytes = 64 * 1024;  // lines gathered before they are written
+constexpr size_t WriteBytes = 64 * 1024;  // lines gathered before they are written
 
 void Notice(Program& p, std::string_view text) {
     std::string none;
@@ -30,12 +30,12 @@ void Notice(Program& p, std::string_view text) {
 
 // The one-character prompt box at row 23, column 1, in capitals.
 std::string AskAtRow23(Program& p, const std::string& question, const char* preset) {
-    const uint8_t attr = p.settings.TextAttr;
+    const uint8_t attr = p.Settings.TextAttr;
     const int length = static_cast<int>(question.size());
     OpenWindow(p, 23, 1, 3, length + 3, attr, attr, 1);
     WinPut(p, 1, 1, question);
     std::string answer = preset;
-    EditField(p, 1, length + 1, answer, 1, p.settings.DataAttr, attr, Letters::Capitals);
+    EditField(p, 1, length + 1, answer, 1, p.Settings.DataAttr, attr, Letters::Capitals);
     CloseWindow(p);
     return ToCapitals(answer);
 }
@@ -44,43 +44,43 @@ std::string AskAtRow23(Program& p, const std::string& question, const char* pres
 // write is told and the next piece tried. The last piece is written by Flush.
 class ExportFile {
 public:
-    ExportFile(Program& p, const std::string& name) : p_(p), charset_(TextFileCharset(p.settings, name)) {
+    ExportFile(Program& p, const std::string& name) : P_(p), Charset_(TextFileCharset(p.Settings, name)) {
         try {
-            file_.Open(name, platform::File::Mode::Append);
+            File_.Open(name, platform::File::Mode::Append);
         } catch (const platform::IoError& e) {
-            failed_ = true;
-            NoteFailure(p_, e);
-            Notice(p_, "Disk space or Write error");
+            Failed_ = true;
+            NoteFailure(P_, e);
+            Notice(P_, "Disk space or Write error");
         }
     }
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
-    std::string& buffer() { return buffer_; }
-    platform::Charset charset() const { return charset_; }
-    bool open() const { return file_.IsOpen(); }
-    bool failed() const { return failed_; }
+    std::string& buffer() { return Buffer_; }
+    platform::Charset charset() const { return Charset_; }
+    bool open() const { return File_.IsOpen(); }
+    bool failed() const { return Failed_; }
     void WriteIfFull() {
-        if (buffer_.size() >= kWriteBytes) Flush();
+        if (Buffer_.size() >= WriteBytes) Flush();
     }
     void Flush() {
-        if (buffer_.empty() || !file_.IsOpen()) return;
+        if (Buffer_.empty() || !File_.IsOpen()) return;
         try {
-            file_.Append(buffer_);
+            File_.Append(Buffer_);
         } catch (const platform::IoError& e) {
-            failed_ = true;
-            NoteFailure(p_, e);
-            Notice(p_, "Disk space or Write error");
+            Failed_ = true;
+            NoteFailure(P_, e);
+            Notice(P_, "Disk space or Write error");
         }
-        buffer_.clear();
+        Buffer_.clear();
     }
 
 private:
-    Program& p_;
-    platform::Charset charset_;
-    platform::File file_;
-    std::string buffer_;
-    bool failed_ = false;
+    Program& P_;
+    platform::Charset Charset_;
+    platform::File File_;
+    std::string Buffer_;
+    bool Failed_ = false;
 };
 
 // Said on the status line after an export that was written whole.
@@ -90,13 +90,13 @@ void NoteExported(Program& p, size_t records, const std::string& name) {
 }
 
 std::string AskExportName(Program& p) {
-    std::string name = p.settings.SaveDir;
+    std::string name = p.Settings.SaveDir;
     AskFileName(p, name);
     return name;
 }
 
 int FirstMatch(Program& p, int from) {
-    for (int n = std::max(from, 1); n < p.records.NextRecordNumber; ++n) {
+    for (int n = std::max(from, 1); n < p.Records.NextRecordNumber; ++n) {
         const std::string_view record = PeekRecord(p, n);
         if (record.empty()) break;
         if (MatchRecord(p, record)) return n;
@@ -135,14 +135,14 @@ void AppendRecordLine(std::string& out, std::string_view record, const std::vect
                       platform::Charset charset) {
     // Every field of a record written as it is stored, one after another: one pass.
     bool inTurn = true;
-    for (size_t k = 0, at = 0; inTurn && k < places.size(); at += places[k].width, ++k) inTurn = places[k].start == at;
+    for (size_t k = 0, at = 0; inTurn && k < places.size(); at += places[k].Width, ++k) inTurn = places[k].Start == at;
     if (inTurn && AppendPlainExportLine(out, record, places.data(), places.size())) return;
     bool first = true;
     out += '"';
     for (const FieldPlace& f : places) {
         if (!first) out += "\",\"";
         first = false;
-        AppendExportValue(out, f.start < record.size() ? record.substr(f.start, f.width) : std::string_view{}, charset);
+        AppendExportValue(out, f.Start < record.size() ? record.substr(f.Start, f.Width) : std::string_view{}, charset);
     }
     out += "\"\r\n";
 }
@@ -159,7 +159,7 @@ Next ExportCurrentRecord(Program& p) {
     if (!name.empty()) {
         ExportFile file(p, name);
         if (file.open())
-            AppendRecordLine(file.buffer(), p.fields, JoinValues(p.fields), AllFields(p.fields), file.charset());
+            AppendRecordLine(file.buffer(), p.Fields, JoinValues(p.Fields), AllFields(p.Fields), file.charset());
         file.Flush();
         if (!file.failed()) NoteExported(p, 1, name);
     }
@@ -171,9 +171,9 @@ Next ExportCurrentRecord(Program& p) {
 Next ExportAllMatching(Program& p) {
     // The pass moves off the record on screen.
     if (!AskSaveBeforeLeaving(p)) return Next::Stay;
-    SearchState& s = p.search;
-    RecordState& r = p.records;
-    if (!s.ClausesBuilt) EditQuery(p, kQueryBuildOnly);
+    SearchState& s = p.Search;
+    RecordState& r = p.Records;
+    if (!s.ClausesBuilt) EditQuery(p, QueryBuildOnly);
     const int first = FirstMatch(p, 1);
     if (first == 0) {
         s.SearchPos = 0;
@@ -192,14 +192,14 @@ Next ExportAllMatching(Program& p) {
     bool failed = false;
     {
         ExportFile file(p, name);
-        const std::vector<FieldPlace> places = PlacesOf(p.fields, AllFields(p.fields));
+        const std::vector<FieldPlace> places = PlacesOf(p.Fields, AllFields(p.Fields));
         for (int n = first; file.open() && n > 0; n = FirstMatch(p, n + 1)) {
             AppendRecordLine(file.buffer(), PeekRecord(p, n), places, file.charset());
             ++exported;
             file.WriteIfFull();
             if (FrameDue(p)) {
-                PutText(p, 25, 73, "       ", p.settings.TextAttr);
-                PutText(p, 25, 73, " " + std::to_string(n), p.settings.TextAttr);
+                PutText(p, 25, 73, "       ", p.Settings.TextAttr);
+                PutText(p, 25, 73, " " + std::to_string(n), p.Settings.TextAttr);
                 FlushScreen(p, false);
             }
         }
@@ -209,7 +209,7 @@ Next ExportAllMatching(Program& p) {
     // Past the last match: the search starts from the beginning again.
     s.SearchPos = 0;
     s.FoundRecord = r.NextRecordNumber;
-    p.records.CurrentRecord = r.NextRecordNumber;
+    p.Records.CurrentRecord = r.NextRecordNumber;
     ReadCurrentRecord(p);
     if (!failed) NoteExported(p, exported, name);
     return Next::TopOfLoop;
@@ -232,11 +232,11 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     std::string none;
     MessageBox(p, " Exporting Records... ", none, 0, BoxMode::LeaveOpen);
     bool failed = false;
-    const std::vector<FieldPlace> places = PlacesOf(p.fields, fields);
+    const std::vector<FieldPlace> places = PlacesOf(p.Fields, fields);
     if (overwrite) {
         // The old contents are replaced whole, never left half written.
         std::string text;
-        for (int n : records) AppendRecordLine(text, PeekRecord(p, n), places, TextFileCharset(p.settings, name));
+        for (int n : records) AppendRecordLine(text, PeekRecord(p, n), places, TextFileCharset(p.Settings, name));
         try {
             platform::WriteFileAtomic(name, text);
         } catch (const platform::IoError& e) {

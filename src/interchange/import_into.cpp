@@ -28,39 +28,39 @@ std::string Ask(Program& p, const std::string& question, const char* preset) {
 }
 
 void DrawRecordNumber(Program& p, int n) {
-    PutText(p, 25, 73, "       ", p.settings.TextAttr);
-    PutText(p, 25, 73, " " + std::to_string(n), p.settings.TextAttr);
+    PutText(p, 25, 73, "       ", p.Settings.TextAttr);
+    PutText(p, 25, 73, " " + std::to_string(n), p.Settings.TextAttr);
 }
 
 Next EndImport(Program& p) {
     const int imported = ChangedRecords(p);
     NameChange(p, imported == 1 ? "record # imported" : std::to_string(imported) + " records imported");
     EndChange(p);
-    std::string note = ImportChangesNote(p.import.changes);
+    std::string note = ImportChangesNote(p.Import.Changes);
     if (!SyncRecordFile(p)) {
         note = "Disk space or Write error: the imported records may not be on the disk";
-        if (p.records.failure) NoteFailure(p, *p.records.failure);
+        if (p.Records.Failure) NoteFailure(p, *p.Records.Failure);
     }
     CancelImport(p);
     if (!note.empty()) NoteForNextKey(p, note);
-    p.records.CurrentRecord = p.records.NextRecordNumber;
+    p.Records.CurrentRecord = p.Records.NextRecordNumber;
     ReadCurrentRecord(p);
     return Next::TopOfLoop;
 }
 
 }  // namespace
 
-bool ImportActive(const Program& p) { return p.import.active; }
+bool ImportActive(const Program& p) { return p.Import.Active; }
 
 void CancelImport(Program& p) {
-    p.import = ImportIntoState{};
-    if (p.records.SyncLater) SyncRecordFile(p);
+    p.Import = ImportIntoState{};
+    if (p.Records.SyncLater) SyncRecordFile(p);
 }
 
 Next ImportIntoDatafile(Program& p) {
     std::string name;
     for (;;) {
-        MessageBox(p, " Filename to Import : ", name, kFileNameWidth, BoxMode::Capitals);
+        MessageBox(p, " Filename to Import : ", name, FileNameWidth, BoxMode::Capitals);
         while (!name.empty() && name.back() == ' ') name.pop_back();
         if (name.empty()) return Next::Stay;
         if (platform::IsRegularFile(name)) break;
@@ -76,43 +76,43 @@ Next ImportIntoDatafile(Program& p) {
         Notice(p, status == DelimitedFile::Status::ReadError ? " Disk/File Error " : source->Refusal(name));
         return Next::Stay;
     }
-    ImportIntoState& s = p.import;
+    ImportIntoState& s = p.Import;
     s = ImportIntoState{};
-    s.changes = source->changes();
-    s.source = std::move(source);
-    s.confirm = confirm;
-    s.widths = p.fields.Widths();
-    s.active = true;
+    s.Changes = source->changes();
+    s.Source = std::move(source);
+    s.Confirm = confirm;
+    s.Widths = p.Fields.Widths();
+    s.Active = true;
     // Without a question for each, the records are synced once, at the end.
-    p.records.SyncLater = !confirm;
+    p.Records.SyncLater = !confirm;
     BeginChange(p);  // the records it adds are one change for Ctrl-U, until EndImport
     CountRecords(p);
-    p.records.CurrentRecord = p.records.NextRecordNumber;
+    p.Records.CurrentRecord = p.Records.NextRecordNumber;
     ReadCurrentRecord(p);
     return Next::TopOfLoop;
 }
 
 Next ImportStep(Program& p) {
-    ImportIntoState& s = p.import;
-    if (!s.active) return Next::TopOfLoop;
-    if (p.console->KeyWaiting() && GetKey(p).first == key::Esc) s.escPressed = true;
-    if (s.escPressed) {
-        s.escPressed = false;
+    ImportIntoState& s = p.Import;
+    if (!s.Active) return Next::TopOfLoop;
+    if (p.Console->KeyWaiting() && GetKey(p).First == key::Esc) s.EscPressed = true;
+    if (s.EscPressed) {
+        s.EscPressed = false;
         if (Ask(p, "Abort Import ? (y/N)", "N") == "Y") return EndImport(p);
     }
     std::string line;
-    if (!s.source->Next(line)) return EndImport(p);
-    FieldTable& t = p.fields;
-    std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, s.widths, &s.changes);
+    if (!s.Source->Next(line)) return EndImport(p);
+    FieldTable& t = p.Fields;
+    std::vector<std::string> values = ParseDelimitedLine(line, t.FieldCount, s.Widths, &s.Changes);
     for (int f = 1; f <= t.FieldCount; ++f) t.At(f).Value = std::move(values[static_cast<size_t>(f)]);
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     r.CurrentRecord = r.NextRecordNumber;
     r.StoredRecord.clear();
     r.ShownRecord = 0;
-    if (s.confirm) {
+    if (s.Confirm) {
         DrawRecordScreen(p);
         const std::string answer = Ask(p, "Import this record ? (y/N)", "N");
-        if (answer.empty()) s.escPressed = true;
+        if (answer.empty()) s.EscPressed = true;
         if (answer != "Y") {
             r.RecordClean = true;
             return Next::TopOfLoop;

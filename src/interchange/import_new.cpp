@@ -25,12 +25,12 @@
 namespace vora {
 namespace {
 
-constexpr int kProgressLines = 256;            // lines between two progress calls
-constexpr size_t kWriteBytes = 1024 * 1024;   // records gathered before they are written
-constexpr int kFewFields = 21;                 // below this, one field a row
-constexpr int kLastPlacedRow = 22;
-constexpr int kMaxLabelLetters = 20;  // a label from a header line, without its colon
-constexpr int kMinLabelLetters = 4;
+constexpr int ProgressLines = 256;            // lines between two progress calls
+constexpr size_t WriteBytes = 1024 * 1024;   // records gathered before they are written
+constexpr int FewFields = 21;                 // below this, one field a row
+constexpr int LastPlacedRow = 22;
+constexpr int MaxLabelLetters = 20;  // a label from a header line, without its colon
+constexpr int MinLabelLetters = 4;
 
 void Notice(Program& p, std::string_view text) {
     std::string none;
@@ -56,7 +56,7 @@ void WriteRecords(const std::string& path, RecordLines& lines, const DelimitedLa
                   const std::function<void(int)>& progress) {
     platform::File f(path, platform::File::Mode::CreateNew);
     std::string buffer;
-    buffer.reserve(kWriteBytes + static_cast<size_t>(layout.recordLength));
+    buffer.reserve(WriteBytes + static_cast<size_t>(layout.RecordLength));
     int64_t offset = 0;
     auto write = [&] {
         f.WriteAt(offset, buffer.data(), buffer.size());
@@ -67,12 +67,12 @@ void WriteRecords(const std::string& path, RecordLines& lines, const DelimitedLa
     int n = 0;
     lines.Rewind();
     while (lines.Next(line)) {
-        AppendDelimitedRecord(buffer, line, layout.fields, layout.width);
-        if (buffer.size() >= kWriteBytes) write();
-        if (++n % kProgressLines == 0 && progress) progress(n);
+        AppendDelimitedRecord(buffer, line, layout.Fields, layout.Width);
+        if (buffer.size() >= WriteBytes) write();
+        if (++n % ProgressLines == 0 && progress) progress(n);
     }
     write();
-    CountRecords(f, layout.recordLength, true);
+    CountRecords(f, layout.RecordLength, true);
     f.Sync();
 }
 
@@ -87,25 +87,25 @@ std::string PromptPickedName(Program& p) {
 // would show it; blanked again once the pass is over.
 class Progress {
 public:
-    explicit Progress(Program& p) : p_(p) {}
+    explicit Progress(Program& p) : P_(p) {}
     ~Progress() {
-        if (shown_) PutText(p_, 25, 73, "       ", p_.settings.TextAttr);
+        if (Shown_) PutText(P_, 25, 73, "       ", P_.Settings.TextAttr);
     }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
     std::function<void(int)> Callback() {
         return [this](int n) {
-            if (!FrameDue(p_)) return;
-            PutText(p_, 25, 73, "       ", p_.settings.TextAttr);
-            PutText(p_, 25, 73, " " + std::to_string(n), p_.settings.TextAttr);
-            FlushScreen(p_, false);
-            shown_ = true;
+            if (!FrameDue(P_)) return;
+            PutText(P_, 25, 73, "       ", P_.Settings.TextAttr);
+            PutText(P_, 25, 73, " " + std::to_string(n), P_.Settings.TextAttr);
+            FlushScreen(P_, false);
+            Shown_ = true;
         };
     }
 
 private:
-    Program& p_;
-    bool shown_ = false;
+    Program& P_;
+    bool Shown_ = false;
 };
 
 }  // namespace
@@ -127,7 +127,7 @@ FieldCount CountDelimitedFields(RecordLines& lines, int& fields) {
         fields = static_cast<int>(items);
         return FieldCount::Found;
     }
-    if (first.size() > static_cast<size_t>(kMaxGuessedLine)) return FieldCount::Undetermined;
+    if (first.size() > static_cast<size_t>(MaxGuessedLine)) return FieldCount::Undetermined;
     fields = 1;
     return FieldCount::OneField;
 }
@@ -136,15 +136,15 @@ void MeasureDelimitedText(std::string_view text, DelimitedLayout& layout, Import
                           const std::function<void(int)>& progress) {
     TextLines lines(text);
     MeasureDelimitedText(lines, layout, changes, progress);
-    changes.joinedLines += lines.joinedBreaks();
+    changes.JoinedLines += lines.joinedBreaks();
 }
 
 void MeasureDelimitedText(RecordLines& lines, DelimitedLayout& layout, ImportChanges& changes,
                           const std::function<void(int)>& progress) {
-    const int n = layout.fields;
-    layout.width.assign(static_cast<size_t>(n) + 1, 1);
-    layout.width[0] = 0;
-    layout.records = 0;
+    const int n = layout.Fields;
+    layout.Width.assign(static_cast<size_t>(n) + 1, 1);
+    layout.Width[0] = 0;
+    layout.Records = 0;
     std::string line, scratch;
     std::string_view value;
     lines.Rewind();
@@ -156,15 +156,15 @@ void MeasureDelimitedText(RecordLines& lines, DelimitedLayout& layout, ImportCha
                 extra = extra || value.find_first_not_of(' ') != std::string::npos;
                 continue;
             }
-            int& w = layout.width[static_cast<size_t>(k)];
-            if (value.size() > static_cast<size_t>(kMaxImportWidth)) ++changes.cut;
-            w = std::max(w, static_cast<int>(std::min(value.size(), static_cast<size_t>(kMaxImportWidth))));
+            int& w = layout.Width[static_cast<size_t>(k)];
+            if (value.size() > static_cast<size_t>(MaxImportWidth)) ++changes.Cut;
+            w = std::max(w, static_cast<int>(std::min(value.size(), static_cast<size_t>(MaxImportWidth))));
         }
-        if (extra) ++changes.extraItems;
-        if (++layout.records % kProgressLines == 0 && progress) progress(layout.records);
+        if (extra) ++changes.ExtraItems;
+        if (++layout.Records % ProgressLines == 0 && progress) progress(layout.Records);
     }
-    layout.recordLength = 0;
-    for (int k = 1; k <= n; ++k) layout.recordLength += layout.width[static_cast<size_t>(k)];
+    layout.RecordLength = 0;
+    for (int k = 1; k <= n; ++k) layout.RecordLength += layout.Width[static_cast<size_t>(k)];
 }
 
 std::vector<std::string> HeaderLabels(const std::vector<std::string>& items, const std::vector<int>& widths) {
@@ -185,7 +185,7 @@ std::vector<std::string> HeaderLabels(const std::vector<std::string>& items, con
         while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.pop_back();
         if (name.empty()) name = "F" + std::to_string(k);
         // Room for the data area on the row; never fewer than a few letters.
-        const int room = std::clamp(80 - widths[static_cast<size_t>(k)] - 1, kMinLabelLetters, kMaxLabelLetters);
+        const int room = std::clamp(80 - widths[static_cast<size_t>(k)] - 1, MinLabelLetters, MaxLabelLetters);
         std::string label;
         for (int n = 1;; ++n) {
             const std::string suffix = n == 1 ? "" : std::to_string(n);
@@ -202,20 +202,20 @@ std::vector<std::string> HeaderLabels(const std::vector<std::string>& items, con
 
 std::string NewScreenFileText(const DelimitedLayout& layout) {
     FieldTable t;
-    const int n = layout.fields;
+    const int n = layout.Fields;
     t.Resize(n);
     t.FieldCount = n;
     t.Header.Row = t.Header.Column = 1;
     int row = 1, col = 1;
     for (int k = 1; k <= n; ++k) {
         const std::string label =
-            static_cast<size_t>(k) < layout.labels.size() ? layout.labels[static_cast<size_t>(k)] : FieldLabel(k);
-        const int length = static_cast<int>(label.size()), width = layout.width[static_cast<size_t>(k)];
+            static_cast<size_t>(k) < layout.Labels.size() ? layout.Labels[static_cast<size_t>(k)] : FieldLabel(k);
+        const int length = static_cast<int>(label.size()), width = layout.Width[static_cast<size_t>(k)];
         FieldDef& f = t.At(k);
         f.Name = label;
         f.Width = width;
         f.Row = f.Column = 1;
-        if (n < kFewFields) {
+        if (n < FewFields) {
             f.Row = k + 1;
             continue;
         }
@@ -223,8 +223,8 @@ std::string NewScreenFileText(const DelimitedLayout& layout) {
             col = 1;
             ++row;
         }
-        if (row > kLastPlacedRow) {
-            row = kLastPlacedRow;
+        if (row > LastPlacedRow) {
+            row = LastPlacedRow;
             col = 1;
         }
         f.Row = row;
@@ -262,8 +262,8 @@ BuildResult BuildDatafile(const std::string& base, RecordLines& lines, const Del
     try {
         FinishDesignSwitch(base);
         const int64_t needed =
-            static_cast<int64_t>(layout.recordLength) * layout.records + static_cast<int64_t>(screen.size());
-        const int64_t free = platform::DiskFiguresFor(DirectoryOf(base)).free;
+            static_cast<int64_t>(layout.RecordLength) * layout.Records + static_cast<int64_t>(screen.size());
+        const int64_t free = platform::DiskFiguresFor(DirectoryOf(base)).Free;
         if (free >= 0 && free < needed) return BuildResult::NoRoom;
         WriteRecords(BesidePath(base, DatafilePart::Records), lines, layout, progress);
         WriteBeside(BesidePath(base, DatafilePart::Screen), screen);
@@ -288,7 +288,7 @@ BuildResult BuildDatafile(const std::string& base, RecordLines& lines, const Del
             }
         }
         if (failure) *failure = e;
-        return e.errnum == ENOSPC ? BuildResult::NoRoom : BuildResult::WriteError;
+        return e.Errnum == ENOSPC ? BuildResult::NoRoom : BuildResult::WriteError;
     }
 }
 
@@ -312,12 +312,12 @@ Next ImportNewDatafile(Program& p) {
     ImportChanges changes = text.changes();
 
     DelimitedLayout layout;
-    switch (CountDelimitedFields(text, layout.fields)) {
+    switch (CountDelimitedFields(text, layout.Fields)) {
         case FieldCount::Found: break;
-        case FieldCount::OneField: Notice(p, kCannotDetermineFields); break;
-        case FieldCount::TooMany: Notice(p, kTooManyFields); return Next::Stay;
+        case FieldCount::OneField: Notice(p, CannotDetermineFields); break;
+        case FieldCount::TooMany: Notice(p, TooManyFields); return Next::Stay;
         case FieldCount::Undetermined:
-        case FieldCount::NoLines: Notice(p, kCannotDetermineFields); return Next::Stay;
+        case FieldCount::NoLines: Notice(p, CannotDetermineFields); return Next::Stay;
     }
     std::string none;
     MessageBox(p, "Analyzing data...", none, 0, BoxMode::LeaveOpen);
@@ -326,13 +326,13 @@ Next ImportNewDatafile(Program& p) {
         MeasureDelimitedText(text, layout, changes, progress.Callback());
     }
     CloseWindow(p);
-    if (layout.records > MaxRecords) {
-        Notice(p, kTooManyRecords);
+    if (layout.Records > MaxRecords) {
+        Notice(p, TooManyRecords);
         return Next::Stay;
     }
 
     // Written in the data directory, where the rename and the opening look for it.
-    std::string dir = p.settings.DataDir;
+    std::string dir = p.Settings.DataDir;
     if (dir.empty() || !platform::ChangeDirectory(dir)) {
         dir.clear();
         if (!ChangeDirectory(p, " Data Directory: ", dir)) return Next::Stay;
@@ -348,14 +348,14 @@ Next ImportNewDatafile(Program& p) {
     if (built != BuildResult::Built) {
         // (NONAME is rebuilt whole whatever it held: Exists cannot come back.)
         if (failure) NoteFailure(p, *failure);
-        Notice(p, built == BuildResult::NoRoom ? kNotEnoughSpace : kWriteError);
+        Notice(p, built == BuildResult::NoRoom ? NotEnoughSpace : WriteError);
         return Next::Stay;
     }
     const std::string base = RenameDatafile(p, "NONAME");
     if (!platform::IsRegularFile(base + ".SCR")) return Next::OpeningMenu;
     const std::string note = ImportChangesNote(changes);
     if (!note.empty()) NoteForNextKey(p, note);
-    p.settings.DatafileName = base;
+    p.Settings.DatafileName = base;
     return Next::OpenOther;
 }
 

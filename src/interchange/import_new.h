@@ -19,22 +19,22 @@ namespace vora {
 
 struct Program;
 
-constexpr int kMaxImportWidth = 79;
-constexpr int kMaxGuessedLine = 78;  // a first line without items this long or less is one field
+constexpr int MaxImportWidth = 79;
+constexpr int MaxGuessedLine = 78;  // a first line without items this long or less is one field
 
 // The messages of a refused import; after each, nothing has been written.
-inline constexpr const char* kCannotDetermineFields = "Cannot determine fields - File must be Ascii comma delimited.";
-inline constexpr const char* kTooManyRecords = "Too many records to import - Maximum is 32,767";
-inline constexpr const char* kTooManyFields = "Too many fields to import - Maximum is 250";
-inline constexpr const char* kNotEnoughSpace = "Not enough free disk space";
-inline constexpr const char* kWriteError = "Disk space or Write error";
+inline constexpr const char* CannotDetermineFields = "Cannot determine fields - File must be Ascii comma delimited.";
+inline constexpr const char* TooManyRecords = "Too many records to import - Maximum is 32,767";
+inline constexpr const char* TooManyFields = "Too many fields to import - Maximum is 250";
+inline constexpr const char* NotEnoughSpace = "Not enough free disk space";
+inline constexpr const char* WriteError = "Disk space or Write error";
 
 struct DelimitedLayout {
-    int fields = 0;
-    std::vector<int> width;  // index 1..fields
-    int records = 0;         // lines that hold a record
-    int recordLength = 0;
-    std::vector<std::string> labels;  // index 1..fields; none: "F1:", "F2:", ...
+    int Fields = 0;
+    std::vector<int> Width;  // index 1..fields
+    int Records = 0;         // lines that hold a record
+    int RecordLength = 0;
+    std::vector<std::string> Labels;  // index 1..fields; none: "F1:", "F2:", ...
 };
 
 enum class FieldCount {
@@ -50,7 +50,7 @@ FieldCount CountDelimitedFields(RecordLines& lines, int& fields);
 FieldCount CountDelimitedFields(std::string_view text, int& fields);
 
 // The analysis pass: every line counted and every item measured as it will
-// be placed (at most kMaxImportWidth). `progress` is called now and then with
+// be placed (at most MaxImportWidth). `progress` is called now and then with
 // the lines read so far. Line breaks read inside quotes are counted by a
 // DelimitedFile itself; for text in memory they are added to `changes`.
 void MeasureDelimitedText(RecordLines& lines, DelimitedLayout& layout, ImportChanges& changes,

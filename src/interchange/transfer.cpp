@@ -25,7 +25,7 @@ namespace vora {
 namespace {
 
 // The widest message that still fits the box on the screen.
-constexpr size_t kMessageRoom = 76;
+constexpr size_t MessageRoom = 76;
 
 bool EndsWithSeparator(std::string_view s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
 
@@ -45,7 +45,7 @@ std::string TargetBase(std::string name) {
 // Returns the picked datafile's path without extension, or "" for none.
 std::string PickTarget(Program& p) {
     const std::string startDir = platform::CurrentDirectory();
-    if (!p.transfer.TransferDir.empty()) platform::ChangeDirectory(p.transfer.TransferDir);
+    if (!p.Transfer.TransferDir.empty()) platform::ChangeDirectory(p.Transfer.TransferDir);
     std::string picked = PickDatafile(p);
     if (!platform::ChangeDirectory(startDir)) {
         std::string path;
@@ -53,7 +53,7 @@ std::string PickTarget(Program& p) {
     }
     std::erase(picked, ' ');
     if (picked.empty() || EndsWithSeparator(picked)) return {};
-    p.transfer.TransferDir = picked.substr(0, picked.find_last_of("/\\") + 1);
+    p.Transfer.TransferDir = picked.substr(0, picked.find_last_of("/\\") + 1);
     // A typed name may carry the extension; a listed one never does.
     return TargetBase(picked);
 }
@@ -61,7 +61,7 @@ std::string PickTarget(Program& p) {
 std::string TransferringMessage(const std::string& target) {
     const std::string head = "Transferring data to ", tail = ".QBX file";
     std::string name = target;
-    const size_t room = kMessageRoom - head.size() - tail.size();
+    const size_t room = MessageRoom - head.size() - tail.size();
     if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
     return head + name + tail;
 }
@@ -91,11 +91,11 @@ int WriteToTarget(Program& p, const std::string& target, const std::vector<Trans
             // Spelled as the ScreenFile is, so that a RecordFile created here
             // is found beside it.
             const std::string base = screenFile.substr(0, screenFile.size() - 4);
-            const std::string record = BuildTransferRecord(p.fields, fields, pairs);
+            const std::string record = BuildTransferRecord(p.Fields, fields, pairs);
             written = AppendTransferRecord(base, record, lock);
             // Into the open datafile itself: a change Ctrl-U takes back.
-            platform::File& open = p.records.file;
-            if (written > 0 && open.IsOpen() && static_cast<int>(record.size()) == p.fields.RecordLength &&
+            platform::File& open = p.Records.File;
+            if (written > 0 && open.IsOpen() && static_cast<int>(record.size()) == p.Fields.RecordLength &&
                 platform::IdentityOf(base + ".QBX") == open.Identity())
                 RecordRun(p, written, std::string(record.size(), ' '), record, written, written + 1);
         }
@@ -109,10 +109,10 @@ int WriteToTarget(Program& p, const std::string& target, const std::vector<Trans
 
 std::string NoteFor(const TransferMap& map, const std::string& file) {
     std::string note;
-    if (map.ignoredPairs > 0) note = "only the first " + std::to_string(map.pairs.size()) + " pairs used, one per field";
-    if (map.unmapped > 0) {
+    if (map.IgnoredPairs > 0) note = "only the first " + std::to_string(map.Pairs.size()) + " pairs used, one per field";
+    if (map.Unmapped > 0) {
         if (!note.empty()) note += "; ";
-        note += std::to_string(map.unmapped) + " characters not in code page 437 read as \"?\"";
+        note += std::to_string(map.Unmapped) + " characters not in code page 437 read as \"?\"";
     }
     return note.empty() ? note : file + ": " + note;
 }
@@ -121,19 +121,19 @@ std::string NoteFor(const TransferMap& map, const std::string& file) {
 // datafile itself. A new record on screen stays the new record, so that
 // saving it later adds it rather than overwriting the transferred copy.
 void RefreshOpenDatafile(Program& p) {
-    RecordState& r = p.records;
-    if (!r.file.IsOpen()) return;
+    RecordState& r = p.Records;
+    if (!r.File.IsOpen()) return;
     const bool onNewRecord = r.CurrentRecord == r.NextRecordNumber;
     try {
         CountRecords(p);
     } catch (const platform::IoError&) {
         return;  // the count stays; the next record access meets the error and tells it
     }
-    r.cache.first = r.cache.last = 0;
-    r.cache.bytes.clear();
+    r.Cache.First = r.Cache.Last = 0;
+    r.Cache.Bytes.clear();
     if (onNewRecord) r.CurrentRecord = r.NextRecordNumber;
-    PutText(p, 25, 73, "       ", p.settings.TextAttr);
-    PutText(p, 25, 73, " " + std::to_string(r.CurrentRecord), p.settings.TextAttr);
+    PutText(p, 25, 73, "       ", p.Settings.TextAttr);
+    PutText(p, 25, 73, " " + std::to_string(r.CurrentRecord), p.Settings.TextAttr);
 }
 
 // A note on the prompt row: it needs no key, and the next field's prompt
@@ -141,8 +141,8 @@ void RefreshOpenDatafile(Program& p) {
 void ShowNote(Program& p, std::string note) {
     if (note.empty()) return;
     if (note.size() > 79) note.resize(79);
-    PutText(p, 23, 1, p.settings.Blanks79, p.settings.TextAttr);
-    PutText(p, 23, 1, note, p.settings.HighlightAttr);
+    PutText(p, 23, 1, p.Settings.Blanks79, p.Settings.TextAttr);
+    PutText(p, 23, 1, note, p.Settings.HighlightAttr);
 }
 
 Next RunTransfer(Program& p, TransferMode mode) {
@@ -150,10 +150,10 @@ Next RunTransfer(Program& p, TransferMode mode) {
     const TransferResult result = TransferRecord(p, mode);
     RefreshOpenDatafile(p);
     EnterFirstField(p);
-    ShowNote(p, result.note);
-    if (result.written)
-        StatusNoteForNextKey(p, NoteNaming("Sent to ", SplitPath(result.target).base,
-                                           " as record " + std::to_string(result.record)));
+    ShowNote(p, result.Note);
+    if (result.Written)
+        StatusNoteForNextKey(p, NoteNaming("Sent to ", SplitPath(result.Target).Base,
+                                           " as record " + std::to_string(result.Record)));
     return Next::Stay;
 }
 
@@ -171,12 +171,12 @@ std::string BuildTransferRecord(const FieldTable& source, const FieldTable& targ
     std::vector<int> targetOf(pairs.size(), 0);
     for (size_t k = 0; k < pairs.size(); ++k)
         for (int j = 1; j <= target.FieldCount; ++j)
-            if (SameFieldName(target.At(j).Name, pairs[k].target)) targetOf[k] = j;
+            if (SameFieldName(target.At(j).Name, pairs[k].Target)) targetOf[k] = j;
 
     std::vector<const std::string*> chosen(static_cast<size_t>(target.FieldCount) + 1, nullptr);
     for (int s = 1; s <= source.FieldCount; ++s)
         for (size_t k = 0; k < pairs.size(); ++k)
-            if (targetOf[k] > 0 && SameFieldName(source.At(s).Name, pairs[k].source))
+            if (targetOf[k] > 0 && SameFieldName(source.At(s).Name, pairs[k].Source))
                 chosen[static_cast<size_t>(targetOf[k])] = &source.At(s).Value;
 
     std::string record;
@@ -231,33 +231,33 @@ TransferResult TransferRecord(Program& p, TransferMode mode) {
         std::vector<TransferPair> pairs;
         std::string note;
         if (!interactive) {
-            const std::string file = p.settings.DatafileName + ".XFR";
+            const std::string file = p.Settings.DatafileName + ".XFR";
             if (!platform::IsRegularFile(file)) {
                 interactive = true;
                 continue;
             }
             std::optional<TransferMap> map;
-            if (auto bytes = platform::ReadWholeFile(file)) map = ParseTransferFile(*bytes, p.fields.FieldCount);
+            if (auto bytes = platform::ReadWholeFile(file)) map = ParseTransferFile(*bytes, p.Fields.FieldCount);
             if (map) {
-                note = NoteFor(*map, SplitPath(file).base + ".XFR");
-                target = TargetBase(map->target);
-                pairs = std::move(map->pairs);
+                note = NoteFor(*map, SplitPath(file).Base + ".XFR");
+                target = TargetBase(map->Target);
+                pairs = std::move(map->Pairs);
             }
         } else {
             target = PickTarget(p);
             if (target.empty()) return result;
         }
         if (!target.empty()) {
-            if (pairs.empty()) pairs = PairsByName(p.fields);
+            if (pairs.empty()) pairs = PairsByName(p.Fields);
             if (const int record = WriteToTarget(p, target, pairs); record > 0) {
-                result.written = true;
-                result.note = std::move(note);
-                result.target = target;
-                result.record = record;
+                result.Written = true;
+                result.Note = std::move(note);
+                result.Target = target;
+                result.Record = record;
                 return result;
             }
         }
-        p.console->Bell();
+        p.Console->Bell();
         interactive = true;
     }
 }

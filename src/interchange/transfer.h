@@ -30,10 +30,10 @@ Next TransferSelectCommand(Program& p);
 enum class TransferMode { Automatic, Interactive };
 
 struct TransferResult {
-    bool written = false;  // a record was written (false: the user chose no target)
-    std::string note;      // what the user should know about the TransferFile, or empty
-    std::string target;    // the datafile written to, without extension
-    int record = 0;        // the number the record has there
+    bool Written = false;  // a record was written (false: the user chose no target)
+    std::string Note;      // what the user should know about the TransferFile, or empty
+    std::string Target;    // the datafile written to, without extension
+    int Record = 0;        // the number the record has there
 };
 
 // Chooses the target and the pairs and writes the record. Any file error

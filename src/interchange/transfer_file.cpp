@@ -7,7 +7,7 @@
 namespace vora {
 namespace {
 
-constexpr char kEndOfFile = '\x1A';
+constexpr char EndOfFile = '\x1A';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -72,8 +72,8 @@ std::string_view WithoutMarks(std::string_view name) {
 
 std::optional<TransferMap> ParseTransferFile(std::string_view bytes, int maxPairs) {
     platform::ForeignText text = platform::DecodeForeignText(bytes);
-    std::string_view rest = text.cp437;
-    if (size_t end = rest.find(kEndOfFile); end != std::string_view::npos) rest = rest.substr(0, end);
+    std::string_view rest = text.Cp437;
+    if (size_t end = rest.find(EndOfFile); end != std::string_view::npos) rest = rest.substr(0, end);
 
     std::vector<std::string> items;
     while (!rest.empty()) {
@@ -84,16 +84,16 @@ std::optional<TransferMap> ParseTransferFile(std::string_view bytes, int maxPair
     if (items.empty() || items.front().empty()) return std::nullopt;
 
     TransferMap map;
-    map.target = items.front();
-    map.unmapped = text.unmapped;
+    map.Target = items.front();
+    map.Unmapped = text.Unmapped;
     const size_t pairItems = items.size() - 1;
     const size_t pairs = (pairItems + 1) / 2;
     const size_t kept = std::min(pairs, static_cast<size_t>(std::max(maxPairs, 0)));
     for (size_t k = 0; k < kept; ++k) {
         const size_t i = 1 + 2 * k;
-        map.pairs.push_back({items[i], i + 1 < items.size() ? items[i + 1] : std::string{}});
+        map.Pairs.push_back({items[i], i + 1 < items.size() ? items[i + 1] : std::string{}});
     }
-    map.ignoredPairs = static_cast<int>(pairs - kept);
+    map.IgnoredPairs = static_cast<int>(pairs - kept);
     return map;
 }
 

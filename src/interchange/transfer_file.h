@@ -13,15 +13,15 @@ namespace vora {
 
 // One pair: a field of the open datafile and the target field it fills.
 struct TransferPair {
-    std::string source;
-    std::string target;
+    std::string Source;
+    std::string Target;
 };
 
 struct TransferMap {
-    std::string target;               // the target datafile, a path allowed, without extension
-    std::vector<TransferPair> pairs;  // empty: fields are matched by name
-    int ignoredPairs = 0;             // pairs past the limit, not read
-    int unmapped = 0;                 // characters code page 437 lacks, each read as "?"
+    std::string Target;               // the target datafile, a path allowed, without extension
+    std::vector<TransferPair> Pairs;  // empty: fields are matched by name
+    int IgnoredPairs = 0;             // pairs past the limit, not read
+    int Unmapped = 0;                 // characters code page 437 lacks, each read as "?"
 };
 
 // Reads the items of a TransferFile: the target name, then pairs of names,

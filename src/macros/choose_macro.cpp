@@ -14,7 +14,7 @@
 namespace vora {
 namespace {
 
-constexpr size_t kMaxLines = 26;
+constexpr size_t MaxLines = 26;
 
 std::string Trimmed(std::string_view s) {
     const size_t b = s.find_first_not_of(' ');
@@ -30,27 +30,27 @@ int CodeOf(std::string_view record) {
 }
 
 struct Line {
-    std::string text;
-    int code;
-    std::string datafile;
+    std::string Text;
+    int Code;
+    std::string Datafile;
 };
 
 }  // namespace
 
 MacroChoice ChooseMacro(Program& p, MacroScope scope) {
     ShowCursor(p, false);
-    const auto bytes = platform::ReadWholeFile(kCatalogueName);
+    const auto bytes = platform::ReadWholeFile(CatalogueName);
     if (!bytes) {
         std::string answer;
         MessageBox(p, "MACROS.QBX file not found !", answer, 0, BoxMode::Normal);
         return {};
     }
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     const std::string open = scope == MacroScope::OpenDatafile ? CatalogueDatafileName(p) : "";
     std::vector<Line> lines;
-    for (size_t at = 0; at + kCatalogueRecordSize <= bytes->size() && lines.size() < kMaxLines;
-         at += kCatalogueRecordSize) {
-        const std::string_view record = std::string_view(*bytes).substr(at, kCatalogueRecordSize);
+    for (size_t at = 0; at + CatalogueRecordSize <= bytes->size() && lines.size() < MaxLines;
+         at += CatalogueRecordSize) {
+        const std::string_view record = std::string_view(*bytes).substr(at, CatalogueRecordSize);
         const std::string name = Trimmed(record.substr(0, 8));
         if (name.empty() || name.find_first_not_of('\0') == std::string::npos) continue;  // a free record
         // The whole name: CLIENT's list does not take in CLIENTS's macros.
@@ -66,22 +66,22 @@ MacroChoice ChooseMacro(Program& p, MacroScope scope) {
     }
     if (lines.empty()) return {};
 
-    const Settings& s = p.settings;
+    const Settings& s = p.Settings;
     OpenWindow(p, 4, 2, std::min(static_cast<int>(lines.size()) + 2, 14), 79, s.TextAttr, s.TextAttr, 1);
     WinTitle(p, 1, s.TextAttr, "Choose a Macro to run or press ESCape:");
     std::vector<std::string> items;
-    for (const Line& l : lines) items.push_back(l.text);
+    for (const Line& l : lines) items.push_back(l.Text);
     const PickResult picked = PickList(p, items, 1, s.HighlightAttr);
     CloseWindow(p);
-    const int choice = picked.item;
+    const int choice = picked.Item;
     if (!picked.chosen() || choice > static_cast<int>(lines.size())) {
-        p.keys.PendingKey = false;
+        p.Keys.PendingKey = false;
         return {};
     }
     const Line& l = lines[static_cast<size_t>(choice - 1)];
-    p.keys.pending = Ext(static_cast<uint8_t>(l.code));
-    p.keys.PendingKey = true;
-    return {true, static_cast<uint8_t>(l.code), l.datafile};
+    p.Keys.Pending = Ext(static_cast<uint8_t>(l.Code));
+    p.Keys.PendingKey = true;
+    return {true, static_cast<uint8_t>(l.Code), l.Datafile};
 }
 
 }  // namespace vora

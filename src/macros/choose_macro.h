@@ -14,9 +14,9 @@ enum class MacroScope {
 };
 
 struct MacroChoice {
-    bool chosen = false;
-    uint8_t code = 0;      // the hot key's second code
-    std::string datafile;  // the datafile it belongs to, as catalogued, blanks removed
+    bool Chosen = false;
+    uint8_t Code = 0;      // the hot key's second code
+    std::string Datafile;  // the datafile it belongs to, as catalogued, blanks removed
 };
 
 // Lists the catalogue's macros for the user to choose one. On a choice the

@@ -8,11 +8,11 @@
 namespace vora {
 namespace {
 
-constexpr KeyPair kRecordKey = Ext(key::CtrlF9);
+constexpr KeyPair RecordKey = Ext(key::CtrlF9);
 
 void StartPlaying(MacroState& m, const std::string& keys) {
-    m.playText = keys;
-    m.playPos = 0;
+    m.PlayText = keys;
+    m.PlayPos = 0;
     m.Playing = !keys.empty();
     m.StoppedByEsc = false;
 }
@@ -25,15 +25,15 @@ bool UsableHotKey(std::string_view hotKey) {
     if (hotKey[0] != '\0') return true;
     const auto code = static_cast<uint8_t>(hotKey[1]);
     // (0, 0) is no key: it is what a typed symbol such as "¶" shows there.
-    return code != 0 && code != key::CtrlF9 && code != kDeletedMacroKey;
+    return code != 0 && code != key::CtrlF9 && code != DeletedMacroKey;
 }
 
 void Cancel(Program& p) {
-    MacroState& m = p.macros;
+    MacroState& m = p.Macros;
     m.Recording = false;
     m.MacroBuffer.clear();
-    m.description.clear();
-    m.replacing = false;
+    m.Description.clear();
+    m.Replacing = false;
 }
 
 bool Catalogued(std::string_view hotKey) { return hotKey.size() >= 2 && hotKey[0] == '\0' && hotKey[1] != '\0'; }
@@ -41,7 +41,7 @@ bool Catalogued(std::string_view hotKey) { return hotKey.size() >= 2 && hotKey[0
 // Ctrl-F9 with no recording running: the hot key, the overwrite question
 // for a key in use, and the description; then the recording is on.
 void StartRecording(Program& p) {
-    MacroState& m = p.macros;
+    MacroState& m = p.Macros;
     m.Recording = true;
     m.MacroBuffer.clear();
     std::string hotKey;
@@ -49,35 +49,35 @@ void StartRecording(Program& p) {
     if (hotKey.empty() || hotKey == "\x1B") return Cancel(p);
     if (hotKey.size() < 2 || !UsableHotKey(hotKey)) {
         // No safe line can hold this key: refused, as with Esc, with a beep.
-        p.console->Bell();
+        p.Console->Bell();
         return Cancel(p);
     }
     m.MacroBuffer = hotKey;
     if (hotKey[0] == '\0') {
         const auto code = static_cast<uint8_t>(hotKey[1]);
-        if (FindMacro(p.fields, code) != 0) {
+        if (FindMacro(p.Fields, code) != 0) {
             std::string answer = "N";
             MessageBox(p, " A macro is assigned to this key - Write over ? (y/N)", answer, 1, BoxMode::Capitals,
                        BoxKeys::Recorder);
             if (answer != "Y") return Cancel(p);
             // The old macro goes when the new one is stored, in the same rewrite.
-            m.replacing = true;
+            m.Replacing = true;
         }
     }
     // Nothing is written until the recording ends, so a recording cut off
     // (a kill, a power cut) leaves no description of a macro that is not there.
-    if (Catalogued(hotKey)) m.description = AskMacroDescription(p);
+    if (Catalogued(hotKey)) m.Description = AskMacroDescription(p);
 }
 
 // Ctrl-F9 while recording: the macro and its description are stored; with
 // no keys recorded nothing is stored (a macro written over is removed), and
 // a note says so.
 void EndRecording(Program& p) {
-    MacroState& m = p.macros;
+    MacroState& m = p.Macros;
     const std::string hotKey = m.MacroBuffer.substr(0, 2);
     if (m.MacroBuffer.size() >= 3) {
-        if (StoreMacro(p, m.replacing)) CatalogueMacro(p, hotKey, m.description);
-    } else if (m.replacing) {
+        if (StoreMacro(p, m.Replacing)) CatalogueMacro(p, hotKey, m.Description);
+    } else if (m.Replacing) {
         const auto code = static_cast<uint8_t>(hotKey[1]);
         if (DeleteMacro(p, code))
             StatusNoteForNextKey(p, "No keys recorded: the macro on " + MacroKeyName(code) + " was removed");
@@ -86,35 +86,35 @@ void EndRecording(Program& p) {
     }
     m.Recording = false;
     m.MacroBuffer.clear();
-    m.description.clear();
-    m.replacing = false;
+    m.Description.clear();
+    m.Replacing = false;
 }
 
 }  // namespace
 
 std::optional<platform::KeyPair> TakeMacroKey(Program& p) {
-    MacroState& m = p.macros;
+    MacroState& m = p.Macros;
     if (!m.Playing) return std::nullopt;
     KeyPair key{};
     // A chain of macros that each begin with another's hot key yields no
     // key; past one jump for every entry it is a loop, and playback ends.
     for (int jumps = 0;; ++jumps) {
-        if (m.playPos >= m.playText.size()) {
+        if (m.PlayPos >= m.PlayText.size()) {
             m.Playing = false;
             return std::nullopt;
         }
-        const auto c = static_cast<uint8_t>(m.playText[m.playPos++]);
+        const auto c = static_cast<uint8_t>(m.PlayText[m.PlayPos++]);
         if (c == key::EnterInLoop) {
             key = Char(key::Enter);
-        } else if (c == 0 && m.playPos < m.playText.size()) {
-            key = Ext(static_cast<uint8_t>(m.playText[m.playPos++]));
-            if (const int k = FindMacro(p.fields, key.second); k != 0) {
+        } else if (c == 0 && m.PlayPos < m.PlayText.size()) {
+            key = Ext(static_cast<uint8_t>(m.PlayText[m.PlayPos++]));
+            if (const int k = FindMacro(p.Fields, key.Second); k != 0) {
                 if (jumps > MaxDatafileMacros) {
                     m.Playing = false;
                     return std::nullopt;
                 }
-                m.playText = p.fields.MacroText[k];
-                m.playPos = 0;
+                m.PlayText = p.Fields.MacroText[k];
+                m.PlayPos = 0;
                 continue;
             }
         } else {
@@ -122,10 +122,10 @@ std::optional<platform::KeyPair> TakeMacroKey(Program& p) {
         }
         break;
     }
-    if (m.playPos >= m.playText.size()) m.Playing = false;
+    if (m.PlayPos >= m.PlayText.size()) m.Playing = false;
     // Keys typed while a macro plays are thrown away; Esc stops it.
-    if (p.console->KeyWaiting()) {
-        if (auto typed = p.console->ReadKey(0); typed && typed->first == key::Esc) {
+    if (p.Console->KeyWaiting()) {
+        if (auto typed = p.Console->ReadKey(0); typed && typed->First == key::Esc) {
             m.Playing = false;
             m.StoppedByEsc = true;
         }
@@ -134,21 +134,21 @@ std::optional<platform::KeyPair> TakeMacroKey(Program& p) {
 }
 
 bool HandKeyToMacros(Program& p, platform::KeyPair key) {
-    MacroState& m = p.macros;
-    if (key.symbol != 0) {
+    MacroState& m = p.Macros;
+    if (key.Symbol != 0) {
         if (!m.Recording) return true;
         // A macro keeps a symbol as its code, which plays back as the control
         // key of that code (20 as Ctrl-T): not recorded and not acted on.
-        p.console->Bell();
+        p.Console->Bell();
         return false;
     }
-    if (key.first == 0) {
-        if (const int k = FindMacro(p.fields, key.second); k != 0) {
-            StartPlaying(m, p.fields.MacroText[k]);
+    if (key.First == 0) {
+        if (const int k = FindMacro(p.Fields, key.Second); k != 0) {
+            StartPlaying(m, p.Fields.MacroText[k]);
             return true;
         }
     }
-    if (m.Recording && key == kRecordKey) {
+    if (m.Recording && key == RecordKey) {
         EndRecording(p);
         return true;
     }
@@ -158,29 +158,29 @@ bool HandKeyToMacros(Program& p, platform::KeyPair key) {
             // Its stored form would break the macro's line (or, for a typed
             // character 250, play back as Enter): not recorded and not acted
             // on, so that playback does what the recording did.
-            p.console->Bell();
+            p.Console->Bell();
             return false;
         }
         m.MacroBuffer += form;
         return true;
     }
-    if (key == kRecordKey) StartRecording(p);
+    if (key == RecordKey) StartRecording(p);
     return true;
 }
 
 void PauseOrResumeMacro(Program& p) {
-    MacroState& m = p.macros;
+    MacroState& m = p.Macros;
     if (m.Playing) {
-        m.pausedText = m.playText;
-        m.pausedPos = m.playPos;
+        m.PausedText = m.PlayText;
+        m.PausedPos = m.PlayPos;
         m.Paused = true;
         m.Playing = false;
     } else if (m.Paused) {
-        m.playText = std::move(m.pausedText);
-        m.playPos = m.pausedPos;
-        m.Playing = m.playPos < m.playText.size();
+        m.PlayText = std::move(m.PausedText);
+        m.PlayPos = m.PausedPos;
+        m.Playing = m.PlayPos < m.PlayText.size();
         m.Paused = false;
-        m.pausedText.clear();
+        m.PausedText.clear();
     }
 }
 

@@ -16,10 +16,10 @@
 namespace vora {
 namespace {
 
-constexpr char kEndMark = '\x1A';
-constexpr size_t kIdentityBytes = 22;  // datafile name, key name and code
+constexpr char EndMark = '\x1A';
+constexpr size_t IdentityBytes = 22;  // datafile name, key name and code
 
-std::string ScreenFileName(const Program& p) { return p.settings.DatafileName + ".SCR"; }
+std::string ScreenFileName(const Program& p) { return p.Settings.DatafileName + ".SCR"; }
 
 // A message box of the recorder: its keys are not recorded or played.
 void Tell(Program& p, std::string_view message) {
@@ -83,7 +83,7 @@ std::string Padded(std::string s, size_t width) {
 }
 
 bool FreeRecord(std::string_view record) {
-    const std::string_view id = record.substr(0, std::min(record.size(), kIdentityBytes));
+    const std::string_view id = record.substr(0, std::min(record.size(), IdentityBytes));
     return std::all_of(id.begin(), id.end(), [](char c) { return c == ' '; }) ||
            std::all_of(id.begin(), id.end(), [](char c) { return c == '\0'; });
 }
@@ -91,14 +91,14 @@ bool FreeRecord(std::string_view record) {
 }  // namespace
 
 std::string MacroForm(platform::KeyPair key) {
-    if (key.first == 0) return std::string{'\0', static_cast<char>(key.second)};
-    if (key.first == key::Enter) return std::string(1, static_cast<char>(key::EnterInLoop));
-    return std::string(1, static_cast<char>(key.first));
+    if (key.First == 0) return std::string{'\0', static_cast<char>(key.Second)};
+    if (key.First == key::Enter) return std::string(1, static_cast<char>(key::EnterInLoop));
+    return std::string(1, static_cast<char>(key.First));
 }
 
 bool SafeMacroBytes(std::string_view form) {
     for (char c : form)
-        if (c == '\r' || c == '\n' || c == kEndMark) return false;
+        if (c == '\r' || c == '\n' || c == EndMark) return false;
     return true;
 }
 
@@ -109,20 +109,20 @@ int FindMacro(const FieldTable& t, uint8_t code) {
 }
 
 std::string WithMacroStored(std::string bytes, long from, std::string_view buffer) {
-    bytes += kEndMark;
+    bytes += EndMark;
     const size_t start = static_cast<size_t>(std::clamp<long>(from, 0, static_cast<long>(bytes.size())));
-    const size_t at = bytes.find(kEndMark, start);
+    const size_t at = bytes.find(EndMark, start);
     std::string line(buffer);
     line += "\r\n";
     if (at + line.size() >= bytes.size()) {
         bytes.resize(at);
         bytes += line;
-        bytes += kEndMark;
+        bytes += EndMark;
     } else {
         bytes.replace(at, line.size(), line);
         // An end mark right after the line, so that bytes left after the old
         // end mark are never read as macro lines.
-        bytes[at + line.size()] = kEndMark;
+        bytes[at + line.size()] = EndMark;
     }
     return bytes;
 }
@@ -132,22 +132,22 @@ std::string WithMacroDeleted(std::string bytes, long from, uint8_t code, int& re
     const size_t size = bytes.size();
     size_t i = static_cast<size_t>(std::clamp<long>(from, 0, static_cast<long>(size)));
     // Every byte value may stand in a macro's keys; only the end mark ends the section.
-    for (; i + 1 < bytes.size() && bytes[i] != kEndMark; ++i) {
+    for (; i + 1 < bytes.size() && bytes[i] != EndMark; ++i) {
         if (bytes[i] != '\0' || static_cast<uint8_t>(bytes[i + 1]) != code) continue;
-        if (i == 0 || (bytes[i - 1] != '\n' && bytes[i - 1] != kEndMark)) continue;
+        if (i == 0 || (bytes[i - 1] != '\n' && bytes[i - 1] != EndMark)) continue;
         size_t end = i + 2;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != kEndMark) ++end;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != EndMark) ++end;
         if (end < bytes.size() && bytes[end] == '\n') ++end;
         bytes.erase(i, end - i);
         ++removed;
         --i;  // the line moved here is looked at next
     }
-    bytes.resize(size, kEndMark);
+    bytes.resize(size, EndMark);
     return bytes;
 }
 
 bool StoreMacro(Program& p, bool replacing) {
-    MacroState& m = p.macros;
+    MacroState& m = p.Macros;
     const std::string buffer = m.MacroBuffer;
     if (buffer.size() < 2) return false;
     const bool extended = buffer[0] == '\0';
@@ -169,17 +169,17 @@ bool StoreMacro(Program& p, bool replacing) {
     if (!stored || !extended) return stored;
     // Only extended hot keys are looked up; a plain one in the table would
     // answer to the extended key of the same code.
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     for (int k = 1; replacing && k <= t.MacroCount; ++k) {
         if (t.MacroKey[k] != code) continue;
-        t.MacroKey[k] = kDeletedMacroKey;  // as DeleteMacro leaves it
+        t.MacroKey[k] = DeletedMacroKey;  // as DeleteMacro leaves it
         t.MacroText[k].clear();
     }
     int slot = 0;
     if (t.MacroCount < MaxDatafileMacros) {
         slot = ++t.MacroCount;
     } else {
-        slot = FindMacro(t, kDeletedMacroKey);
+        slot = FindMacro(t, DeletedMacroKey);
         if (slot == 0) slot = MaxDatafileMacros;
     }
     t.MacroKey[slot] = code;
@@ -196,18 +196,18 @@ bool DeleteMacro(Program& p, uint8_t code) {
         },
         [&](const FieldTable& t) { return FindMacro(t, code) == 0; });
     if (!deleted) return false;
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     for (int k = 1; k <= t.MacroCount; ++k) {
         if (t.MacroKey[k] != code) continue;
-        t.MacroKey[k] = kDeletedMacroKey;  // the entry keeps its place in the count
+        t.MacroKey[k] = DeletedMacroKey;  // the entry keeps its place in the count
         t.MacroText[k].clear();
     }
     return true;
 }
 
 std::string MacroKeyName(int s) {
-    static const char kLetters[] = "QWERTYUIOP////ASDFGHJKL/////ZXCVBNM";
-    if (s >= 16 && s <= 50) return std::string("ALT-") + kLetters[s - 16];
+    static const char Letters[] = "QWERTYUIOP////ASDFGHJKL/////ZXCVBNM";
+    if (s >= 16 && s <= 50) return std::string("ALT-") + Letters[s - 16];
     if (s >= 59 && s <= 68) return "F" + std::to_string(s - 58);
     if (s >= 84 && s <= 93) return "SHIFT-F" + std::to_string(s - 83);
     if (s >= 94 && s <= 103) return "CTRL-F" + std::to_string(s - 93);
@@ -220,18 +220,18 @@ std::string CatalogueRecord(std::string_view datafile, int code, std::string_vie
     std::string record = Padded(std::string(datafile.substr(0, 8)), 8);
     record += Padded(MacroKeyName(code), 10);
     record += Padded(" " + std::to_string(code), 4);
-    record += std::string(description.substr(0, kCatalogueRecordSize - kIdentityBytes));
-    return Padded(record, kCatalogueRecordSize);
+    record += std::string(description.substr(0, CatalogueRecordSize - IdentityBytes));
+    return Padded(record, CatalogueRecordSize);
 }
 
 std::string WithCatalogueRecord(std::string bytes, std::string_view record) {
-    const size_t n = kCatalogueRecordSize;
+    const size_t n = CatalogueRecordSize;
     if (bytes.size() < n) return std::string(record);
     const size_t count = (bytes.size() + n - 1) / n;
     size_t after = 0;  // the record number after the last one in use
     for (size_t r = 0; r < count; ++r) {
         const std::string_view rec = std::string_view(bytes).substr(r * n, n);
-        if (rec.size() >= kIdentityBytes && rec.substr(0, kIdentityBytes) == record.substr(0, kIdentityBytes)) {
+        if (rec.size() >= IdentityBytes && rec.substr(0, IdentityBytes) == record.substr(0, IdentityBytes)) {
             bytes.replace(r * n, rec.size(), record);
             return bytes;
         }
@@ -244,7 +244,7 @@ std::string WithCatalogueRecord(std::string bytes, std::string_view record) {
 }
 
 std::string CatalogueDatafileName(const Program& p) {
-    std::string name = ToCapitals(SplitPath(p.settings.DatafileName).base);
+    std::string name = ToCapitals(SplitPath(p.Settings.DatafileName).Base);
     if (name.size() > 8) name.resize(8);
     return name;
 }
@@ -266,17 +266,17 @@ void CatalogueMacro(Program& p, std::string_view hotKey, std::string_view descri
     bool made = false;
     try {
         // A catalogue made by two copies at once must be one file to lock.
-        made = !platform::PathExists(kCatalogueName);
-        if (made) platform::CreateFileIfMissing(kCatalogueName);
-        held = platform::HoldNamedFile(kCatalogueName);
+        made = !platform::PathExists(CatalogueName);
+        if (made) platform::CreateFileIfMissing(CatalogueName);
+        held = platform::HoldNamedFile(CatalogueName);
     } catch (const platform::IoError& e) {
         NoteFailure(p, e);
         Tell(p, " Disk/File Error ");
         return;
     }
     std::string bytes;
-    if (platform::PathExists(kCatalogueName)) {
-        auto read = platform::ReadWholeFile(kCatalogueName);
+    if (platform::PathExists(CatalogueName)) {
+        auto read = platform::ReadWholeFile(CatalogueName);
         if (!read) {
             Tell(p, " Disk/File Error ");
             return;
@@ -284,11 +284,11 @@ void CatalogueMacro(Program& p, std::string_view hotKey, std::string_view descri
         bytes = std::move(*read);
     }
     try {
-        platform::WriteFileAtomic(kCatalogueName, WithCatalogueRecord(bytes, record));
+        platform::WriteFileAtomic(CatalogueName, WithCatalogueRecord(bytes, record));
     } catch (const platform::IoError& e) {
         // A catalogue made just now for this record is not left behind empty.
         try {
-            if (made && bytes.empty() && held.IsOpen() && held.Size() == 0) platform::RemoveFile(kCatalogueName);
+            if (made && bytes.empty() && held.IsOpen() && held.Size() == 0) platform::RemoveFile(CatalogueName);
         } catch (const platform::IoError&) {
             // An empty catalogue left behind reads as one without records: nothing is lost.
         }

@@ -13,9 +13,9 @@ namespace vora {
 struct Program;
 struct FieldTable;
 
-constexpr uint8_t kDeletedMacroKey = 254;  // the hot key of a deleted table entry
-constexpr int kCatalogueRecordSize = 79;
-inline constexpr const char* kCatalogueName = "MACROS.QBX";
+constexpr uint8_t DeletedMacroKey = 254;  // the hot key of a deleted table entry
+constexpr int CatalogueRecordSize = 79;
+inline constexpr const char* CatalogueName = "MACROS.QBX";
 
 // The macro form of a key: Enter as 250, an extended key as 0 and its
 // second code, any other key its character.

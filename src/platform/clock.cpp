@@ -37,15 +37,15 @@ bool ParseMoment(const std::string& text, time_t& out) {
 
 }  // namespace
 
-Clock::Clock(bool frozen, const std::string& now, bool* ok) : frozen_(frozen) {
-    startSteady_ = SteadySeconds();
-    base_ = std::time(nullptr);
+Clock::Clock(bool frozen, const std::string& now, bool* ok) : Frozen_(frozen) {
+    StartSteady_ = SteadySeconds();
+    Base_ = std::time(nullptr);
     bool good = true;
     if (!now.empty()) {
         time_t t;
         if (ParseMoment(now, t)) {
-            base_ = t;
-            fixed_ = true;
+            Base_ = t;
+            Fixed_ = true;
         } else {
             good = false;
         }
@@ -54,37 +54,37 @@ Clock::Clock(bool frozen, const std::string& now, bool* ok) : frozen_(frozen) {
 }
 
 time_t Clock::Current() const {
-    if (frozen_) return base_ + advanced_;
-    if (fixed_) return base_ + (SteadySeconds() - startSteady_) + advanced_;
-    return std::time(nullptr) + advanced_;
+    if (Frozen_) return Base_ + Advanced_;
+    if (Fixed_) return Base_ + (SteadySeconds() - StartSteady_) + Advanced_;
+    return std::time(nullptr) + Advanced_;
 }
 
 DateTime Clock::Now() const {
     time_t t = Current();
     // The local time is worked out once a second: callers ask for it per key
     // and per record, and the time zone lookup costs far more than the call.
-    if (!haveShown_ || t != shownSecond_) {
+    if (!HaveShown_ || t != ShownSecond_) {
         std::tm tm{};
         localtime_r(&t, &tm);
-        shown_ = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-        shownSecond_ = t;
-        haveShown_ = true;
+        Shown_ = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+        ShownSecond_ = t;
+        HaveShown_ = true;
     }
-    return shown_;
+    return Shown_;
 }
 
 long Clock::Timer() const {
     DateTime d = Now();
-    return d.hour * 3600L + d.minute * 60L + d.second;
+    return d.Hour * 3600L + d.Minute * 60L + d.Second;
 }
 
 int64_t Clock::Seconds() const {
-    if (frozen_) return advanced_;
-    return SteadySeconds() - startSteady_ + advanced_;
+    if (Frozen_) return Advanced_;
+    return SteadySeconds() - StartSteady_ + Advanced_;
 }
 
 void Clock::Sleep(int ms) const {
-    if (frozen_ || ms <= 0) return;
+    if (Frozen_ || ms <= 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

@@ -10,8 +10,8 @@
 namespace vora::platform {
 
 struct DateTime {
-    int year = 1980, month = 1, day = 1;
-    int hour = 0, minute = 0, second = 0;
+    int Year = 1980, Month = 1, Day = 1;
+    int Hour = 0, Minute = 0, Second = 0;
 };
 
 class Clock {
@@ -27,21 +27,21 @@ public:
     long Timer() const;
     // Seconds on a steady count that never goes backwards (for expiries).
     int64_t Seconds() const;
-    void Advance(int seconds) { advanced_ += seconds; }
+    void Advance(int seconds) { Advanced_ += seconds; }
     // Waits about `ms` milliseconds of real time (nothing when frozen).
     void Sleep(int ms) const;
-    bool frozen() const { return frozen_; }
+    bool frozen() const { return Frozen_; }
 
 private:
     time_t Current() const;
-    bool frozen_;
-    bool fixed_ = false;
-    time_t base_ = 0;        // the fixed or frozen starting moment
-    int64_t startSteady_ = 0;
-    int64_t advanced_ = 0;
-    mutable bool haveShown_ = false;
-    mutable time_t shownSecond_ = 0;  // the moment `shown_` was worked out for
-    mutable DateTime shown_;
+    bool Frozen_;
+    bool Fixed_ = false;
+    time_t Base_ = 0;        // the fixed or frozen starting moment
+    int64_t StartSteady_ = 0;
+    int64_t Advanced_ = 0;
+    mutable bool HaveShown_ = false;
+    mutable time_t ShownSecond_ = 0;  // the moment `shown_` was worked out for
+    mutable DateTime Shown_;
 };
 
 }  // namespace vora::platform

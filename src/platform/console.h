@@ -9,26 +9,26 @@
 
 namespace vora::platform {
 
-constexpr int kScreenRows = 25;
-constexpr int kScreenCols = 80;
+constexpr int ScreenRows = 25;
+constexpr int ScreenCols = 80;
 
 struct Cell {
-    uint8_t ch = ' ';
-    uint8_t attr = 0x07;
+    uint8_t Ch = ' ';
+    uint8_t Attr = 0x07;
     bool operator==(const Cell&) const = default;
 };
 
 // One frame of the text screen as the program drew it.
 struct Frame {
-    std::array<Cell, kScreenRows * kScreenCols> cells{};
-    int cursorRow = 1;  // 1-based
-    int cursorCol = 1;
-    bool cursorVisible = true;
-    int cursorStart = 6;  // scan lines of the PC cursor shape
-    int cursorEnd = 7;
+    std::array<Cell, ScreenRows * ScreenCols> Cells{};
+    int CursorRow = 1;  // 1-based
+    int CursorCol = 1;
+    bool CursorVisible = true;
+    int CursorStart = 6;  // scan lines of the PC cursor shape
+    int CursorEnd = 7;
 
-    Cell& at(int row, int col) { return cells[(row - 1) * kScreenCols + (col - 1)]; }
-    const Cell& at(int row, int col) const { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+    Cell& at(int row, int col) { return Cells[(row - 1) * ScreenCols + (col - 1)]; }
+    const Cell& at(int row, int col) const { return Cells[(row - 1) * ScreenCols + (col - 1)]; }
 };
 
 // A key as the PC keyboard delivers it: a character and 0, or 0 and a scan code.
@@ -38,16 +38,16 @@ struct Frame {
 // takes: only the editors, which look at `symbol`, take it, as a character.
 // It never acts as Ctrl-T, Backspace or Esc, or as the prefix of a chord.
 struct KeyPair {
-    uint8_t first = 0;
-    uint8_t second = 0;
-    uint8_t symbol = 0;
+    uint8_t First = 0;
+    uint8_t Second = 0;
+    uint8_t Symbol = 0;
     bool operator==(const KeyPair&) const = default;
 };
 
 struct MouseReport {
-    int buttons = 0;  // 1 left, 2 right, 3 both
-    int row = 0;      // 0-based text cell
-    int col = 0;
+    int Buttons = 0;  // 1 left, 2 right, 3 both
+    int Row = 0;      // 0-based text cell
+    int Col = 0;
 };
 
 class Console {

@@ -6,7 +6,7 @@
 namespace vora::platform {
 namespace {
 
-constexpr std::array<char32_t, 256> kTable = {
+constexpr std::array<char32_t, 256> Table = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -44,7 +44,7 @@ constexpr std::array<char32_t, 256> kTable = {
 const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
     static const auto table = [] {
         std::unordered_map<char32_t, uint8_t> m;
-        for (int i = 255; i >= 1; --i) m[kTable[i]] = static_cast<uint8_t>(i);
+        for (int i = 255; i >= 1; --i) m[Table[i]] = static_cast<uint8_t>(i);
         // Plain ASCII and control codes stand for themselves.
         for (int i = 0; i < 128; ++i) m[static_cast<char32_t>(i)] = static_cast<uint8_t>(i);
         m[0x2219] = 249;  // bullet operator is 249; 250 is middle dot
@@ -56,7 +56,7 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t code) { return kTable[code]; }
+char32_t Cp437ToUnicode(uint8_t code) { return Table[code]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
     const auto& m = ReverseTable();
@@ -86,7 +86,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string Cp437ToUtf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size());
-    for (unsigned char c : cp437) AppendUtf8(out, kTable[c]);
+    for (unsigned char c : cp437) AppendUtf8(out, Table[c]);
     return out;
 }
 
@@ -120,8 +120,8 @@ size_t DecodeUtf8(std::string_view text, char32_t& cp) {
     // An overlong form (such as C0 80 for NUL), a surrogate or a value past
     // the last code point is not UTF-8: taking it would let a terminal send
     // control codes disguised as characters.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kLeast[len] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
+    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < Least[len] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
     cp = value;
     return len;
 }

@@ -40,9 +40,9 @@ std::pair<std::string_view, std::string_view> NameAndExtension(std::string_view 
 
 bool LessIgnoringCase(const DirEntry& a, const DirEntry& b) {
     auto less = [](char x, char y) { return Folded(static_cast<unsigned char>(x)) < Folded(static_cast<unsigned char>(y)); };
-    if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), less)) return true;
-    if (std::lexicographical_compare(b.name.begin(), b.name.end(), a.name.begin(), a.name.end(), less)) return false;
-    return a.name < b.name;
+    if (std::lexicographical_compare(a.Name.begin(), a.Name.end(), b.Name.begin(), b.Name.end(), less)) return true;
+    if (std::lexicographical_compare(b.Name.begin(), b.Name.end(), a.Name.begin(), a.Name.end(), less)) return false;
+    return a.Name < b.Name;
 }
 
 }  // namespace
@@ -70,21 +70,21 @@ std::vector<DirEntry> SearchDirectory(std::string_view pattern, uint8_t attribut
         uint8_t attr = 0;
         if (name == "." || name == "..") {
             if (inRoot) continue;
-            attr = kAttrDirectory;
+            attr = AttrDirectory;
         } else {
             struct stat st;
             if (stat((host + name).c_str(), &st) != 0) continue;
             if (S_ISDIR(st.st_mode)) {
-                attr = kAttrDirectory;
+                attr = AttrDirectory;
             } else if (S_ISREG(st.st_mode)) {
-                attr = kAttrArchive;
-                if (access((host + name).c_str(), W_OK) != 0) attr |= kAttrReadOnly;
+                attr = AttrArchive;
+                if (access((host + name).c_str(), W_OK) != 0) attr |= AttrReadOnly;
             } else {
                 continue;  // devices, sockets and pipes are not files to pick
             }
-            if (name[0] == '.') attr |= kAttrHidden;
+            if (name[0] == '.') attr |= AttrHidden;
         }
-        const uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
+        const uint8_t special = AttrHidden | AttrSystem | AttrDirectory;
         if ((attr & special & ~attributeMask) != 0) continue;
         found.push_back({std::move(name), attr});
     }

@@ -11,12 +11,12 @@
 namespace vora::platform {
 
 // Entry attributes.
-constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04, kAttrDirectory = 0x10,
-                  kAttrArchive = 0x20;
+constexpr uint8_t AttrReadOnly = 0x01, AttrHidden = 0x02, AttrSystem = 0x04, AttrDirectory = 0x10,
+                  AttrArchive = 0x20;
 
 struct DirEntry {
-    std::string name;  // as stored on the host
-    uint8_t attribute = 0;
+    std::string Name;  // as stored on the host
+    uint8_t Attribute = 0;
 };
 
 // DOS wildcard matching: the name and the extension (after the last ".")

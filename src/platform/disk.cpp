@@ -28,9 +28,9 @@ char CurrentDriveLetter() {
     char letter = 0;
     size_t depth = 0;
     for (const Drive& d : DriveTable()) {
-        std::string root = Resolved(d.root);
+        std::string root = Resolved(d.Root);
         if (!root.empty() && here.compare(0, root.size(), root) == 0 && root.size() > depth) {
-            letter = d.letter;
+            letter = d.Letter;
             depth = root.size();
         }
     }
@@ -42,7 +42,7 @@ bool IsRootDirectory(std::string_view dir) {
     if (resolved.empty()) return false;
     if (resolved == "/") return true;
     for (const Drive& d : DriveTable())
-        if (Resolved(d.root) == resolved) return true;
+        if (Resolved(d.Root) == resolved) return true;
     return false;
 }
 

@@ -16,8 +16,8 @@ char CurrentDriveLetter();
 bool IsRootDirectory(std::string_view dir);
 
 struct DiskFigures {
-    int64_t total = -1;  // bytes; -1 when the file system cannot be read
-    int64_t free = -1;   // bytes available to the program
+    int64_t Total = -1;  // bytes; -1 when the file system cannot be read
+    int64_t Free = -1;   // bytes available to the program
 };
 // The figures of the file system holding `path`.
 DiskFigures DiskFiguresFor(std::string_view path);

@@ -26,11 +26,11 @@ enum class FileEventKind {
 };
 
 struct FileEvent {
-    FileEventKind kind;
-    std::string_view path;
-    int64_t offset = 0;
-    std::string_view bytes;
-    std::string_view target;
+    FileEventKind Kind;
+    std::string_view Path;
+    int64_t Offset = 0;
+    std::string_view Bytes;
+    std::string_view Target;
 };
 
 class FileObserver {

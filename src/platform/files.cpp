@@ -25,7 +25,7 @@ IoError::IoError(std::string act, std::string file, std::string why, int err)
     : IoError(act, file, err, why, act + " " + file + ": " + why) {}
 
 IoError::IoError(std::string act, std::string file, int err, std::string why, const std::string& text)
-    : std::runtime_error(text), action(std::move(act)), path(std::move(file)), errnum(err), reason(std::move(why)) {}
+    : std::runtime_error(text), Action(std::move(act)), Path(std::move(file)), Errnum(err), Reason(std::move(why)) {}
 
 namespace {
 
@@ -136,7 +136,7 @@ std::string ResolveHostPath(std::string_view path, Listings* listings) {
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
         std::string root;
         for (const Drive& d : DriveTable())
-            if (d.letter == letter) root = d.root;
+            if (d.Letter == letter) root = d.Root;
         if (root.empty()) return p;  // unmapped drive: left as written, so it will not be found
         std::string rest = p.substr(2);
         while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
@@ -267,7 +267,7 @@ void WriteFileAtomic(std::string_view path, std::string_view data) {
     std::string temp = host + ".vora-new";
     // A failure names the file being written, not the one written beside it.
     auto named = [&](const IoError& e) {
-        return IoError(e.action, host, e.errnum, e.reason, e.action + " " + host + ": " + e.reason);
+        return IoError(e.Action, host, e.Errnum, e.Reason, e.Action + " " + host + ": " + e.Reason);
     };
     try {
         File f(temp, File::Mode::CreateNew);
@@ -322,33 +322,33 @@ void SyncDirectoryOf(std::string_view path) {
 }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_),
-      writable_(other.writable_),
-      named_(other.named_),
-      lockDepth_(other.lockDepth_),
-      path_(std::move(other.path_)) {
-    other.fd_ = -1;
-    other.lockDepth_ = 0;
+    : Fd_(other.Fd_),
+      Writable_(other.Writable_),
+      Named_(other.Named_),
+      LockDepth_(other.LockDepth_),
+      Path_(std::move(other.Path_)) {
+    other.Fd_ = -1;
+    other.LockDepth_ = 0;
 }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
-        fd_ = other.fd_;
-        writable_ = other.writable_;
-        named_ = other.named_;
-        lockDepth_ = other.lockDepth_;
-        path_ = std::move(other.path_);
-        other.fd_ = -1;
-        other.lockDepth_ = 0;
+        Fd_ = other.Fd_;
+        Writable_ = other.Writable_;
+        Named_ = other.Named_;
+        LockDepth_ = other.LockDepth_;
+        Path_ = std::move(other.Path_);
+        other.Fd_ = -1;
+        other.LockDepth_ = 0;
     }
     return *this;
 }
 
 void File::Open(std::string_view path, Mode mode) {
     Close();
-    path_ = HostPath(path);
-    if (int err = FaultFor(FileOp::Open)) Fail("open", path_, err);
+    Path_ = HostPath(path);
+    if (int err = FaultFor(FileOp::Open)) Fail("open", Path_, err);
     int flags = O_CLOEXEC;
     switch (mode) {
         case Mode::Read: flags |= O_RDONLY; break;
@@ -359,53 +359,53 @@ void File::Open(std::string_view path, Mode mode) {
         case Mode::Scratch: flags |= O_RDWR; break;
     }
     if (mode == Mode::Scratch) {
-        const size_t slash = path_.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? "." : path_.substr(0, std::max<size_t>(slash, 1));
-        fd_ = open(dir.c_str(), flags | O_TMPFILE, 0600);
-        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        const size_t slash = Path_.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : Path_.substr(0, std::max<size_t>(slash, 1));
+        Fd_ = open(dir.c_str(), flags | O_TMPFILE, 0600);
+        if (Fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
             // A file system without unnamed files: a fresh name, removed at once.
             std::string name = dir + "/.voraXXXXXX";
-            fd_ = mkostemp(name.data(), O_CLOEXEC);
-            if (fd_ >= 0) unlink(name.c_str());
+            Fd_ = mkostemp(name.data(), O_CLOEXEC);
+            if (Fd_ >= 0) unlink(name.c_str());
         }
     } else if (mode == Mode::CreateNew) {
         // Another process may put a name back between the two: then the
         // exclusive create fails and is tried again, never followed.
         for (int attempt = 0; attempt < 8; ++attempt) {
-            if (unlink(path_.c_str()) != 0 && errno != ENOENT) Fail("open", path_, errno);
-            fd_ = open(path_.c_str(), flags, 0666);
-            if (fd_ >= 0 || errno != EEXIST) break;
+            if (unlink(Path_.c_str()) != 0 && errno != ENOENT) Fail("open", Path_, errno);
+            Fd_ = open(Path_.c_str(), flags, 0666);
+            if (Fd_ >= 0 || errno != EEXIST) break;
         }
     } else {
-        fd_ = open(path_.c_str(), flags, 0666);
+        Fd_ = open(Path_.c_str(), flags, 0666);
     }
-    if (fd_ < 0) Fail("open", path_, errno);
-    writable_ = mode != Mode::Read;
+    if (Fd_ < 0) Fail("open", Path_, errno);
+    Writable_ = mode != Mode::Read;
     // A file without a name is nobody's business but this copy's: what it
     // does is not told, and its messages name its directory.
-    named_ = mode != Mode::Scratch;
-    if (!named_) path_ = "a file without a name beside " + path_;
-    if (mode == Mode::CreateNew || mode == Mode::CreateReadWrite) Tell(FileEventKind::Created, path_);
+    Named_ = mode != Mode::Scratch;
+    if (!Named_) Path_ = "a file without a name beside " + Path_;
+    if (mode == Mode::CreateNew || mode == Mode::CreateReadWrite) Tell(FileEventKind::Created, Path_);
 }
 
 void File::TakeModeOf(std::string_view path) {
     struct stat old;
-    if (fd_ < 0 || stat(HostPath(path).c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    if (Fd_ < 0 || stat(HostPath(path).c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
     // The owner first: changing it may clear the set-id bits the mode then restores.
-    if (geteuid() == 0 && fchown(fd_, old.st_uid, old.st_gid) == 0) {
-    } else if (fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    if (geteuid() == 0 && fchown(Fd_, old.st_uid, old.st_gid) == 0) {
+    } else if (fchown(Fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
         // Not a member of the old file's group: the new one keeps ours.
     }
-    if (fchmod(fd_, old.st_mode & 07777) != 0) {
+    if (fchmod(Fd_, old.st_mode & 07777) != 0) {
         // Cannot happen for a file this process made; nothing to undo.
     }
 }
 
 void File::Close() {
-    if (fd_ >= 0) close(fd_);  // closing gives up the lock
-    fd_ = -1;
-    writable_ = false;
-    lockDepth_ = 0;
+    if (Fd_ >= 0) close(Fd_);  // closing gives up the lock
+    Fd_ = -1;
+    Writable_ = false;
+    LockDepth_ = 0;
 }
 
 namespace {
@@ -436,21 +436,21 @@ File HoldNamedFile(std::string_view path) {
 }
 
 void File::LockWrites() {
-    if (fd_ >= 0 && lockDepth_++ == 0) SetWholeFileLock(fd_, F_WRLCK);
+    if (Fd_ >= 0 && LockDepth_++ == 0) SetWholeFileLock(Fd_, F_WRLCK);
 }
 
 void File::UnlockWrites() {
-    if (fd_ >= 0 && lockDepth_ > 0 && --lockDepth_ == 0) SetWholeFileLock(fd_, F_UNLCK);
+    if (Fd_ >= 0 && LockDepth_ > 0 && --LockDepth_ == 0) SetWholeFileLock(Fd_, F_UNLCK);
 }
 
 size_t File::ReadAt(int64_t offset, void* buffer, size_t size) {
-    if (int err = FaultFor(FileOp::Read)) Fail("read", path_, err);
+    if (int err = FaultFor(FileOp::Read)) Fail("read", Path_, err);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = pread(fd_, static_cast<char*>(buffer) + done, size - done, offset + static_cast<int64_t>(done));
+        ssize_t n = pread(Fd_, static_cast<char*>(buffer) + done, size - done, offset + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail("read", path_, errno);
+            Fail("read", Path_, errno);
         }
         if (n == 0) break;
         done += static_cast<size_t>(n);
@@ -459,48 +459,48 @@ size_t File::ReadAt(int64_t offset, void* buffer, size_t size) {
 }
 
 void File::WriteAt(int64_t offset, const void* data, size_t size) {
-    if (int err = FaultFor(FileOp::Write)) Fail("write", path_, err);
+    if (int err = FaultFor(FileOp::Write)) Fail("write", Path_, err);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = pwrite(fd_, static_cast<const char*>(data) + done, size - done, offset + static_cast<int64_t>(done));
+        ssize_t n = pwrite(Fd_, static_cast<const char*>(data) + done, size - done, offset + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail("write", path_, errno);
+            Fail("write", Path_, errno);
         }
         done += static_cast<size_t>(n);
     }
-    if (named_) Tell(FileEventKind::Wrote, path_, offset, {static_cast<const char*>(data), size});
+    if (Named_) Tell(FileEventKind::Wrote, Path_, offset, {static_cast<const char*>(data), size});
 }
 
 void File::Append(std::string_view data) {
-    if (int err = FaultFor(FileOp::Write)) Fail("write", path_, err);
+    if (int err = FaultFor(FileOp::Write)) Fail("write", Path_, err);
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = write(fd_, data.data() + done, data.size() - done);
+        ssize_t n = write(Fd_, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail("write", path_, errno);
+            Fail("write", Path_, errno);
         }
         done += static_cast<size_t>(n);
     }
-    if (named_) Tell(FileEventKind::Wrote, path_, -1, data);
+    if (Named_) Tell(FileEventKind::Wrote, Path_, -1, data);
 }
 
 int64_t File::Size() {
     struct stat st;
-    if (fstat(fd_, &st) != 0) Fail("examine", path_, errno);
+    if (fstat(Fd_, &st) != 0) Fail("examine", Path_, errno);
     return st.st_size;
 }
 
 FileIdentity File::Identity() {
     struct stat st;
-    if (fstat(fd_, &st) != 0) Fail("examine", path_, errno);
+    if (fstat(Fd_, &st) != 0) Fail("examine", Path_, errno);
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 int File::LinkCount() {
     struct stat st;
-    if (fstat(fd_, &st) != 0) Fail("examine", path_, errno);
+    if (fstat(Fd_, &st) != 0) Fail("examine", Path_, errno);
     return static_cast<int>(st.st_nlink);
 }
 
@@ -513,16 +513,16 @@ std::optional<FileIdentity> IdentityOfHostPath(const std::string& host) {
 }
 
 void File::Truncate(int64_t size) {
-    if (int err = FaultFor(FileOp::Truncate)) Fail("truncate", path_, err);
-    if (ftruncate(fd_, size) != 0) Fail("truncate", path_, errno);
-    if (named_) Tell(FileEventKind::Truncated, path_, size);
+    if (int err = FaultFor(FileOp::Truncate)) Fail("truncate", Path_, err);
+    if (ftruncate(Fd_, size) != 0) Fail("truncate", Path_, errno);
+    if (Named_) Tell(FileEventKind::Truncated, Path_, size);
 }
 
 void File::Sync() {
-    if (fd_ < 0) return;
+    if (Fd_ < 0) return;
     // Pipes, devices and some file systems cannot be synced: that is no failure.
-    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("sync", path_, errno);
-    if (named_) Tell(FileEventKind::Synced, path_);
+    if (fsync(Fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("sync", Path_, errno);
+    if (Named_) Tell(FileEventKind::Synced, Path_);
 }
 
 }  // namespace vora::platform

@@ -26,15 +26,15 @@ struct IoError : std::runtime_error {
     // The same with the reason in other words than the system's (a device's
     // or a print program's own) and what() given whole.
     IoError(std::string action, std::string path, int err, std::string reason, const std::string& text);
-    std::string action;  // what was attempted
-    std::string path;    // the host path of the file, or the device's name
-    int errnum;          // the system's error number (one that fits, for a device's own failure)
-    std::string reason;  // why: the system's words for errnum, unless a device gave its own
+    std::string Action;  // what was attempted
+    std::string Path;    // the host path of the file, or the device's name
+    int Errnum;          // the system's error number (one that fits, for a device's own failure)
+    std::string Reason;  // why: the system's words for errnum, unless a device gave its own
 };
 
 struct Drive {
-    char letter;       // upper case
-    std::string root;  // host directory, ending in "/"
+    char Letter;       // upper case
+    std::string Root;  // host directory, ending in "/"
 };
 
 // The drive table from VORA_DRIVES ("A=/media/floppy;C=/home/me/dos").
@@ -87,8 +87,8 @@ void SyncDirectoryOf(std::string_view path);
 
 // Which file an open file is, whatever name it has now.
 struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -119,10 +119,10 @@ public:
 
     void Open(std::string_view path, Mode mode);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return Fd_ >= 0; }
     // False for a file opened with Mode::Read.
-    bool Writable() const { return writable_; }
-    const std::string& path() const { return path_; }
+    bool Writable() const { return Writable_; }
+    const std::string& path() const { return Path_; }
 
     // Reads up to `size` bytes at `offset`; returns the number read (short at end of file).
     size_t ReadAt(int64_t offset, void* buffer, size_t size);
@@ -152,11 +152,11 @@ public:
     void UnlockWrites();
 
 private:
-    int fd_ = -1;
-    bool writable_ = false;
-    bool named_ = true;
-    int lockDepth_ = 0;
-    std::string path_;
+    int Fd_ = -1;
+    bool Writable_ = false;
+    bool Named_ = true;
+    int LockDepth_ = 0;
+    std::string Path_;
 };
 
 // The file that `path` names, opened and holding File::LockWrites, for a
@@ -169,17 +169,17 @@ File HoldNamedFile(std::string_view path);
 // Holds File::LockWrites for a scope; nothing on a file opened for reading.
 class WriteLock {
 public:
-    explicit WriteLock(File& file) : file_(file.Writable() ? &file : nullptr) {
-        if (file_) file_->LockWrites();
+    explicit WriteLock(File& file) : File_(file.Writable() ? &file : nullptr) {
+        if (File_) File_->LockWrites();
     }
     ~WriteLock() {
-        if (file_) file_->UnlockWrites();
+        if (File_) File_->UnlockWrites();
     }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
 private:
-    File* file_;
+    File* File_;
 };
 
 

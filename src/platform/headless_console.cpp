@@ -7,35 +7,35 @@
 namespace vora::platform {
 
 HeadlessConsole::HeadlessConsole(std::vector<ScriptStep> steps, Clock* clock, std::ostream* out, bool attrs)
-    : steps_(std::move(steps)), clock_(clock), out_(out), attrs_(attrs) {
-    for (const ScriptStep& s : steps_)
-        if (s.kind == ScriptStep::Kind::Mouse) mouseSeen_ = true;
+    : Steps_(std::move(steps)), Clock_(clock), Out_(out), Attrs_(attrs) {
+    for (const ScriptStep& s : Steps_)
+        if (s.Kind == ScriptStep::Kind::Mouse) MouseSeen_ = true;
 }
 
 void HeadlessConsole::AddSteps(const std::vector<ScriptStep>& more) {
-    steps_.insert(steps_.end(), more.begin(), more.end());
+    Steps_.insert(Steps_.end(), more.begin(), more.end());
     for (const ScriptStep& s : more)
-        if (s.kind == ScriptStep::Kind::Mouse) mouseSeen_ = true;
+        if (s.Kind == ScriptStep::Kind::Mouse) MouseSeen_ = true;
 }
 
 void HeadlessConsole::Present(const Frame& frame, bool waiting) {
     if (!waiting) return;
-    frame_ = frame;
-    if (watcher_) watcher_(frame_);
+    Frame_ = frame;
+    if (Watcher_) Watcher_(Frame_);
 }
 
 std::optional<KeyPair> HeadlessConsole::ReadKey(int /*timeoutMs*/) {
-    while (next_ < steps_.size()) {
-        const ScriptStep& s = steps_[next_++];
-        switch (s.kind) {
-            case ScriptStep::Kind::Key: return s.key;
+    while (Next_ < Steps_.size()) {
+        const ScriptStep& s = Steps_[Next_++];
+        switch (s.Kind) {
+            case ScriptStep::Kind::Key: return s.Key;
             case ScriptStep::Kind::Ahead: break;  // the key after it is read like any other
             case ScriptStep::Kind::Snap: WriteScreen(); break;
             case ScriptStep::Kind::Wait:
-                if (clock_) clock_->Advance(s.a);
+                if (Clock_) Clock_->Advance(s.A);
                 return std::nullopt;  // let the program see the time pass
             case ScriptStep::Kind::Mouse:
-                mouse_ = {s.c, s.a - 1, s.b - 1};
+                Mouse_ = {s.C, s.A - 1, s.B - 1};
                 return std::nullopt;
         }
     }
@@ -45,35 +45,35 @@ std::optional<KeyPair> HeadlessConsole::ReadKey(int /*timeoutMs*/) {
 bool HeadlessConsole::KeyWaiting() {
     // A typed-ahead key stands waiting once every step before it has been
     // read; a screen written on the way is written when the key is read.
-    for (size_t i = next_; i < steps_.size(); ++i) {
-        if (steps_[i].kind == ScriptStep::Kind::Ahead) return true;
-        if (steps_[i].kind != ScriptStep::Kind::Snap) return false;
+    for (size_t i = Next_; i < Steps_.size(); ++i) {
+        if (Steps_[i].Kind == ScriptStep::Kind::Ahead) return true;
+        if (Steps_[i].Kind != ScriptStep::Kind::Snap) return false;
     }
     return false;
 }
 
 MouseReport HeadlessConsole::ReadMouse() {
-    MouseReport m = mouse_;
-    mouse_.buttons = 0;  // one report per script step
+    MouseReport m = Mouse_;
+    Mouse_.Buttons = 0;  // one report per script step
     return m;
 }
 
 void HeadlessConsole::PlaceMouse(int row, int col) {
-    mouse_.row = row;
-    mouse_.col = col;
+    Mouse_.Row = row;
+    Mouse_.Col = col;
 }
 
 std::string HeadlessConsole::ScreenText(const Frame& frame, bool attrs) {
     std::string out;
-    for (int r = 1; r <= kScreenRows; ++r) {
-        for (int c = 1; c <= kScreenCols; ++c) AppendUtf8(out, Cp437ToUnicode(frame.at(r, c).ch));
+    for (int r = 1; r <= ScreenRows; ++r) {
+        for (int c = 1; c <= ScreenCols; ++c) AppendUtf8(out, Cp437ToUnicode(frame.at(r, c).Ch));
         out += '\n';
     }
     if (attrs) {
         char hex[3];
-        for (int r = 1; r <= kScreenRows; ++r) {
-            for (int c = 1; c <= kScreenCols; ++c) {
-                std::snprintf(hex, sizeof hex, "%02X", frame.at(r, c).attr);
+        for (int r = 1; r <= ScreenRows; ++r) {
+            for (int c = 1; c <= ScreenCols; ++c) {
+                std::snprintf(hex, sizeof hex, "%02X", frame.at(r, c).Attr);
                 out += hex;
             }
             out += '\n';
@@ -83,9 +83,9 @@ std::string HeadlessConsole::ScreenText(const Frame& frame, bool attrs) {
 }
 
 void HeadlessConsole::WriteScreen() {
-    if (!out_) return;
-    *out_ << ScreenText(frame_, attrs_);
-    out_->flush();
+    if (!Out_) return;
+    *Out_ << ScreenText(Frame_, Attrs_);
+    Out_->flush();
 }
 
 }  // namespace vora::platform

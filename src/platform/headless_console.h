@@ -27,37 +27,37 @@ public:
     // {Ahead}, which stands waiting before that.
     bool KeyWaiting() override;
     std::optional<KeyPair> ReadKey(int timeoutMs) override;
-    void Bell() override { ++bells_; }
-    int DisplayType() const override { return displayType_; }
-    bool MousePresent() override { return mouseSeen_; }
+    void Bell() override { ++Bells_; }
+    int DisplayType() const override { return DisplayType_; }
+    bool MousePresent() override { return MouseSeen_; }
     MouseReport ReadMouse() override;
     void PlaceMouse(int row, int col) override;
 
-    void SetClock(Clock* clock) { clock_ = clock; }
+    void SetClock(Clock* clock) { Clock_ = clock; }
     // Called with every frame shown while the program waits for a key.
-    void OnWait(std::function<void(const Frame&)> watcher) { watcher_ = std::move(watcher); }
-    void SetDisplayType(int type) { displayType_ = type; }
+    void OnWait(std::function<void(const Frame&)> watcher) { Watcher_ = std::move(watcher); }
+    void SetDisplayType(int type) { DisplayType_ = type; }
     // Writes the last frame to the output.
     void WriteScreen();
-    const Frame& frame() const { return frame_; }
-    int bells() const { return bells_; }
-    bool Finished() const { return next_ >= steps_.size(); }
+    const Frame& frame() const { return Frame_; }
+    int bells() const { return Bells_; }
+    bool Finished() const { return Next_ >= Steps_.size(); }
     void AddSteps(const std::vector<ScriptStep>& more);
 
     static std::string ScreenText(const Frame& frame, bool attrs);
 
 private:
-    std::vector<ScriptStep> steps_;
-    size_t next_ = 0;
-    Clock* clock_;
-    std::ostream* out_;
-    bool attrs_;
-    Frame frame_;
-    int bells_ = 0;
-    int displayType_ = 4;
-    bool mouseSeen_ = false;
-    MouseReport mouse_{0, 10, 40};
-    std::function<void(const Frame&)> watcher_;
+    std::vector<ScriptStep> Steps_;
+    size_t Next_ = 0;
+    Clock* Clock_;
+    std::ostream* Out_;
+    bool Attrs_;
+    Frame Frame_;
+    int Bells_ = 0;
+    int DisplayType_ = 4;
+    bool MouseSeen_ = false;
+    MouseReport Mouse_{0, 10, 40};
+    std::function<void(const Frame&)> Watcher_;
 };
 
 }  // namespace vora::platform

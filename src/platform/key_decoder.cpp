@@ -9,29 +9,29 @@
 namespace vora::platform {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kBel = 0x07;
-constexpr uint8_t kModifierPrefix = 31;  // Ctrl-_
-constexpr uint8_t kFunctionPrefix = 30;  // Ctrl-^
+constexpr uint8_t Esc = 0x1B;
+constexpr uint8_t Bel = 0x07;
+constexpr uint8_t ModifierPrefix = 31;  // Ctrl-_
+constexpr uint8_t FunctionPrefix = 30;  // Ctrl-^
 
 // Scan codes of Alt with a letter, A to Z.
-constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+constexpr uint8_t AltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 // Alt with punctuation on the enhanced keyboard.
 struct AltPunct {
-    char ch;
-    uint8_t scan;
+    char Ch;
+    uint8_t Scan;
 };
-constexpr AltPunct kAltPunct[] = {{'-', 130}, {'=', 131}, {'[', 26},  {']', 27},  {';', 39},  {'\'', 40},
+constexpr AltPunct AltPunct[] = {{'-', 130}, {'=', 131}, {'[', 26},  {']', 27},  {';', 39},  {'\'', 40},
                                   {'`', 41},  {'\\', 43}, {',', 51},  {'.', 52},  {'/', 53}};
 
 // Cursor and editing keys: plain, Ctrl and Alt scan codes (Shift adds nothing).
 struct NavCodes {
-    BaseKey key;
-    uint8_t plain, ctrl, alt;
+    BaseKey Key;
+    uint8_t Plain, Ctrl, Alt;
 };
-constexpr NavCodes kNav[] = {
+constexpr NavCodes Nav[] = {
     {BaseKey::Home, 71, 119, 151}, {BaseKey::Up, 72, 141, 152},    {BaseKey::PgUp, 73, 132, 153},
     {BaseKey::Left, 75, 115, 155}, {BaseKey::Right, 77, 116, 157}, {BaseKey::End, 79, 117, 159},
     {BaseKey::Down, 80, 145, 154}, {BaseKey::PgDn, 81, 118, 161},  {BaseKey::Ins, 82, 146, 162},
@@ -46,7 +46,7 @@ bool IsFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool BeginsSequence(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
 // A control code inside a sequence is a key of its own and the sequence
 // goes on around it; Esc is not one of them (it breaks the sequence off).
-bool IsControlCode(uint8_t b) { return (b < 0x20 && b != kEsc) || b == 0x7F; }
+bool IsControlCode(uint8_t b) { return (b < 0x20 && b != Esc) || b == 0x7F; }
 // The second byte of Esc ] (OSC), Esc P (DCS), Esc X (SOS), Esc ^ (PM) and
 // Esc _ (APC): control strings, ended by BEL or ST (Esc \).
 bool IntroducesString(uint8_t b) { return b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_'; }
@@ -71,12 +71,12 @@ KeyPair CharPair(uint8_t c, int m) {
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     uint8_t lower = static_cast<uint8_t>(c | 0x20);
     if (m & mods::Alt) {
-        if (letter) return {0, kAltLetter[lower - 'a']};
-        if (c >= 1 && c <= 26) return {0, kAltLetter[c - 1]};  // Ctrl-Alt-letter
+        if (letter) return {0, AltLetter[lower - 'a']};
+        if (c >= 1 && c <= 26) return {0, AltLetter[c - 1]};  // Ctrl-Alt-letter
         if (c >= '1' && c <= '9') return {0, static_cast<uint8_t>(120 + c - '1')};
         if (c == '0') return {0, 129};
-        for (const auto& p : kAltPunct)
-            if (p.ch == static_cast<char>(c)) return {0, p.scan};
+        for (const auto& p : AltPunct)
+            if (p.Ch == static_cast<char>(c)) return {0, p.Scan};
         return {c, 0};
     }
     if (m & mods::Ctrl) {
@@ -146,10 +146,10 @@ bool KeyFromCodePoint(int cp, int m, KeyEvent& key) {
 }  // namespace
 
 KeyPair ToPcPair(const KeyEvent& key) {
-    const int m = key.mods;
+    const int m = key.Mods;
     const bool alt = m & mods::Alt, ctrl = m & mods::Ctrl, shift = m & mods::Shift;
-    if (IsFunctionKey(key.base)) {
-        int i = static_cast<int>(key.base) - static_cast<int>(BaseKey::F1);
+    if (IsFunctionKey(key.Base)) {
+        int i = static_cast<int>(key.Base) - static_cast<int>(BaseKey::F1);
         if (i < 10) {
             uint8_t base = alt ? 104 : ctrl ? 94 : shift ? 84 : 59;
             return {0, static_cast<uint8_t>(base + i)};
@@ -157,127 +157,127 @@ KeyPair ToPcPair(const KeyEvent& key) {
         uint8_t base = alt ? 139 : ctrl ? 137 : shift ? 135 : 133;
         return {0, static_cast<uint8_t>(base + i - 10)};
     }
-    for (const auto& n : kNav)
-        if (n.key == key.base) return {0, alt ? n.alt : ctrl ? n.ctrl : n.plain};
-    switch (key.base) {
+    for (const auto& n : Nav)
+        if (n.Key == key.Base) return {0, alt ? n.Alt : ctrl ? n.Ctrl : n.Plain};
+    switch (key.Base) {
         case BaseKey::Enter: return alt ? KeyPair{0, 28} : ctrl ? KeyPair{10, 0} : KeyPair{13, 0};
         case BaseKey::Esc: return alt ? KeyPair{0, 1} : KeyPair{27, 0};
         case BaseKey::Tab:
             return alt ? KeyPair{0, 165} : ctrl ? KeyPair{0, 148} : shift ? KeyPair{0, 15} : KeyPair{9, 0};
         case BaseKey::Backspace: return alt ? KeyPair{0, 14} : ctrl ? KeyPair{127, 0} : KeyPair{8, 0};
-        case BaseKey::Char: return CharPair(key.ch, m);
-        case BaseKey::Symbol: return {0, 0, key.ch};  // text: no modifier makes it a command
+        case BaseKey::Char: return CharPair(key.Ch, m);
+        case BaseKey::Symbol: return {0, 0, key.Ch};  // text: no modifier makes it a command
         default: return {};
     }
 }
 
 void KeyDecoder::Feed(std::string_view bytes, int64_t nowMs, int heldMods) {
     if (bytes.empty()) return;
-    lastByteMs_ = nowMs;
-    heldMods_ = heldMods;
+    LastByteMs_ = nowMs;
+    HeldMods_ = heldMods;
     // Small pieces keep the buffer short (decoded bytes are cut from its
     // front); a sequence split between pieces waits for the rest as usual.
-    constexpr size_t kPiece = 256;
-    for (size_t at = 0; at < bytes.size(); at += kPiece) {
-        buf_.append(bytes.substr(at, kPiece));
+    constexpr size_t Piece = 256;
+    for (size_t at = 0; at < bytes.size(); at += Piece) {
+        Buf_.append(bytes.substr(at, Piece));
         Decode(false);
     }
 }
 
 void KeyDecoder::Tick(int64_t nowMs) {
-    if ((!buf_.empty() || skip_ != Skip::None) && nowMs - lastByteMs_ >= kEscWaitMs) Decode(true);
+    if ((!Buf_.empty() || Skip_ != Skip::None) && nowMs - LastByteMs_ >= EscWaitMs) Decode(true);
 }
 
 int64_t KeyDecoder::WaitMs(int64_t nowMs) const {
-    if (buf_.empty() && skip_ == Skip::None) return -1;
-    return std::max<int64_t>(0, lastByteMs_ + kEscWaitMs - nowMs);
+    if (Buf_.empty() && Skip_ == Skip::None) return -1;
+    return std::max<int64_t>(0, LastByteMs_ + EscWaitMs - nowMs);
 }
 
 DecodedInput KeyDecoder::Take() {
-    DecodedInput in = std::move(out_.front());
-    out_.pop_front();
+    DecodedInput in = std::move(Out_.front());
+    Out_.pop_front();
     return in;
 }
 
 void KeyDecoder::Decode(bool settle) {
     for (;;) {
-        if (skip_ != Skip::None) {
+        if (Skip_ != Skip::None) {
             if (SkipRest(settle) == Parse::NeedMore) return;
             continue;
         }
-        if (buf_.empty()) return;
+        if (Buf_.empty()) return;
         size_t used = 0;
         if (DecodeOne(settle, used) == Parse::NeedMore) return;
-        buf_.erase(0, std::max<size_t>(used, 1));
+        Buf_.erase(0, std::max<size_t>(used, 1));
     }
 }
 
 KeyDecoder::Parse KeyDecoder::SkipRest(bool settle) {
     size_t i = 0;
-    for (; i < buf_.size(); ++i) {
-        const uint8_t b = static_cast<uint8_t>(buf_[i]);
-        if (skip_ == Skip::Sequence) {
-            if (IsFinalByte(b) || b == kEsc) {
-                buf_.erase(0, b == kEsc ? i : i + 1);  // an Esc starts afresh
-                skip_ = Skip::None;
+    for (; i < Buf_.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(Buf_[i]);
+        if (Skip_ == Skip::Sequence) {
+            if (IsFinalByte(b) || b == Esc) {
+                Buf_.erase(0, b == Esc ? i : i + 1);  // an Esc starts afresh
+                Skip_ = Skip::None;
                 return Parse::Done;
             }
-            if (IsControlCode(b)) EmitKey(ByteKey(b, 0), std::string_view(buf_).substr(i, 1), false);
-        } else if (b == kBel) {
-            buf_.erase(0, i + 1);
-            skip_ = Skip::None;
+            if (IsControlCode(b)) EmitKey(ByteKey(b, 0), std::string_view(Buf_).substr(i, 1), false);
+        } else if (b == Bel) {
+            Buf_.erase(0, i + 1);
+            Skip_ = Skip::None;
             return Parse::Done;
-        } else if (b == kEsc) {
-            if (i + 1 == buf_.size()) break;  // ST may be split between reads
+        } else if (b == Esc) {
+            if (i + 1 == Buf_.size()) break;  // ST may be split between reads
             // ST ends the string; any other Esc breaks it off and starts afresh.
-            buf_.erase(0, buf_[i + 1] == '\\' ? i + 2 : i);
-            skip_ = Skip::None;
+            Buf_.erase(0, Buf_[i + 1] == '\\' ? i + 2 : i);
+            Skip_ = Skip::None;
             return Parse::Done;
         }
     }
-    buf_.erase(0, i);
+    Buf_.erase(0, i);
     if (!settle) return Parse::NeedMore;
     // Quiet time ends it: what came so far was the whole of it.
-    buf_.clear();
-    skip_ = Skip::None;
+    Buf_.clear();
+    Skip_ = Skip::None;
     return Parse::Done;
 }
 
 KeyDecoder::Parse KeyDecoder::DecodeOne(bool settle, size_t& used) {
-    const uint8_t b = static_cast<uint8_t>(buf_[0]);
+    const uint8_t b = static_cast<uint8_t>(Buf_[0]);
     used = 1;
-    if (b == kEsc) return DecodeEscape(settle, used);
+    if (b == Esc) return DecodeEscape(settle, used);
     if (b >= 0x80) return DecodeUtf8Char(0, 0, settle, used);
     EmitKey(ByteKey(b, 0), Front(used), false);
     return Parse::Done;
 }
 
 KeyDecoder::Parse KeyDecoder::DecodeEscape(bool settle, size_t& used) {
-    if (buf_.size() < 2) {
+    if (Buf_.size() < 2) {
         if (!settle) return Parse::NeedMore;
         EmitKey({BaseKey::Esc}, Front(1), false);
         return Parse::Done;
     }
-    const uint8_t next = static_cast<uint8_t>(buf_[1]);
+    const uint8_t next = static_cast<uint8_t>(Buf_[1]);
     if (next == '[') return DecodeCsi(0, 0, settle, used);
     if (next == 'O') return DecodeSs3(0, 0, settle, used);
-    if (next == kEsc) {
+    if (next == Esc) {
         // Esc Esc [ ... is Alt with a cursor or function key (rxvt, xterm
         // without meta-sends-escape); otherwise the first Esc is a key.
-        if (buf_.size() < 3 && !settle) return Parse::NeedMore;
-        if (buf_.size() >= 3 && buf_[2] == '[') return DecodeCsi(1, mods::Alt, settle, used);
-        if (buf_.size() >= 3 && buf_[2] == 'O') return DecodeSs3(1, mods::Alt, settle, used);
+        if (Buf_.size() < 3 && !settle) return Parse::NeedMore;
+        if (Buf_.size() >= 3 && Buf_[2] == '[') return DecodeCsi(1, mods::Alt, settle, used);
+        if (Buf_.size() >= 3 && Buf_[2] == 'O') return DecodeSs3(1, mods::Alt, settle, used);
         EmitKey({BaseKey::Esc}, Front(1), false);
         return Parse::Done;
     }
     if (IntroducesString(next)) {
-        if (buf_.size() < 3 && !settle) return Parse::NeedMore;
+        if (Buf_.size() < 3 && !settle) return Parse::NeedMore;
         // With something after it (an Esc may begin its ST), a string begins;
         // alone or before a control code it is Alt with its character.
-        const uint8_t first = buf_.size() < 3 ? 0 : static_cast<uint8_t>(buf_[2]);
-        if (buf_.size() >= 3 && (!IsControlCode(first) || first == kBel)) {
+        const uint8_t first = Buf_.size() < 3 ? 0 : static_cast<uint8_t>(Buf_[2]);
+        if (Buf_.size() >= 3 && (!IsControlCode(first) || first == Bel)) {
             used = 2;
-            skip_ = Skip::String;
+            Skip_ = Skip::String;
             return Parse::Done;
         }
     }
@@ -289,57 +289,57 @@ KeyDecoder::Parse KeyDecoder::DecodeEscape(bool settle, size_t& used) {
 }
 
 KeyDecoder::Scan KeyDecoder::ScanSequence(size_t at, bool settle, size_t& i, size_t& used) {
-    while (i < buf_.size()) {
-        const uint8_t b = static_cast<uint8_t>(buf_[i]);
+    while (i < Buf_.size()) {
+        const uint8_t b = static_cast<uint8_t>(Buf_[i]);
         if (EndsSequence(b)) return Scan::Final;
-        if (b == kEsc) {
+        if (b == Esc) {
             // Breaks the sequence off: what came before is dropped, the Esc starts afresh.
             used = i;
             return Scan::Done;
         }
         if (IsControlCode(b)) {
-            EmitKey(ByteKey(b, 0), std::string_view(buf_).substr(i, 1), false);
-            buf_.erase(i, 1);
+            EmitKey(ByteKey(b, 0), std::string_view(Buf_).substr(i, 1), false);
+            Buf_.erase(i, 1);
             continue;
         }
         // The limit counts the sequence's bytes, not what one read delivered,
         // so a sequence decodes the same however the terminal's writes were cut.
-        if (++i - at >= kMaxSequence) {
-            skip_ = Skip::Sequence;  // too long for any key: the rest goes unheld
+        if (++i - at >= MaxSequence) {
+            Skip_ = Skip::Sequence;  // too long for any key: the rest goes unheld
             used = i;
             return Scan::Done;
         }
     }
     if (!settle) return Scan::NeedMore;
-    used = buf_.size();  // unfinished: swallowed whole
+    used = Buf_.size();  // unfinished: swallowed whole
     return Scan::Done;
 }
 
 bool KeyDecoder::EndsSequence(uint8_t b) const {
     // urxvt ends Shift with a numbered key in "$", elsewhere an intermediate byte.
-    return IsFinalByte(b) || (kind_ == TerminalKind::Rxvt && b == '$');
+    return IsFinalByte(b) || (Kind_ == TerminalKind::Rxvt && b == '$');
 }
 
 KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t& used) {
     const size_t start = at + 2;  // first byte after Esc [
-    auto need = [&](size_t n) { return buf_.size() < start + n; };
-    if (need(1) || !BeginsSequence(static_cast<uint8_t>(buf_[start]))) {
+    auto need = [&](size_t n) { return Buf_.size() < start + n; };
+    if (need(1) || !BeginsSequence(static_cast<uint8_t>(Buf_[start]))) {
         if (need(1) && !settle) return Parse::NeedMore;
         // Esc [ alone, or before a byte no sequence begins with: Alt with "[".
         used = start;
         EmitKey({BaseKey::Char, '[', mods::Alt}, Front(used), false);
         return Parse::Done;
     }
-    const uint8_t first = static_cast<uint8_t>(buf_[start]);
+    const uint8_t first = static_cast<uint8_t>(Buf_[start]);
     if (first == '[') {
         // The Linux console's F1 ... F5: Esc [ [ A ... E.
         if (need(2)) {
             if (!settle) return Parse::NeedMore;
-            used = buf_.size();
+            used = Buf_.size();
             return Parse::Done;
         }
         used = start + 2;
-        const uint8_t f = static_cast<uint8_t>(buf_[start + 1]);
+        const uint8_t f = static_cast<uint8_t>(Buf_[start + 1]);
         if (f >= 'A' && f <= 'E') EmitKey({FunctionKey(f - 'A' + 1), 0, alt}, Front(used), true);
         return Parse::Done;
     }
@@ -347,26 +347,26 @@ KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t&
         // X10 mouse report: Esc [ M and three bytes of button, column, row (+32).
         if (need(4)) {
             if (!settle) return Parse::NeedMore;
-            used = buf_.size();
+            used = Buf_.size();
             return Parse::Done;
         }
         used = start + 4;
-        int b = static_cast<uint8_t>(buf_[start + 1]) - 32;
+        int b = static_cast<uint8_t>(Buf_[start + 1]) - 32;
         MouseEvent m;
-        m.col = static_cast<uint8_t>(buf_[start + 2]) - 33;
-        m.row = static_cast<uint8_t>(buf_[start + 3]) - 33;
+        m.Col = static_cast<uint8_t>(Buf_[start + 2]) - 33;
+        m.Row = static_cast<uint8_t>(Buf_[start + 3]) - 33;
         if (b & 64) {
-            m.kind = MouseEvent::Kind::Press;
-            m.button = 64 + (b & 3);
+            m.Kind = MouseEvent::Kind::Press;
+            m.Button = 64 + (b & 3);
         } else if (b & 32) {
-            m.kind = MouseEvent::Kind::Motion;
-            m.button = b & 3;
+            m.Kind = MouseEvent::Kind::Motion;
+            m.Button = b & 3;
         } else if ((b & 3) == 3) {
-            m.kind = MouseEvent::Kind::Release;
-            m.button = 3;  // X10 does not say which button went up
+            m.Kind = MouseEvent::Kind::Release;
+            m.Button = 3;  // X10 does not say which button went up
         } else {
-            m.kind = MouseEvent::Kind::Press;
-            m.button = b & 3;
+            m.Kind = MouseEvent::Kind::Press;
+            m.Button = b & 3;
         }
         EmitMouse(m, Front(used));
         return Parse::Done;
@@ -375,22 +375,22 @@ KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t&
     if (Scan s = ScanSequence(at, settle, i, used); s != Scan::Final) {
         return s == Scan::NeedMore ? Parse::NeedMore : Parse::Done;
     }
-    const uint8_t final = static_cast<uint8_t>(buf_[i]);
+    const uint8_t final = static_cast<uint8_t>(Buf_[i]);
     used = i + 1;
     size_t paramEnd = start;
-    while (paramEnd < i && IsParamByte(static_cast<uint8_t>(buf_[paramEnd]))) ++paramEnd;
+    while (paramEnd < i && IsParamByte(static_cast<uint8_t>(Buf_[paramEnd]))) ++paramEnd;
     if (paramEnd != i) return Parse::Done;  // intermediates or stray bytes: no key of ours
-    std::string_view params(buf_.data() + start, paramEnd - start);
+    std::string_view params(Buf_.data() + start, paramEnd - start);
     if (!params.empty() && params[0] == '<') {
         if (final != 'M' && final != 'm') return Parse::Done;
         std::vector<int> p = Params(params.substr(1));
         if (p.size() != 3 || p[0] < 0 || p[1] < 1 || p[2] < 1) return Parse::Done;
         MouseEvent m;
-        m.col = p[1] - 1;
-        m.row = p[2] - 1;
+        m.Col = p[1] - 1;
+        m.Row = p[2] - 1;
         int b = p[0];
-        m.button = (b & 64) ? 64 + (b & 3) : (b & 3);
-        m.kind = final == 'm'    ? MouseEvent::Kind::Release
+        m.Button = (b & 64) ? 64 + (b & 3) : (b & 3);
+        m.Kind = final == 'm'    ? MouseEvent::Kind::Release
                  : (b & 32) != 0 ? MouseEvent::Kind::Motion
                                  : MouseEvent::Kind::Press;
         EmitMouse(m, Front(used));
@@ -398,7 +398,7 @@ KeyDecoder::Parse KeyDecoder::DecodeCsi(size_t at, int alt, bool settle, size_t&
     }
     KeyEvent key;
     if (CsiKey(static_cast<char>(final), params, key)) {
-        key.mods |= alt;
+        key.Mods |= alt;
         EmitKey(key, Front(used), true);
     }
     return Parse::Done;
@@ -421,7 +421,7 @@ bool KeyDecoder::CsiKey(char final, std::string_view params, KeyEvent& key) cons
         case 'F': return set(BaseKey::End);
         case 'P':
             // Pause on the Linux console; elsewhere F1 with modifiers.
-            if (kind_ == TerminalKind::LinuxConsole && params.empty()) return false;
+            if (Kind_ == TerminalKind::LinuxConsole && params.empty()) return false;
             return set(BaseKey::F1);
         case 'Q': return set(BaseKey::F2);
         case 'R': return set(BaseKey::F3);
@@ -437,7 +437,7 @@ bool KeyDecoder::CsiKey(char final, std::string_view params, KeyEvent& key) cons
         // urxvt's modified numbered keys: Ctrl, Ctrl with Shift, Shift.
         case '^': case '@': case '$': {
             if (p.size() != 1 || !NumberedKey(p[0], key)) return false;
-            key.mods |= final == '^' ? mods::Ctrl : final == '@' ? mods::Ctrl | mods::Shift : mods::Shift;
+            key.Mods |= final == '^' ? mods::Ctrl : final == '@' ? mods::Ctrl | mods::Shift : mods::Shift;
             return true;
         }
         default: return false;
@@ -445,7 +445,7 @@ bool KeyDecoder::CsiKey(char final, std::string_view params, KeyEvent& key) cons
     const int n = Param(p, 0, -1);
     if (n == 27) return KeyFromCodePoint(Param(p, 2, -1), m, key);  // xterm's modifyOtherKeys: Esc [ 27 ; m ; code ~
     if (!NumberedKey(n, key)) return false;
-    key.mods |= m;
+    key.Mods |= m;
     return true;
 }
 
@@ -466,11 +466,11 @@ bool KeyDecoder::NumberedKey(int n, KeyEvent& key) const {
         default: break;
     }
     // F11 ... F20 of the vt220 numbering: 23 24 25 26 28 29 31 32 33 34.
-    static constexpr int kVt220[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
-    const int* at = std::find(std::begin(kVt220), std::end(kVt220), n);
-    if (at == std::end(kVt220)) return false;
-    const int f = 11 + static_cast<int>(at - std::begin(kVt220));  // 11 ... 20
-    switch (kind_) {
+    static constexpr int Vt220[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+    const int* at = std::find(std::begin(Vt220), std::end(Vt220), n);
+    if (at == std::end(Vt220)) return false;
+    const int f = 11 + static_cast<int>(at - std::begin(Vt220));  // 11 ... 20
+    switch (Kind_) {
         case TerminalKind::Rxvt:  // Shift-F1 ... Shift-F10
             return set(FunctionKey(f - 10), mods::Shift);
         case TerminalKind::LinuxConsole:
@@ -487,8 +487,8 @@ bool KeyDecoder::NumberedKey(int n, KeyEvent& key) const {
 
 KeyDecoder::Parse KeyDecoder::DecodeSs3(size_t at, int alt, bool settle, size_t& used) {
     const size_t start = at + 2;
-    if (buf_.size() <= start || !BeginsSequence(static_cast<uint8_t>(buf_[start]))) {
-        if (buf_.size() <= start && !settle) return Parse::NeedMore;
+    if (Buf_.size() <= start || !BeginsSequence(static_cast<uint8_t>(Buf_[start]))) {
+        if (Buf_.size() <= start && !settle) return Parse::NeedMore;
         // Esc O alone, or before a byte no sequence begins with: Alt with "O".
         used = start;
         EmitKey({BaseKey::Char, 'O', mods::Alt}, Front(used), false);
@@ -498,64 +498,64 @@ KeyDecoder::Parse KeyDecoder::DecodeSs3(size_t at, int alt, bool settle, size_t&
     if (Scan s = ScanSequence(at, settle, i, used); s != Scan::Final) {
         return s == Scan::NeedMore ? Parse::NeedMore : Parse::Done;
     }
-    const uint8_t final = static_cast<uint8_t>(buf_[i]);
+    const uint8_t final = static_cast<uint8_t>(Buf_[i]);
     used = i + 1;
     // Some terminals put a modifier number between Esc O and the final byte.
     int m = 0;
     if (i > start) {
         int v = 0;
-        const char* b = buf_.data() + start;
-        const char* e = buf_.data() + i;
+        const char* b = Buf_.data() + start;
+        const char* e = Buf_.data() + i;
         auto [ptr, ec] = std::from_chars(b, e, v);
         if (ec != std::errc() || ptr != e || v < 0) return Parse::Done;  // no key of ours
         m = ModsFromParam(v);
     }
     KeyEvent key{BaseKey::None, 0, m | alt};
     switch (final) {
-        case 'P': key.base = BaseKey::F1; break;
-        case 'Q': key.base = BaseKey::F2; break;
-        case 'R': key.base = BaseKey::F3; break;
-        case 'S': key.base = BaseKey::F4; break;
-        case 'A': key.base = BaseKey::Up; break;
-        case 'B': key.base = BaseKey::Down; break;
-        case 'C': key.base = BaseKey::Right; break;
-        case 'D': key.base = BaseKey::Left; break;
-        case 'H': key.base = BaseKey::Home; break;
-        case 'F': key.base = BaseKey::End; break;
-        case 'M': key.base = BaseKey::Enter; break;  // keypad Enter
+        case 'P': key.Base = BaseKey::F1; break;
+        case 'Q': key.Base = BaseKey::F2; break;
+        case 'R': key.Base = BaseKey::F3; break;
+        case 'S': key.Base = BaseKey::F4; break;
+        case 'A': key.Base = BaseKey::Up; break;
+        case 'B': key.Base = BaseKey::Down; break;
+        case 'C': key.Base = BaseKey::Right; break;
+        case 'D': key.Base = BaseKey::Left; break;
+        case 'H': key.Base = BaseKey::Home; break;
+        case 'F': key.Base = BaseKey::End; break;
+        case 'M': key.Base = BaseKey::Enter; break;  // keypad Enter
         // urxvt's Ctrl with the arrows.
-        case 'a': key.base = BaseKey::Up; key.mods |= mods::Ctrl; break;
-        case 'b': key.base = BaseKey::Down; key.mods |= mods::Ctrl; break;
-        case 'c': key.base = BaseKey::Right; key.mods |= mods::Ctrl; break;
-        case 'd': key.base = BaseKey::Left; key.mods |= mods::Ctrl; break;
+        case 'a': key.Base = BaseKey::Up; key.Mods |= mods::Ctrl; break;
+        case 'b': key.Base = BaseKey::Down; key.Mods |= mods::Ctrl; break;
+        case 'c': key.Base = BaseKey::Right; key.Mods |= mods::Ctrl; break;
+        case 'd': key.Base = BaseKey::Left; key.Mods |= mods::Ctrl; break;
         default:
             // The keypad in application mode: Esc O j ... y are * + , - . / 0 ... 9.
             if (final >= 'j' && final <= 'y') {
-                key.base = BaseKey::Char;
-                key.ch = static_cast<uint8_t>(final - 'j' + '*');
+                key.Base = BaseKey::Char;
+                key.Ch = static_cast<uint8_t>(final - 'j' + '*');
             }
             break;
     }
-    if (key.base != BaseKey::None)
-        EmitKey(key, Front(used), key.base != BaseKey::Char && key.base != BaseKey::Enter);
+    if (key.Base != BaseKey::None)
+        EmitKey(key, Front(used), key.Base != BaseKey::Char && key.Base != BaseKey::Enter);
     return Parse::Done;
 }
 
 KeyDecoder::Parse KeyDecoder::DecodeUtf8Char(size_t at, int alt, bool settle, size_t& used) {
-    const uint8_t lead = static_cast<uint8_t>(buf_[at]);
+    const uint8_t lead = static_cast<uint8_t>(Buf_[at]);
     size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     // Wait for the rest of a sequence whose bytes so far are well formed.
     bool wellFormed = len > 1;
-    for (size_t k = 1; k < len && at + k < buf_.size(); ++k)
-        wellFormed = wellFormed && (static_cast<uint8_t>(buf_[at + k]) & 0xC0) == 0x80;
-    if (wellFormed && buf_.size() < at + len) {
+    for (size_t k = 1; k < len && at + k < Buf_.size(); ++k)
+        wellFormed = wellFormed && (static_cast<uint8_t>(Buf_[at + k]) & 0xC0) == 0x80;
+    if (wellFormed && Buf_.size() < at + len) {
         if (!settle) return Parse::NeedMore;
-        used = buf_.size();
+        used = Buf_.size();
         EmitBeep(Front(used));
         return Parse::Done;
     }
     char32_t cp = 0;
-    size_t n = DecodeUtf8(std::string_view(buf_).substr(at), cp);
+    size_t n = DecodeUtf8(std::string_view(Buf_).substr(at), cp);
     if (n == 0) {
         used = at + 1;  // not UTF-8: one stray byte
         EmitBeep(Front(used));
@@ -571,79 +571,79 @@ KeyDecoder::Parse KeyDecoder::DecodeUtf8Char(size_t at, int alt, bool settle, si
     return Parse::Done;
 }
 
-void KeyDecoder::Push(DecodedInput::Kind kind, KeyPair key, std::string_view raw) {
+void KeyDecoder::Push(decltype(DecodedInput::Kind) kind, KeyPair key, std::string_view raw) {
     DecodedInput in;
-    in.kind = kind;
-    in.key = key;
-    in.raw = std::string(raw);
-    out_.push_back(std::move(in));
+    in.Kind = kind;
+    in.Key = key;
+    in.Raw = std::string(raw);
+    Out_.push_back(std::move(in));
 }
 
 void KeyDecoder::EmitBeep(std::string_view raw) {
-    chord_ = Chord::None;
+    Chord_ = Chord::None;
     Push(DecodedInput::Kind::Beep, {}, raw);
 }
 
 void KeyDecoder::EmitMouse(const MouseEvent& m, std::string_view raw) {
     Push(DecodedInput::Kind::Mouse, {}, raw);
-    out_.back().mouse = m;
+    Out_.back().Mouse = m;
 }
 
 void KeyDecoder::EmitKey(KeyEvent key, std::string_view raw, bool fromSequence) {
     // The Linux console sends plain bytes for modified function and cursor
     // keys; the modifiers held on the keyboard stand in for them.
-    if (fromSequence && key.mods == 0 && (IsFunctionKey(key.base) || IsNavKey(key.base))) key.mods = heldMods_;
+    if (fromSequence && key.Mods == 0 && (IsFunctionKey(key.Base) || IsNavKey(key.Base))) key.Mods = HeldMods_;
 
-    const bool plainChar = key.base == BaseKey::Char && key.mods == 0;
-    const bool esc = key.base == BaseKey::Esc && key.mods == 0;
-    switch (chord_) {
+    const bool plainChar = key.Base == BaseKey::Char && key.Mods == 0;
+    const bool esc = key.Base == BaseKey::Esc && key.Mods == 0;
+    switch (Chord_) {
         case Chord::None:
-            if (plainChar && key.ch == kModifierPrefix) {
-                chord_ = Chord::ModifierLetter;
-                chordMods_ = 0;
+            if (plainChar && key.Ch == ModifierPrefix) {
+                Chord_ = Chord::ModifierLetter;
+                ChordMods_ = 0;
                 return;
             }
-            if (plainChar && key.ch == kFunctionPrefix) {
-                chord_ = Chord::FunctionDigit;
-                chordMods_ = 0;
+            if (plainChar && key.Ch == FunctionPrefix) {
+                Chord_ = Chord::FunctionDigit;
+                ChordMods_ = 0;
                 return;
             }
             break;
         case Chord::ModifierLetter: {
-            chord_ = Chord::None;
+            Chord_ = Chord::None;
             if (esc) return;  // Esc cancels the chord
-            if (plainChar && key.ch == kModifierPrefix) break;  // typed twice: the code itself
-            const uint8_t letter = key.base == BaseKey::Char ? static_cast<uint8_t>(key.ch | 0x20) : 0;
+            if (plainChar && key.Ch == ModifierPrefix) break;  // typed twice: the code itself
+            const uint8_t letter = key.Base == BaseKey::Char ? static_cast<uint8_t>(key.Ch | 0x20) : 0;
             const int add = letter == 's' ? mods::Shift : letter == 'c' ? mods::Ctrl : letter == 'a' ? mods::Alt : 0;
-            if (add == 0 || key.mods != 0) {
+            if (add == 0 || key.Mods != 0) {
                 EmitBeep(raw);
                 return;
             }
-            chordMods_ = add;
-            chord_ = Chord::ModifiedKey;
+            ChordMods_ = add;
+            Chord_ = Chord::ModifiedKey;
             return;
         }
         case Chord::ModifiedKey:
-            chord_ = Chord::None;
+            Chord_ = Chord::None;
             if (esc) return;
-            if (plainChar && key.ch == kFunctionPrefix) {
-                chord_ = Chord::FunctionDigit;
+            if (plainChar && key.Ch == FunctionPrefix) {
+                Chord_ = Chord::FunctionDigit;
                 return;
             }
-            key.mods |= chordMods_;
+            key.Mods |= ChordMods_;
             break;
         case Chord::FunctionDigit: {
-            chord_ = Chord::None;
+            Chord_ = Chord::None;
             if (esc) return;
-            if (plainChar && key.ch == kFunctionPrefix) {
-                key.mods = chordMods_;
+            if (plainChar && key.Ch == FunctionPrefix) {
+                key.Mods = ChordMods_;
                 break;  // typed twice: the code itself
             }
-            if (!plainChar || key.ch < '0' || key.ch > '9') {
+            if (!plainChar || key.Ch < '0' || key.Ch > '9') {
                 EmitBeep(raw);
                 return;
             }
-            key = {FunctionKey(key.ch == '0' ? 10 : key.ch - '0'), 0, chordMods_};
+            key = {FunctionKey(key.Ch == '0' ? 10 : key.Ch - '0'), 0, ChordMods_};
             break;
         }
     }

@@ -51,9 +51,9 @@ enum class BaseKey : uint8_t {
 
 // A key with its modifiers, before it becomes a PC pair.
 struct KeyEvent {
-    BaseKey base = BaseKey::None;
-    uint8_t ch = 0;
-    int mods = 0;
+    BaseKey Base = BaseKey::None;
+    uint8_t Ch = 0;
+    int Mods = 0;
 };
 
 // The PC pair of a key with modifiers; Alt wins over Ctrl, Ctrl over Shift,
@@ -64,29 +64,29 @@ KeyPair ToPcPair(const KeyEvent& key);
 // One mouse report from the terminal (SGR or X10 form).
 struct MouseEvent {
     enum class Kind { Press, Release, Motion };
-    Kind kind = Kind::Motion;
-    int button = 0;  // 0 left, 1 middle, 2 right, 3 none (motion only), 64+ wheel
-    int row = 0;     // 0-based cell
-    int col = 0;
+    Kind Kind = Kind::Motion;
+    int Button = 0;  // 0 left, 1 middle, 2 right, 3 none (motion only), 64+ wheel
+    int Row = 0;     // 0-based cell
+    int Col = 0;
 };
 
 struct DecodedInput {
     enum class Kind { Key, Mouse, Beep };
-    Kind kind = Kind::Key;
-    KeyPair key;
-    MouseEvent mouse;
-    std::string raw;  // the bytes it came from (for the key test)
+    Kind Kind = Kind::Key;
+    KeyPair Key;
+    MouseEvent Mouse;
+    std::string Raw;  // the bytes it came from (for the key test)
 };
 
 class KeyDecoder {
 public:
     // A lone Esc is Esc once no further byte has come within this time.
-    static constexpr int64_t kEscWaitMs = 20;
+    static constexpr int64_t EscWaitMs = 20;
     // Longest sequence kept for decoding; a longer one is no key of ours and
     // is skipped up to its final byte without being held.
-    static constexpr size_t kMaxSequence = 64;
+    static constexpr size_t MaxSequence = 64;
 
-    explicit KeyDecoder(TerminalKind kind = TerminalKind::Xterm) : kind_(kind) {}
+    explicit KeyDecoder(TerminalKind kind = TerminalKind::Xterm) : Kind_(kind) {}
 
     // Bytes that arrived at `nowMs`. `heldMods` is the modifier state read
     // from the keyboard itself (the Linux console), added to function and
@@ -101,7 +101,7 @@ public:
     // nothing is waiting.
     int64_t WaitMs(int64_t nowMs) const;
 
-    bool HasInput() const { return !out_.empty(); }
+    bool HasInput() const { return !Out_.empty(); }
     DecodedInput Take();
 
 private:
@@ -130,20 +130,20 @@ private:
     bool CsiKey(char final, std::string_view params, KeyEvent& key) const;
     // The key of CSI n ~ (and urxvt's n ^, n @, n $), before modifiers.
     bool NumberedKey(int n, KeyEvent& key) const;
-    std::string_view Front(size_t used) const { return std::string_view(buf_).substr(0, used); }
+    std::string_view Front(size_t used) const { return std::string_view(Buf_).substr(0, used); }
     void EmitKey(KeyEvent key, std::string_view raw, bool fromSequence);
     void EmitMouse(const MouseEvent& m, std::string_view raw);
     void EmitBeep(std::string_view raw);
-    void Push(DecodedInput::Kind kind, KeyPair key, std::string_view raw);
+    void Push(decltype(DecodedInput::Kind) kind, KeyPair key, std::string_view raw);
 
-    TerminalKind kind_;
-    std::string buf_;
-    int64_t lastByteMs_ = 0;
-    int heldMods_ = 0;
-    Chord chord_ = Chord::None;
-    int chordMods_ = 0;
-    Skip skip_ = Skip::None;
-    std::deque<DecodedInput> out_;
+    TerminalKind Kind_;
+    std::string Buf_;
+    int64_t LastByteMs_ = 0;
+    int HeldMods_ = 0;
+    Chord Chord_ = Chord::None;
+    int ChordMods_ = 0;
+    Skip Skip_ = Skip::None;
+    std::deque<DecodedInput> Out_;
 };
 
 }  // namespace vora::platform

@@ -11,7 +11,7 @@ namespace vora::platform {
 namespace {
 
 // Scan codes of Alt with a letter, A to Z.
-constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+constexpr uint8_t AltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 const std::map<std::string, KeyPair, std::less<>>& NamedKeys() {
@@ -32,7 +32,7 @@ const std::map<std::string, KeyPair, std::less<>>& NamedKeys() {
         }
         for (int i = 0; i < 26; ++i) {
             std::string letter(1, static_cast<char>('A' + i));
-            m["A-" + letter] = {0, kAltLetter[i]};
+            m["A-" + letter] = {0, AltLetter[i]};
             m["C-" + letter] = {static_cast<uint8_t>(i + 1), 0};
         }
         for (int d = 0; d <= 9; ++d) {
@@ -94,33 +94,33 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
             if (name.find('\n') != std::string_view::npos) return fail(i, line, column, "unclosed \"{\"");
             ScriptStep step;
             if (auto it = NamedKeys().find(name); it != NamedKeys().end()) {
-                step.key = it->second;
+                step.Key = it->second;
             } else if (name == "Snap") {
-                step.kind = ScriptStep::Kind::Snap;
+                step.Kind = ScriptStep::Kind::Snap;
             } else if (name == "Ahead") {
                 if (ahead) return fail(i, line, column, "{Ahead} must be followed by a key");
-                step.kind = ScriptStep::Kind::Ahead;
+                step.Kind = ScriptStep::Kind::Ahead;
                 ahead = ScriptError{i, line, column, {}};
             } else if (name.substr(0, 5) == "Wait ") {
                 int v[1];
                 if (!ParseInts(name.substr(5), v, 1) || v[0] < 0) return fail(i, line, column, "bad {Wait N}");
-                step.kind = ScriptStep::Kind::Wait;
-                step.a = v[0];
+                step.Kind = ScriptStep::Kind::Wait;
+                step.A = v[0];
             } else if (name.substr(0, 6) == "Mouse ") {
                 int v[3];
                 if (!ParseInts(name.substr(6), v, 3) || v[0] < 1 || v[0] > 25 || v[1] < 1 || v[1] > 80 || v[2] < 0 ||
                     v[2] > 3)
                     return fail(i, line, column, "bad {Mouse ROW COL BUTTONS}");
-                step.kind = ScriptStep::Kind::Mouse;
-                step.a = v[0];
-                step.b = v[1];
-                step.c = v[2];
+                step.Kind = ScriptStep::Kind::Mouse;
+                step.A = v[0];
+                step.B = v[1];
+                step.C = v[2];
             } else {
                 return fail(i, line, column, "unknown key name {" + std::string(name) + "}");
             }
-            if (ahead && step.kind != ScriptStep::Kind::Ahead) {
-                if (step.kind != ScriptStep::Kind::Key)
-                    return fail(ahead->position, ahead->line, ahead->column, "{Ahead} must be followed by a key");
+            if (ahead && step.Kind != ScriptStep::Kind::Ahead) {
+                if (step.Kind != ScriptStep::Kind::Key)
+                    return fail(ahead->Position, ahead->Line, ahead->Column, "{Ahead} must be followed by a key");
                 ahead.reset();
             }
             steps.push_back(step);
@@ -147,20 +147,20 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
         i += used;
         ++column;
     }
-    if (ahead) return fail(ahead->position, ahead->line, ahead->column, "{Ahead} must be followed by a key");
+    if (ahead) return fail(ahead->Position, ahead->Line, ahead->Column, "{Ahead} must be followed by a key");
     return true;
 }
 
 std::string KeyName(KeyPair key) {
-    if (key.symbol != 0) return Cp437ToUtf8(std::string(1, static_cast<char>(key.symbol)));
+    if (key.Symbol != 0) return Cp437ToUtf8(std::string(1, static_cast<char>(key.Symbol)));
     // Enter, Tab and BS are also control codes: the plain name wins.
     std::string found;
     for (const auto& [name, pair] : NamedKeys())
         if (pair == key && (found.empty() || found.rfind("C-", 0) == 0)) found = name;
     if (!found.empty()) return "{" + found + "}";
-    if (key.first == '{' && key.second == 0) return "{{";
-    if (key.first != 0) return Cp437ToUtf8(std::string(1, static_cast<char>(key.first)));
-    return "{0," + std::to_string(key.second) + "}";
+    if (key.First == '{' && key.Second == 0) return "{{";
+    if (key.First != 0) return Cp437ToUtf8(std::string(1, static_cast<char>(key.First)));
+    return "{0," + std::to_string(key.Second) + "}";
 }
 
 }  // namespace vora::platform

@@ -12,17 +12,17 @@ namespace vora::platform {
 
 struct ScriptStep {
     enum class Kind { Key, Snap, Wait, Mouse, Ahead };
-    Kind kind = Kind::Key;
-    KeyPair key;
-    int a = 0, b = 0, c = 0;  // Wait: seconds; Mouse: row, col, buttons
+    Kind Kind = Kind::Key;
+    KeyPair Key;
+    int A = 0, B = 0, C = 0;  // Wait: seconds; Mouse: row, col, buttons
     // Ahead: the key step after it stands waiting (typed ahead) once the
     // steps before it have been read.
 };
 
 struct ScriptError {
-    size_t position = 0;  // byte offset in the script
-    int line = 1, column = 1;
-    std::string message;
+    size_t Position = 0;  // byte offset in the script
+    int Line = 1, Column = 1;
+    std::string Message;
 };
 
 // Parses a script. Returns false with `error` set on an unknown name.

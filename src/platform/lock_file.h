@@ -36,12 +36,12 @@ public:
     LockFile& operator=(LockFile&& other) noexcept {
         if (this != &other) {
             Close();
-            fd_ = other.fd_;
-            depth_ = other.depth_;
-            noLocks_ = other.noLocks_;
-            path_ = std::move(other.path_);
-            other.fd_ = -1;
-            other.depth_ = 0;
+            Fd_ = other.Fd_;
+            Depth_ = other.Depth_;
+            NoLocks_ = other.NoLocks_;
+            Path_ = std::move(other.Path_);
+            other.Fd_ = -1;
+            other.Depth_ = 0;
         }
         return *this;
     }
@@ -50,37 +50,37 @@ public:
     // lock, given up by the outermost Unlock.
     Status Lock(std::string_view path);
     void Unlock();
-    bool Held() const { return depth_ > 0; }
+    bool Held() const { return Depth_ > 0; }
     // Why the last Lock gave Unavailable, as a failed operation on the lock file.
     IoError Failure() const;
     // Gives up the lock and the file.
     void Close();
 
 private:
-    int fd_ = -1;
-    int depth_ = 0;
-    bool noLocks_ = false;
-    std::string path_;
-    int error_ = 0;       // the system's error of the last Unavailable; 0: no plain file could be held
+    int Fd_ = -1;
+    int Depth_ = 0;
+    bool NoLocks_ = false;
+    std::string Path_;
+    int Error_ = 0;       // the system's error of the last Unavailable; 0: no plain file could be held
 };
 
 // Holds a LockFile for a scope.
 class LockHold {
 public:
-    LockHold(LockFile& lock, std::string_view path) : lock_(lock), status_(lock.Lock(path)) {}
+    LockHold(LockFile& lock, std::string_view path) : Lock_(lock), Status_(lock.Lock(path)) {}
     ~LockHold() {
-        if (status_ == LockFile::Status::Held) lock_.Unlock();
+        if (Status_ == LockFile::Status::Held) Lock_.Unlock();
     }
     LockHold(const LockHold&) = delete;
     LockHold& operator=(const LockHold&) = delete;
     // Held, or the file system keeps no locks (the program then works as
     // it would alone).
-    bool ok() const { return status_ != LockFile::Status::Unavailable; }
-    LockFile::Status status() const { return status_; }
+    bool ok() const { return Status_ != LockFile::Status::Unavailable; }
+    LockFile::Status status() const { return Status_; }
 
 private:
-    LockFile& lock_;
-    LockFile::Status status_;
+    LockFile& Lock_;
+    LockFile::Status Status_;
 };
 
 }  // namespace vora::platform

@@ -53,21 +53,21 @@ uintptr_t StackStart() {
 MemoryFigures MeasureMemory() {
     MemoryFigures m;
     const struct mallinfo2 info = mallinfo2();
-    m.heapFree = static_cast<int64_t>(info.fordblks);
+    m.HeapFree = static_cast<int64_t>(info.fordblks);
 
     const int64_t available = std::max<int64_t>(0, KiloField("/proc/meminfo", "MemAvailable:"));
-    m.dataFree = available;
+    m.DataFree = available;
     const int64_t asRoom = RoomUnder(RLIMIT_AS, KiloField("/proc/self/status", "VmSize:"));
     const int64_t dataRoom = RoomUnder(RLIMIT_DATA, KiloField("/proc/self/status", "VmData:"));
     for (int64_t room : {asRoom, dataRoom})
-        if (room >= 0) m.dataFree = std::min(m.dataFree, room);
+        if (room >= 0) m.DataFree = std::min(m.DataFree, room);
 
     volatile char here = 0;
     const uintptr_t start = StackStart();
     const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
     const int64_t depth = start > at ? static_cast<int64_t>(start - at) : 0;
     const int64_t stackRoom = RoomUnder(RLIMIT_STACK, depth);
-    m.stackFree = stackRoom >= 0 ? stackRoom : m.dataFree;  // an unlimited stack grows into free memory
+    m.StackFree = stackRoom >= 0 ? stackRoom : m.DataFree;  // an unlimited stack grows into free memory
     return m;
 }
 

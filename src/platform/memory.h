@@ -9,14 +9,14 @@ namespace vora::platform {
 struct MemoryFigures {
     // Bytes free inside the heap the allocator already holds: where new
     // strings are placed first.
-    int64_t heapFree = 0;
+    int64_t HeapFree = 0;
     // Bytes the system can still give this process for data: the memory
     // available on the machine, capped by the process's address-space and
     // data-size limits less what it already uses.
-    int64_t dataFree = 0;
+    int64_t DataFree = 0;
     // Bytes of stack left: the stack size limit less the depth of the
     // calling frame below the start of the main stack.
-    int64_t stackFree = 0;
+    int64_t StackFree = 0;
 };
 
 MemoryFigures MeasureMemory();

@@ -14,7 +14,7 @@
 namespace vora::platform {
 namespace {
 
-constexpr int kMaxLinks = 8;
+constexpr int MaxLinks = 8;
 
 [[noreturn]] void Fail(const std::string& path, int err) { throw IoError("write", path, err); }
 
@@ -47,7 +47,7 @@ void CreateAndRemove(const std::string& path, int fd) {
 void ProbeWritableName(std::string_view name) {
     std::string path = HostPath(name);
     if (int err = FaultBefore(FileOp::Open)) Fail(path, err);
-    for (int round = 0; round <= kMaxLinks; ++round) {
+    for (int round = 0; round <= MaxLinks; ++round) {
         struct stat st {};
         if (stat(path.c_str(), &st) != 0) {
             if (errno != ENOENT) Fail(path, errno);

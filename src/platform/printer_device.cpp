@@ -71,16 +71,16 @@ std::vector<std::string> SplitBlanks(std::string_view text) {
 // A mapping: "|program args", or a path.
 bool FromMapping(std::string_view mapping, DeviceTarget& out, std::string& error) {
     if (!mapping.empty() && mapping.front() == '|') {
-        out.kind = DeviceTarget::Kind::Program;
-        out.program = SplitBlanks(mapping.substr(1));
-        if (out.program.empty()) {
+        out.Kind = DeviceTarget::Kind::Program;
+        out.Program = SplitBlanks(mapping.substr(1));
+        if (out.Program.empty()) {
             error = "no program named after \"|\"";
             return false;
         }
         return true;
     }
-    out.kind = DeviceTarget::Kind::File;
-    out.path = std::string(mapping);
+    out.Kind = DeviceTarget::Kind::File;
+    out.Path = std::string(mapping);
     return true;
 }
 
@@ -132,7 +132,7 @@ std::string FirstErrorLine(int fd) {
     return line;
 }
 
-constexpr const char* kMappingKinds = "a file, a device or |program";
+constexpr const char* MappingKinds = "a file, a device or |program";
 
 }  // namespace
 
@@ -149,22 +149,22 @@ bool HoldsPrinterCodes(std::string_view job) {
 SpoolerJob MakeSpoolerJob(std::string_view job) {
     SpoolerJob out;
     if (HoldsPrinterCodes(job)) {
-        out.command = {"lp", "-o", "raw"};
-        out.bytes = std::string(job);
+        out.Command = {"lp", "-o", "raw"};
+        out.Bytes = std::string(job);
         return out;
     }
-    out.command = {"lp", "-o", "document-format=text/plain"};
+    out.Command = {"lp", "-o", "document-format=text/plain"};
     // A line end after the last form feed would make CUPS print a blank page.
     const size_t lastFeed = job.find_last_of('\f');
     if (lastFeed != std::string_view::npos && job.find_first_not_of("\r\n", lastFeed + 1) == std::string_view::npos)
         job = job.substr(0, lastFeed + 1);
-    out.bytes.reserve(job.size() + job.size() / 8);
+    out.Bytes.reserve(job.size() + job.size() / 8);
     for (char ch : job) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 128)
-            out.bytes += ch;
+            out.Bytes += ch;
         else
-            AppendUtf8(out.bytes, Cp437ToUnicode(c));
+            AppendUtf8(out.Bytes, Cp437ToUnicode(c));
     }
     return out;
 }
@@ -175,16 +175,16 @@ std::string PrintRouteText(std::string_view name) {
         const std::string variable = "VORA_LPT" + std::to_string(lpt);
         const std::string mapping = Mapping(variable);
         if (!mapping.empty()) return port + " goes to " + variable + "=" + mapping;
-        if (lpt != 1) return "set " + variable + " to " + kMappingKinds;
+        if (lpt != 1) return "set " + variable + " to " + MappingKinds;
         return port + " goes to the CUPS default queue, choose a queue with lpoptions -d QUEUE, lpstat -e lists the" +
-               " queues, or set " + variable + " to " + kMappingKinds;
+               " queues, or set " + variable + " to " + MappingKinds;
     }
     if (const int com = SerialPort(name)) {
         const std::string variable = "VORA_COM" + std::to_string(com);
         const std::string mapping = Mapping(variable);
         const std::string port = "COM" + std::to_string(com) + ":";
         if (!mapping.empty()) return port + " goes to " + variable + "=" + mapping;
-        return port + " is /dev/ttyS" + std::to_string(com - 1) + ", or set " + variable + " to " + kMappingKinds;
+        return port + " is /dev/ttyS" + std::to_string(com - 1) + ", or set " + variable + " to " + MappingKinds;
     }
     return "";
 }
@@ -199,7 +199,7 @@ bool ResolvePrintDevice(std::string_view name, DeviceTarget& out, std::string& e
             error = "not mapped (set " + variable + ")";
             return false;
         }
-        out.kind = DeviceTarget::Kind::Spooler;
+        out.Kind = DeviceTarget::Kind::Spooler;
         return true;
     }
     if (const int com = SerialPort(name)) {
@@ -207,39 +207,39 @@ bool ResolvePrintDevice(std::string_view name, DeviceTarget& out, std::string& e
         // A mapped path that is not a device is a file; a device gets the line settings.
         if (!mapping.empty() && (mapping.front() == '|' || !IsCharacterDevice(mapping)))
             return FromMapping(mapping, out, error);
-        out.kind = DeviceTarget::Kind::SerialLine;
-        out.lineText = std::string(name);
+        out.Kind = DeviceTarget::Kind::SerialLine;
+        out.LineText = std::string(name);
         return true;
     }
-    out.kind = DeviceTarget::Kind::File;
-    out.path = HostPath(name);
-    if (out.path.empty()) {
+    out.Kind = DeviceTarget::Kind::File;
+    out.Path = HostPath(name);
+    if (out.Path.empty()) {
         error = "no device named";
         return false;
     }
     return true;
 }
 
-PrintDevice::PrintDevice(std::string_view name) : name_(name) {
+PrintDevice::PrintDevice(std::string_view name) : Name_(name) {
     DeviceTarget target;
     std::string error;
-    if (!ResolvePrintDevice(name, target, error)) throw IoError("open", name_, ENODEV, error, Label(name_) + error);
-    switch (target.kind) {
+    if (!ResolvePrintDevice(name, target, error)) throw IoError("open", Name_, ENODEV, error, Label(Name_) + error);
+    switch (target.Kind) {
         case DeviceTarget::Kind::File:
             if (const int err = FaultBefore(FileOp::Open))
-                throw OpenFailure(target.path, err);
-            fd_ = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
-            if (fd_ < 0) throw OpenFailure(target.path, errno);
-            toFile_ = true;
+                throw OpenFailure(target.Path, err);
+            Fd_ = ::open(target.Path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
+            if (Fd_ < 0) throw OpenFailure(target.Path, errno);
+            ToFile_ = true;
             return;
         case DeviceTarget::Kind::SerialLine:
-            serial_ = std::make_unique<SerialLine>(target.lineText);
+            Serial_ = std::make_unique<SerialLine>(target.LineText);
             return;
         case DeviceTarget::Kind::Spooler:
-            spooler_ = true;
+            Spooler_ = true;
             return;
         case DeviceTarget::Kind::Program:
-            Start(std::move(target.program));
+            Start(std::move(target.Program));
             return;
     }
 }
@@ -248,14 +248,14 @@ PrintDevice::PrintDevice(std::string_view name) : name_(name) {
 void PrintDevice::Start(std::vector<std::string> program) {
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0)
-        throw IoError("start", name_, errno, std::strerror(errno), "cannot make a pipe");
-    errFd_ = ::memfd_create("vora-print-errors", MFD_CLOEXEC);
+        throw IoError("start", Name_, errno, std::strerror(errno), "cannot make a pipe");
+    ErrFd_ = ::memfd_create("vora-print-errors", MFD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);  // "request id is ..." stays off the screen
-    if (errFd_ >= 0)
-        posix_spawn_file_actions_adddup2(&actions, errFd_, 2);
+    if (ErrFd_ >= 0)
+        posix_spawn_file_actions_adddup2(&actions, ErrFd_, 2);
     else
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
@@ -273,35 +273,35 @@ void PrintDevice::Start(std::vector<std::string> program) {
     std::vector<char*> argv;
     for (std::string& word : program) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const int rc = ::posix_spawnp(&pid_, argv[0], &actions, &attr, argv.data(), environ);
+    const int rc = ::posix_spawnp(&Pid_, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     ::close(in[0]);
     if (rc != 0) {
         ::close(in[1]);
-        pid_ = -1;
-        if (errFd_ >= 0) ::close(errFd_);
-        errFd_ = -1;
+        Pid_ = -1;
+        if (ErrFd_ >= 0) ::close(ErrFd_);
+        ErrFd_ = -1;
         throw IoError("start", program[0], rc, std::strerror(rc),
                       "cannot start " + program[0] + ": " + std::strerror(rc));
     }
-    fd_ = in[1];
+    Fd_ = in[1];
 }
 
 // Waits for the program to end; what went wrong in its own words, or "" when
 // it succeeded.
 std::string PrintDevice::WaitForProgram() {
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(Pid_, &status, 0) < 0 && errno == EINTR) {
     }
-    pid_ = -1;
+    Pid_ = -1;
     const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    const std::string why = FirstErrorLine(errFd_);
-    if (errFd_ >= 0) ::close(errFd_);
-    errFd_ = -1;
+    const std::string why = FirstErrorLine(ErrFd_);
+    if (ErrFd_ >= 0) ::close(ErrFd_);
+    ErrFd_ = -1;
     if (ok) return "";
-    if (!why.empty()) return Label(name_) + why;
-    std::string what = Label(name_) + "the print program failed";
+    if (!why.empty()) return Label(Name_) + why;
+    std::string what = Label(Name_) + "the print program failed";
     if (WIFEXITED(status)) what += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
     return what;
 }
@@ -309,68 +309,68 @@ std::string PrintDevice::WaitForProgram() {
 PrintDevice::~PrintDevice() { Abandon(); }
 
 void PrintDevice::Write(std::string_view bytes) {
-    if (serial_) {
-        serial_->Write(bytes);
+    if (Serial_) {
+        Serial_->Write(bytes);
         return;
     }
-    if (spooler_) {
-        job_ += bytes;
+    if (Spooler_) {
+        Job_ += bytes;
         return;
     }
-    if (fd_ < 0) throw IoError("write", name_, EBADF, "not open", Label(name_) + "not open");
-    if (const int err = toFile_ ? FaultBefore(FileOp::Write) : 0)
-        throw DeviceFailure(name_, "write", err);
+    if (Fd_ < 0) throw IoError("write", Name_, EBADF, "not open", Label(Name_) + "not open");
+    if (const int err = ToFile_ ? FaultBefore(FileOp::Write) : 0)
+        throw DeviceFailure(Name_, "write", err);
     try {
-        WriteAll(fd_, bytes, name_);
+        WriteAll(Fd_, bytes, Name_);
     } catch (const IoError& e) {
-        if (pid_ <= 0) throw;
+        if (Pid_ <= 0) throw;
         // A program that stopped reading said why, as a rule: its words rather than the pipe's.
-        ::close(fd_);
-        fd_ = -1;
+        ::close(Fd_);
+        Fd_ = -1;
         const std::string why = WaitForProgram();
         if (why.empty()) throw;
-        throw IoError(e.action, e.path, e.errnum, why, why);
+        throw IoError(e.Action, e.Path, e.Errnum, why, why);
     }
 }
 
 void PrintDevice::Close() {
-    if (serial_) {
-        serial_->Close();
-        serial_.reset();
+    if (Serial_) {
+        Serial_->Close();
+        Serial_.reset();
         return;
     }
-    if (spooler_) {
+    if (Spooler_) {
         // The whole job is known now: it goes as text or raw.
-        spooler_ = false;
-        SpoolerJob job = MakeSpoolerJob(job_);
-        job_.clear();
-        Start(std::move(job.command));
-        Write(job.bytes);
+        Spooler_ = false;
+        SpoolerJob job = MakeSpoolerJob(Job_);
+        Job_.clear();
+        Start(std::move(job.Command));
+        Write(job.Bytes);
     }
     int err = 0;
-    if (fd_ >= 0 && ::close(fd_) != 0) err = errno;
-    fd_ = -1;
-    if (pid_ > 0) {
+    if (Fd_ >= 0 && ::close(Fd_) != 0) err = errno;
+    Fd_ = -1;
+    if (Pid_ > 0) {
         const std::string why = WaitForProgram();
-        if (!why.empty()) throw IoError("print on", name_, EIO, why, why);
+        if (!why.empty()) throw IoError("print on", Name_, EIO, why, why);
     }
-    if (err != 0) throw DeviceFailure(name_, "close", err);
+    if (err != 0) throw DeviceFailure(Name_, "close", err);
 }
 
 void PrintDevice::Abandon() noexcept {
-    serial_.reset();
-    spooler_ = false;
-    job_.clear();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (pid_ > 0) {
+    Serial_.reset();
+    Spooler_ = false;
+    Job_.clear();
+    if (Fd_ >= 0) ::close(Fd_);
+    Fd_ = -1;
+    if (Pid_ > 0) {
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        while (::waitpid(Pid_, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    pid_ = -1;
-    if (errFd_ >= 0) ::close(errFd_);
-    errFd_ = -1;
+    Pid_ = -1;
+    if (ErrFd_ >= 0) ::close(ErrFd_);
+    ErrFd_ = -1;
 }
 
 bool SendPrintJob(std::string_view device, std::string_view bytes, std::string& error) {

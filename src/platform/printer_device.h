@@ -21,10 +21,10 @@ class SerialLine;
 
 struct DeviceTarget {
     enum class Kind { File, Program, SerialLine, Spooler };
-    Kind kind = Kind::File;
-    std::string path;                  // File: host path (appended to)
-    std::vector<std::string> program;  // Program: the program and its arguments
-    std::string lineText;              // SerialLine: the COMn text with any line parameters
+    Kind Kind = Kind::File;
+    std::string Path;                  // File: host path (appended to)
+    std::vector<std::string> Program;  // Program: the program and its arguments
+    std::string LineText;              // SerialLine: the COMn text with any line parameters
 };
 
 // True for the printer and serial device names above.
@@ -41,8 +41,8 @@ bool HoldsPrinterCodes(std::string_view job);
 // ends after the last form feed are left off there, as they would only eject
 // a blank page.
 struct SpoolerJob {
-    std::vector<std::string> command;
-    std::string bytes;
+    std::vector<std::string> Command;
+    std::string Bytes;
 };
 SpoolerJob MakeSpoolerJob(std::string_view job);
 
@@ -76,14 +76,14 @@ private:
     std::string WaitForProgram();
     void Abandon() noexcept;
 
-    std::string name_;
-    int fd_ = -1;
-    bool toFile_ = false;  // a plain file, whose operations a test may fail
-    pid_t pid_ = -1;
-    int errFd_ = -1;  // the program's standard error, kept for the failure message
-    bool spooler_ = false;
-    std::string job_;  // the spooler's job, until it closes
-    std::unique_ptr<SerialLine> serial_;
+    std::string Name_;
+    int Fd_ = -1;
+    bool ToFile_ = false;  // a plain file, whose operations a test may fail
+    pid_t Pid_ = -1;
+    int ErrFd_ = -1;  // the program's standard error, kept for the failure message
+    bool Spooler_ = false;
+    std::string Job_;  // the spooler's job, until it closes
+    std::unique_ptr<SerialLine> Serial_;
 };
 
 // Opens `device`, writes `bytes` and closes it. False with `error` when the

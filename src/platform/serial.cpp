@@ -66,28 +66,28 @@ void Configure(int fd, const LineSettings& s) {
     termios t{};
     if (tcgetattr(fd, &t) != 0) return;  // not a terminal device: a plain file or pipe takes the bytes as they are
     cfmakeraw(&t);
-    cfsetispeed(&t, SpeedConstant(s.baud));
-    cfsetospeed(&t, SpeedConstant(s.baud));
+    cfsetispeed(&t, SpeedConstant(s.Baud));
+    cfsetospeed(&t, SpeedConstant(s.Baud));
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CLOCAL);
-    t.c_cflag |= CREAD | (s.dataBits == 5 ? CS5 : s.dataBits == 6 ? CS6 : s.dataBits == 7 ? CS7 : CS8);
-    if (s.parity == 'E' || s.parity == 'O') t.c_cflag |= PARENB;
-    if (s.parity == 'O') t.c_cflag |= PARODD;
-    if (s.stopBits == 2) t.c_cflag |= CSTOPB;
-    if (s.ctsTimeoutMs > 0) t.c_cflag |= CRTSCTS;
-    if (s.cdTimeoutMs == 0) t.c_cflag |= CLOCAL;  // carrier not needed
-    if (tcsetattr(fd, TCSANOW, &t) != 0) throw LineFailure("set up", s.path, errno, "cannot set the line parameters");
+    t.c_cflag |= CREAD | (s.DataBits == 5 ? CS5 : s.DataBits == 6 ? CS6 : s.DataBits == 7 ? CS7 : CS8);
+    if (s.Parity == 'E' || s.Parity == 'O') t.c_cflag |= PARENB;
+    if (s.Parity == 'O') t.c_cflag |= PARODD;
+    if (s.StopBits == 2) t.c_cflag |= CSTOPB;
+    if (s.CtsTimeoutMs > 0) t.c_cflag |= CRTSCTS;
+    if (s.CdTimeoutMs == 0) t.c_cflag |= CLOCAL;  // carrier not needed
+    if (tcsetattr(fd, TCSANOW, &t) != 0) throw LineFailure("set up", s.Path, errno, "cannot set the line parameters");
 
     int lines = 0;
     const bool modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
-    if (s.suppressRts && modemLines) {
+    if (s.SuppressRts && modemLines) {
         int rts = TIOCM_RTS;
         ioctl(fd, TIOCMBIC, &rts);
     }
     // A requested status line that the device cannot report, or that is
     // low, is a line failure.
-    if ((s.dsrTimeoutMs > 0 && !(modemLines && (lines & TIOCM_DSR))) ||
-        (s.cdTimeoutMs > 0 && !(modemLines && (lines & TIOCM_CD))))
-        throw IoError("set up", s.path, EIO, "modem not ready", "modem not ready");
+    if ((s.DsrTimeoutMs > 0 && !(modemLines && (lines & TIOCM_DSR))) ||
+        (s.CdTimeoutMs > 0 && !(modemLines && (lines & TIOCM_CD))))
+        throw IoError("set up", s.Path, EIO, "modem not ready", "modem not ready");
 }
 
 }  // namespace
@@ -98,17 +98,17 @@ bool ParseLineSettings(std::string_view text, LineSettings& out, std::string& er
     const bool com = upper.size() >= 4 && upper.compare(0, 3, "COM") == 0 && upper[3] >= '1' && upper[3] <= '4' &&
                      (upper.size() == 4 || upper[4] == ':');
     if (!com) {
-        out.path = std::string(text.substr(0, text.find(',')));
-        if (out.path.empty()) {
+        out.Path = std::string(text.substr(0, text.find(',')));
+        if (out.Path.empty()) {
             error = "no device named";
             return false;
         }
         return true;
     }
-    out.port = upper[3] - '0';
-    const std::string env = "VORA_COM" + std::to_string(out.port);
+    out.Port = upper[3] - '0';
+    const std::string env = "VORA_COM" + std::to_string(out.Port);
     const char* mapped = std::getenv(env.c_str());
-    out.path = mapped && *mapped ? mapped : "/dev/ttyS" + std::to_string(out.port - 1);
+    out.Path = mapped && *mapped ? mapped : "/dev/ttyS" + std::to_string(out.Port - 1);
     if (upper.size() <= 5) return true;
 
     std::vector<std::string> parts = SplitCommas(std::string_view(upper).substr(5));
@@ -117,26 +117,26 @@ bool ParseLineSettings(std::string_view text, LineSettings& out, std::string& er
         return false;
     };
     // Speed, parity, data bits and stop bits by position; an empty one keeps its default.
-    if (parts.size() > 0 && !parts[0].empty() && (!ToInt(parts[0], out.baud) || SpeedConstant(out.baud) == B0))
+    if (parts.size() > 0 && !parts[0].empty() && (!ToInt(parts[0], out.Baud) || SpeedConstant(out.Baud) == B0))
         return bad(parts[0]);
     if (parts.size() > 1 && !parts[1].empty()) {
         if (parts[1].size() != 1 || std::strchr("NEOSM", parts[1][0]) == nullptr) return bad(parts[1]);
-        out.parity = parts[1][0];
-        if (out.parity == 'S' || out.parity == 'M') return bad(parts[1]);  // no space or mark parity here
+        out.Parity = parts[1][0];
+        if (out.Parity == 'S' || out.Parity == 'M') return bad(parts[1]);  // no space or mark parity here
     }
-    if (parts.size() > 2 && !parts[2].empty() && (!ToInt(parts[2], out.dataBits) || out.dataBits < 5 || out.dataBits > 8))
+    if (parts.size() > 2 && !parts[2].empty() && (!ToInt(parts[2], out.DataBits) || out.DataBits < 5 || out.DataBits > 8))
         return bad(parts[2]);
-    if (parts.size() > 3 && !parts[3].empty() && (!ToInt(parts[3], out.stopBits) || out.stopBits < 1 || out.stopBits > 2))
+    if (parts.size() > 3 && !parts[3].empty() && (!ToInt(parts[3], out.StopBits) || out.StopBits < 1 || out.StopBits > 2))
         return bad(parts[3]);
     for (size_t i = 4; i < parts.size(); ++i) {
         const std::string& opt = parts[i];
         const std::string name = opt.substr(0, 2);
         int ms = 0;
         if (opt.size() > 2 && !ToInt(std::string_view(opt).substr(2), ms)) return bad(opt);
-        if (name == "CS") out.ctsTimeoutMs = ms;
-        else if (name == "DS") out.dsrTimeoutMs = ms;
-        else if (name == "CD") out.cdTimeoutMs = ms;
-        else if (opt == "RS") out.suppressRts = true;
+        if (name == "CS") out.CtsTimeoutMs = ms;
+        else if (name == "DS") out.DsrTimeoutMs = ms;
+        else if (name == "CD") out.CdTimeoutMs = ms;
+        else if (opt == "RS") out.SuppressRts = true;
         else if (opt == "BIN" || opt == "ASC" || opt == "LF" || opt == "PE" || opt.empty() || name == "OP" ||
                  name == "RB" || name == "TB") {
             // Buffering and text options of the DOS driver: nothing to set on this line.
@@ -151,15 +151,15 @@ SerialLine::SerialLine(std::string_view comport) {
     LineSettings s;
     std::string error;
     if (!ParseLineSettings(comport, s, error)) throw IoError("open", std::string(comport), EINVAL, error, error);
-    const std::string host = HostPath(s.path);
+    const std::string host = HostPath(s.Path);
     int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK;
-    if (s.port == 0) flags |= O_CREAT | O_APPEND;  // any other name is a file the bytes are appended to
-    path_ = host;
-    fd_ = ::open(host.c_str(), flags, 0666);
-    if (fd_ < 0) throw LineFailure("open", host, errno, "cannot open " + host + ": " + std::strerror(errno));
-    if (s.ctsTimeoutMs > 0) writeTimeoutMs_ = s.ctsTimeoutMs;
+    if (s.Port == 0) flags |= O_CREAT | O_APPEND;  // any other name is a file the bytes are appended to
+    Path_ = host;
+    Fd_ = ::open(host.c_str(), flags, 0666);
+    if (Fd_ < 0) throw LineFailure("open", host, errno, "cannot open " + host + ": " + std::strerror(errno));
+    if (s.CtsTimeoutMs > 0) WriteTimeoutMs_ = s.CtsTimeoutMs;
     try {
-        Configure(fd_, s);
+        Configure(Fd_, s);
     } catch (const IoError&) {
         Close();
         throw;
@@ -169,26 +169,26 @@ SerialLine::SerialLine(std::string_view comport) {
 SerialLine::~SerialLine() { Close(); }
 
 void SerialLine::Write(std::string_view bytes) {
-    if (fd_ < 0) throw IoError("write", path_, EBADF, "not open", "serial line not open");
+    if (Fd_ < 0) throw IoError("write", Path_, EBADF, "not open", "serial line not open");
     while (!bytes.empty()) {
-        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        ssize_t n = ::write(Fd_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw LineFailure("write", path_, errno, "serial line write failed");
-        pollfd pfd{fd_, POLLOUT, 0};
-        int ready = ::poll(&pfd, 1, writeTimeoutMs_);
-        if (ready == 0) throw IoError("write", path_, ETIMEDOUT, "timed out", "serial line timed out");
-        if (ready < 0 && errno != EINTR) throw LineFailure("write", path_, errno, "serial line failed");
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw LineFailure("write", Path_, errno, "serial line write failed");
+        pollfd pfd{Fd_, POLLOUT, 0};
+        int ready = ::poll(&pfd, 1, WriteTimeoutMs_);
+        if (ready == 0) throw IoError("write", Path_, ETIMEDOUT, "timed out", "serial line timed out");
+        if (ready < 0 && errno != EINTR) throw LineFailure("write", Path_, errno, "serial line failed");
     }
 }
 
 void SerialLine::Close() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    fd_ = -1;
+    if (Fd_ < 0) return;
+    ::close(Fd_);
+    Fd_ = -1;
 }
 
 }  // namespace vora::platform

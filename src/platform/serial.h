@@ -9,18 +9,18 @@ namespace vora::platform {
 
 // The line as the COMPORT text describes it.
 struct LineSettings {
-    int port = 0;          // 1 to 4 for COM1: to COM4:, 0 for any other name (a plain file)
-    std::string path;      // host path: VORA_COMn, else /dev/ttyS(n-1); the name itself for a plain file
-    int baud = 300;
-    char parity = 'E';     // N, E, O, S or M
-    int dataBits = 7;
-    int stopBits = 1;
+    int Port = 0;          // 1 to 4 for COM1: to COM4:, 0 for any other name (a plain file)
+    std::string Path;      // host path: VORA_COMn, else /dev/ttyS(n-1); the name itself for a plain file
+    int Baud = 300;
+    char Parity = 'E';     // N, E, O, S or M
+    int DataBits = 7;
+    int StopBits = 1;
     // Handshake: a modem-status line is checked when its option is absent or
     // given a non-zero timeout in milliseconds ("CS" alone turns CTS off).
-    int ctsTimeoutMs = 1000;   // CS: also RTS/CTS flow control when checked
-    int dsrTimeoutMs = 1000;   // DS
-    int cdTimeoutMs = 0;       // CD
-    bool suppressRts = false;  // RS
+    int CtsTimeoutMs = 1000;   // CS: also RTS/CTS flow control when checked
+    int DsrTimeoutMs = 1000;   // DS
+    int CdTimeoutMs = 0;       // CD
+    bool SuppressRts = false;  // RS
 };
 
 // Reads a COMPORT text; false (with `error`) for speeds, parities, sizes or
@@ -41,9 +41,9 @@ public:
     void Close();
 
 private:
-    int fd_ = -1;
-    int writeTimeoutMs_ = 1000;
-    std::string path_;  // named in its failures
+    int Fd_ = -1;
+    int WriteTimeoutMs_ = 1000;
+    std::string Path_;  // named in its failures
 };
 
 }  // namespace vora::platform

@@ -24,9 +24,9 @@ public:
     // /tmp), gone when it is closed. Throws IoError.
     void OpenTemporary();
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return Fd_ >= 0; }
     // A regular file can be read again from its start (Rewind).
-    bool IsRegular() const { return regular_; }
+    bool IsRegular() const { return Regular_; }
 
     // Up to `size` bytes from where the last read ended; 0 at the end.
     size_t Read(char* buffer, size_t size);
@@ -35,9 +35,9 @@ public:
     void Rewind();
 
 private:
-    int fd_ = -1;
-    bool regular_ = false;
-    std::string path_;  // named in its failures
+    int Fd_ = -1;
+    bool Regular_ = false;
+    std::string Path_;  // named in its failures
 };
 
 }  // namespace vora::platform

@@ -17,23 +17,23 @@ std::string Env(const char* name) {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-bool IsLinuxConsole(const TerminalEnv& env) { return env.term == "linux" || StartsWith(env.term, "linux-"); }
+bool IsLinuxConsole(const TerminalEnv& env) { return env.Term == "linux" || StartsWith(env.Term, "linux-"); }
 
 }  // namespace
 
 TerminalEnv ReadTerminalEnv() {
     TerminalEnv env;
-    env.term = Env("TERM");
-    env.colorTerm = Env("COLORTERM");
-    env.noColor = !Env("NO_COLOR").empty();
-    env.insideTmux = !Env("TMUX").empty();
-    env.insideScreen = !Env("STY").empty();
+    env.Term = Env("TERM");
+    env.ColorTerm = Env("COLORTERM");
+    env.NoColor = !Env("NO_COLOR").empty();
+    env.InsideTmux = !Env("TMUX").empty();
+    env.InsideScreen = !Env("STY").empty();
     int err = 0;
-    if (!env.term.empty() && setupterm(env.term.c_str(), STDOUT_FILENO, &err) == 0) {
-        env.knownToTerminfo = true;
-        env.colours = tigetnum(const_cast<char*>("colors"));
+    if (!env.Term.empty() && setupterm(env.Term.c_str(), STDOUT_FILENO, &err) == 0) {
+        env.KnownToTerminfo = true;
+        env.Colours = tigetnum(const_cast<char*>("colors"));
         char* ss = tigetstr(const_cast<char*>("Ss"));
-        env.hasCursorStyle = ss != nullptr && ss != reinterpret_cast<char*>(-1);
+        env.HasCursorStyle = ss != nullptr && ss != reinterpret_cast<char*>(-1);
     }
     return env;
 }
@@ -41,38 +41,38 @@ TerminalEnv ReadTerminalEnv() {
 TerminalCaps ChooseCaps(const TerminalEnv& env) {
     TerminalCaps caps;
     // An unknown terminal is taken to be xterm-like, as nearly all are.
-    int colours = env.knownToTerminfo ? env.colours : 16;
-    if (env.noColor || env.term == "dumb" || colours < 8) {
-        caps.colour = ColourMode::Mono;
-    } else if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") {
-        caps.colour = ColourMode::TrueColour;
+    int colours = env.KnownToTerminfo ? env.Colours : 16;
+    if (env.NoColor || env.Term == "dumb" || colours < 8) {
+        caps.Colour = ColourMode::Mono;
+    } else if (env.ColorTerm == "truecolor" || env.ColorTerm == "24bit") {
+        caps.Colour = ColourMode::TrueColour;
     } else if (colours < 16) {
-        caps.colour = ColourMode::Eight;
+        caps.Colour = ColourMode::Eight;
     } else {
-        caps.colour = ColourMode::Sixteen;
+        caps.Colour = ColourMode::Sixteen;
     }
     if (IsLinuxConsole(env)) {
-        caps.cursor = CursorStyle::LinuxConsole;
-    } else if (env.hasCursorStyle || StartsWith(env.term, "xterm") || StartsWith(env.term, "tmux") ||
-               StartsWith(env.term, "screen") || StartsWith(env.term, "alacritty") ||
-               StartsWith(env.term, "foot") || StartsWith(env.term, "vte")) {
-        caps.cursor = CursorStyle::Decscusr;
+        caps.Cursor = CursorStyle::LinuxConsole;
+    } else if (env.HasCursorStyle || StartsWith(env.Term, "xterm") || StartsWith(env.Term, "tmux") ||
+               StartsWith(env.Term, "screen") || StartsWith(env.Term, "alacritty") ||
+               StartsWith(env.Term, "foot") || StartsWith(env.Term, "vte")) {
+        caps.Cursor = CursorStyle::Decscusr;
     } else {
-        caps.cursor = CursorStyle::None;
+        caps.Cursor = CursorStyle::None;
     }
     return caps;
 }
 
 TerminalKind ChooseKind(const TerminalEnv& env) {
     if (IsLinuxConsole(env)) return TerminalKind::LinuxConsole;
-    if (StartsWith(env.term, "rxvt")) return TerminalKind::Rxvt;
+    if (StartsWith(env.Term, "rxvt")) return TerminalKind::Rxvt;
     return TerminalKind::Xterm;
 }
 
 bool ChooseMouse(const TerminalEnv& env) {
     // tmux may call itself "screen" too; it lets Esc through.
-    const bool gnuScreen = StartsWith(env.term, "screen") && (env.insideScreen || !env.insideTmux);
-    return !IsLinuxConsole(env) && env.term != "dumb" && !gnuScreen;
+    const bool gnuScreen = StartsWith(env.Term, "screen") && (env.InsideScreen || !env.InsideTmux);
+    return !IsLinuxConsole(env) && env.Term != "dumb" && !gnuScreen;
 }
 
 }  // namespace vora::platform

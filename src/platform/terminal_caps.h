@@ -10,14 +10,14 @@ namespace vora::platform {
 
 // The facts about the terminal that the choices below depend on.
 struct TerminalEnv {
-    std::string term;       // TERM
-    std::string colorTerm;  // COLORTERM
-    bool noColor = false;   // NO_COLOR set and not empty
-    int colours = -1;       // terminfo "colors", -1 when unknown
-    bool knownToTerminfo = false;
-    bool hasCursorStyle = false;  // terminfo "Ss" (DECSCUSR)
-    bool insideTmux = false;      // TMUX set: tmux, whatever TERM says
-    bool insideScreen = false;    // STY set: GNU screen (perhaps with tmux inside it or around it)
+    std::string Term;       // TERM
+    std::string ColorTerm;  // COLORTERM
+    bool NoColor = false;   // NO_COLOR set and not empty
+    int Colours = -1;       // terminfo "colors", -1 when unknown
+    bool KnownToTerminfo = false;
+    bool HasCursorStyle = false;  // terminfo "Ss" (DECSCUSR)
+    bool InsideTmux = false;      // TMUX set: tmux, whatever TERM says
+    bool InsideScreen = false;    // STY set: GNU screen (perhaps with tmux inside it or around it)
 };
 
 // Reads the environment and the terminfo entry of TERM.

@@ -24,32 +24,32 @@
 namespace vora::platform {
 namespace {
 
-constexpr int64_t kPresentIntervalMs = 50;  // at most about 20 updates a second while working
+constexpr int64_t PresentIntervalMs = 50;  // at most about 20 updates a second while working
 
 // Switching the terminal into the program's modes and back. The mouse and
 // meta modes are asked for only where the terminal knows them.
-constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?7l";
-constexpr char kEnterMeta[] = "\x1b[?1036s\x1b[?1036h";
-constexpr char kEnterMouse[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr char EnterScreen[] = "\x1b[?1049h\x1b[?7l";
+constexpr char EnterMeta[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char EnterMouse[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 // CAN ends any escape sequence that a fault cut short, so that the modes
 // below are read as sequences of their own.
-constexpr char kCancelSequence[] = "\x18";
-constexpr char kLeaveMouse[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-constexpr char kLeaveMeta[] = "\x1b[?1036r";
-constexpr char kLeaveScreenXterm[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?1049l\x1b[?25h";
-constexpr char kLeaveScreenLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h\x1b[?7h\x1b[H\x1b[2J";
+constexpr char CancelSequence[] = "\x18";
+constexpr char LeaveMouse[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+constexpr char LeaveMeta[] = "\x1b[?1036r";
+constexpr char LeaveScreenXterm[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?1049l\x1b[?25h";
+constexpr char LeaveScreenLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h\x1b[?7h\x1b[H\x1b[2J";
 
 // What a signal handler needs to give the terminal back. A handler can
 // reach no object, so this one record is file-wide; it is filled before the
 // terminal is changed and only read by the handler.
 struct RestoreRecord {
-    volatile sig_atomic_t active = 0;
-    termios saved{};
-    char leave[160] = {};
-    size_t leaveLen = 0;
+    volatile sig_atomic_t Active = 0;
+    termios Saved{};
+    char Leave[160] = {};
+    size_t LeaveLen = 0;
 };
 RestoreRecord g_restore;
-constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
 volatile sig_atomic_t g_resized = 0;
 
 void WriteAll(int fd, const char* data, size_t len) {
@@ -66,11 +66,11 @@ void WriteAll(int fd, const char* data, size_t len) {
 
 // Async-signal-safe: only write, tcflush and tcsetattr.
 void RestoreTerminal() {
-    if (!g_restore.active) return;
-    g_restore.active = 0;
-    WriteAll(STDOUT_FILENO, g_restore.leave, g_restore.leaveLen);
+    if (!g_restore.Active) return;
+    g_restore.Active = 0;
+    WriteAll(STDOUT_FILENO, g_restore.Leave, g_restore.LeaveLen);
     tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed but not read are not left to the shell
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_restore.saved);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_restore.Saved);
 }
 
 void OnFatalSignal(int sig) {
@@ -89,7 +89,7 @@ void InstallSignalHandlers() {
     sa.sa_handler = OnFatalSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND;
-    for (int sig : kTerminationSignals) sigaction(sig, &sa, nullptr);
+    for (int sig : TerminationSignals) sigaction(sig, &sa, nullptr);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
     struct sigaction winch {};
     winch.sa_handler = OnResize;
@@ -106,11 +106,11 @@ int64_t SteadyMs() {
 class TerminalConsole : public Console, private TerminalPort {
 public:
     TerminalConsole(const TerminalEnv& env)
-        : caps_(ChooseCaps(env)),
-          kind_(ChooseKind(env)),
-          mouse_(ChooseMouse(env)),
-          writer_(caps_),
-          input_(*this, kind_) {}
+        : Caps_(ChooseCaps(env)),
+          Kind_(ChooseKind(env)),
+          Mouse_(ChooseMouse(env)),
+          Writer_(Caps_),
+          Input_(*this, Kind_) {}
 
     ~TerminalConsole() override { Leave(); }
 
@@ -120,95 +120,95 @@ public:
             error = "cannot read the terminal settings: " + std::string(std::strerror(errno));
             return false;
         }
-        g_restore.saved = saved;
-        std::string leave = kCancelSequence;
-        if (mouse_) leave += kLeaveMouse;
-        if (kind_ == TerminalKind::Xterm) leave += kLeaveMeta;
-        leave += kind_ == TerminalKind::LinuxConsole ? kLeaveScreenLinux : kLeaveScreenXterm;
-        g_restore.leaveLen = std::min(leave.size(), sizeof g_restore.leave);
-        std::memcpy(g_restore.leave, leave.data(), g_restore.leaveLen);
+        g_restore.Saved = saved;
+        std::string leave = CancelSequence;
+        if (Mouse_) leave += LeaveMouse;
+        if (Kind_ == TerminalKind::Xterm) leave += LeaveMeta;
+        leave += Kind_ == TerminalKind::LinuxConsole ? LeaveScreenLinux : LeaveScreenXterm;
+        g_restore.LeaveLen = std::min(leave.size(), sizeof g_restore.Leave);
+        std::memcpy(g_restore.Leave, leave.data(), g_restore.LeaveLen);
         InstallSignalHandlers();
         return Enter(error);
     }
 
     void Present(const Frame& frame, bool waiting) override {
         const int64_t now = SteadyMs();
-        if (!waiting && now - lastPresentMs_ < kPresentIntervalMs) return;
-        lastPresentMs_ = now;
-        last_ = frame;
-        haveFrame_ = true;
+        if (!waiting && now - LastPresentMs_ < PresentIntervalMs) return;
+        LastPresentMs_ = now;
+        Last_ = frame;
+        HaveFrame_ = true;
         Show();
     }
 
-    bool FrameDue() override { return SteadyMs() - lastPresentMs_ >= kPresentIntervalMs; }
+    bool FrameDue() override { return SteadyMs() - LastPresentMs_ >= PresentIntervalMs; }
 
-    bool KeyWaiting() override { return input_.KeyWaiting(); }
+    bool KeyWaiting() override { return Input_.KeyWaiting(); }
 
     std::optional<KeyPair> ReadKey(int timeoutMs) override {
-        auto in = input_.ReadInput(timeoutMs);
+        auto in = Input_.ReadInput(timeoutMs);
         if (!in) return std::nullopt;
-        return in->key;
+        return in->Key;
     }
 
     // A key with the bytes it came from (the key test shows both).
-    std::optional<DecodedInput> ReadInput(int timeoutMs) { return input_.ReadInput(timeoutMs); }
+    std::optional<DecodedInput> ReadInput(int timeoutMs) { return Input_.ReadInput(timeoutMs); }
 
     void Bell() override { Write("\a"); }
 
-    int DisplayType() const override { return caps_.colour == ColourMode::Mono ? 0 : 4; }
+    int DisplayType() const override { return Caps_.Colour == ColourMode::Mono ? 0 : 4; }
 
-    bool MousePresent() override { return mouse_; }
+    bool MousePresent() override { return Mouse_; }
 
-    MouseReport ReadMouse() override { return input_.ReadMouse(); }
+    MouseReport ReadMouse() override { return Input_.ReadMouse(); }
 
-    void PlaceMouse(int row, int col) override { input_.PlaceMouse(row, col); }
+    void PlaceMouse(int row, int col) override { Input_.PlaceMouse(row, col); }
 
     void Suspend() override { Leave(); }
 
     void Resume() override {
         std::string error;
-        if (Enter(error) && haveFrame_) Show();
+        if (Enter(error) && HaveFrame_) Show();
     }
 
 private:
     bool Enter(std::string& error) {
-        termios raw = g_restore.saved;
+        termios raw = g_restore.Saved;
         raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
         raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         raw.c_cflag |= CS8;
         raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        g_restore.active = 1;
+        g_restore.Active = 1;
         if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
             error = "cannot set the terminal to raw mode: " + std::string(std::strerror(errno));
             RestoreTerminal();
             return false;
         }
-        std::string enter = kEnterScreen;
-        if (kind_ == TerminalKind::Xterm) enter += kEnterMeta;
-        if (mouse_) enter += kEnterMouse;
-        entered_ = true;
+        std::string enter = EnterScreen;
+        if (Kind_ == TerminalKind::Xterm) enter += EnterMeta;
+        if (Mouse_) enter += EnterMouse;
+        Entered_ = true;
         Write(enter);
-        writer_.Invalidate();
-        noticeShown_ = false;
+        Writer_.Invalidate();
+        NoticeShown_ = false;
         g_resized = 1;  // read the size before the first frame
         return true;
     }
 
     void Leave() {
-        if (!entered_) return;
-        entered_ = false;
+        if (!Entered_) return;
+        Entered_ = false;
         RestoreTerminal();
     }
 
     // Termination signals wait until a write is complete, so that the
     // terminal is never left inside a half-written sequence.
     void Write(std::string_view bytes) {
-        if (!entered_) return;
+        if (!Entered_) return;
         sigset_t block, old;
         sigemptyset(&block);
-        for (int sig : kTerminationSignals) sigaddset(&block, sig);
+        for (int sig : TerminationSignals) sigaddset(&block, sig);
         sigprocmask(SIG_BLOCK, &block, &old);
         WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
         sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -217,8 +217,8 @@ private:
     void ReadSize() {
         winsize ws{};
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-            cols_ = ws.ws_col;
-            rows_ = ws.ws_row;
+            Cols_ = ws.ws_col;
+            Rows_ = ws.ws_row;
         }
     }
 
@@ -227,26 +227,26 @@ private:
         if (g_resized) {
             g_resized = 0;
             ReadSize();
-            writer_.Invalidate();
+            Writer_.Invalidate();
         }
-        if (rows_ < kScreenRows || cols_ < kScreenCols) {
-            if (!noticeShown_) {
-                std::string text = SmallTerminalNotice(cols_, rows_);
+        if (Rows_ < ScreenRows || Cols_ < ScreenCols) {
+            if (!NoticeShown_) {
+                std::string text = SmallTerminalNotice(Cols_, Rows_);
                 Write("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + text);
-                noticeShown_ = true;
-                writer_.Invalidate();
+                NoticeShown_ = true;
+                Writer_.Invalidate();
             }
             return;
         }
-        noticeShown_ = false;
-        if (haveFrame_) Write(writer_.Render(last_));
+        NoticeShown_ = false;
+        if (HaveFrame_) Write(Writer_.Render(Last_));
     }
 
     // The terminal as the key reader sees it.
     int64_t NowMs() override { return SteadyMs(); }
 
     int HeldMods() override {
-        if (kind_ != TerminalKind::LinuxConsole) return 0;
+        if (Kind_ != TerminalKind::LinuxConsole) return 0;
         char arg = TIOCL_GETSHIFTSTATE;
         if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) != 0) return 0;
         const int state = static_cast<unsigned char>(arg);
@@ -257,10 +257,10 @@ private:
         return m;
     }
 
-    bool KeysBlind() override { return noticeShown_; }
+    bool KeysBlind() override { return NoticeShown_; }
 
     std::string Read(int waitMs) override {
-        if (g_resized && haveFrame_) Show();
+        if (g_resized && HaveFrame_) Show();
         std::string bytes;
         pollfd pfd{STDIN_FILENO, POLLIN, 0};
         int ready = ::poll(&pfd, 1, waitMs);
@@ -275,21 +275,21 @@ private:
                 std::_Exit(1);
             }
         }
-        if (g_resized && haveFrame_) Show();
+        if (g_resized && HaveFrame_) Show();
         return bytes;
     }
 
-    TerminalCaps caps_;
-    TerminalKind kind_;
-    bool mouse_;
-    ScreenWriter writer_;
-    TerminalInput input_;
-    Frame last_;
-    bool haveFrame_ = false;
-    bool entered_ = false;
-    bool noticeShown_ = false;
-    int rows_ = kScreenRows, cols_ = kScreenCols;
-    int64_t lastPresentMs_ = -kPresentIntervalMs;
+    TerminalCaps Caps_;
+    TerminalKind Kind_;
+    bool Mouse_;
+    ScreenWriter Writer_;
+    TerminalInput Input_;
+    Frame Last_;
+    bool HaveFrame_ = false;
+    bool Entered_ = false;
+    bool NoticeShown_ = false;
+    int Rows_ = ScreenRows, Cols_ = ScreenCols;
+    int64_t LastPresentMs_ = -PresentIntervalMs;
 };
 
 }  // namespace
@@ -319,11 +319,11 @@ int RunKeyTest() {
         std::fprintf(stderr, "vora: %s\n", error.c_str());
         return 2;
     }
-    constexpr int kFirstLine = 5, kLastLine = 24;
+    constexpr int FirstLine = 5, LastLine = 24;
     Frame frame;
-    frame.cursorVisible = false;
+    frame.CursorVisible = false;
     auto put = [&frame](int row, const std::string& cp437) {
-        for (int col = 1; col <= kScreenCols; ++col)
+        for (int col = 1; col <= ScreenCols; ++col)
             frame.at(row, col) = {static_cast<uint8_t>(col <= static_cast<int>(cp437.size()) ? cp437[col - 1] : ' '),
                                   0x07};
     };
@@ -334,26 +334,26 @@ int RunKeyTest() {
     std::deque<std::string> lines;
     bool escBefore = false;
     for (;;) {
-        for (int i = 0; i < kLastLine - kFirstLine + 1; ++i)
-            put(kFirstLine + i, i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)] : "");
+        for (int i = 0; i < LastLine - FirstLine + 1; ++i)
+            put(FirstLine + i, i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)] : "");
         console.Present(frame, true);
         auto in = console.ReadInput(250);
         if (!in) continue;
         char head[24];
         // A typed symbol shows its code; its name tells it from the control key.
-        std::snprintf(head, sizeof head, " %5d %6d  ", in->key.symbol ? in->key.symbol : in->key.first,
-                      in->key.second);
-        std::string name = Utf8ToCp437(KeyName(in->key));
+        std::snprintf(head, sizeof head, " %5d %6d  ", in->Key.Symbol ? in->Key.Symbol : in->Key.First,
+                      in->Key.Second);
+        std::string name = Utf8ToCp437(KeyName(in->Key));
         name.resize(std::max<size_t>(name.size(), 12), ' ');
         std::string bytes;
-        for (unsigned char b : in->raw) {
+        for (unsigned char b : in->Raw) {
             char hex[4];
             std::snprintf(hex, sizeof hex, "%02x ", b);
             bytes += hex;
         }
         lines.push_back(head + name + "  " + bytes);
-        if (lines.size() > static_cast<size_t>(kLastLine - kFirstLine + 1)) lines.pop_front();
-        const bool esc = in->key == KeyPair{27, 0};
+        if (lines.size() > static_cast<size_t>(LastLine - FirstLine + 1)) lines.pop_front();
+        const bool esc = in->Key == KeyPair{27, 0};
         if (esc && escBefore) break;
         escBefore = esc;
     }

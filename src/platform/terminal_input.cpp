@@ -5,17 +5,17 @@
 namespace vora::platform {
 
 std::optional<DecodedInput> TerminalInput::ReadInput(int timeoutMs) {
-    const int64_t start = port_.NowMs();
+    const int64_t start = Port_.NowMs();
     const int64_t deadline = start + std::max(timeoutMs, 0);
     for (;;) {
         if (auto key = TakeKey()) return key;
-        const int64_t now = port_.NowMs();
+        const int64_t now = Port_.NowMs();
         // While an Esc waits, only its own wait counts, longer or shorter
         // than the caller's; but bytes that keep coming (a control string
         // without end) hold the caller no longer than its timeout or one Esc
         // wait. What is left is settled by the next call.
-        const int64_t esc = decoder_.WaitMs(now);
-        const int64_t limit = esc >= 0 ? std::max(deadline, start + KeyDecoder::kEscWaitMs) : deadline;
+        const int64_t esc = Decoder_.WaitMs(now);
+        const int64_t limit = esc >= 0 ? std::max(deadline, start + KeyDecoder::EscWaitMs) : deadline;
         if (now >= limit) {
             Pump(0);
             return TakeKey();
@@ -26,36 +26,36 @@ std::optional<DecodedInput> TerminalInput::ReadInput(int timeoutMs) {
 
 bool TerminalInput::KeyWaiting() {
     Pump(0);
-    return !keys_.empty() || decoder_.WaitMs(port_.NowMs()) >= 0;
+    return !Keys_.empty() || Decoder_.WaitMs(Port_.NowMs()) >= 0;
 }
 
 MouseReport TerminalInput::ReadMouse() {
     Pump(0);
-    return tracker_.Read(port_.NowMs());
+    return Tracker_.Read(Port_.NowMs());
 }
 
 void TerminalInput::Pump(int waitMs) {
-    const std::string bytes = port_.Read(waitMs);
-    if (!bytes.empty()) decoder_.Feed(bytes, port_.NowMs(), port_.HeldMods());
-    decoder_.Tick(port_.NowMs());
-    while (decoder_.HasInput()) {
-        DecodedInput in = decoder_.Take();
-        switch (in.kind) {
-            case DecodedInput::Kind::Mouse: tracker_.OnEvent(in.mouse, port_.NowMs()); break;
-            case DecodedInput::Kind::Beep: port_.Bell(); break;
+    const std::string bytes = Port_.Read(waitMs);
+    if (!bytes.empty()) Decoder_.Feed(bytes, Port_.NowMs(), Port_.HeldMods());
+    Decoder_.Tick(Port_.NowMs());
+    while (Decoder_.HasInput()) {
+        DecodedInput in = Decoder_.Take();
+        switch (in.Kind) {
+            case DecodedInput::Kind::Mouse: Tracker_.OnEvent(in.Mouse, Port_.NowMs()); break;
+            case DecodedInput::Kind::Beep: Port_.Bell(); break;
             case DecodedInput::Kind::Key:
-                tracker_.EndHold();
+                Tracker_.EndHold();
                 // Keys typed while the screen cannot be seen would act blindly.
-                if (!port_.KeysBlind()) keys_.push_back(std::move(in));
+                if (!Port_.KeysBlind()) Keys_.push_back(std::move(in));
                 break;
         }
     }
 }
 
 std::optional<DecodedInput> TerminalInput::TakeKey() {
-    if (keys_.empty()) return std::nullopt;
-    DecodedInput in = std::move(keys_.front());
-    keys_.pop_front();
+    if (Keys_.empty()) return std::nullopt;
+    DecodedInput in = std::move(Keys_.front());
+    Keys_.pop_front();
     return in;
 }
 

@@ -34,7 +34,7 @@ public:
 
 class TerminalInput {
 public:
-    TerminalInput(TerminalPort& port, TerminalKind kind) : port_(port), decoder_(kind) {}
+    TerminalInput(TerminalPort& port, TerminalKind kind) : Port_(port), Decoder_(kind) {}
 
     // Waits up to `timeoutMs` for a key. A lone Esc that came is settled
     // after its own short wait, whatever the timeout: longer would turn a
@@ -44,17 +44,17 @@ public:
     // True when a key has come (or an Esc is being settled).
     bool KeyWaiting();
     MouseReport ReadMouse();
-    void PlaceMouse(int row, int col) { tracker_.Place(row, col); }
+    void PlaceMouse(int row, int col) { Tracker_.Place(row, col); }
 
 private:
     // Reads what arrives within `waitMs` and decodes it.
     void Pump(int waitMs);
     std::optional<DecodedInput> TakeKey();
 
-    TerminalPort& port_;
-    KeyDecoder decoder_;
-    MouseTracker tracker_;
-    std::deque<DecodedInput> keys_;
+    TerminalPort& Port_;
+    KeyDecoder Decoder_;
+    MouseTracker Tracker_;
+    std::deque<DecodedInput> Keys_;
 };
 
 }  // namespace vora::platform

@@ -3,50 +3,50 @@
 namespace vora::platform {
 
 void MouseTracker::OnEvent(const MouseEvent& e, int64_t nowMs) {
-    const int bit = e.button == 0 ? 1 : e.button == 2 ? 2 : 0;
-    switch (e.kind) {
+    const int bit = e.Button == 0 ? 1 : e.Button == 2 ? 2 : 0;
+    switch (e.Kind) {
         case MouseEvent::Kind::Press:
             if (bit) {
-                held_ |= bit;
-                latched_ |= bit;
-                pressMs_ = nowMs;
+                Held_ |= bit;
+                Latched_ |= bit;
+                PressMs_ = nowMs;
             }
             break;
         case MouseEvent::Kind::Release:
-            held_ = e.button == 3 ? 0 : held_ & ~bit;
+            Held_ = e.Button == 3 ? 0 : Held_ & ~bit;
             break;
         case MouseEvent::Kind::Motion:
-            if (e.button == 3) held_ = 0;  // moving with no button held
+            if (e.Button == 3) Held_ = 0;  // moving with no button held
             break;
     }
-    row_ = e.row;
-    col_ = e.col;
-    known_ = true;
-    if (!originKnown_) {
+    Row_ = e.Row;
+    Col_ = e.Col;
+    Known_ = true;
+    if (!OriginKnown_) {
         // The first report after placing gives no movement.
-        originRow_ = row_;
-        originCol_ = col_;
-        originKnown_ = true;
+        OriginRow_ = Row_;
+        OriginCol_ = Col_;
+        OriginKnown_ = true;
     }
 }
 
 MouseReport MouseTracker::Read(int64_t nowMs) {
     MouseReport r;
-    r.row = placedRow_ + (originKnown_ ? row_ - originRow_ : 0);
-    r.col = placedCol_ + (originKnown_ ? col_ - originCol_ : 0);
-    int buttons = held_ | latched_;
-    if ((buttons == 1 || buttons == 2) && nowMs - pressMs_ < kBothButtonsMs) buttons = 0;  // the other may follow
-    if (buttons) latched_ = 0;
-    r.buttons = buttons;
+    r.Row = PlacedRow_ + (OriginKnown_ ? Row_ - OriginRow_ : 0);
+    r.Col = PlacedCol_ + (OriginKnown_ ? Col_ - OriginCol_ : 0);
+    int buttons = Held_ | Latched_;
+    if ((buttons == 1 || buttons == 2) && nowMs - PressMs_ < BothButtonsMs) buttons = 0;  // the other may follow
+    if (buttons) Latched_ = 0;
+    r.Buttons = buttons;
     return r;
 }
 
 void MouseTracker::Place(int row, int col) {
-    placedRow_ = row;
-    placedCol_ = col;
-    originKnown_ = known_;
-    originRow_ = row_;
-    originCol_ = col_;
+    PlacedRow_ = row;
+    PlacedCol_ = col;
+    OriginKnown_ = Known_;
+    OriginRow_ = Row_;
+    OriginCol_ = Col_;
 }
 
 }  // namespace vora::platform

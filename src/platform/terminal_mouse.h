@@ -14,24 +14,24 @@ namespace vora::platform {
 class MouseTracker {
 public:
     // Both buttons pressed within this time count as both together.
-    static constexpr int64_t kBothButtonsMs = 50;
+    static constexpr int64_t BothButtonsMs = 50;
 
     void OnEvent(const MouseEvent& e, int64_t nowMs);
     MouseReport Read(int64_t nowMs);
     void Place(int row, int col);
     // A key was typed: a button still held stops repeating, as though it
     // had been let go (its release may never come).
-    void EndHold() { held_ = 0; }
+    void EndHold() { Held_ = 0; }
 
 private:
-    int held_ = 0;     // 1 left, 2 right
-    int latched_ = 0;  // pressed since the last read, so that a quick click is not lost
-    int64_t pressMs_ = 0;
-    bool known_ = false;  // the real pointer's cell
-    int row_ = 0, col_ = 0;
-    bool originKnown_ = false;  // the real cell that stands for the placed cell
-    int originRow_ = 0, originCol_ = 0;
-    int placedRow_ = 10, placedCol_ = 40;
+    int Held_ = 0;     // 1 left, 2 right
+    int Latched_ = 0;  // pressed since the last read, so that a quick click is not lost
+    int64_t PressMs_ = 0;
+    bool Known_ = false;  // the real pointer's cell
+    int Row_ = 0, Col_ = 0;
+    bool OriginKnown_ = false;  // the real cell that stands for the placed cell
+    int OriginRow_ = 0, OriginCol_ = 0;
+    int PlacedRow_ = 10, PlacedCol_ = 40;
 };
 
 }  // namespace vora::platform

@@ -24,8 +24,8 @@ enum class CursorStyle {
 };
 
 struct TerminalCaps {
-    ColourMode colour = ColourMode::Sixteen;
-    CursorStyle cursor = CursorStyle::Decscusr;
+    ColourMode Colour = ColourMode::Sixteen;
+    CursorStyle Cursor = CursorStyle::Decscusr;
 };
 
 // The ANSI colour number of a PC colour (red and blue trade places).
@@ -33,21 +33,21 @@ int AnsiColour(int pcColour);
 
 class ScreenWriter {
 public:
-    explicit ScreenWriter(TerminalCaps caps) : caps_(caps) {}
+    explicit ScreenWriter(TerminalCaps caps) : Caps_(caps) {}
 
     // The bytes that show `frame`, given what was sent before.
     std::string Render(const Frame& frame);
 
     // The terminal's contents are unknown (new, resized, back from a shell):
     // the next Render clears it and writes every cell.
-    void Invalidate() { valid_ = false; }
+    void Invalidate() { Valid_ = false; }
 
-    const TerminalCaps& caps() const { return caps_; }
+    const TerminalCaps& caps() const { return Caps_; }
 
 private:
     struct Pen {
-        int fg = -1, bg = -1;
-        bool bold = false, underline = false, blink = false, reverse = false;
+        int Fg = -1, Bg = -1;
+        bool Bold = false, Underline = false, Blink = false, Reverse = false;
         bool operator==(const Pen&) const = default;
     };
 
@@ -58,13 +58,13 @@ private:
     void AppendColour(std::string& out, int colour, bool background) const;
     static void MoveTo(std::string& out, int row, int col);
 
-    TerminalCaps caps_;
-    bool valid_ = false;
-    Frame shadow_;
-    Pen pen_;
-    bool penKnown_ = false;
-    bool cursorShown_ = false;
-    int cursorShape_ = -1;  // 0 underline, 1 block, -1 not yet sent
+    TerminalCaps Caps_;
+    bool Valid_ = false;
+    Frame Shadow_;
+    Pen Pen_;
+    bool PenKnown_ = false;
+    bool CursorShown_ = false;
+    int CursorShape_ = -1;  // 0 underline, 1 block, -1 not yet sent
 };
 
 }  // namespace vora::platform

@@ -39,15 +39,15 @@ ForeignText DecodeForeignText(std::string_view bytes) { return DecodeForeignText
 
 ForeignText DecodeForeignText(std::string&& bytes) {
     ForeignText out;
-    const bool marked = std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    const bool marked = std::string_view(bytes).substr(0, ByteOrderMark.size()) == ByteOrderMark;
     if (!marked && (IsAllAscii(bytes) || !IsValidUtf8(bytes))) {
-        out.cp437 = std::move(bytes);
+        out.Cp437 = std::move(bytes);
         return out;
     }
-    out.wasUtf8 = true;
-    if (marked) bytes.erase(0, kByteOrderMark.size());
-    out.unmapped = Utf8ToCp437InPlace(bytes);
-    out.cp437 = std::move(bytes);
+    out.WasUtf8 = true;
+    if (marked) bytes.erase(0, ByteOrderMark.size());
+    out.Unmapped = Utf8ToCp437InPlace(bytes);
+    out.Cp437 = std::move(bytes);
     return out;
 }
 

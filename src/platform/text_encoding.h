@@ -10,9 +10,9 @@
 namespace vora::platform {
 
 struct ForeignText {
-    std::string cp437;   // the text in code page 437, byte-order mark dropped
-    bool wasUtf8 = false;
-    int unmapped = 0;    // characters code page 437 lacks, each now "?"
+    std::string Cp437;   // the text in code page 437, byte-order mark dropped
+    bool WasUtf8 = false;
+    int Unmapped = 0;    // characters code page 437 lacks, each now "?"
 };
 
 ForeignText DecodeForeignText(std::string_view bytes);
@@ -22,7 +22,7 @@ ForeignText DecodeForeignText(std::string&& bytes);
 // The pieces of that rule, for text read a line at a time.
 bool IsAllAscii(std::string_view text);
 bool IsValidUtf8(std::string_view text);
-inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Decodes UTF-8 `text` to code page 437 in place; a byte that starts no
 // valid sequence is kept as a code page 437 code. Returns the number of
 // characters code page 437 lacks, each now "?".

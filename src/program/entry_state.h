@@ -16,24 +16,24 @@ struct EntryState {
     // The field left last: its label is redrawn in the normal colours when
     // the cursor moves on, and a date field's value is normalised if it was
     // changed there (what the cursor merely passed over stays as stored).
-    int leftField = 0;
-    int leftDateField = 0;
-    std::string leftDateValue;  // the date field's value when it was entered
+    int LeftField = 0;
+    int LeftDateField = 0;
+    std::string LeftDateValue;  // the date field's value when it was entered
     // The date field under the cursor held a value that is no date in the
     // date format; the status line says so.
-    bool dateMisfit = false;
-    int statusLength = 0;  // characters of row 24 the last status line took
-    std::string leftLabel;
-    int leftLabelRow = 0, leftLabelCol = 0;
+    bool DateMisfit = false;
+    int StatusLength = 0;  // characters of row 24 the last status line took
+    std::string LeftLabel;
+    int LeftLabelRow = 0, LeftLabelCol = 0;
 
     // The list mark is recomputed only when the cursor has moved to another field.
-    bool recomputeListMark = true;
-    std::string listMark = "    ";
+    bool RecomputeListMark = true;
+    std::string ListMark = "    ";
 
     std::string LastAnswer = "\r";  // the answer to the last yes/no question
 
     // The datafile's name as the bottom line shows it, and the name it was made from.
-    std::string bottomName = std::string(12, ' '), bottomNameOf;
+    std::string BottomName = std::string(12, ' '), BottomNameOf;
 };
 
 }  // namespace vora

@@ -12,19 +12,19 @@ struct MacroState {
     // Asked when the recording starts and written with the macro when it
     // ends: the description, and whether the macro on the hot key is to be
     // written over.
-    std::string description;
-    bool replacing = false;
+    std::string Description;
+    bool Replacing = false;
 
     // Playback: the keys of the macro being played, in macro form. A copy,
     // so that a macro that opens another datafile plays on to its end.
     bool Playing = false;
-    std::string playText;
-    size_t playPos = 0;
+    std::string PlayText;
+    size_t PlayPos = 0;
 
     // Playback stopped by Ctrl-F7, resumed by the next.
     bool Paused = false;
-    std::string pausedText;
-    size_t pausedPos = 0;
+    std::string PausedText;
+    size_t PausedPos = 0;
 
     // Set when Esc typed during playback stopped it, so that a running
     // actionfile stops too; cleared when the next macro starts.

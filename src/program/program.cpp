@@ -6,12 +6,12 @@ namespace vora {
 
 Program::Program(platform::Console& console, platform::Clock clock)
     : ProgramShared(clock),
-      ScreenContext(console, ProgramShared::clock, ProgramShared::settings),
-      DatafileContext(ProgramShared::clock, ProgramShared::settings),
-      CalcContext(ProgramShared::clock, ProgramShared::settings, DatafileContext::fields) {
-    keys.macros.takeKey = [this] { return TakeMacroKey(*this); };
-    keys.macros.handKey = [this](KeyPair key) { return HandKeyToMacros(*this, key); };
-    keys.macros.recording = [this] { return macros.Recording; };
+      ScreenContext(console, ProgramShared::Clock, ProgramShared::Settings),
+      DatafileContext(ProgramShared::Clock, ProgramShared::Settings),
+      CalcContext(ProgramShared::Clock, ProgramShared::Settings, DatafileContext::Fields) {
+    Keys.Macros.TakeKey = [this] { return TakeMacroKey(*this); };
+    Keys.Macros.HandKey = [this](KeyPair key) { return HandKeyToMacros(*this, key); };
+    Keys.Macros.Recording = [this] { return Macros.Recording; };
 }
 
 }  // namespace vora

@@ -29,10 +29,10 @@ namespace vora {
 // The parts more than one layer reads: a base of their own, so that they are
 // made before the contexts that refer to them.
 struct ProgramShared {
-    explicit ProgramShared(platform::Clock clock) : clock(clock) {}
+    explicit ProgramShared(platform::Clock clock) : Clock(clock) {}
 
-    platform::Clock clock;
-    Settings settings;
+    platform::Clock Clock;
+    vora::Settings Settings;
 };
 
 // From the contexts: console, screen, keys and ui (ScreenContext); fields
@@ -45,20 +45,20 @@ struct Program : ProgramShared, ScreenContext, DatafileContext, CalcContext {
     Program& operator=(const Program&) = delete;
 
     // The owners; the contexts' members of these names refer to them.
-    using ProgramShared::clock;
-    using ProgramShared::settings;
-    using DatafileContext::fields;
+    using ProgramShared::Clock;
+    using ProgramShared::Settings;
+    using DatafileContext::Fields;
 
-    MacroState macros;
-    SearchState search;
-    EntryState entry;
-    DesignerState designer;
-    ImportIntoState import;  // Shift-F5: the import the loop runs line by line
-    TransferState transfer;
-    ReportState report;
-    SortState sort;
-    ActionState action;
-    FormState forms;
+    MacroState Macros;
+    SearchState Search;
+    EntryState Entry;
+    DesignerState Designer;
+    ImportIntoState Import;  // Shift-F5: the import the loop runs line by line
+    TransferState Transfer;
+    ReportState Report;
+    SortState Sort;
+    ActionState Action;
+    FormState Forms;
 };
 
 }  // namespace vora

@@ -2,7 +2,7 @@
 // the FieldTable keeps (ReportList, DefaultList, TotalList):
 //
 //  - ReportList: the columns in order. A field taken out with F6 stays in its
-//    place as the marker (field - kListMarkerOffset), a negative number, so
+//    place as the marker (field - ListMarkerOffset), a negative number, so
 //    that F6 again puts it back there; markers are dropped when the status
 //    indicators are next refreshed (RefreshReportIndicators). Code that reads
 //    the columns takes the positive entries; an empty list means every field.
@@ -20,12 +20,12 @@
 
 namespace vora {
 
-constexpr int kListMarkerOffset = 251;  // marker of field f: f - 251
-constexpr int kReportTextWidth = 78;    // header and footer text
+constexpr int ListMarkerOffset = 251;  // marker of field f: f - 251
+constexpr int ReportTextWidth = 78;    // header and footer text
 
 struct SortSetting {
-    int field = 0;  // 0: unsorted
-    bool ascending = true;
+    int Field = 0;  // 0: unsorted
+    bool Ascending = true;
 };
 
 // The page layout of printed reports: it lasts the whole run, is not reset
@@ -35,16 +35,16 @@ struct PageLayout {
     int LineWidth = 80;
     int LeftMargin = 0;
     bool DoubleSpacing = false;
-    std::string HeaderText = std::string(kReportTextWidth, ' ');  // set to QueryDescription by each report
-    std::string FooterText = std::string(kReportTextWidth, ' ');
+    std::string HeaderText = std::string(ReportTextWidth, ' ');  // set to QueryDescription by each report
+    std::string FooterText = std::string(ReportTextWidth, ' ');
 };
 
 // One column of a produced report: where its field lies in the record
 // string and how wide it is.
 struct ReportColumn {
-    int field = 0;
-    int start = 0;  // 0-based offset in the record string
-    int width = 0;
+    int Field = 0;
+    int Start = 0;  // 0-based offset in the record string
+    int Width = 0;
 };
 
 // The last report produced for the open datafile: what Shift-F4 collected,

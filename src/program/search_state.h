@@ -16,16 +16,16 @@ constexpr int Numeric = 4, Contains = 8, Date = 10, DateEqual = 14;
 }  // namespace clause
 
 struct SearchClause {
-    std::string text;  // upper-cased unless exact; for dates the decimal day number
-    int start = 1;     // 1-based column in the record string
-    int length = 0;    // record characters compared
-    bool exact = false;
-    int kind = clause::Equal;
+    std::string Text;  // upper-cased unless exact; for dates the decimal day number
+    int Start = 1;     // 1-based column in the record string
+    int Length = 0;    // record characters compared
+    bool Exact = false;
+    int Kind = clause::Equal;
 
     // Worked out once when the list is built, so the record test converts
     // only the record: VAL of the text, and the day number of a date clause.
-    long double number = 0;
-    int32_t day = 0;
+    long double Number = 0;
+    int32_t Day = 0;
 };
 
 enum class ReplaceMode { None, Pending, ConfirmEach, ReplaceAll };
@@ -35,7 +35,7 @@ struct SearchState {
     std::vector<std::string> ReplaceParams;  // index 1..FieldCount; empty = not changed
 
     // Sized to the upper bound of the query; only the first ClauseCount take part.
-    std::vector<SearchClause> clauses;
+    std::vector<SearchClause> Clauses;
     int ClauseCount = 0;
     bool ClausesBuilt = false;
     std::string QueryDescription;

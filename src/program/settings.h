@@ -14,9 +14,9 @@ namespace vora {
 // The six print styles, entries 1 to 6 (0 unused): the built-in table until
 // a PrinterDef replaces it, and whether each style is switched on.
 struct PrintStyles {
-    std::array<std::string, 7> name{"", "Align", "Normal", "Condensed", "Elite", "Italics", "Underline"};
-    std::array<std::string, 7> code{"", "27/64/", "27/80/", "27/15/", "27/77/", "27/52/", "27/45/1/"};
-    std::array<bool, 7> on{};
+    std::array<std::string, 7> Name{"", "Align", "Normal", "Condensed", "Elite", "Italics", "Underline"};
+    std::array<std::string, 7> Code{"", "27/64/", "27/80/", "27/15/", "27/77/", "27/52/", "27/45/1/"};
+    std::array<bool, 7> On{};
 };
 
 // The display type and the attributes (ScreenSettings), the open datafile's

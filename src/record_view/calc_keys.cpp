@@ -16,15 +16,15 @@
 namespace vora {
 namespace {
 
-constexpr int kMessageWidth = 76;  // the widest message a box shows
+constexpr int MessageWidth = 76;  // the widest message a box shows
 
 void Report(Program& p, const std::string& message) {
     std::string key;
-    MessageBox(p, message.substr(0, kMessageWidth), key, 0, BoxMode::Normal);
+    MessageBox(p, message.substr(0, MessageWidth), key, 0, BoxMode::Normal);
 }
 
 bool AnyCalculationOff(const Program& p) {
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     for (const FieldDef& f : t.Fields())
         if (f.CalcOff) return true;
     return false;
@@ -43,8 +43,8 @@ bool RunCalculation(Program& p, int field) {
 }
 
 void CalculateFieldsKey(Program& p) {
-    FieldTable& t = p.fields;
-    const int f = p.entry.CurrentField;
+    FieldTable& t = p.Fields;
+    const int f = p.Entry.CurrentField;
     t.At(f).CalcOff = 0;
     if (AnyCalculationOff(p)) {
         RunCalculation(p, f);
@@ -52,16 +52,16 @@ void CalculateFieldsKey(Program& p) {
         RunCalculation(p, 0);
         DrawRecordScreen(p);
     }
-    p.records.RecordClean = false;
+    p.Records.RecordClean = false;
     EnterField(p);
 }
 
 void CalculateAllKey(Program& p) {
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     for (FieldDef& f : t.Fields()) f.CalcOff = 0;
     RunCalculation(p, 0);
     DrawRecordScreen(p);
-    p.records.RecordClean = false;
+    p.Records.RecordClean = false;
     EnterField(p);
 }
 
@@ -74,7 +74,7 @@ void Calculator(Program& p) {
         expression = answer;
         std::string result;
         try {
-            result = std::string(TrimBlanks(EvalExpr(p.calc, answer)));
+            result = std::string(TrimBlanks(EvalExpr(p.Calc, answer)));
         } catch (const CalcError& e) {
             result = e.what();
         }
@@ -83,18 +83,18 @@ void Calculator(Program& p) {
 }
 
 void AutocalcOnEntering(Program& p, int field) {
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     const FieldDef& f = t.At(field);
-    if (!p.calc.Autocalc || f.Calculation.empty() || IsDateField(t, field)) return;
+    if (!p.Calc.Autocalc || f.Calculation.empty() || IsDateField(t, field)) return;
     const std::string before = f.Value;
     RunCalculation(p, field);
     // The screen now differs from the stored record.
-    if (f.Value != before) p.records.RecordClean = false;
+    if (f.Value != before) p.Records.RecordClean = false;
 }
 
 void ReformatMoneyField(Program& p, int field) {
     if (!IsMoneyField(p, field)) return;
-    std::string& value = p.fields.At(field).Value;
+    std::string& value = p.Fields.At(field).Value;
     value = ReformatMoneyValue(value);
 }
 

@@ -7,21 +7,21 @@
 namespace vora {
 
 void ReformatDateKey(Program& p) {
-    EntryState& e = p.entry;
-    FieldTable& t = p.fields;
+    EntryState& e = p.Entry;
+    FieldTable& t = p.Fields;
     FieldDef& f = t.At(e.CurrentField);
     f.Value = ReformatDate(f.Value);
-    PutText(p, f.Row, f.Column, f.Value, p.settings.DataAttr);
+    PutText(p, f.Row, f.Column, f.Value, p.Settings.DataAttr);
     e.CursorOffset = f.Width;
     e.InsertMode = false;
     SetCursorShape(p, CursorShape::Underline);
-    p.records.RecordClean = false;
+    p.Records.RecordClean = false;
     PlaceFieldCursor(p);
 }
 
 void NormaliseDateField(Program& p, int field) {
-    if (!IsDateField(p.fields, field)) return;
-    std::string& value = p.fields.At(field).Value;
+    if (!IsDateField(p.Fields, field)) return;
+    std::string& value = p.Fields.At(field).Value;
     value = NormaliseDateValue(p, value);
 }
 

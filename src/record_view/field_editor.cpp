@@ -15,10 +15,10 @@
 namespace vora {
 namespace {
 
-constexpr uint8_t kCtrlD = 4, kCtrlN = 14, kCtrlT = 20, kCtrlY = 25;
+constexpr uint8_t CtrlD = 4, CtrlN = 14, CtrlT = 20, CtrlY = 25;
 
-std::string& Value(Program& p) { return p.fields.At(p.entry.CurrentField).Value; }
-int Width(const Program& p) { return p.fields.At(p.entry.CurrentField).Width; }
+std::string& Value(Program& p) { return p.Fields.At(p.Entry.CurrentField).Value; }
+int Width(const Program& p) { return p.Fields.At(p.Entry.CurrentField).Width; }
 
 std::string Fit(std::string text, int width) {
     text.resize(static_cast<size_t>(width), ' ');
@@ -27,34 +27,34 @@ std::string Fit(std::string text, int width) {
 
 // Redraws the value from offset `from` to its end in the data colours.
 void DrawValueFrom(Program& p, int from) {
-    const int f = p.entry.CurrentField;
-    int row = p.fields.At(f).Row;
-    int col = p.fields.At(f).Column + from;
+    const int f = p.Entry.CurrentField;
+    int row = p.Fields.At(f).Row;
+    int col = p.Fields.At(f).Column + from;
     while (col > 80) {
         col -= 80;
         ++row;
     }
-    PutText(p, row, col, std::string_view(Value(p)).substr(static_cast<size_t>(from)), p.settings.DataAttr);
+    PutText(p, row, col, std::string_view(Value(p)).substr(static_cast<size_t>(from)), p.Settings.DataAttr);
 }
 
-void Changed(Program& p) { p.records.RecordClean = false; }
+void Changed(Program& p) { p.Records.RecordClean = false; }
 
 // The field filled by a command: redrawn whole, the cursor after its end.
 void Filled(Program& p, std::string value) {
     Value(p) = Fit(std::move(value), Width(p));
     DrawValueFrom(p, 0);
-    p.entry.CursorOffset = Width(p);
-    p.entry.InsertMode = false;
+    p.Entry.CursorOffset = Width(p);
+    p.Entry.InsertMode = false;
     SetCursorShape(p, CursorShape::Underline);
     Changed(p);
     PlaceFieldCursor(p);
 }
 
 void TypeCharacter(Program& p, uint8_t ch) {
-    EntryState& e = p.entry;
+    EntryState& e = p.Entry;
     const int w = Width(p);
     if (e.CursorOffset >= w) {
-        p.console->Bell();
+        p.Console->Bell();
         return;
     }
     Changed(p);
@@ -77,13 +77,13 @@ void TypeCharacter(Program& p, uint8_t ch) {
     // Typing over a calculated value suspends its calculation.
     if (e.FieldModeText == "Calculate on ") {
         e.FieldModeText = "Calculate off";
-        p.fields.At(e.CurrentField).CalcOff = 1;
+        p.Fields.At(e.CurrentField).CalcOff = 1;
     }
     PlaceFieldCursor(p);
 }
 
 void Backspace(Program& p) {
-    EntryState& e = p.entry;
+    EntryState& e = p.Entry;
     if (--e.CursorOffset < 0) {
         e.CursorOffset = 0;
         PlaceFieldCursor(p);
@@ -99,15 +99,15 @@ void Backspace(Program& p) {
 void ClearField(Program& p) {
     Value(p) = std::string(static_cast<size_t>(Width(p)), ' ');
     DrawValueFrom(p, 0);
-    p.entry.CursorOffset = 0;
+    p.Entry.CursorOffset = 0;
     Changed(p);
     PlaceFieldCursor(p);
 }
 
 void InsertTime(Program& p) {
-    platform::DateTime now = p.clock.Now();
+    platform::DateTime now = p.Clock.Now();
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.Hour % 100, now.Minute % 100, now.Second % 100);
     Filled(p, text);
 }
 
@@ -119,9 +119,9 @@ void InsertDate(Program& p) {
     std::string value;
     if (len >= w) {
         // A form that starts with the year keeps its end, the rest their start.
-        bool yearFirst = !p.settings.DateForm.empty() && p.settings.DateForm[0] == 'Y';
+        bool yearFirst = !p.Settings.DateForm.empty() && p.Settings.DateForm[0] == 'Y';
         value = yearFirst ? date.substr(static_cast<size_t>(len - w)) : date.substr(0, static_cast<size_t>(w));
-    } else if (p.entry.InsertMode) {
+    } else if (p.Entry.InsertMode) {
         value = date + old.substr(0, static_cast<size_t>(w - len));
     } else {
         value = date + old.substr(static_cast<size_t>(len));
@@ -131,11 +131,11 @@ void InsertDate(Program& p) {
 
 // The value of this field in the record before, plus 1.
 void IncrementFromPrevious(Program& p) {
-    const int current = p.records.CurrentRecord;
+    const int current = p.Records.CurrentRecord;
     if (current <= 1) return;
     std::string previous = GetRecord(p, current - 1);
     size_t start = 0;
-    for (int i = 1; i < p.entry.CurrentField; ++i) start += static_cast<size_t>(p.fields.At(i).Width);
+    for (int i = 1; i < p.Entry.CurrentField; ++i) start += static_cast<size_t>(p.Fields.At(i).Width);
     std::string text = start < previous.size() ? previous.substr(start, static_cast<size_t>(Width(p))) : "";
     double n = std::nearbyint(static_cast<double>(ReadLeadingNumber(text)));
     n = std::clamp(n, -1e15, 1e15) + 1;
@@ -146,7 +146,7 @@ void IncrementFromPrevious(Program& p) {
 }  // namespace
 
 void DeleteUnderCursor(Program& p) {
-    EntryState& e = p.entry;
+    EntryState& e = p.Entry;
     if (e.CursorOffset >= Width(p)) return;
     std::string& v = Value(p);
     v.erase(static_cast<size_t>(e.CursorOffset), 1);
@@ -161,10 +161,10 @@ void TypeIntoField(Program& p, uint8_t ch) { TypeCharacter(p, ch); }
 bool EditFieldKey(Program& p, uint8_t ch) {
     switch (ch) {
         case key::Backspace: Backspace(p); return true;
-        case kCtrlY: ClearField(p); return true;
-        case kCtrlT: InsertTime(p); return true;
-        case kCtrlD: InsertDate(p); return true;
-        case kCtrlN: IncrementFromPrevious(p); return true;
+        case CtrlY: ClearField(p); return true;
+        case CtrlT: InsertTime(p); return true;
+        case CtrlD: InsertDate(p); return true;
+        case CtrlN: IncrementFromPrevious(p); return true;
         default: break;
     }
     if (ch < 32) return false;

@@ -15,10 +15,10 @@
 namespace vora {
 namespace {
 
-bool AutocalcOn(const Program& p) { return p.calc.Autocalc; }
+bool AutocalcOn(const Program& p) { return p.Calc.Autocalc; }
 
 // After the status of a date field whose value is no date in the date format.
-constexpr const char* kDateMisfitText = "  Not in the date format: left as it is";
+constexpr const char* DateMisfitText = "  Not in the date format: left as it is";
 
 std::string PadLeft(std::string text, size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -28,7 +28,7 @@ std::string PadLeft(std::string text, size_t width) {
 bool Contains(const std::vector<int>& list, int f) { return std::find(list.begin(), list.end(), f) != list.end(); }
 
 bool MacroBoundToF1(const Program& p) {
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     for (int k = 1; k <= t.MacroCount; ++k)
         if (t.MacroKey[k] == key::F1) return true;
     return false;
@@ -41,16 +41,16 @@ std::string AskYesNo(Program& p, const std::string& question, const char* preset
         std::string answer = preset;
         MessageBox(p, question, answer, 1, BoxMode::Capitals);
         if (answer == "Y" || answer == "N" || answer.empty()) {
-            p.entry.LastAnswer = answer;
+            p.Entry.LastAnswer = answer;
             return answer;
         }
     }
 }
 
 void PlaceFieldCursor(Program& p) {
-    const int f = p.entry.CurrentField;
-    int row = p.fields.At(f).Row;
-    int col = p.fields.At(f).Column + p.entry.CursorOffset;
+    const int f = p.Entry.CurrentField;
+    int row = p.Fields.At(f).Row;
+    int col = p.Fields.At(f).Column + p.Entry.CursorOffset;
     while (col > 80) {
         col -= 80;
         ++row;
@@ -58,63 +58,63 @@ void PlaceFieldCursor(Program& p) {
     MoveCursor(p, std::min(row, 25), col);
 }
 
-void RecomputeListMarks(Program& p) { p.entry.recomputeListMark = true; }
+void RecomputeListMarks(Program& p) { p.Entry.RecomputeListMark = true; }
 
 void DrawPromptAndStatus(Program& p) {
-    const FieldTable& t = p.fields;
-    const Settings& s = p.settings;
-    EntryState& e = p.entry;
+    const FieldTable& t = p.Fields;
+    const Settings& s = p.Settings;
+    EntryState& e = p.Entry;
     const int f = e.CurrentField;
     PutText(p, 23, 1, s.Blanks79, s.TextAttr);
     PutText(p, 23, 1, t.At(f).Prompt, s.HighlightAttr);
-    if (e.recomputeListMark) {
-        e.listMark = RefreshReportIndicators(p, f);
-        e.recomputeListMark = false;
+    if (e.RecomputeListMark) {
+        e.ListMark = RefreshReportIndicators(p, f);
+        e.RecomputeListMark = false;
     }
     const std::string totalMark = Contains(t.TotalList, f) ? "/Total" : "";
     ShowCursor(p, false);
     // Padded to its longest form, and over the last one drawn (which may have
     // had the misfit remark), so that a shorter status leaves no tail.
-    std::string status = e.listMark + totalMark + "/" + e.FieldModeText;
+    std::string status = e.ListMark + totalMark + "/" + e.FieldModeText;
     if (status.size() < 24) status.resize(24, ' ');
-    if (e.dateMisfit) status += kDateMisfitText;
+    if (e.DateMisfit) status += DateMisfitText;
     const size_t length = status.size();
-    if (status.size() < static_cast<size_t>(e.statusLength)) status.resize(static_cast<size_t>(e.statusLength), ' ');
-    e.statusLength = static_cast<int>(length);
+    if (status.size() < static_cast<size_t>(e.StatusLength)) status.resize(static_cast<size_t>(e.StatusLength), ' ');
+    e.StatusLength = static_cast<int>(length);
     PutText(p, 24, 1, status, s.TextAttr);
     ShowCursor(p, true);
 }
 
 void EnterField(Program& p) {
-    FieldTable& t = p.fields;
-    const Settings& s = p.settings;
-    EntryState& e = p.entry;
+    FieldTable& t = p.Fields;
+    const Settings& s = p.Settings;
+    EntryState& e = p.Entry;
     if (e.CurrentField < 1 || e.CurrentField > t.FieldCount) e.CurrentField = 1;
     for (int i = 0; i < t.FieldCount && t.At(e.CurrentField).Width == 0; ++i)
         e.CurrentField = e.CurrentField >= t.FieldCount ? 1 : e.CurrentField + 1;
     const int f = e.CurrentField;
     const FieldDef& field = t.At(f);
 
-    if (e.leftField > 0) {
-        PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.TextAttr);
+    if (e.LeftField > 0) {
+        PutText(p, e.LeftLabelRow, e.LeftLabelCol, e.LeftLabel, s.TextAttr);
         // The value left behind is rewritten in the money or date format.
-        const int left = e.leftField;
+        const int left = e.LeftField;
         ReformatMoneyField(p, left);
-        if (e.leftDateField > 0 && t.At(e.leftDateField).Value != e.leftDateValue) {
-            NormaliseDateField(p, e.leftDateField);
-            if (t.At(e.leftDateField).Value != e.leftDateValue) p.records.RecordClean = false;
+        if (e.LeftDateField > 0 && t.At(e.LeftDateField).Value != e.LeftDateValue) {
+            NormaliseDateField(p, e.LeftDateField);
+            if (t.At(e.LeftDateField).Value != e.LeftDateValue) p.Records.RecordClean = false;
         }
         PutText(p, t.At(left).Row, t.At(left).Column, t.At(left).Value, s.DataAttr);
     }
-    e.leftField = f;
-    e.leftDateField = IsDateField(t, f) ? f : 0;
-    e.leftDateValue = field.Value;
-    e.dateMisfit = false;
+    e.LeftField = f;
+    e.LeftDateField = IsDateField(t, f) ? f : 0;
+    e.LeftDateValue = field.Value;
+    e.DateMisfit = false;
 
     if (IsDateField(t, f)) {
         // Shown as stored: a date is rewritten only once it has been changed.
         e.FieldModeText = PadLeft(s.DateForm, 13);
-        e.dateMisfit = !TrimBlanks(field.Value).empty() && !DateFitsForm(field.Value, s.DateForm, p.clock.Now().year);
+        e.DateMisfit = !TrimBlanks(field.Value).empty() && !DateFitsForm(field.Value, s.DateForm, p.Clock.Now().Year);
     } else if (!field.Calculation.empty()) {
         e.FieldModeText = field.CalcOff && !AutocalcOn(p) ? "Calculate off" : "Calculate on ";
         AutocalcOnEntering(p, f);
@@ -122,10 +122,10 @@ void EnterField(Program& p) {
         e.FieldModeText = "Text/Numeric ";
     }
 
-    e.leftLabel = field.Name;
-    e.leftLabelRow = field.Row;
-    e.leftLabelCol = field.Column - static_cast<int>(field.Name.size());
-    PutText(p, e.leftLabelRow, e.leftLabelCol, e.leftLabel, s.HighlightAttr);
+    e.LeftLabel = field.Name;
+    e.LeftLabelRow = field.Row;
+    e.LeftLabelCol = field.Column - static_cast<int>(field.Name.size());
+    PutText(p, e.LeftLabelRow, e.LeftLabelCol, e.LeftLabel, s.HighlightAttr);
     PutText(p, field.Row, field.Column, field.Value, s.DataAttr);
     DrawPromptAndStatus(p);
     e.CursorOffset = std::clamp(e.CursorOffset, 0, field.Width);
@@ -136,13 +136,13 @@ void EnterField(Program& p) {
 }
 
 void EnterFirstField(Program& p) {
-    p.entry.CurrentField = 1;
-    p.entry.CursorOffset = 0;
+    p.Entry.CurrentField = 1;
+    p.Entry.CursorOffset = 0;
     EnterField(p);
 }
 
 bool AskSaveBeforeLeaving(Program& p) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     if (r.RecordClean) return true;
     if (MacroBoundToF1(p)) {
         r.RecordClean = true;

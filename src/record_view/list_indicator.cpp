@@ -18,15 +18,15 @@ void DropMarkers(FieldTable& t) {
 }
 
 std::string ListIndicator(const Program& p, int f) {
-    const SortSetting& sort = p.report.ChosenSort;
-    if (f != 0 && sort.field == f) return sort.ascending ? kSortUp : kSortDown;
-    return Contains(p.fields.ReportList, f) ? "List" : "    ";
+    const SortSetting& sort = p.Report.ChosenSort;
+    if (f != 0 && sort.Field == f) return sort.Ascending ? SortUp : SortDown;
+    return Contains(p.Fields.ReportList, f) ? "List" : "    ";
 }
 
 std::string RefreshReportIndicators(Program& p, int f) {
-    DropMarkers(p.fields);
-    ReportState& r = p.report;
-    if (f != 0 && r.ChosenSort.field == f) r.ActiveSort = r.ChosenSort;
+    DropMarkers(p.Fields);
+    ReportState& r = p.Report;
+    if (f != 0 && r.ChosenSort.Field == f) r.ActiveSort = r.ChosenSort;
     return ListIndicator(p, f);
 }
 

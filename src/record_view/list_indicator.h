@@ -9,8 +9,8 @@ namespace vora {
 struct Program;
 struct FieldTable;
 
-inline const std::string kSortUp = "Lst\x18";
-inline const std::string kSortDown = "Lst\x19";
+inline const std::string SortUp = "Lst\x18";
+inline const std::string SortDown = "Lst\x19";
 
 // The list markers (the negative entries of ReportList) are dropped.
 void DropMarkers(FieldTable& t);

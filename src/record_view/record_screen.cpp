@@ -21,22 +21,22 @@ void ShowMessage(Program& p, std::string_view text) {
 
 // A write that failed: the message, with what failed and why on the status line.
 void ShowWriteFailed(Program& p) {
-    if (p.records.failure) NoteFailure(p, *p.records.failure);
+    if (p.Records.Failure) NoteFailure(p, *p.Records.Failure);
     ShowMessage(p, "Disk space or Write error");
 }
 
 // The datafile's RecordFile is open for reading only: say so instead of writing.
 bool RefuseReadOnly(Program& p, const char* what) {
-    if (!p.records.ReadOnly) return false;
-    NoteForNextKey(p, p.settings.DatafileName + ".QBX cannot be written: " + what);
+    if (!p.Records.ReadOnly) return false;
+    NoteForNextKey(p, p.Settings.DatafileName + ".QBX cannot be written: " + what);
     return true;
 }
 
 // The datafile may be shared with other copies of the program: what one of
 // them did to the file since this copy read it, in the words the user sees.
-constexpr std::string_view kReplacedNotSaved = "Datafile replaced or removed by another user - record not saved";
-constexpr std::string_view kReplacedNotDeleted = "Datafile replaced or removed by another user - record not deleted";
-constexpr std::string_view kTooManyNotChanged = "More than 32,767 records - this datafile cannot be changed";
+constexpr std::string_view ReplacedNotSaved = "Datafile replaced or removed by another user - record not saved";
+constexpr std::string_view ReplacedNotDeleted = "Datafile replaced or removed by another user - record not deleted";
+constexpr std::string_view TooManyNotChanged = "More than 32,767 records - this datafile cannot be changed";
 
 std::string Numbered(int n, std::string_view text) { return "Record " + std::to_string(n) + std::string(text); }
 
@@ -53,12 +53,12 @@ StoreResult StoreWithBox(Program& p, StoreAs as) {
 // record, or stay on screen unsaved. A macro playing back is not asked (it
 // would answer with its next key): its values go in as a new record.
 StoreResult SaveAfterConflict(Program& p, StoreResult conflict) {
-    const int n = p.records.CurrentRecord;
+    const int n = p.Records.CurrentRecord;
     const std::string question = Numbered(n, conflict == StoreResult::RecordGone
                                                  ? " was deleted by another user - save as a new record ? (Y/n)"
                                                  : " was changed by another user - save as a new record ? (Y/n)");
     std::string answer = "Y";
-    if (p.macros.Playing) {
+    if (p.Macros.Playing) {
         NoteForNextKey(p, Numbered(n, " was changed by another user - saved as a new record"));
     } else {
         MessageBox(p, question, answer, 1, BoxMode::Capitals);
@@ -71,20 +71,20 @@ StoreResult SaveAfterConflict(Program& p, StoreResult conflict) {
 
 void NoteRecordLimit(Program& p) {
     if (!BeyondRecordLimit(p)) return;
-    NoteForNextKey(p, p.settings.DatafileName + " holds " + std::to_string(p.records.NextRecordNumber - 1) +
+    NoteForNextKey(p, p.Settings.DatafileName + " holds " + std::to_string(p.Records.NextRecordNumber - 1) +
                           " records, more than 32,767: it can be read but not changed");
 }
 
 void DrawRecordNumber(Program& p) {
-    PutText(p, 25, 73, "       ", p.settings.TextAttr);
+    PutText(p, 25, 73, "       ", p.Settings.TextAttr);
     char number[16] = " ";
-    const char* end = std::to_chars(number + 1, number + sizeof number, p.records.CurrentRecord).ptr;
-    PutText(p, 25, 73, std::string_view(number, static_cast<size_t>(end - number)), p.settings.TextAttr);
+    const char* end = std::to_chars(number + 1, number + sizeof number, p.Records.CurrentRecord).ptr;
+    PutText(p, 25, 73, std::string_view(number, static_cast<size_t>(end - number)), p.Settings.TextAttr);
 }
 
 void DrawRecordScreen(Program& p) {
-    const FieldTable& t = p.fields;
-    const Settings& s = p.settings;
+    const FieldTable& t = p.Fields;
+    const Settings& s = p.Settings;
     ShowCursor(p, false);
     if (t.HasHeaderRecord == 1) PutText(p, t.Header.Row, t.Header.Column, t.Header.Text, s.HighlightAttr);
     for (const FieldDef& f : t.Fields()) {
@@ -95,13 +95,13 @@ void DrawRecordScreen(Program& p) {
     PutText(p, 25, 1, " F10 - Menu  ESC - Exit file", s.TextAttr);
     // The name alone, in its twelve columns before the record number; it is
     // worked out again only when the datafile's name changes.
-    EntryState& e = p.entry;
-    if (e.bottomNameOf != s.DatafileName) {
-        e.bottomNameOf = s.DatafileName;
-        e.bottomName = SplitPath(s.DatafileName).base;
-        e.bottomName.resize(12, ' ');
+    EntryState& e = p.Entry;
+    if (e.BottomNameOf != s.DatafileName) {
+        e.BottomNameOf = s.DatafileName;
+        e.BottomName = SplitPath(s.DatafileName).Base;
+        e.BottomName.resize(12, ' ');
     }
-    PutText(p, 25, 61, e.bottomName, s.TextAttr);
+    PutText(p, 25, 61, e.BottomName, s.TextAttr);
     DrawRecordNumber(p);
     ShowCursor(p, true);
 }
@@ -117,14 +117,14 @@ void ReadCurrentRecord(Program& p) {
 }
 
 Next PrevRecord(Program& p) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     if (--r.CurrentRecord < 1) r.CurrentRecord = std::max(CountRecords(p) - 1, 1);
     ReadCurrentRecord(p);
     return Next::TopOfLoop;
 }
 
 Next NextRecord(Program& p) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     if (++r.CurrentRecord >= r.NextRecordNumber) {
         if (r.CurrentRecord >= CountRecords(p)) r.CurrentRecord = 1;
     }
@@ -133,9 +133,9 @@ Next NextRecord(Program& p) {
 }
 
 bool SaveRecord(Program& p) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     r.RecordClean = true;
-    p.entry.FieldModeText = "Saving record...";
+    p.Entry.FieldModeText = "Saving record...";
     ShowCursor(p, false);
     if (r.CurrentRecord == 0) {
         ShowCursor(p, true);
@@ -153,11 +153,11 @@ bool SaveRecord(Program& p) {
         result = SaveAfterConflict(p, result);
     switch (result) {
         case StoreResult::Stored: break;
-        case StoreResult::StoredLast: ShowMessage(p, kFileFullMessage); break;
+        case StoreResult::StoredLast: ShowMessage(p, FileFullMessage); break;
         case StoreResult::WriteFailed: ShowWriteFailed(p); break;
-        case StoreResult::FileFull: ShowMessage(p, kFileFullMessage); break;
-        case StoreResult::FileReplaced: NoteForNextKey(p, std::string(kReplacedNotSaved)); break;
-        case StoreResult::TooManyRecords: NoteForNextKey(p, std::string(kTooManyNotChanged)); break;
+        case StoreResult::FileFull: ShowMessage(p, FileFullMessage); break;
+        case StoreResult::FileReplaced: NoteForNextKey(p, std::string(ReplacedNotSaved)); break;
+        case StoreResult::TooManyRecords: NoteForNextKey(p, std::string(TooManyNotChanged)); break;
         case StoreResult::RecordChanged:
         case StoreResult::RecordGone: break;  // the user chose to keep it on screen
     }
@@ -170,14 +170,14 @@ bool SaveRecord(Program& p) {
 }
 
 bool DeleteRecord(Program& p) {
-    RecordState& r = p.records;
+    RecordState& r = p.Records;
     std::string answer = "N";
     if (RefuseReadOnly(p, "the record was not deleted")) return false;
-    if (p.macros.Playing) {
-        answer = p.entry.LastAnswer;
+    if (p.Macros.Playing) {
+        answer = p.Entry.LastAnswer;
     } else {
         MessageBox(p, " Delete this Record ? (y/N) ", answer, 1, BoxMode::Capitals);
-        p.entry.LastAnswer = answer;
+        p.Entry.LastAnswer = answer;
     }
     if (answer != "Y") return false;
     {
@@ -186,8 +186,8 @@ bool DeleteRecord(Program& p) {
         switch (DeleteStoredRecord(p, n, r.StoredRecord)) {
             case DeleteResult::Deleted: break;
             case DeleteResult::WriteFailed: ShowWriteFailed(p); break;
-            case DeleteResult::FileReplaced: NoteForNextKey(p, std::string(kReplacedNotDeleted)); break;
-            case DeleteResult::TooManyRecords: NoteForNextKey(p, std::string(kTooManyNotChanged)); break;
+            case DeleteResult::FileReplaced: NoteForNextKey(p, std::string(ReplacedNotDeleted)); break;
+            case DeleteResult::TooManyRecords: NoteForNextKey(p, std::string(TooManyNotChanged)); break;
             case DeleteResult::RecordChanged:
                 NoteForNextKey(p, Numbered(n, " was changed by another user - not deleted"));
                 break;

@@ -9,7 +9,7 @@ namespace vora {
 struct Program;
 
 // What the user is told when the record file holds the most records it can.
-inline constexpr const char* kFileFullMessage = "Maximum file size is 32,767 records.";
+inline constexpr const char* FileFullMessage = "Maximum file size is 32,767 records.";
 
 // The labels, the field values, the header and the bottom line.
 void DrawRecordScreen(Program& p);

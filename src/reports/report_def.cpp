@@ -21,9 +21,9 @@
 namespace vora {
 namespace {
 
-constexpr int kMaxTotalLines = 26;  // lines the "Total" editor offers; Ctrl-F6 may add beyond them
+constexpr int MaxTotalLines = 26;  // lines the "Total" editor offers; Ctrl-F6 may add beyond them
 
-bool IsField(const Program& p, int f) { return f >= 1 && f <= p.fields.FieldCount; }
+bool IsField(const Program& p, int f) { return f >= 1 && f <= p.Fields.FieldCount; }
 
 void ClearSort(ReportState& r) {
     r.ChosenSort = SortSetting{};
@@ -32,8 +32,8 @@ void ClearSort(ReportState& r) {
 
 // Rows 23 and 24 again with `mark` as the list indicator; the cursor back in the field.
 void RedrawStatus(Program& p, const std::string& mark) {
-    p.entry.listMark = mark;
-    p.entry.recomputeListMark = false;
+    p.Entry.ListMark = mark;
+    p.Entry.RecomputeListMark = false;
     DrawPromptAndStatus(p);
     PlaceFieldCursor(p);
 }
@@ -41,7 +41,7 @@ void RedrawStatus(Program& p, const std::string& mark) {
 std::vector<std::string> NamesOf(const Program& p, const std::vector<int>& fields) {
     std::vector<std::string> names;
     for (int f : fields)
-        if (IsField(p, f)) names.push_back(p.fields.At(f).Name);
+        if (IsField(p, f)) names.push_back(p.Fields.At(f).Name);
     return names;
 }
 
@@ -49,7 +49,7 @@ std::vector<std::string> NamesOf(const Program& p, const std::vector<int>& field
 // fields share a name, the one the line stood for stays; a name that
 // matches no field leaves the old number in place.
 std::vector<int> NumbersOf(const Program& p, const std::vector<std::string>& names, const std::vector<int>& old) {
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     std::vector<int> fields;
     for (size_t i = 0; i < names.size(); ++i) {
         const int was = i < old.size() ? old[i] : 0;
@@ -73,7 +73,7 @@ void FieldsMustBeSelected(Program& p) {
 
 // "Sort": a column picked and its direction asked; both sort settings take it.
 void ChooseSort(Program& p) {
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     const std::vector<std::string> names = NamesOf(p, t.ReportList);
     if (names.empty()) {
         FieldsMustBeSelected(p);
@@ -83,19 +83,19 @@ void ChooseSort(Program& p) {
     for (const std::string& n : names) longest = std::max(longest, static_cast<int>(n.size()));
     const int width = std::max(longest + 4, 8);
     const int height = std::min(static_cast<int>(names.size()) + 2, 12);
-    const uint8_t attr = p.settings.TextAttr;
+    const uint8_t attr = p.Settings.TextAttr;
     OpenWindow(p, 4, std::max(40 - width / 2, 2), height, width, attr, attr, 1);
     WinTitle(p, 1, attr, "Sort");
-    const PickResult result = PickList(p, names, 1, p.settings.HighlightAttr);
-    const int picked = result.item;
+    const PickResult result = PickList(p, names, 1, p.Settings.HighlightAttr);
+    const int picked = result.Item;
     if (result.chosen() && picked <= static_cast<int>(names.size())) {
         std::string answer;
         MessageBox(p, "(A)scending or (D)escending order ", answer, 1, BoxMode::Capitals);
         if (answer == "A" || answer == "D") {
             const SortSetting sort{t.ReportList[static_cast<size_t>(picked - 1)], answer == "A"};
-            p.report.ChosenSort = sort;
-            p.report.ActiveSort = sort;
-            p.report.LayoutChanged = true;
+            p.Report.ChosenSort = sort;
+            p.Report.ActiveSort = sort;
+            p.Report.LayoutChanged = true;
         }
     }
     CloseWindow(p);
@@ -112,8 +112,8 @@ int AskNumber(Program& p, const char* prompt, int value, int width) {
 std::string AskText(Program& p, const char* prompt, const std::string& text) {
     std::string answer = text;
     while (!answer.empty() && answer.back() == ' ') answer.pop_back();
-    MessageBox(p, prompt, answer, kReportTextWidth, BoxMode::Normal);
-    answer.resize(static_cast<size_t>(kReportTextWidth), ' ');
+    MessageBox(p, prompt, answer, ReportTextWidth, BoxMode::Normal);
+    answer.resize(static_cast<size_t>(ReportTextWidth), ' ');
     return answer;
 }
 
@@ -122,7 +122,7 @@ bool WriteSetup(Program& p, const std::string& name) {
         platform::WriteFileAtomic(name, ReportSetupText(CurrentReportSetup(p)));
         return true;
     } catch (const platform::IoError& e) {
-        p.console->Bell();
+        p.Console->Bell();
         NoteFailure(p, e);
         std::string answer;
         MessageBox(p, "Disk space or Write error", answer, 0, BoxMode::Normal);
@@ -134,76 +134,76 @@ bool WriteSetup(Program& p, const std::string& name) {
 
 std::vector<int> ReportColumns(const Program& p) {
     std::vector<int> columns;
-    for (int f : p.fields.ReportList)
+    for (int f : p.Fields.ReportList)
         if (IsField(p, f)) columns.push_back(f);
-    if (p.fields.ReportList.empty())
-        for (int f = 1; f <= p.fields.FieldCount; ++f) columns.push_back(f);
+    if (p.Fields.ReportList.empty())
+        for (int f = 1; f <= p.Fields.FieldCount; ++f) columns.push_back(f);
     return columns;
 }
 
 Next SetListSortKey(Program& p) {
-    const int f = p.entry.CurrentField;
+    const int f = p.Entry.CurrentField;
     if (!IsField(p, f)) return Next::Stay;
-    FieldTable& t = p.fields;
-    ReportState& r = p.report;
+    FieldTable& t = p.Fields;
+    ReportState& r = p.Report;
     r.LayoutChanged = true;
     r.ChosenSort = r.ActiveSort;
     const std::string mark = ListIndicator(p, f);
     if (mark == "List") {
         r.ChosenSort = {f, true};
-    } else if (mark == kSortUp) {
+    } else if (mark == SortUp) {
         r.ChosenSort = {f, false};
     } else {
-        if (mark == kSortDown) {
+        if (mark == SortDown) {
             // Out of the list, its place kept by a marker.
-            std::replace(t.ReportList.begin(), t.ReportList.end(), f, f - kListMarkerOffset);
+            std::replace(t.ReportList.begin(), t.ReportList.end(), f, f - ListMarkerOffset);
         } else {
-            auto marker = std::find(t.ReportList.begin(), t.ReportList.end(), f - kListMarkerOffset);
+            auto marker = std::find(t.ReportList.begin(), t.ReportList.end(), f - ListMarkerOffset);
             if (marker != t.ReportList.end()) *marker = f;
             else t.ReportList.push_back(f);
         }
-        if (r.ActiveSort.field == f) ClearSort(r);
+        if (r.ActiveSort.Field == f) ClearSort(r);
     }
     // The status line is refreshed on the chosen sort field.
-    if (r.ChosenSort.field == f) r.ActiveSort = r.ChosenSort;
+    if (r.ChosenSort.Field == f) r.ActiveSort = r.ChosenSort;
     RedrawStatus(p, ListIndicator(p, f));
     return Next::Stay;
 }
 
 Next UseDefaultListKey(Program& p) {
-    p.fields.ReportList = p.fields.DefaultList;
-    ClearSort(p.report);
-    p.report.LayoutChanged = true;
-    RedrawStatus(p, RefreshReportIndicators(p, p.entry.CurrentField));
+    p.Fields.ReportList = p.Fields.DefaultList;
+    ClearSort(p.Report);
+    p.Report.LayoutChanged = true;
+    RedrawStatus(p, RefreshReportIndicators(p, p.Entry.CurrentField));
     return Next::Stay;
 }
 
 Next ClearListTotalKey(Program& p) {
-    p.fields.ReportList.clear();
-    p.fields.TotalList.clear();
-    ClearSort(p.report);
-    p.report.LayoutChanged = true;
-    RedrawStatus(p, RefreshReportIndicators(p, p.entry.CurrentField));
+    p.Fields.ReportList.clear();
+    p.Fields.TotalList.clear();
+    ClearSort(p.Report);
+    p.Report.LayoutChanged = true;
+    RedrawStatus(p, RefreshReportIndicators(p, p.Entry.CurrentField));
     return Next::Stay;
 }
 
 Next SetTotalKey(Program& p) {
-    const int f = p.entry.CurrentField;
+    const int f = p.Entry.CurrentField;
     if (!IsField(p, f)) return Next::Stay;
-    std::vector<int>& totals = p.fields.TotalList;
+    std::vector<int>& totals = p.Fields.TotalList;
     auto at = std::find(totals.begin(), totals.end(), f);
     if (at != totals.end()) totals.erase(at);
     else totals.push_back(f);
-    p.report.LayoutChanged = true;
-    RedrawStatus(p, p.entry.listMark);
+    p.Report.LayoutChanged = true;
+    RedrawStatus(p, p.Entry.ListMark);
     return Next::Stay;
 }
 
 Next DefineReportCommand(Program& p) { return DefineReport(p, MenuPlace::Alone); }
 
 Next DefineReport(Program& p, MenuPlace place) {
-    FieldTable& t = p.fields;
-    ReportState& r = p.report;
+    FieldTable& t = p.Fields;
+    ReportState& r = p.Report;
     DropMarkers(t);
     if (t.ReportList.empty())
         for (int f = 1; f <= t.FieldCount; ++f) t.ReportList.push_back(f);
@@ -213,16 +213,16 @@ Next DefineReport(Program& p, MenuPlace place) {
     int last = 1;
     OpenPullDown(p, items, 8, 5, 30);
     for (;;) {
-        const int item = PullDownChoice(p, items, last, place).item;
+        const int item = PullDownChoice(p, items, last, place).Item;
         if (item == 0) break;
         if (item == 1) {
-            ListEditor(p, "Report fields:", kChooseFieldMode, columns, t.FieldCount);
+            ListEditor(p, "Report fields:", ChooseFieldMode, columns, t.FieldCount);
         } else if (item == 2) {
             ChooseSort(p);
         } else if (columns.empty()) {
             FieldsMustBeSelected(p);
         } else {
-            ListEditor(p, "Total fields:", kChooseFieldMode, totals, kMaxTotalLines, t.FieldCount);
+            ListEditor(p, "Total fields:", ChooseFieldMode, totals, MaxTotalLines, t.FieldCount);
         }
         const std::vector<int> list = NumbersOf(p, columns, t.ReportList);
         const std::vector<int> totalList = NumbersOf(p, totals, t.TotalList);
@@ -232,7 +232,7 @@ Next DefineReport(Program& p, MenuPlace place) {
         t.TotalList = totalList;
     }
     CloseWindow(p);
-    p.entry.recomputeListMark = true;
+    p.Entry.RecomputeListMark = true;
     DrawPromptAndStatus(p);
     PlaceFieldCursor(p);
     return Next::Stay;
@@ -268,7 +268,7 @@ Next LoadSetupCommand(Program& p) {
             }
             picked = WithPatternExtension(picked, "*.RPT");
             if (FileExists(picked)) break;
-            p.console->Bell();
+            p.Console->Bell();
         }
     }
     const auto text = picked.empty() ? std::nullopt : platform::ReadWholeFile(picked);
@@ -278,19 +278,19 @@ Next LoadSetupCommand(Program& p) {
     ReportSetup setup;
     std::string error;
     // Another datafile's setup, or a file that is not one, changes nothing.
-    if (!text || !ParseReportSetup(*text, setup, error) || setup.fieldCount != p.fields.FieldCount) {
-        p.console->Bell();
+    if (!text || !ParseReportSetup(*text, setup, error) || setup.FieldCount != p.Fields.FieldCount) {
+        p.Console->Bell();
         return Next::Stay;
     }
     ApplyReportSetup(p, setup);
-    p.entry.recomputeListMark = true;
+    p.Entry.RecomputeListMark = true;
     DrawPromptAndStatus(p);
     PlaceFieldCursor(p);
     return Next::Stay;
 }
 
 MenuOutcome PrintSettingsMenu(Program& p, const std::function<void(Program&)>& print, MenuPlace place) {
-    PageLayout& page = p.report.Page;
+    PageLayout& page = p.Report.Page;
     int last = 1;
     for (;;) {
         std::string doubleSpace = "Doublespace    ";
@@ -306,7 +306,7 @@ MenuOutcome PrintSettingsMenu(Program& p, const std::function<void(Program&)>& p
         OpenPullDown(p, items, 6, 10, 40);
         const MenuOutcome choice = PullDownChoice(p, items, last, place);
         CloseWindow(p);
-        switch (choice.item) {
+        switch (choice.Item) {
             case 0: return choice;
             case 1:
                 if (print) print(p);
@@ -321,7 +321,7 @@ MenuOutcome PrintSettingsMenu(Program& p, const std::function<void(Program&)>& p
             case 5: {
                 const int n = AskNumber(p, " Enter Line width : ", page.LineWidth, 3);
                 const std::vector<int> columns = ReportColumns(p);
-                const int first = columns.empty() ? 0 : p.fields.At(columns.front()).Width;
+                const int first = columns.empty() ? 0 : p.Fields.At(columns.front()).Width;
                 page.LineWidth = n < std::max(first, 1) ? 80 : n;  // a width of 0 would leave no line
                 break;
             }

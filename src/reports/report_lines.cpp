@@ -13,7 +13,7 @@
 namespace vora {
 namespace {
 
-const char kEditedMark[] = " (Edited Report)    ";
+const char EditedMark[] = " (Edited Report)    ";
 
 std::string Padded(std::string text, size_t width, bool right = false) {
     if (text.size() >= width) return text;
@@ -47,7 +47,7 @@ std::vector<ReportColumn> LayColumns(const FieldTable& t, const std::vector<int>
 
 size_t ReportLineWidth(const ProducedReport& r) {
     size_t width = 0;
-    for (const ReportColumn& c : r.Columns) width += static_cast<size_t>(c.width) + r.Separator.size();
+    for (const ReportColumn& c : r.Columns) width += static_cast<size_t>(c.Width) + r.Separator.size();
     return width;
 }
 
@@ -58,7 +58,7 @@ void AppendReportLine(std::string& line, const ProducedReport& r, std::string_vi
     line.resize(o + ReportLineWidth(r), ' ');
     char* out = line.data();
     for (const ReportColumn& c : r.Columns) {
-        const size_t at = static_cast<size_t>(c.start), width = static_cast<size_t>(c.width);
+        const size_t at = static_cast<size_t>(c.Start), width = static_cast<size_t>(c.Width);
         const std::string_view text = at < record.size() ? record.substr(at, width) : std::string_view{};
         if (!text.empty()) std::memcpy(out + o, text.data(), text.size());
         o += width;
@@ -77,8 +77,8 @@ std::string ReportLine(const ProducedReport& r, std::string_view record) {
 std::string ColumnHeaderLine(const FieldTable& t, const ProducedReport& r) {
     std::string line;
     for (const ReportColumn& c : r.Columns) {
-        std::string name = t.At(c.field).Name.substr(0, static_cast<size_t>(c.width));
-        line += Padded(name, static_cast<size_t>(c.width)) + r.Separator;
+        std::string name = t.At(c.Field).Name.substr(0, static_cast<size_t>(c.Width));
+        line += Padded(name, static_cast<size_t>(c.Width)) + r.Separator;
     }
     return line;
 }
@@ -87,8 +87,8 @@ void AddToTotals(ProducedReport& r, std::string_view record, int sign) {
     r.ReportTotals.resize(r.TotalColumns.size(), 0.0);
     for (size_t i = 0; i < r.TotalColumns.size(); ++i) {
         const ReportColumn& c = r.TotalColumns[i];
-        const size_t at = static_cast<size_t>(c.start);
-        const std::string_view text = at < record.size() ? record.substr(at, static_cast<size_t>(c.width)) : std::string_view{};
+        const size_t at = static_cast<size_t>(c.Start);
+        const std::string_view text = at < record.size() ? record.substr(at, static_cast<size_t>(c.Width)) : std::string_view{};
         r.ReportTotals[i] += sign * static_cast<double>(NumericValue(text));
     }
 }
@@ -107,13 +107,13 @@ void BuildSummaryLines(ProducedReport& r, const FieldTable& t) {
     const int total = static_cast<int>(r.RecOrder.size());
     r.Summary = NumberToText(total) + " /" + NumberToText(r.DatafileRecords) + " Records. (" +
                 Percentage(total, r.DatafileRecords) + " %)";
-    if (r.Edited) r.Summary += kEditedMark;
+    if (r.Edited) r.Summary += EditedMark;
     r.FldLine = "Fld: ";
     r.TotLine = "Tot: ";
     r.AvgLine = "Avg: ";
     for (int f = 1; f <= t.FieldCount; ++f) {
         const auto at = std::find_if(r.TotalColumns.begin(), r.TotalColumns.end(),
-                                     [f](const ReportColumn& c) { return c.field == f; });
+                                     [f](const ReportColumn& c) { return c.Field == f; });
         if (at == r.TotalColumns.end()) continue;
         const size_t i = static_cast<size_t>(at - r.TotalColumns.begin());
         const double sum = i < r.ReportTotals.size() ? r.ReportTotals[i] : 0.0;
@@ -135,7 +135,7 @@ std::vector<size_t> LineBreaks(const ProducedReport& r, int width) {
     const size_t w = static_cast<size_t>(std::max(width, 1));
     size_t lineStart = 0, start = 0;
     for (const ReportColumn& c : r.Columns) {
-        const size_t end = start + static_cast<size_t>(c.width) + r.Separator.size();
+        const size_t end = start + static_cast<size_t>(c.Width) + r.Separator.size();
         if (start > lineStart && end - lineStart >= w) {
             breaks.push_back(start);
             lineStart = start;

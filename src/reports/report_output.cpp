@@ -20,42 +20,42 @@
 namespace vora {
 namespace {
 
-constexpr size_t kSendBytes = 64 * 1024;  // output gathered before it is sent
-const char kCrLf[] = "\r\n";
+constexpr size_t SendBytes = 64 * 1024;  // output gathered before it is sent
+const char CrLf[] = "\r\n";
 
 std::string TitleDate(const platform::DateTime& d) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.month, d.day, d.year);
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.Month, d.Day, d.Year);
     return buf;
 }
 
 // Collects output and hands it on in large pieces.
 class PageWriter {
 public:
-    explicit PageWriter(const std::function<void(std::string_view)>& send) : send_(send) { out_.reserve(kSendBytes + 4096); }
-    std::string& out() { return out_; }
+    explicit PageWriter(const std::function<void(std::string_view)>& send) : Send_(send) { Out_.reserve(SendBytes + 4096); }
+    std::string& out() { return Out_; }
     void SendIfFull() {
-        if (out_.size() >= kSendBytes) Send();
+        if (Out_.size() >= SendBytes) Send();
     }
     void Send() {
-        if (!out_.empty()) send_(out_);
-        out_.clear();
+        if (!Out_.empty()) Send_(Out_);
+        Out_.clear();
     }
 
 private:
-    const std::function<void(std::string_view)>& send_;
-    std::string out_;
+    const std::function<void(std::string_view)>& Send_;
+    std::string Out_;
 };
 
 // The message box closed however the output ends.
 struct WorkingBox {
-    Program& p;
-    explicit WorkingBox(Program& prog) : p(prog) {
+    Program& P;
+    explicit WorkingBox(Program& prog) : P(prog) {
         std::string none;
-        MessageBox(p, " Working... ", none, 0, BoxMode::LeaveOpen);
-        FlushScreen(p, false);
+        MessageBox(P, " Working... ", none, 0, BoxMode::LeaveOpen);
+        FlushScreen(P, false);
     }
-    ~WorkingBox() { CloseWindow(p); }
+    ~WorkingBox() { CloseWindow(P); }
     WorkingBox(const WorkingBox&) = delete;
     WorkingBox& operator=(const WorkingBox&) = delete;
 };
@@ -70,12 +70,12 @@ std::string_view WithoutTrailingBlanks(std::string_view line) {
 }  // namespace
 
 void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(std::string_view)>& send) {
-    const PageLayout& page = p.report.Page;
+    const PageLayout& page = p.Report.Page;
     const int pageLength = page.PageLength < 1 ? 60 : page.PageLength;
     const std::string margin(static_cast<size_t>(std::max(page.LeftMargin, 0)), ' ');
     const int titleWidth = page.LineWidth - static_cast<int>(margin.size());
     int width = titleWidth;
-    if (!r.Columns.empty() && r.Columns.front().width > width) width = 80;
+    if (!r.Columns.empty() && r.Columns.front().Width > width) width = 80;
     const std::vector<size_t> breaks = LineBreaks(r, width);
     const int n = static_cast<int>(breaks.size());
     const int linesPerRecord = n + 1 + (page.DoubleSpacing ? 1 : 0);
@@ -84,7 +84,7 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
     const int total = static_cast<int>(r.RecOrder.size());
     const int pages = std::max((total + perPage - 1) / perPage, 1);
 
-    const std::string title = "Report from " + p.settings.DatafileName + " file on " + TitleDate(p.clock.Now()) +
+    const std::string title = "Report from " + p.Settings.DatafileName + " file on " + TitleDate(p.Clock.Now()) +
                               "." + std::string(static_cast<size_t>(std::max(titleWidth - 56, 0)), ' ') + "Page";
 
     PageWriter w(send);
@@ -97,22 +97,22 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
             if (i == breaks.size()) piece = WithoutTrailingBlanks(piece);
             out += margin;
             out += piece;
-            out += kCrLf;
+            out += CrLf;
             from = to;
         }
     };
     auto text = [&](std::string_view line) {
         out += WithoutTrailingBlanks(margin + std::string(line));
-        out += kCrLf;
+        out += CrLf;
     };
     const std::string ofPages = " of" + NumberToText(pages);
     auto frame = [&](int number) {
         text(title + NumberToText(number) + " " + ofPages);
-        out += kCrLf;
+        out += CrLf;
         text(page.HeaderText);
-        out += kCrLf;
+        out += CrLf;
         physical(r.HeadingLine);
-        out += kCrLf;
+        out += CrLf;
     };
 
     std::fill(r.ReportTotals.begin(), r.ReportTotals.end(), 0.0);
@@ -125,7 +125,7 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
         line.clear();
         AppendReportLine(line, r, record);
         physical(line);
-        if (page.DoubleSpacing) out += kCrLf;
+        if (page.DoubleSpacing) out += CrLf;
         if (i % perPage == 0 && i != total) {
             out += "\r\n\r\n\r\n";
             text(page.FooterText);
@@ -135,8 +135,8 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
         w.SendIfFull();
     }
     const int onLastPage = total - (pages - 1) * perPage;
-    for (int k = 0; k < (perPage - onLastPage) * linesPerRecord; ++k) out += kCrLf;
-    BuildSummaryLines(r, p.fields);
+    for (int k = 0; k < (perPage - onLastPage) * linesPerRecord; ++k) out += CrLf;
+    BuildSummaryLines(r, p.Fields);
     for (const std::string* closing : {&std::as_const(r.Summary), &std::as_const(r.FldLine), &std::as_const(r.TotLine),
                                     &std::as_const(r.AvgLine), &page.FooterText})
         text(*closing);
@@ -145,13 +145,13 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
 }
 
 bool OutputReport(Program& p, const std::string& target, bool overwrite) {
-    ProducedReport& r = p.report.Last;
-    const PrinterCodes codes = BuildPrinterCodes(p.settings);
+    ProducedReport& r = p.Report.Last;
+    const PrinterCodes codes = BuildPrinterCodes(p.Settings);
     std::string error;
     bool failed = false;
-    if (!codes.setupFault.empty() && platform::IsPrintDeviceName(target)) {
+    if (!codes.SetupFault.empty() && platform::IsPrintDeviceName(target)) {
         // A printer is not sent codes it cannot be meant to get.
-        error = SetupFaultNote(codes.setupFault);
+        error = SetupFaultNote(codes.SetupFault);
         failed = true;
     } else {
         WorkingBox box(p);
@@ -162,22 +162,22 @@ bool OutputReport(Program& p, const std::string& target, bool overwrite) {
                 op();
             } catch (const platform::IoError& e) {
                 failed = true;
-                error = NotPrintedNote(p.settings, target, e.what());
+                error = NotPrintedNote(p.Settings, target, e.what());
                 throw;
             }
         };
         try {
             if (overwrite) {
                 // The printer codes stay bytes; the report's text takes the file's character set.
-                std::string text = codes.start;
-                WriteReportPages(p, r, [&](std::string_view bytes) { text += ForTextFile(p.settings, target, bytes); });
+                std::string text = codes.Start;
+                WriteReportPages(p, r, [&](std::string_view bytes) { text += ForTextFile(p.Settings, target, bytes); });
                 writing([&] { platform::WriteFileAtomic(target, text); });
             } else {
                 std::unique_ptr<platform::PrintDevice> device;
                 writing([&] { device = std::make_unique<platform::PrintDevice>(target); });
-                writing([&] { device->Write(codes.start); });
+                writing([&] { device->Write(codes.Start); });
                 WriteReportPages(p, r, [&](std::string_view bytes) {
-                    writing([&] { device->Write(ForTextFile(p.settings, target, bytes)); });
+                    writing([&] { device->Write(ForTextFile(p.Settings, target, bytes)); });
                 });
                 writing([&] { device->Close(); });
             }
@@ -186,11 +186,11 @@ bool OutputReport(Program& p, const std::string& target, bool overwrite) {
         }
     }
     if (!failed) {
-        if (!codes.setupFault.empty()) NoteForNextKey(p, WithoutCodesNote(target, codes.setupFault));
+        if (!codes.SetupFault.empty()) NoteForNextKey(p, WithoutCodesNote(target, codes.SetupFault));
         return true;
     }
     NoteForNextKey(p, error);
-    p.console->Bell();
+    p.Console->Bell();
     std::string answer;
     MessageBox(p, "Device Not Ready or Output Error", answer, 0, BoxMode::Normal);
     return false;

@@ -10,7 +10,7 @@
 namespace vora {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view LineEnd = "\r\n";
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -45,8 +45,8 @@ std::string Unquoted(std::string_view line) {
 
 // Reads the lines of a text one by one.
 struct LineReader {
-    std::vector<std::string_view> lines;
-    size_t next = 0;
+    std::vector<std::string_view> Lines;
+    size_t Next = 0;
 
     explicit LineReader(std::string_view text) {
         text = text.substr(0, text.find('\x1A'));
@@ -54,13 +54,13 @@ struct LineReader {
             const size_t lf = text.find('\n');
             std::string_view line = text.substr(0, lf);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            lines.push_back(line);
+            Lines.push_back(line);
             text = lf == std::string_view::npos ? std::string_view{} : text.substr(lf + 1);
         }
     }
     bool Line(std::string_view& out) {
-        if (next >= lines.size()) return false;
-        out = lines[next++];
+        if (Next >= Lines.size()) return false;
+        out = Lines[Next++];
         return true;
     }
     // A line of `count` numbers separated by commas.
@@ -110,18 +110,18 @@ std::string ReportSetupText(const ReportSetup& setup) {
     std::string text;
     auto line = [&text](const std::string& s) {
         text += s;
-        text += kLineEnd;
+        text += LineEnd;
     };
-    line(Decimal(setup.fieldCount));
-    line("0," + Decimal(setup.clauseListSize));
-    for (int f = 0; f < setup.fieldCount; ++f)
-        line(Quoted(static_cast<size_t>(f) < setup.params.size() ? setup.params[static_cast<size_t>(f)] : ""));
-    line(Decimal(static_cast<int>(setup.reportList.size())));
-    for (int f : setup.reportList) line(Decimal(f));
-    line(Decimal(setup.activeSort.field) + "," + Decimal(setup.chosenSort.field) + "," +
-         (setup.chosenSort.ascending ? "1" : "0") + "," + (setup.activeSort.ascending ? "1" : "0"));
-    line(Decimal(static_cast<int>(setup.totalList.size())));
-    for (int f : setup.totalList) line(Decimal(f));
+    line(Decimal(setup.FieldCount));
+    line("0," + Decimal(setup.ClauseListSize));
+    for (int f = 0; f < setup.FieldCount; ++f)
+        line(Quoted(static_cast<size_t>(f) < setup.Params.size() ? setup.Params[static_cast<size_t>(f)] : ""));
+    line(Decimal(static_cast<int>(setup.ReportList.size())));
+    for (int f : setup.ReportList) line(Decimal(f));
+    line(Decimal(setup.ActiveSort.Field) + "," + Decimal(setup.ChosenSort.Field) + "," +
+         (setup.ChosenSort.Ascending ? "1" : "0") + "," + (setup.ActiveSort.Ascending ? "1" : "0"));
+    line(Decimal(static_cast<int>(setup.TotalList.size())));
+    for (int f : setup.TotalList) line(Decimal(f));
     return text;
 }
 
@@ -130,59 +130,59 @@ bool ParseReportSetup(std::string_view text, ReportSetup& setup, std::string& er
     ReportSetup s;
     std::vector<int> v;
     error = "not a report setup";
-    if (!in.Number(s.fieldCount) || s.fieldCount < 0 || s.fieldCount > MaxFields) return false;
+    if (!in.Number(s.FieldCount) || s.FieldCount < 0 || s.FieldCount > MaxFields) return false;
     if (!in.Numbers(2, v)) return false;
-    s.clauseListSize = v[1];
-    for (int f = 1; f <= s.fieldCount; ++f) {
+    s.ClauseListSize = v[1];
+    for (int f = 1; f <= s.FieldCount; ++f) {
         std::string_view line;
         if (!in.Line(line)) return false;
-        s.params.push_back(Unquoted(line));
+        s.Params.push_back(Unquoted(line));
     }
-    if (!in.FieldList(s.fieldCount, s.reportList)) return false;
+    if (!in.FieldList(s.FieldCount, s.ReportList)) return false;
     if (!in.Numbers(4, v)) return false;
     for (int f : {v[0], v[1]})
-        if (f < 0 || f > s.fieldCount) return false;
-    s.activeSort = {v[0], v[3] != 0};
-    s.chosenSort = {v[1], v[2] != 0};
-    if (!in.FieldList(s.fieldCount, s.totalList)) return false;
+        if (f < 0 || f > s.FieldCount) return false;
+    s.ActiveSort = {v[0], v[3] != 0};
+    s.ChosenSort = {v[1], v[2] != 0};
+    if (!in.FieldList(s.FieldCount, s.TotalList)) return false;
     // A field is totalled once.
     std::vector<int> totals;
-    for (int f : s.totalList)
+    for (int f : s.TotalList)
         if (std::find(totals.begin(), totals.end(), f) == totals.end()) totals.push_back(f);
-    s.totalList = totals;
+    s.TotalList = totals;
     setup = std::move(s);
     error.clear();
     return true;
 }
 
 ReportSetup CurrentReportSetup(Program& p) {
-    if (!p.search.ClausesBuilt) BuildClauseList(p);
+    if (!p.Search.ClausesBuilt) BuildClauseList(p);
     SizeQuery(p);
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     ReportSetup s;
-    s.fieldCount = t.FieldCount;
-    s.clauseListSize = static_cast<int>(p.search.clauses.size());
-    for (int f = 1; f <= t.FieldCount; ++f) s.params.push_back(p.search.QueryParams[static_cast<size_t>(f)]);
+    s.FieldCount = t.FieldCount;
+    s.ClauseListSize = static_cast<int>(p.Search.Clauses.size());
+    for (int f = 1; f <= t.FieldCount; ++f) s.Params.push_back(p.Search.QueryParams[static_cast<size_t>(f)]);
     for (int f : t.ReportList)
-        if (f > 0) s.reportList.push_back(f);
-    s.activeSort = p.report.ActiveSort;
-    s.chosenSort = p.report.ChosenSort;
-    s.totalList = t.TotalList;
+        if (f > 0) s.ReportList.push_back(f);
+    s.ActiveSort = p.Report.ActiveSort;
+    s.ChosenSort = p.Report.ChosenSort;
+    s.TotalList = t.TotalList;
     return s;
 }
 
 void ApplyReportSetup(Program& p, const ReportSetup& setup) {
     SizeQuery(p);
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     for (int f = 1; f <= t.FieldCount; ++f)
-        p.search.QueryParams[static_cast<size_t>(f)] =
-            static_cast<size_t>(f - 1) < setup.params.size() ? setup.params[static_cast<size_t>(f - 1)] : "";
-    t.ReportList = setup.reportList;
-    t.TotalList = setup.totalList;
-    p.report.ActiveSort = setup.activeSort;
-    p.report.ChosenSort = setup.chosenSort;
-    p.report.LayoutChanged = true;
-    EditQuery(p, kQueryBuildOnly);
+        p.Search.QueryParams[static_cast<size_t>(f)] =
+            static_cast<size_t>(f - 1) < setup.Params.size() ? setup.Params[static_cast<size_t>(f - 1)] : "";
+    t.ReportList = setup.ReportList;
+    t.TotalList = setup.TotalList;
+    p.Report.ActiveSort = setup.ActiveSort;
+    p.Report.ChosenSort = setup.ChosenSort;
+    p.Report.LayoutChanged = true;
+    EditQuery(p, QueryBuildOnly);
 }
 
 }  // namespace vora

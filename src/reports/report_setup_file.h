@@ -27,12 +27,12 @@ namespace vora {
 struct Program;
 
 struct ReportSetup {
-    int fieldCount = 0;
-    int clauseListSize = 0;             // read and written, never used: the list is rebuilt
-    std::vector<std::string> params;    // [0] for field 1
-    std::vector<int> reportList;        // field numbers, no markers
-    SortSetting activeSort, chosenSort;
-    std::vector<int> totalList;
+    int FieldCount = 0;
+    int ClauseListSize = 0;             // read and written, never used: the list is rebuilt
+    std::vector<std::string> Params;    // [0] for field 1
+    std::vector<int> ReportList;        // field numbers, no markers
+    SortSetting ActiveSort, ChosenSort;
+    std::vector<int> TotalList;
 };
 
 std::string ReportSetupText(const ReportSetup& setup);

@@ -13,13 +13,13 @@ namespace vora {
 
 SortKey MakeSortKey(std::string text) {
     SortKey key;
-    key.text = ToCapitals(std::move(text));
-    key.number = static_cast<double>(NumericValue(key.text));
+    key.Text = ToCapitals(std::move(text));
+    key.Number = static_cast<double>(NumericValue(key.Text));
     return key;
 }
 
 bool SortsBefore(const SortKey& a, const SortKey& b, bool ascending) {
-    return MustMoveBehind(b.number, b.text, a.number, a.text, ascending);
+    return MustMoveBehind(b.Number, b.Text, a.Number, a.Text, ascending);
 }
 
 void SortRecordsByKeys(Program& p, std::vector<int>& records, std::vector<std::string> texts, bool ascending,

@@ -14,8 +14,8 @@ namespace vora {
 struct Program;
 
 struct SortKey {
-    double number = 0;  // NumericValue of the text
-    std::string text;        // the field's text, upper-cased
+    double Number = 0;  // NumericValue of the text
+    std::string Text;        // the field's text, upper-cased
 };
 
 // `text` upper-cased, with its NumericValue.

@@ -28,54 +28,54 @@ bool IsEqualityKind(int kind) {
 
 // The clause being read from its prefixes, and what the field gives it.
 struct FieldContext {
-    int width;
-    int recordLength;
+    int Width;
+    int RecordLength;
 };
 
 // Reads the operator prefixes at the front of the clause text (see the
 // syntax: "\" ">" "<" "#" "@" "~" "|" "?" "="), setting kind, start and length.
 void ReadPrefixes(Program& p, SearchClause& c, const FieldContext& f) {
-    std::string& t = c.text;
+    std::string& t = c.Text;
     for (;;) {
-        c.length = static_cast<int>(t.size());
+        c.Length = static_cast<int>(t.size());
         if (t.empty()) return;
         switch (t[0]) {
-            case '\\': c.kind = clause::Differ, t.erase(0, 1); continue;
-            case '>': c.kind = clause::Greater, t.erase(0, 1); continue;
-            case '<': c.kind = clause::Less, t.erase(0, 1); continue;
+            case '\\': c.Kind = clause::Differ, t.erase(0, 1); continue;
+            case '>': c.Kind = clause::Greater, t.erase(0, 1); continue;
+            case '<': c.Kind = clause::Less, t.erase(0, 1); continue;
             case '#':
-                t = FitToWidth(t.substr(1), f.width);
-                c.kind += clause::Numeric;
-                c.length = f.width;
+                t = FitToWidth(t.substr(1), f.Width);
+                c.Kind += clause::Numeric;
+                c.Length = f.Width;
                 return;
             case '@':
-                c.day = DateToDayNumber(p, FitToWidth(t.substr(1), f.width));
-                t = std::to_string(c.day);
-                c.kind = c.kind == clause::Equal ? clause::DateEqual : c.kind + clause::Date;
-                c.length = f.width;
+                c.Day = DateToDayNumber(p, FitToWidth(t.substr(1), f.Width));
+                t = std::to_string(c.Day);
+                c.Kind = c.Kind == clause::Equal ? clause::DateEqual : c.Kind + clause::Date;
+                c.Length = f.Width;
                 return;
             case '~':
                 t.erase(0, 1);
-                c.kind = clause::Contains;
-                c.length = f.width;
+                c.Kind = clause::Contains;
+                c.Length = f.Width;
                 return;
             case '|':
                 t.erase(0, 1);
-                c.kind = clause::Contains;
-                c.length = f.recordLength - c.start + 1;
+                c.Kind = clause::Contains;
+                c.Length = f.RecordLength - c.Start + 1;
                 return;
             case '?':
-                while (!t.empty() && t[0] == '?') t.erase(0, 1), ++c.start;
-                c.length = static_cast<int>(t.size());
+                while (!t.empty() && t[0] == '?') t.erase(0, 1), ++c.Start;
+                c.Length = static_cast<int>(t.size());
                 return;
             case '=': {
                 size_t last = t.find_last_not_of(' ');
                 if (last == 0) {
-                    t.assign(static_cast<size_t>(std::max(f.width, 0)), ' ');
-                    c.length = f.width;
+                    t.assign(static_cast<size_t>(std::max(f.Width, 0)), ' ');
+                    c.Length = f.Width;
                 } else {
                     t.erase(0, 1);
-                    c.length = static_cast<int>(t.size());
+                    c.Length = static_cast<int>(t.size());
                 }
                 return;
             }
@@ -85,16 +85,16 @@ void ReadPrefixes(Program& p, SearchClause& c, const FieldContext& f) {
 }
 
 void AddClause(SearchState& s, SearchClause c) {
-    if (s.ClauseCount < static_cast<int>(s.clauses.size()))
-        s.clauses[static_cast<size_t>(s.ClauseCount)] = std::move(c);
+    if (s.ClauseCount < static_cast<int>(s.Clauses.size()))
+        s.Clauses[static_cast<size_t>(s.ClauseCount)] = std::move(c);
     else
-        s.clauses.push_back(std::move(c));  // never needed: the bound covers every clause
+        s.Clauses.push_back(std::move(c));  // never needed: the bound covers every clause
     ++s.ClauseCount;
 }
 
 // Cuts the parameter of one field into clauses.
 void CutParameter(Program& p, std::string text, int start, const FieldContext& f, bool dateField) {
-    SearchState& s = p.search;
+    SearchState& s = p.Search;
     for (;;) {
         if (!text.empty() && text[0] == ';') text.erase(0, 1);
         if (text.empty()) return;
@@ -104,10 +104,10 @@ void CutParameter(Program& p, std::string text, int start, const FieldContext& f
         if (piece.empty()) continue;
 
         SearchClause c;
-        c.start = start;
+        c.Start = start;
         if (piece[0] == '!') {
             piece.erase(0, 1);
-            c.exact = true;
+            c.Exact = true;
         } else {
             UpperInPlace(piece);
         }
@@ -115,20 +115,20 @@ void CutParameter(Program& p, std::string text, int start, const FieldContext& f
             bool op = !piece.empty() && (piece[0] == '\\' || piece[0] == '>' || piece[0] == '<');
             piece.insert(op ? 1 : 0, 1, '@');
         }
-        c.text = std::move(piece);
+        c.Text = std::move(piece);
         ReadPrefixes(p, c, f);
 
         // Each "?" inside the text splits off a clause that starts past it.
         for (;;) {
-            size_t q = c.text.find('?');
+            size_t q = c.Text.find('?');
             if (q == std::string::npos) break;
             SearchClause rest;
-            rest.text = c.text.substr(q);
-            rest.start = c.start + static_cast<int>(q);
-            rest.exact = c.exact;
-            rest.kind = c.kind;
-            c.text.resize(q);
-            c.length = static_cast<int>(q);
+            rest.Text = c.Text.substr(q);
+            rest.Start = c.Start + static_cast<int>(q);
+            rest.Exact = c.Exact;
+            rest.Kind = c.Kind;
+            c.Text.resize(q);
+            c.Length = static_cast<int>(q);
             AddClause(s, std::move(c));
             ReadPrefixes(p, rest, f);
             c = std::move(rest);
@@ -141,22 +141,22 @@ void CutParameter(Program& p, std::string text, int start, const FieldContext& f
 void SortByStart(SearchState& s) {
     for (int i = 0; i < s.ClauseCount; ++i)
         for (int j = i; j < s.ClauseCount; ++j)
-            if (s.clauses[static_cast<size_t>(j)].start < s.clauses[static_cast<size_t>(i)].start)
-                std::swap(s.clauses[static_cast<size_t>(i)], s.clauses[static_cast<size_t>(j)]);
+            if (s.Clauses[static_cast<size_t>(j)].Start < s.Clauses[static_cast<size_t>(i)].Start)
+                std::swap(s.Clauses[static_cast<size_t>(i)], s.Clauses[static_cast<size_t>(j)]);
 }
 
 }  // namespace
 
 void SizeQuery(Program& p) {
-    const size_t n = static_cast<size_t>(std::max(p.fields.FieldCount, 0)) + 1;
-    p.search.QueryParams.resize(n);
-    p.search.ReplaceParams.resize(n);
+    const size_t n = static_cast<size_t>(std::max(p.Fields.FieldCount, 0)) + 1;
+    p.Search.QueryParams.resize(n);
+    p.Search.ReplaceParams.resize(n);
 }
 
 void BuildClauseList(Program& p) {
     SizeQuery(p);
-    SearchState& s = p.search;
-    const FieldTable& t = p.fields;
+    SearchState& s = p.Search;
+    const FieldTable& t = p.Fields;
 
     size_t bound = 2;
     for (int f = 1; f <= t.FieldCount; ++f) {
@@ -164,7 +164,7 @@ void BuildClauseList(Program& p) {
         if (!q.empty()) bound += static_cast<size_t>(std::count(q.begin(), q.end(), ';') +
                                                      std::count(q.begin(), q.end(), '?')) + 1;
     }
-    s.clauses.assign(bound, SearchClause{});
+    s.Clauses.assign(bound, SearchClause{});
     s.ClauseCount = 0;
     s.QueryDescription.clear();
 
@@ -183,8 +183,8 @@ void BuildClauseList(Program& p) {
     }
     if (s.ClauseCount == 0) AddClause(s, SearchClause{});  // start 1, length 0: every record passes
     for (int k = 0; k < s.ClauseCount; ++k) {
-        SearchClause& c = s.clauses[static_cast<size_t>(k)];
-        c.number = ReadLeadingNumber(c.text);
+        SearchClause& c = s.Clauses[static_cast<size_t>(k)];
+        c.Number = ReadLeadingNumber(c.Text);
     }
     SortByStart(s);
     s.ClausesBuilt = true;
@@ -199,15 +199,15 @@ namespace {
 bool Contains(std::string_view text, std::string_view what, bool exact) {
     if (what.empty()) return true;
     if (exact) return text.find(what) != std::string_view::npos;
-    constexpr size_t kPiece = 512;
-    if (what.size() > kPiece / 2) {  // rare: a clause longer than half a piece
+    constexpr size_t Piece = 512;
+    if (what.size() > Piece / 2) {  // rare: a clause longer than half a piece
         std::string upper(text);
         UpperInPlace(upper);
         return upper.find(what) != std::string::npos;
     }
-    char buffer[kPiece];
+    char buffer[Piece];
     for (size_t from = 0; from + what.size() <= text.size();) {
-        const size_t n = std::min(kPiece, text.size() - from);
+        const size_t n = std::min(Piece, text.size() - from);
         for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>(Upper(static_cast<uint8_t>(text[from + i])));
         if (std::string_view(buffer, n).find(what) != std::string_view::npos) return true;
         if (from + n == text.size()) break;
@@ -218,18 +218,18 @@ bool Contains(std::string_view text, std::string_view what, bool exact) {
 
 // The test of one clause against the record slice at its start and length.
 bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
-    const size_t from = static_cast<size_t>(std::max(c.start, 1) - 1);
-    std::string_view v = from < record.size() ? record.substr(from, static_cast<size_t>(std::max(c.length, 0)))
+    const size_t from = static_cast<size_t>(std::max(c.Start, 1) - 1);
+    std::string_view v = from < record.size() ? record.substr(from, static_cast<size_t>(std::max(c.Length, 0)))
                                               : std::string_view();
-    const std::string& ct = c.text;
+    const std::string& ct = c.Text;
 
-    if (c.kind > clause::Date) {
+    if (c.Kind > clause::Date) {
         int32_t day = DateToDayNumber(p, v);
-        switch (c.kind) {
-            case clause::Date + clause::Greater: return day > c.day;
-            case clause::Date + clause::Less: return day < c.day;
-            case clause::Date + clause::Differ: return day != c.day;
-            case clause::DateEqual: return day == c.day;
+        switch (c.Kind) {
+            case clause::Date + clause::Greater: return day > c.Day;
+            case clause::Date + clause::Less: return day < c.Day;
+            case clause::Date + clause::Differ: return day != c.Day;
+            case clause::DateEqual: return day == c.Day;
             default: return false;
         }
     }
@@ -238,7 +238,7 @@ bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
     // the record takes the clause character at the same position.
     auto at = [&](size_t i) -> uint8_t {
         uint8_t ch = static_cast<uint8_t>(v[i]);
-        if (!c.exact) ch = Upper(ch);
+        if (!c.Exact) ch = Upper(ch);
         if (ch == '?' && i < ct.size()) ch = static_cast<uint8_t>(ct[i]);
         return ch;
     };
@@ -258,21 +258,21 @@ bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
         return ReadLeadingNumber(mapped);
     };
 
-    switch (c.kind) {
+    switch (c.Kind) {
         case clause::Equal: return compare() == 0;
-        case clause::Greater: return number() > c.number || compare() > 0;
-        case clause::Less: return number() < c.number || compare() < 0;
-        case clause::Differ: return number() != c.number || compare() != 0;
-        case clause::Numeric: return number() == c.number;
-        case clause::Numeric + clause::Greater: return number() > c.number;
-        case clause::Numeric + clause::Less: return number() < c.number;
-        case clause::Numeric + clause::Differ: return number() != c.number;
+        case clause::Greater: return number() > c.Number || compare() > 0;
+        case clause::Less: return number() < c.Number || compare() < 0;
+        case clause::Differ: return number() != c.Number || compare() != 0;
+        case clause::Numeric: return number() == c.Number;
+        case clause::Numeric + clause::Greater: return number() > c.Number;
+        case clause::Numeric + clause::Less: return number() < c.Number;
+        case clause::Numeric + clause::Differ: return number() != c.Number;
         case clause::Contains: {
             if (ct.size() > v.size()) return ct.empty();
             // A "?" stored within the first clause-length characters takes the
             // clause character at its own position (see `at`): then every
             // start is tried. Otherwise the slice compares as it stands.
-            if (v.substr(0, ct.size()).find('?') == std::string_view::npos) return Contains(v, ct, c.exact);
+            if (v.substr(0, ct.size()).find('?') == std::string_view::npos) return Contains(v, ct, c.Exact);
             for (size_t i = 0; i + ct.size() <= v.size(); ++i) {
                 size_t j = 0;
                 while (j < ct.size() && at(i + j) == static_cast<uint8_t>(ct[j])) ++j;
@@ -287,23 +287,23 @@ bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
 }  // namespace
 
 bool MatchRecord(Program& p, std::string_view record) {
-    const SearchState& s = p.search;
+    const SearchState& s = p.Search;
     if (!s.ClausesBuilt) BuildClauseList(p);
     const int n = s.ClauseCount;
     bool match = false;
     int k = 0;
     while (k < n) {
-        const SearchClause& c = s.clauses[static_cast<size_t>(k)];
+        const SearchClause& c = s.Clauses[static_cast<size_t>(k)];
         match = TestClause(p, c, record);
         ++k;
-        if (IsEqualityKind(c.kind)) {
+        if (IsEqualityKind(c.Kind)) {
             if (!match) {
                 // A failed equality is answered by an alternative at the same column.
-                if (k < n && s.clauses[static_cast<size_t>(k)].start == c.start) continue;
+                if (k < n && s.Clauses[static_cast<size_t>(k)].Start == c.Start) continue;
                 return false;
             }
-            while (k < n && s.clauses[static_cast<size_t>(k)].start == c.start &&
-                   s.clauses[static_cast<size_t>(k)].kind == c.kind)
+            while (k < n && s.Clauses[static_cast<size_t>(k)].Start == c.Start &&
+                   s.Clauses[static_cast<size_t>(k)].Kind == c.Kind)
                 ++k;
         } else if (!match) {
             return false;

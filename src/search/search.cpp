@@ -18,15 +18,15 @@ namespace vora {
 
 namespace {
 
-constexpr int kQueryInputWidth = 78;
-constexpr size_t kReplaceRunBytes = 256 * 1024;  // matches gathered before they go into the journal
+constexpr int QueryInputWidth = 78;
+constexpr size_t ReplaceRunBytes = 256 * 1024;  // matches gathered before they go into the journal
 
 const std::string& FieldName(const Program& p, int f) {
     static const std::string none;
-    return f >= 1 && f <= p.fields.FieldCapacity ? p.fields.At(f).Name : none;
+    return f >= 1 && f <= p.Fields.FieldCapacity ? p.Fields.At(f).Name : none;
 }
 
-int FieldWidth(const Program& p, int f) { return f >= 1 && f <= p.fields.FieldCapacity ? p.fields.At(f).Width : 0; }
+int FieldWidth(const Program& p, int f) { return f >= 1 && f <= p.Fields.FieldCapacity ? p.Fields.At(f).Width : 0; }
 
 // The replacement as stored: "_" is a blank, cut or filled to the field width.
 std::string StoredReplacement(std::string text, int width) {
@@ -36,27 +36,27 @@ std::string StoredReplacement(std::string text, int width) {
 }
 
 void AskParameter(Program& p, int f) {
-    std::string& param = p.search.QueryParams[static_cast<size_t>(f)];
+    std::string& param = p.Search.QueryParams[static_cast<size_t>(f)];
     std::string answer = param;
-    MessageBox(p, FieldName(p, f) + " search parameters: ", answer, kQueryInputWidth, BoxMode::Normal);
+    MessageBox(p, FieldName(p, f) + " search parameters: ", answer, QueryInputWidth, BoxMode::Normal);
     param = answer;
 }
 
 void AskReplacement(Program& p, int f) {
-    std::string& replacement = p.search.ReplaceParams[static_cast<size_t>(f)];
+    std::string& replacement = p.Search.ReplaceParams[static_cast<size_t>(f)];
     std::string answer = replacement;
-    MessageBox(p, "Replace " + FieldName(p, f) + " with: ", answer, kQueryInputWidth, BoxMode::Normal);
+    MessageBox(p, "Replace " + FieldName(p, f) + " with: ", answer, QueryInputWidth, BoxMode::Normal);
     if (answer.empty()) {
         replacement.clear();
         return;
     }
     replacement = StoredReplacement(answer, FieldWidth(p, f));
-    p.search.ReplaceState = ReplaceMode::Pending;
+    p.Search.ReplaceState = ReplaceMode::Pending;
 }
 
 // The field list beside which the parameters (and replacements) are asked.
 void QueryDialog(Program& p, bool withReplace) {
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     std::vector<std::string> names;
     int longest = 0;
     for (int f = 1; f <= t.FieldCount; ++f) {
@@ -66,13 +66,13 @@ void QueryDialog(Program& p, bool withReplace) {
     const int col = std::max(5 - longest / 2, 2);
     const int height = std::min(t.FieldCount + 2, 12);
     const int width = std::max(longest + 4, 19);
-    const uint8_t text = p.settings.TextAttr;
+    const uint8_t text = p.Settings.TextAttr;
     OpenWindow(p, 8, col, height, width, text, text, 1);
     WinTitle(p, 1, text, withReplace ? "Search/Replace " : "Search ");
     int picked = 1;
     for (;;) {
-        const PickResult result = PickList(p, names, picked, p.settings.HighlightAttr);
-        const int choice = result.item;
+        const PickResult result = PickList(p, names, picked, p.Settings.HighlightAttr);
+        const int choice = result.Item;
         if (!result.chosen() || choice > t.FieldCount) break;
         picked = choice;
         AskParameter(p, choice);
@@ -83,16 +83,16 @@ void QueryDialog(Program& p, bool withReplace) {
 
 // Closes the "Searching... " box however the search ends.
 struct SearchingBox {
-    Program& p;
-    bool open;
-    SearchingBox(Program& prog, bool show) : p(prog), open(show) {
-        if (!open) return;
+    Program& P;
+    bool Open;
+    SearchingBox(Program& prog, bool show) : P(prog), Open(show) {
+        if (!Open) return;
         std::string answer;
-        MessageBox(p, SearchingMessage(p.search.QueryDescription), answer, 0, BoxMode::LeaveOpen);
-        FlushScreen(p, false);
+        MessageBox(P, SearchingMessage(P.Search.QueryDescription), answer, 0, BoxMode::LeaveOpen);
+        FlushScreen(P, false);
     }
     ~SearchingBox() {
-        if (open) CloseWindow(p);
+        if (Open) CloseWindow(P);
     }
     SearchingBox(const SearchingBox&) = delete;
     SearchingBox& operator=(const SearchingBox&) = delete;
@@ -100,18 +100,18 @@ struct SearchingBox {
 
 // However the pass ends, the state goes back to None.
 struct ReplacePass {
-    Program& p;
-    explicit ReplacePass(Program& prog) : p(prog) {}
-    ~ReplacePass() { p.search.ReplaceState = ReplaceMode::None; }
+    Program& P;
+    explicit ReplacePass(Program& prog) : P(prog) {}
+    ~ReplacePass() { P.Search.ReplaceState = ReplaceMode::None; }
     ReplacePass(const ReplacePass&) = delete;
     ReplacePass& operator=(const ReplacePass&) = delete;
 };
 
 // A non-empty replacement and where its field lies in a record.
 struct PlacedReplacement {
-    size_t start;
-    size_t width;
-    const std::string* text;
+    size_t Start;
+    size_t Width;
+    const std::string* Text;
 };
 
 // Found once for a pass, so that records are not walked field by field.
@@ -119,9 +119,9 @@ std::vector<PlacedReplacement> PlaceReplacements(const Program& p) {
     std::vector<PlacedReplacement> placed;
     size_t start = 0;
     int f = 0;
-    for (const FieldDef& field : p.fields.Fields()) {
+    for (const FieldDef& field : p.Fields.Fields()) {
         const size_t width = static_cast<size_t>(std::max(field.Width, 0));
-        const std::string& rep = p.search.ReplaceParams[static_cast<size_t>(++f)];
+        const std::string& rep = p.Search.ReplaceParams[static_cast<size_t>(++f)];
         if (!rep.empty()) placed.push_back({start, width, &rep});
         start += width;
     }
@@ -132,9 +132,9 @@ std::vector<PlacedReplacement> PlaceReplacements(const Program& p) {
 // keeps the old character, everything else (the filling blanks too) overwrites.
 std::string ApplyReplacements(const std::vector<PlacedReplacement>& placed, std::string record) {
     for (const PlacedReplacement& r : placed) {
-        const std::string& rep = *r.text;
-        for (size_t i = 0; i < r.width && i < rep.size() && r.start + i < record.size(); ++i)
-            if (rep[i] != '?') record[r.start + i] = rep[i];
+        const std::string& rep = *r.Text;
+        for (size_t i = 0; i < r.Width && i < rep.size() && r.Start + i < record.size(); ++i)
+            if (rep[i] != '?') record[r.Start + i] = rep[i];
     }
     return record;
 }
@@ -142,7 +142,7 @@ std::string ApplyReplacements(const std::vector<PlacedReplacement>& placed, std:
 // What the user sees while a replace-all pass runs: record n under the
 // searching box. Drawn only when the terminal would show it.
 void ShowReplaceProgress(Program& p, int n) {
-    p.records.CurrentRecord = n;
+    p.Records.CurrentRecord = n;
     ReadCurrentRecord(p);
     SearchingBox box(p, true);
 }
@@ -160,7 +160,7 @@ bool RefuseReplace(Program& p, StoreResult check) {
             return true;
         default:
             NoteForNextKey(p, "Disk space or Write error");
-            if (p.records.failure) NoteFailure(p, *p.records.failure);
+            if (p.Records.Failure) NoteFailure(p, *p.Records.Failure);
             return true;
     }
 }
@@ -170,9 +170,9 @@ bool RefuseReplace(Program& p, StoreResult check) {
 // stored together as a run (see PutRecordRun), and nothing is drawn that
 // nobody would see.
 int ReplaceEveryMatch(Program& p) {
-    SearchState& s = p.search;
-    RecordState& r = p.records;
-    const size_t L = static_cast<size_t>(p.fields.RecordLength);
+    SearchState& s = p.Search;
+    RecordState& r = p.Records;
+    const size_t L = static_cast<size_t>(p.Fields.RecordLength);
     // One change, synced once: no other copy writes from the first match
     // read to the last run written.
     RecordRunBatch batch(p);
@@ -197,7 +197,7 @@ int ReplaceEveryMatch(Program& p) {
         const std::string_view record = PeekRecord(p, n);
         if (record.empty()) break;
         if (!MatchRecord(p, record)) continue;
-        if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= kReplaceRunBytes) store();
+        if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= ReplaceRunBytes) store();
         if (run.empty()) runFirst = n;
         read.append(record);
         run += ApplyReplacements(placed, std::string(record));
@@ -214,8 +214,8 @@ int ReplaceEveryMatch(Program& p) {
 // it is shown again as it is now and asked about again if it still matches.
 // Returns how many were replaced.
 int ConfirmEachMatch(Program& p) {
-    SearchState& s = p.search;
-    RecordState& r = p.records;
+    SearchState& s = p.Search;
+    RecordState& r = p.Records;
     int replaced = 0;
     FindNext(p);
     std::string question = "Replace ? (Y/n)";
@@ -257,31 +257,31 @@ std::string ReplacedNote(int count) {
 
 std::string SearchingMessage(const std::string& description) {
     std::string text = "Searching... " + description;
-    if (text.size() >= kSearchingTextMax) text = text.substr(0, kSearchingTextMax) + "...";
+    if (text.size() >= SearchingTextMax) text = text.substr(0, SearchingTextMax) + "...";
     return text;
 }
 
 void EditQuery(Program& p, int mode) {
     SizeQuery(p);
-    SearchState& s = p.search;
-    if (mode == kQueryClear) {
+    SearchState& s = p.Search;
+    if (mode == QueryClear) {
         for (std::string& q : s.QueryParams) q.clear();
-    } else if (mode == kQueryDialog) {
+    } else if (mode == QueryDialogMode) {
         QueryDialog(p, false);
-    } else if (mode == kReplaceDialog) {
+    } else if (mode == ReplaceDialog) {
         for (std::string& r : s.ReplaceParams) r.clear();
         s.ReplaceState = ReplaceMode::None;
         QueryDialog(p, true);
-    } else if (mode >= 1 && mode <= p.fields.FieldCount) {
+    } else if (mode >= 1 && mode <= p.Fields.FieldCount) {
         AskParameter(p, mode);
     }
     BuildClauseList(p);
 }
 
 SearchOutcome FindNext(Program& p) {
-    SearchState& s = p.search;
-    RecordState& r = p.records;
-    if (!s.ClausesBuilt) EditQuery(p, kQueryBuildOnly);
+    SearchState& s = p.Search;
+    RecordState& r = p.Records;
+    if (!s.ClausesBuilt) EditQuery(p, QueryBuildOnly);
     bool wrapped = false;
     const bool fromFirst = s.SearchPos <= 0;
     {
@@ -311,9 +311,9 @@ SearchOutcome FindNext(Program& p) {
 }
 
 Next RunReplace(Program& p) {
-    SearchState& s = p.search;
+    SearchState& s = p.Search;
     if (s.ReplaceState == ReplaceMode::None) {
-        EditQuery(p, kReplaceDialog);
+        EditQuery(p, ReplaceDialog);
         if (s.ReplaceState == ReplaceMode::None) return Next::Stay;
     }
     if (s.ReplaceState == ReplaceMode::Pending) {
@@ -333,8 +333,8 @@ Next RunReplace(Program& p) {
         FindNext(p);  // only the search: shows the first match
         return Next::TopOfLoop;
     }
-    if (p.records.ReadOnly) {
-        NoteForNextKey(p, p.settings.DatafileName + ".QBX cannot be written: nothing was replaced");
+    if (p.Records.ReadOnly) {
+        NoteForNextKey(p, p.Settings.DatafileName + ".QBX cannot be written: nothing was replaced");
         return Next::TopOfLoop;
     }
     int replaced = 0;
@@ -357,12 +357,12 @@ Next RunReplace(Program& p) {
 }
 
 void SetSearchCommand(Program& p) {
-    p.search.SearchPos = 0;
-    EditQuery(p, p.entry.CurrentField);
+    p.Search.SearchPos = 0;
+    EditQuery(p, p.Entry.CurrentField);
 }
 
 Next ClearSearchCommand(Program& p) {
-    EditQuery(p, kQueryClear);
+    EditQuery(p, QueryClear);
     StatusNoteForNextKey(p, "Search cleared");
     return Next::Stay;
 }
@@ -384,13 +384,13 @@ Next ReplaceCommand(Program& p) { return RunReplace(p); }
 int QueryMenuItem(Program& p, int item, int& stayOn) {
     stayOn = 0;
     switch (item) {
-        case 1: EditQuery(p, kQueryDialog); return 0;
-        case 2: EditQuery(p, kQueryClear); return 0;
+        case 1: EditQuery(p, QueryDialogMode); return 0;
+        case 2: EditQuery(p, QueryClear); return 0;
         case 3:
-            EditQuery(p, kReplaceDialog);
+            EditQuery(p, ReplaceDialog);
             stayOn = 4;
             return 0;
-        case 4: return p.search.ReplaceState == ReplaceMode::Pending ? key::ShiftF3 : key::F4;
+        case 4: return p.Search.ReplaceState == ReplaceMode::Pending ? key::ShiftF3 : key::F4;
         default: return 0;
     }
 }

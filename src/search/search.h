@@ -13,10 +13,10 @@ struct Program;
 
 // Query modes besides a field number (1..FieldCount, which edits that
 // field's parameter alone). Every mode ends by rebuilding the clause list.
-constexpr int kQueryClear = 0;        // empty every search parameter
-constexpr int kQueryDialog = -1;      // the Search dialog
-constexpr int kReplaceDialog = -2;    // the Search/Replace dialog
-constexpr int kQueryBuildOnly = -3;   // only rebuild the clause list
+constexpr int QueryClear = 0;        // empty every search parameter
+constexpr int QueryDialogMode = -1;      // the Search dialog
+constexpr int ReplaceDialog = -2;    // the Search/Replace dialog
+constexpr int QueryBuildOnly = -3;   // only rebuild the clause list
 void EditQuery(Program& p, int mode);
 
 // Searches forward from SearchPos + 1 and shows the record found (the empty
@@ -32,7 +32,7 @@ SearchOutcome FindNext(Program& p);
 
 // The text of the box shown while searching: "Searching... " and the query
 // description, cut to 72 characters with "..." when it fills them.
-constexpr size_t kSearchingTextMax = 72;
+constexpr size_t SearchingTextMax = 72;
 std::string SearchingMessage(const std::string& description);
 
 // The replace pass: asks for replacements if none are pending, asks whether

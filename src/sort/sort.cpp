@@ -29,35 +29,35 @@ std::string AsNumber(long long n) { return (n < 0 ? "" : " ") + std::to_string(n
 
 // Where the windowed passes stand: the next window starts at offset + 1.
 struct Passes {
-    int count;   // N
-    int window;  // W
-    int offset = 0;
-    int remaining;
-    bool lastOfPass = false;
+    int Count;   // N
+    int Window;  // W
+    int Offset = 0;
+    int Remaining;
+    bool LastOfPass = false;
 
-    Passes(int n, int w) : count(n), window(w), remaining(n) {}
-    bool Single() const { return window >= count; }
+    Passes(int n, int w) : Count(n), Window(w), Remaining(n) {}
+    bool Single() const { return Window >= Count; }
 
     // After a window is sorted: the next one half a window on, or the
     // start again once a pass has reached the end of the unfinished range
     // (whose last half window is then final).
     void Advance() {
         if (Single()) {
-            remaining = 0;
+            Remaining = 0;
             return;
         }
-        const int half = window / 2;
-        offset += half;
-        if (lastOfPass) {
-            lastOfPass = false;
-            offset = 0;
+        const int half = Window / 2;
+        Offset += half;
+        if (LastOfPass) {
+            LastOfPass = false;
+            Offset = 0;
         }
-        if (offset + window >= remaining) {
-            offset = remaining - window;
-            remaining -= half;
-            lastOfPass = true;
+        if (Offset + Window >= Remaining) {
+            Offset = Remaining - Window;
+            Remaining -= half;
+            LastOfPass = true;
         }
-        offset = std::max(offset, 0);
+        Offset = std::max(Offset, 0);
     }
 };
 
@@ -65,18 +65,18 @@ struct Passes {
 // that comparing them compares the text's start), where its text is, and
 // the record number it belongs to.
 struct KeyEntry {
-    double value;
-    uint64_t prefix;
-    uint32_t key;
-    int32_t number;
+    double Value;
+    uint64_t Prefix;
+    uint32_t Key;
+    int32_t Number;
 };
 
 // The keys of one window, their text side by side at one width.
 struct KeyWindow {
-    size_t width = 0;
-    std::string text;
-    std::vector<KeyEntry> entries;
-    std::vector<std::string> dates;  // date keys are rearranged as strings first
+    size_t Width = 0;
+    std::string Text;
+    std::vector<KeyEntry> Entries;
+    std::vector<std::string> Dates;  // date keys are rearranged as strings first
 };
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -90,48 +90,48 @@ uint64_t Prefix(std::string_view key) {
 void ReadWindow(Program& p, const std::vector<int>& order, int offset, int size, size_t start, size_t width,
                 bool dateKeys, KeyWindow& w) {
     const auto count = static_cast<size_t>(size);
-    w.width = width;
-    w.text.assign(count * width, ' ');
-    w.entries.resize(count);
+    w.Width = width;
+    w.Text.assign(count * width, ' ');
+    w.Entries.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const int n = order[static_cast<size_t>(offset) + 1 + i];
         const std::string_view record = PeekRecord(p, n);
         // A record that is gone (another copy of the program shortened the
         // file) sorts as blank.
         const std::string_view slice = start < record.size() ? record.substr(start, width) : std::string_view{};
-        char* key = w.text.data() + i * width;
+        char* key = w.Text.data() + i * width;
         for (size_t k = 0; k < slice.size(); ++k) key[k] = Upper(slice[k]);
-        w.entries[i].key = static_cast<uint32_t>(i);
-        w.entries[i].number = n;
+        w.Entries[i].Key = static_cast<uint32_t>(i);
+        w.Entries[i].Number = n;
     }
     if (dateKeys) {
-        w.dates.resize(count);
-        for (size_t i = 0; i < count; ++i) w.dates[i].assign(w.text, i * width, width);
-        DateSortKey(p, w.dates);
-        w.width = 0;
-        for (const std::string& d : w.dates) w.width = std::max(w.width, d.size());
-        w.text.assign(count * w.width, ' ');
-        for (size_t i = 0; i < count; ++i) w.text.replace(i * w.width, w.dates[i].size(), w.dates[i]);
+        w.Dates.resize(count);
+        for (size_t i = 0; i < count; ++i) w.Dates[i].assign(w.Text, i * width, width);
+        DateSortKey(p, w.Dates);
+        w.Width = 0;
+        for (const std::string& d : w.Dates) w.Width = std::max(w.Width, d.size());
+        w.Text.assign(count * w.Width, ' ');
+        for (size_t i = 0; i < count; ++i) w.Text.replace(i * w.Width, w.Dates[i].size(), w.Dates[i]);
     }
     for (size_t i = 0; i < count; ++i) {
-        const std::string_view key(w.text.data() + i * w.width, w.width);
-        w.entries[i].value = static_cast<double>(NumericValue(key));
-        w.entries[i].prefix = Prefix(key);
+        const std::string_view key(w.Text.data() + i * w.Width, w.Width);
+        w.Entries[i].Value = static_cast<double>(NumericValue(key));
+        w.Entries[i].Prefix = Prefix(key);
     }
 }
 
 // MustMoveBehind on two entries of the window.
 bool Behind(const KeyEntry& a, const KeyEntry& b, const KeyWindow& w, bool ascending) {
-    if (a.value != b.value) return ascending ? a.value > b.value : a.value < b.value;
-    int c = a.prefix == b.prefix ? 0 : (a.prefix < b.prefix ? -1 : 1);
-    if (c == 0 && w.width > 8)
-        c = std::memcmp(w.text.data() + a.key * w.width + 8, w.text.data() + b.key * w.width + 8, w.width - 8);
+    if (a.Value != b.Value) return ascending ? a.Value > b.Value : a.Value < b.Value;
+    int c = a.Prefix == b.Prefix ? 0 : (a.Prefix < b.Prefix ? -1 : 1);
+    if (c == 0 && w.Width > 8)
+        c = std::memcmp(w.Text.data() + a.Key * w.Width + 8, w.Text.data() + b.Key * w.Width + 8, w.Width - 8);
     return ascending ? c > 0 : c < 0;
 }
 
 // Shell sort with the gaps 2^k - 1.
 void SortWindowKeys(KeyWindow& w, bool ascending) {
-    std::vector<KeyEntry>& e = w.entries;
+    std::vector<KeyEntry>& e = w.Entries;
     const int size = static_cast<int>(e.size());
     int p = 1;
     while (p <= size) p *= 2;
@@ -147,28 +147,28 @@ void SortWindowKeys(KeyWindow& w, bool ascending) {
 // Keys typed while the sort works; true when the last of them was Esc.
 bool EscTyped(Program& p) {
     bool esc = false;
-    while (p.console->KeyWaiting()) {
-        auto k = p.console->ReadKey(0);
+    while (p.Console->KeyWaiting()) {
+        auto k = p.Console->ReadKey(0);
         if (!k) break;
-        esc = k->first == key::Esc;
+        esc = k->First == key::Esc;
     }
     return esc;
 }
 
 // The progress box, closed on every way out.
 struct ProgressBox {
-    ProgressBox(Program& p, int count) : p(p), head("Sorting" + AsNumber(count) + " records...") {
+    ProgressBox(Program& p, int count) : P(p), Head("Sorting" + AsNumber(count) + " records...") {
         std::string none;
-        MessageBox(p, head + " 0   percent done.  ", none, 0, BoxMode::LeaveOpen);
+        MessageBox(p, Head + " 0   percent done.  ", none, 0, BoxMode::LeaveOpen);
         FlushScreen(p, false);
     }
-    ~ProgressBox() { CloseWindow(p); }
+    ~ProgressBox() { CloseWindow(P); }
     void Show(int percent) {
-        WinPut(p, 1, 1, head + AsNumber(percent));
-        if (FrameDue(p)) FlushScreen(p, false);
+        WinPut(P, 1, 1, Head + AsNumber(percent));
+        if (FrameDue(P)) FlushScreen(P, false);
     }
-    Program& p;
-    std::string head;
+    Program& P;
+    std::string Head;
 };
 
 int FieldStart(const FieldTable& t, int field) {
@@ -177,7 +177,7 @@ int FieldStart(const FieldTable& t, int field) {
     return start;
 }
 
-constexpr size_t kWriteBytes = 64 * 1024;
+constexpr size_t WriteBytes = 64 * 1024;
 
 }  // namespace
 
@@ -190,17 +190,17 @@ int SortWindow(int count, int keyLength, size_t budget) {
     const size_t length = static_cast<size_t>(std::max(keyLength, 1));
     if (count < 1) return 0;
     if (budget / length >= static_cast<size_t>(count)) return count;
-    const int fit = std::max(static_cast<int>(budget / length) - 1, kMinSortWindow);
+    const int fit = std::max(static_cast<int>(budget / length) - 1, MinSortWindow);
     const int chunks = (count + fit - 1) / fit;
     const int window = (count + chunks - 1) / chunks;
-    return std::max(window, std::min(kMinSortWindow, count));
+    return std::max(window, std::min(MinSortWindow, count));
 }
 
 int SortSteps(int count, int window) {
     if (count < 2 || window < 1) return 0;
     Passes passes(count, window);
     int steps = 0;
-    while (passes.remaining > 0) {
+    while (passes.Remaining > 0) {
         ++steps;
         passes.Advance();
     }
@@ -208,14 +208,14 @@ int SortSteps(int count, int window) {
 }
 
 SortResult SortOrder(Program& p, std::vector<int>& order, int field, int direction, bool dateKeys) {
-    const FieldTable& t = p.fields;
+    const FieldTable& t = p.Fields;
     const int count = static_cast<int>(order.size()) - 1;
     if (count < 2 || field < 1 || field > t.FieldCount) return SortResult::Unchanged;
     const size_t start = static_cast<size_t>(FieldStart(t, field));
     const size_t width = static_cast<size_t>(std::max(t.At(field).Width, 0));
     // Each key also costs its entry.
     const int keyCost = static_cast<int>(width + sizeof(KeyEntry));
-    const int windowSize = SortWindow(count, keyCost, p.sort.MemoryBudget);
+    const int windowSize = SortWindow(count, keyCost, p.Sort.MemoryBudget);
     const int steps = SortSteps(count, windowSize);
     const bool ascending = direction != 0;
 
@@ -223,11 +223,11 @@ SortResult SortOrder(Program& p, std::vector<int>& order, int field, int directi
     Passes passes(count, windowSize);
     KeyWindow w;
     int done = 0;
-    while (passes.remaining > 0) {
-        ReadWindow(p, order, passes.offset, windowSize, start, width, dateKeys, w);
+    while (passes.Remaining > 0) {
+        ReadWindow(p, order, passes.Offset, windowSize, start, width, dateKeys, w);
         SortWindowKeys(w, ascending);
         for (int i = 0; i < windowSize; ++i)
-            order[static_cast<size_t>(passes.offset + 1 + i)] = w.entries[static_cast<size_t>(i)].number;
+            order[static_cast<size_t>(passes.Offset + 1 + i)] = w.Entries[static_cast<size_t>(i)].Number;
         const bool single = passes.Single();
         passes.Advance();
         if (!single && EscTyped(p)) return SortResult::Stopped;
@@ -238,9 +238,9 @@ SortResult SortOrder(Program& p, std::vector<int>& order, int field, int directi
 }
 
 ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
-    RecordState& r = p.records;
-    const std::string base = p.settings.DatafileName;
-    const int64_t L = p.fields.RecordLength;
+    RecordState& r = p.Records;
+    const std::string base = p.Settings.DatafileName;
+    const int64_t L = p.Fields.RecordLength;
     if (L <= 0) return ApplyResult::Unchanged;
     if (r.ReadOnly) return ApplyResult::ReadOnly;
     // Held until the sorted file has replaced this one: a copy saving
@@ -253,7 +253,7 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
     if (!DatafileInPlace(p)) return ApplyResult::FileReplaced;
     // A rewrite left in the journal belongs to the old file: it is finished
     // there first, so that it is never replayed over the new one.
-    ReplayJournal(r.file, JournalPath(base), static_cast<int>(L));
+    ReplayJournal(r.File, JournalPath(base), static_cast<int>(L));
     const int stored = CountRecords(p) - 1;
     const int count = static_cast<int>(order.size()) - 1;
 
@@ -263,7 +263,7 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
     for (int i = 1; i <= count; ++i) {
         const int n = order[static_cast<size_t>(i)];
         if (n < 1 || n > stored || named[static_cast<size_t>(n)])
-            throw platform::IoError("sort", r.file.path(), "the records changed while they were sorted");
+            throw platform::IoError("sort", r.File.path(), "the records changed while they were sorted");
         named[static_cast<size_t>(n)] = 1;
         moved = moved || n != i;
     }
@@ -273,9 +273,9 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
     const std::string beside = BesidePath(base, DatafilePart::Records);
     try {
         platform::File out(beside, platform::File::Mode::CreateNew);
-        out.TakeModeOf(r.file.path());
+        out.TakeModeOf(r.File.path());
         std::string buffer;
-        buffer.reserve(kWriteBytes + static_cast<size_t>(L));
+        buffer.reserve(WriteBytes + static_cast<size_t>(L));
         int64_t written = 0;
         auto flush = [&] {
             out.WriteAt(written, buffer.data(), buffer.size());
@@ -284,13 +284,13 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
         };
         // Records that fit the budget are read in one go; others one by one.
         std::string whole;
-        if (static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.sort.MemoryBudget) {
+        if (static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.Sort.MemoryBudget) {
             const size_t bytes = static_cast<size_t>(stored) * static_cast<size_t>(L);
             whole.reserve(bytes);
             platform::PopulatePages(whole.data(), bytes);  // one call, not a fault a page
             whole.resize(bytes);
-            if (r.file.ReadAt(0, whole.data(), whole.size()) != whole.size())
-                throw platform::IoError("read", r.file.path(), "it ends short", EIO);
+            if (r.File.ReadAt(0, whole.data(), whole.size()) != whole.size())
+                throw platform::IoError("read", r.File.path(), "it ends short", EIO);
         }
         auto copy = [&](int n) {
             const size_t at = buffer.size();
@@ -299,10 +299,10 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
                 buffer.append(whole, static_cast<size_t>(from), static_cast<size_t>(L));
             } else {
                 buffer.resize(at + static_cast<size_t>(L));
-                if (r.file.ReadAt(from, buffer.data() + at, static_cast<size_t>(L)) != static_cast<size_t>(L))
-                    throw platform::IoError("read", r.file.path(), "it ends short", EIO);
+                if (r.File.ReadAt(from, buffer.data() + at, static_cast<size_t>(L)) != static_cast<size_t>(L))
+                    throw platform::IoError("read", r.File.path(), "it ends short", EIO);
             }
-            if (buffer.size() >= kWriteBytes) flush();
+            if (buffer.size() >= WriteBytes) flush();
         };
         for (int i = 1; i <= count; ++i) copy(order[static_cast<size_t>(i)]);
         for (int n = 1; n <= stored; ++n)
@@ -333,24 +333,24 @@ Next SortDatafileCommand(Program& p) {
         // From the first read to the switch no other copy writes.
         DatafileHold hold(p);
         ApplyResult result = ApplyResult::ReadOnly;
-        if (!p.records.ReadOnly && hold.ok()) {
+        if (!p.Records.ReadOnly && hold.ok()) {
             result = CheckRecordFile(p) == StoreResult::FileReplaced ? ApplyResult::FileReplaced : ApplyResult::Applied;
         }
         if (result == ApplyResult::Applied) {
             // The keys are read from the file as it is now: records read
             // before the lock may have been changed by another copy since.
-            p.records.cache.first = p.records.cache.last = 0;
+            p.Records.Cache.First = p.Records.Cache.Last = 0;
             InitOrder(p, CountRecords(p) - 1);
             // Sorting takes the sort field chosen for reports (F6, "Define report")
             // and the active direction, as a report does, so the two agree.
-            p.report.ActiveSort.field = p.report.ChosenSort.field;
-            const SortSetting& sort = p.report.ActiveSort;
-            SortOrder(p, p.records.order, sort.field, sort.ascending ? 1 : 0, IsDateField(p.fields, sort.field));
-            result = ApplyOrder(p, p.records.order);
+            p.Report.ActiveSort.Field = p.Report.ChosenSort.Field;
+            const SortSetting& sort = p.Report.ActiveSort;
+            SortOrder(p, p.Records.Order, sort.Field, sort.Ascending ? 1 : 0, IsDateField(p.Fields, sort.Field));
+            result = ApplyOrder(p, p.Records.Order);
         }
         if (result == ApplyResult::ReadOnly || result == ApplyResult::FileReplaced) {
             NoteForNextKey(p, result == ApplyResult::ReadOnly
-                                  ? p.settings.DatafileName + ".QBX cannot be written: nothing was sorted"
+                                  ? p.Settings.DatafileName + ".QBX cannot be written: nothing was sorted"
                                   : "Datafile replaced or removed by another user - datafile not sorted");
             PlaceFieldCursor(p);
             return Next::Stay;
@@ -359,13 +359,13 @@ Next SortDatafileCommand(Program& p) {
         // The RecordFile is as it was (or, past the switch marker, wholly
         // sorted once it is opened again). The opening menu alone would not
         // say why the datafile was closed.
-        ClearScreen(p, p.settings.TextAttr);
+        ClearScreen(p, p.Settings.TextAttr);
         NoteForNextKey(p, "Disk/File Error while sorting");
         NoteFailure(p, e);
         return Next::OpeningMenu;
     }
     EndHistory(p, "the datafile was sorted");  // no record is where the history has it
-    ClearScreen(p, p.settings.TextAttr);
+    ClearScreen(p, p.Settings.TextAttr);
     return Next::OpenOther;
 }
 

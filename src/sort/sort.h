@@ -17,7 +17,7 @@ bool MustMoveBehind(double aValue, std::string_view a, double bValue, std::strin
 
 // The keys a window holds when `count` keys of `keyLength` bytes are sorted
 // within `budget` bytes: all of them when they fit, otherwise the file in
-// equal chunks of what fits, never fewer than kMinSortWindow.
+// equal chunks of what fits, never fewer than MinSortWindow.
 int SortWindow(int count, int keyLength, size_t budget);
 // How many windows the passes over `count` keys, `window` at a time, sort.
 int SortSteps(int count, int window);

@@ -8,20 +8,20 @@
 namespace vora {
 namespace {
 
-void Beep(ScreenContext& p) { p.console->Bell(); }
+void Beep(ScreenContext& p) { p.Console->Bell(); }
 
 // The marks beside a field whose text goes on beyond its left or right end.
-constexpr uint8_t kMoreLeft = 0x11, kMoreRight = 0x10;
+constexpr uint8_t MoreLeft = 0x11, MoreRight = 0x10;
 
 // Removes the character at `at`; the rest moves left and a pad enters at the end.
 void RemoveAt(std::string& buffer, int at) {
     buffer.erase(static_cast<size_t>(at), 1);
-    buffer.push_back(kPadChar);
+    buffer.push_back(PadChar);
 }
 
 // Index just after the last character that is not a pad (0 when all are pads).
 int TextEnd(const std::string& buffer) {
-    size_t last = buffer.find_last_not_of(kPadChar);
+    size_t last = buffer.find_last_not_of(PadChar);
     return last == std::string::npos ? 0 : static_cast<int>(last) + 1;
 }
 
@@ -36,104 +36,104 @@ std::string ToCapitals(std::string text) {
 
 LineEditor::LineEditor(int relRow, int relCol, const std::string& value, int width, uint8_t editAttr,
                        uint8_t doneAttr, Letters letters)
-    : relRow_(relRow), relCol_(relCol), width_(std::max(width, 0)), editAttr_(editAttr), doneAttr_(doneAttr),
-      letters_(letters), buffer_(value.substr(std::min(value.find_first_not_of(' '), value.size()))) {}
+    : RelRow_(relRow), RelCol_(relCol), Width_(std::max(width, 0)), EditAttr_(editAttr), DoneAttr_(doneAttr),
+      Letters_(letters), Buffer_(value.substr(std::min(value.find_first_not_of(' '), value.size()))) {}
 
 void LineEditor::ShowModeCursor(ScreenContext& p) {
-    SetCursorShape(p, insert_ ? CursorShape::HalfBlock : CursorShape::Underline);
+    SetCursorShape(p, Insert_ ? CursorShape::HalfBlock : CursorShape::Underline);
     ShowCursor(p, true);
 }
 
 void LineEditor::ToggleInsert(ScreenContext& p) {
-    insert_ = !insert_;
+    Insert_ = !Insert_;
     ShowModeCursor(p);
 }
 
 void LineEditor::PutCell(ScreenContext& p, int c, const platform::Cell& cell) {
-    if (c >= 1 && c <= platform::kScreenCols)
-        PutText(p, row_, c, std::string(1, static_cast<char>(cell.ch)), cell.attr);
+    if (c >= 1 && c <= platform::ScreenCols)
+        PutText(p, Row_, c, std::string(1, static_cast<char>(cell.Ch)), cell.Attr);
 }
 
 void LineEditor::Draw(ScreenContext& p, uint8_t attr) {
-    PutText(p, row_, col_, (buffer_ + kPadChar).substr(static_cast<size_t>(first_), static_cast<size_t>(width_)), attr);
-    if (!scrolls_) return;
-    PutCell(p, col_ - 1, first_ > 0 ? platform::Cell{kMoreLeft, beforeField_.attr} : beforeField_);
-    const bool moreRight = TextEnd(buffer_) > first_ + width_;
-    PutCell(p, col_ + width_, moreRight ? platform::Cell{kMoreRight, afterField_.attr} : afterField_);
+    PutText(p, Row_, Col_, (Buffer_ + PadChar).substr(static_cast<size_t>(First_), static_cast<size_t>(Width_)), attr);
+    if (!Scrolls_) return;
+    PutCell(p, Col_ - 1, First_ > 0 ? platform::Cell{MoreLeft, BeforeField_.Attr} : BeforeField_);
+    const bool moreRight = TextEnd(Buffer_) > First_ + Width_;
+    PutCell(p, Col_ + Width_, moreRight ? platform::Cell{MoreRight, AfterField_.Attr} : AfterField_);
 }
 
 std::optional<EditResult> LineEditor::Start(ScreenContext& p) {
     const Window& w = TopWindow(p);
-    row_ = w.row + relRow_;
-    col_ = w.col + relCol_;
-    attrBefore_ = CellAt(p, row_, col_).attr;
+    Row_ = w.Row + RelRow_;
+    Col_ = w.Col + RelCol_;
+    AttrBefore_ = CellAt(p, Row_, Col_).Attr;
     // A value longer than the field is never cut into another one: the
     // buffer holds it whole, with room to type as much again, and the field
     // shows the part around the cursor, marked at its ends where more text
     // lies beyond them.
-    scrolls_ = static_cast<int>(buffer_.size()) > width_ && width_ > 0;
-    room_ = scrolls_ ? static_cast<int>(buffer_.size()) + width_ : width_;
-    buffer_.resize(static_cast<size_t>(room_), kPadChar);
-    beforeField_ = CellAt(p, row_, col_ - 1);
-    afterField_ = CellAt(p, row_, col_ + width_);
+    Scrolls_ = static_cast<int>(Buffer_.size()) > Width_ && Width_ > 0;
+    Room_ = Scrolls_ ? static_cast<int>(Buffer_.size()) + Width_ : Width_;
+    Buffer_.resize(static_cast<size_t>(Room_), PadChar);
+    BeforeField_ = CellAt(p, Row_, Col_ - 1);
+    AfterField_ = CellAt(p, Row_, Col_ + Width_);
     ShowModeCursor(p);
-    Draw(p, editAttr_);
+    Draw(p, EditAttr_);
     return std::nullopt;
 }
 
 void LineEditor::Show(ScreenContext& p) {
-    if (pos_ < 0 || pos_ > room_) {
-        pos_ = std::clamp(pos_, 0, room_);
+    if (Pos_ < 0 || Pos_ > Room_) {
+        Pos_ = std::clamp(Pos_, 0, Room_);
         Beep(p);
     }
-    if (scrolls_) {
-        const int shown = std::clamp(std::clamp(first_, pos_ - width_ + 1, pos_), 0, room_ + 1 - width_);
-        if (shown != first_) {
-            first_ = shown;
-            Draw(p, editAttr_);
+    if (Scrolls_) {
+        const int shown = std::clamp(std::clamp(First_, Pos_ - Width_ + 1, Pos_), 0, Room_ + 1 - Width_);
+        if (shown != First_) {
+            First_ = shown;
+            Draw(p, EditAttr_);
         }
     }
-    MoveCursor(p, row_, col_ + pos_ - first_);
+    MoveCursor(p, Row_, Col_ + Pos_ - First_);
 }
 
 std::optional<EditResult> LineEditor::OnKey(ScreenContext& p, platform::KeyPair k) {
-    const bool symbol = k.symbol != 0;  // typed text, whatever control key shares its code
+    const bool symbol = k.Symbol != 0;  // typed text, whatever control key shares its code
 
-    if (k.first == 0 && !symbol) {
-        firstKeyDone_ = true;
-        switch (k.second) {
-            case key::Left: --pos_; break;
-            case key::Right: ++pos_; break;
+    if (k.First == 0 && !symbol) {
+        FirstKeyDone_ = true;
+        switch (k.Second) {
+            case key::Left: --Pos_; break;
+            case key::Right: ++Pos_; break;
             case key::Ins: ToggleInsert(p); break;
             case key::Del:
-                if (pos_ < room_) RemoveAt(buffer_, pos_);
-                Draw(p, editAttr_);
+                if (Pos_ < Room_) RemoveAt(Buffer_, Pos_);
+                Draw(p, EditAttr_);
                 break;
             case key::CtrlLeft:
-                if (pos_ == 0) Beep(p);
-                pos_ = 0;
+                if (Pos_ == 0) Beep(p);
+                Pos_ = 0;
                 break;
             case key::CtrlRight:
-                pos_ = TextEnd(buffer_);
-                if (pos_ == 0) Beep(p);
+                Pos_ = TextEnd(Buffer_);
+                if (Pos_ == 0) Beep(p);
                 break;
-            default: return EditResult::EndedBy(k.second);
+            default: return EditResult::EndedBy(k.Second);
         }
         return std::nullopt;
     }
 
-    char c = static_cast<char>(symbol ? k.symbol : k.first);
-    if (letters_ == Letters::Capitals) c = ToCapital(c);
-    switch (symbol ? 0 : k.first) {
+    char c = static_cast<char>(symbol ? k.Symbol : k.First);
+    if (Letters_ == Letters::Capitals) c = ToCapital(c);
+    switch (symbol ? 0 : k.First) {
         case key::Esc:
-            buffer_.assign(static_cast<size_t>(room_), kPadChar);
+            Buffer_.assign(static_cast<size_t>(Room_), PadChar);
             return EditResult::Cancelled();
         case key::Backspace:
-            firstKeyDone_ = true;
-            if (pos_ > 0) {
-                RemoveAt(buffer_, pos_ - 1);
-                Draw(p, editAttr_);
-                --pos_;
+            FirstKeyDone_ = true;
+            if (Pos_ > 0) {
+                RemoveAt(Buffer_, Pos_ - 1);
+                Draw(p, EditAttr_);
+                --Pos_;
             } else {
                 Beep(p);
             }
@@ -143,50 +143,50 @@ std::optional<EditResult> LineEditor::OnKey(ScreenContext& p, platform::KeyPair 
     }
 
     // A typed character.
-    if (!insert_) {
-        if (pos_ == 0 && !firstKeyDone_) buffer_.assign(static_cast<size_t>(room_), kPadChar);
+    if (!Insert_) {
+        if (Pos_ == 0 && !FirstKeyDone_) Buffer_.assign(static_cast<size_t>(Room_), PadChar);
         if (static_cast<unsigned char>(c) < 32 && !symbol) {
             Beep(p);  // a control key with no work here
         } else {
-            if (pos_ < room_) buffer_[static_cast<size_t>(pos_)] = c;
-            ++pos_;
+            if (Pos_ < Room_) Buffer_[static_cast<size_t>(Pos_)] = c;
+            ++Pos_;
         }
     } else {
-        if (pos_ < room_) {
-            buffer_.insert(static_cast<size_t>(pos_), 1, c);
-            buffer_.resize(static_cast<size_t>(room_));
+        if (Pos_ < Room_) {
+            Buffer_.insert(static_cast<size_t>(Pos_), 1, c);
+            Buffer_.resize(static_cast<size_t>(Room_));
         }
-        ++pos_;
+        ++Pos_;
     }
-    firstKeyDone_ = true;
-    Draw(p, editAttr_);
-    if (pos_ > room_) {
-        pos_ = room_;
+    FirstKeyDone_ = true;
+    Draw(p, EditAttr_);
+    if (Pos_ > Room_) {
+        Pos_ = Room_;
         Beep(p);
     }
     return std::nullopt;
 }
 
 void LineEditor::Finish(ScreenContext& p) {
-    MoveCursor(p, row_, col_);
-    SetTextAttr(p, doneAttr_);
-    int end = TextEnd(buffer_);
-    std::replace(buffer_.begin(), buffer_.begin() + end, kPadChar, ' ');
-    size_t lead = std::min(buffer_.find_first_not_of(' '), buffer_.size());
-    buffer_.erase(0, lead);
-    buffer_.resize(static_cast<size_t>(room_), kPadChar);
-    first_ = 0;
-    Draw(p, doneAttr_);
-    if (scrolls_) {
-        PutCell(p, col_ - 1, beforeField_);
-        PutCell(p, col_ + width_, afterField_);
+    MoveCursor(p, Row_, Col_);
+    SetTextAttr(p, DoneAttr_);
+    int end = TextEnd(Buffer_);
+    std::replace(Buffer_.begin(), Buffer_.begin() + end, PadChar, ' ');
+    size_t lead = std::min(Buffer_.find_first_not_of(' '), Buffer_.size());
+    Buffer_.erase(0, lead);
+    Buffer_.resize(static_cast<size_t>(Room_), PadChar);
+    First_ = 0;
+    Draw(p, DoneAttr_);
+    if (Scrolls_) {
+        PutCell(p, Col_ - 1, BeforeField_);
+        PutCell(p, Col_ + Width_, AfterField_);
     }
-    if (insert_) ToggleInsert(p);
+    if (Insert_) ToggleInsert(p);
     ShowCursor(p, false);
-    SetTextAttr(p, attrBefore_);
+    SetTextAttr(p, AttrBefore_);
 }
 
-std::string LineEditor::value() const { return buffer_.substr(0, std::min(buffer_.find(kPadChar), buffer_.size())); }
+std::string LineEditor::value() const { return Buffer_.substr(0, std::min(Buffer_.find(PadChar), Buffer_.size())); }
 
 EditResult EditField(ScreenContext& p, int relRow, int relCol, std::string& value, int width, uint8_t editAttr,
                      uint8_t doneAttr, Letters letters) {

@@ -12,7 +12,7 @@ namespace vora {
 struct ScreenContext;
 
 // Cells of the edit buffer that hold no text.
-constexpr char kPadChar = '\xFF';
+constexpr char PadChar = '\xFF';
 
 // How the letters typed into a field are taken.
 enum class Letters {
@@ -23,14 +23,14 @@ enum class Letters {
 // How an edit ended: Enter, Esc, or an extended key handed back to the caller.
 struct EditResult {
     enum class End { Accepted, Cancelled, Key };
-    End end = End::Accepted;
-    uint8_t key = 0;  // the scan code of the ending key when `end` is Key
+    End End = End::Accepted;
+    uint8_t Key = 0;  // the scan code of the ending key when `end` is Key
 
     static EditResult Accepted() { return {End::Accepted, 0}; }
     static EditResult Cancelled() { return {End::Cancelled, 0}; }
     static EditResult EndedBy(uint8_t scanCode) { return {End::Key, scanCode}; }
-    bool accepted() const { return end == End::Accepted; }
-    bool cancelled() const { return end == End::Cancelled; }
+    bool accepted() const { return End == End::Accepted; }
+    bool cancelled() const { return End == End::Cancelled; }
     bool operator==(const EditResult&) const = default;
 };
 
@@ -53,7 +53,7 @@ public:
 
     // The text as it stands (blank after Esc).
     std::string value() const;
-    bool insertMode() const { return insert_; }
+    bool insertMode() const { return Insert_; }
 
 private:
     void Draw(ScreenContext& p, uint8_t attr);
@@ -61,19 +61,19 @@ private:
     void ShowModeCursor(ScreenContext& p);
     void ToggleInsert(ScreenContext& p);
 
-    int relRow_, relCol_, width_;
-    uint8_t editAttr_, doneAttr_;
-    Letters letters_;
-    std::string buffer_;
-    int row_ = 0, col_ = 0;
-    uint8_t attrBefore_ = 0;
-    bool scrolls_ = false;
-    int room_ = 0;
-    int first_ = 0;  // the first buffer cell the field shows
-    platform::Cell beforeField_{}, afterField_{};
-    int pos_ = 0;
-    bool firstKeyDone_ = false;
-    bool insert_ = false;
+    int RelRow_, RelCol_, Width_;
+    uint8_t EditAttr_, DoneAttr_;
+    Letters Letters_;
+    std::string Buffer_;
+    int Row_ = 0, Col_ = 0;
+    uint8_t AttrBefore_ = 0;
+    bool Scrolls_ = false;
+    int Room_ = 0;
+    int First_ = 0;  // the first buffer cell the field shows
+    platform::Cell BeforeField_{}, AfterField_{};
+    int Pos_ = 0;
+    bool FirstKeyDone_ = false;
+    bool Insert_ = false;
 };
 
 // Edits `value` with a LineEditor and says how the edit ended; the edited

@@ -16,37 +16,37 @@ namespace {
 // Puts the directory that was current back, however the picker ends.
 class DirectoryKeeper {
 public:
-    DirectoryKeeper() : saved_(platform::CurrentDirectory()) {}
-    ~DirectoryKeeper() { platform::ChangeDirectory(saved_); }
+    DirectoryKeeper() : Saved_(platform::CurrentDirectory()) {}
+    ~DirectoryKeeper() { platform::ChangeDirectory(Saved_); }
     DirectoryKeeper(const DirectoryKeeper&) = delete;
     DirectoryKeeper& operator=(const DirectoryKeeper&) = delete;
 
 private:
-    std::string saved_;
+    std::string Saved_;
 };
 
 // One line of the list: what is shown, and the name it stands for.
 struct Entry {
-    std::string shown;
-    std::string name;  // a file name, a directory name ending in "/", or a drive "A:"
+    std::string Shown;
+    std::string Name;  // a file name, a directory name ending in "/", or a drive "A:"
 };
 
 std::vector<Entry> CollectEntries(std::string_view pattern) {
     std::vector<Entry> files, dirs;
     FindBuffer found;
-    for (int code = DosFindFirst("*.*", platform::kAttrDirectory, found); code == kDosFound;
+    for (int code = DosFindFirst("*.*", platform::AttrDirectory, found); code == DosFound;
          code = DosFindNext(found)) {
-        if (found.attribute == platform::kAttrDirectory && found.name != ".")
-            dirs.push_back({found.name + "/", found.name + "/"});
+        if (found.Attribute == platform::AttrDirectory && found.Name != ".")
+            dirs.push_back({found.Name + "/", found.Name + "/"});
     }
     const bool allFiles = pattern == "*.*";
-    for (int code = DosFindFirst(pattern, platform::kAttrArchive, found); code == kDosFound;
+    for (int code = DosFindFirst(pattern, platform::AttrArchive, found); code == DosFound;
          code = DosFindNext(found)) {
         if (allFiles) {
-            files.push_back({PadName(found.name), found.name});
+            files.push_back({PadName(found.Name), found.Name});
         } else {
             // The extension is the pattern's; only the name before the last "." is listed.
-            std::string base = found.name.substr(0, found.name.rfind('.'));
+            std::string base = found.Name.substr(0, found.Name.rfind('.'));
             std::string shown = base;
             if (shown.size() < 8) shown.resize(8, ' ');
             files.push_back({shown, base});
@@ -72,13 +72,13 @@ bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() ==
 
 // Opens the list window; its title is the directory, cut from the left to fit.
 void OpenPickerWindow(ScreenContext& p, const std::string& dir, size_t count, const FilePickerOptions& o) {
-    const int row = o.row, col = o.col, maxHeight = o.maxHeight;
-    const uint8_t frameAttr = o.frameAttr;
+    const int row = o.Row, col = o.Col, maxHeight = o.MaxHeight;
+    const uint8_t frameAttr = o.FrameAttr;
     int listHeight = static_cast<int>(count) + 2;
     int height = listHeight <= maxHeight ? listHeight : maxHeight;
     int width = std::max(static_cast<int>(dir.size()) + 3, 16);
-    width = std::min(width, platform::kScreenCols - col + 1);
-    OpenWindow(p, row, col, height, width, o.textAttr, frameAttr, o.style, o.shadowAttr, o.shadowType, o.explode);
+    width = std::min(width, platform::ScreenCols - col + 1);
+    OpenWindow(p, row, col, height, width, o.TextAttr, frameAttr, o.Style, o.ShadowAttr, o.ShadowType, o.Explode);
     size_t room = static_cast<size_t>(std::max(width - 3, 0));
     WinTitle(p, 1, frameAttr, dir.size() > room ? dir.substr(dir.size() - room) : dir);
     if (listHeight > height) WinTitle(p, 5, frameAttr, " more ");
@@ -94,17 +94,17 @@ std::string FilePicker(ScreenContext& p, std::string_view pattern, const FilePic
         std::vector<Entry> entries = CollectEntries(pattern);
         if (entries.empty()) break;
         std::vector<std::string> shown;
-        for (const Entry& e : entries) shown.push_back(e.shown);
+        for (const Entry& e : entries) shown.push_back(e.Shown);
 
         OpenPickerWindow(p, platform::CurrentDirectory(), entries.size(), options);
-        const PickResult result = PickList(p, shown, 1, options.highlightAttr);
+        const PickResult result = PickList(p, shown, 1, options.HighlightAttr);
         MoveCursor(p, 21, 1);
         ShowCursor(p, false);
         const int count = static_cast<int>(entries.size());
-        if (result.chosen() && result.item <= count) name = entries[static_cast<size_t>(result.item - 1)].name;
+        if (result.chosen() && result.Item <= count) name = entries[static_cast<size_t>(result.Item - 1)].Name;
 
-        if (result.end == PickResult::End::Add || result.end == PickResult::End::Insert) {
-            const int item = result.end == PickResult::End::Insert ? result.item : 0;
+        if (result.End == PickResult::End::Add || result.End == PickResult::End::Insert) {
+            const int item = result.End == PickResult::End::Insert ? result.Item : 0;
             std::string typed = item >= 1 && item <= count ? WithoutBlanksAndStars(shown[static_cast<size_t>(item - 1)]) : "";
             MessageBox(p, " Enter filename : ", typed, 60, BoxMode::Capitals);
             name = WithoutBlanksAndStars(typed);
@@ -138,12 +138,12 @@ std::string FilePicker(ScreenContext& p, std::string_view pattern, const FilePic
 }
 
 FilePickerOptions PickerAt(const ScreenContext& p, int row, int col) {
-    const ScreenSettings& s = p.settings;
+    const ScreenSettings& s = p.Settings;
     FilePickerOptions o;
-    o.row = row;
-    o.col = col;
-    o.textAttr = o.frameAttr = o.shadowAttr = s.TextAttr;
-    o.highlightAttr = s.HighlightAttr;
+    o.Row = row;
+    o.Col = col;
+    o.TextAttr = o.FrameAttr = o.ShadowAttr = s.TextAttr;
+    o.HighlightAttr = s.HighlightAttr;
     return o;
 }
 

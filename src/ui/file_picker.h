@@ -13,13 +13,13 @@ struct ScreenContext;
 
 // Where the picker window stands and how it looks.
 struct FilePickerOptions {
-    int row = 4, col = 22;
-    int maxHeight = 12;  // rows of the window at most
-    uint8_t textAttr = 0, frameAttr = 0;
-    int style = 1;  // single-line frame
-    uint8_t shadowAttr = 0;
-    int shadowType = 0, explode = 0;
-    uint8_t highlightAttr = 0;
+    int Row = 4, Col = 22;
+    int MaxHeight = 12;  // rows of the window at most
+    uint8_t TextAttr = 0, FrameAttr = 0;
+    int Style = 1;  // single-line frame
+    uint8_t ShadowAttr = 0;
+    int ShadowType = 0, Explode = 0;
+    uint8_t HighlightAttr = 0;
 };
 
 // The picker at (row, col) in the program's colours, 12 rows at most.

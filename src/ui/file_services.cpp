@@ -31,7 +31,7 @@ bool AcceptableFileName(std::string_view name) {
 // The host root of a mapped drive letter, or empty.
 std::string DriveRoot(char letter) {
     for (const platform::Drive& d : platform::DriveTable())
-        if (d.letter == letter) return d.root;
+        if (d.Letter == letter) return d.Root;
     return {};
 }
 
@@ -53,27 +53,27 @@ bool EnterDirectory(std::string target) {
 }  // namespace
 
 int DosFindFirst(std::string_view pattern, uint8_t attributes, FindBuffer& buffer) {
-    buffer.entries = platform::SearchDirectory(pattern, attributes);
-    buffer.next = 0;
-    if (buffer.entries.empty()) {
-        buffer.attribute = 0;
-        buffer.name.clear();
-        return kDosFileNotFound;
+    buffer.Entries = platform::SearchDirectory(pattern, attributes);
+    buffer.Next = 0;
+    if (buffer.Entries.empty()) {
+        buffer.Attribute = 0;
+        buffer.Name.clear();
+        return DosFileNotFound;
     }
     return DosFindNext(buffer);
 }
 
 int DosFindNext(FindBuffer& buffer) {
-    if (buffer.next >= buffer.entries.size()) return kDosNoMoreFiles;
-    const platform::DirEntry& e = buffer.entries[buffer.next++];
-    buffer.attribute = e.attribute;
-    buffer.name = e.name;
-    return kDosFound;
+    if (buffer.Next >= buffer.Entries.size()) return DosNoMoreFiles;
+    const platform::DirEntry& e = buffer.Entries[buffer.Next++];
+    buffer.Attribute = e.Attribute;
+    buffer.Name = e.Name;
+    return DosFound;
 }
 
 bool FileExists(std::string_view name) {
     FindBuffer buffer;
-    return DosFindFirst(name, platform::kAttrArchive, buffer) == kDosFound;
+    return DosFindFirst(name, platform::AttrArchive, buffer) == DosFound;
 }
 
 std::string FullPath(std::string_view name) {
@@ -87,12 +87,12 @@ PathParts SplitPath(std::string_view path) {
     size_t sep = path.find_last_of("/\\");
     std::string_view rest = path;
     if (sep != std::string_view::npos) {
-        parts.directory = path.substr(0, sep + 1);
+        parts.Directory = path.substr(0, sep + 1);
         rest = path.substr(sep + 1);
     }
     size_t dot = rest.find('.');
-    parts.base = rest.substr(0, dot);
-    if (dot != std::string_view::npos) parts.extension = rest.substr(dot);
+    parts.Base = rest.substr(0, dot);
+    if (dot != std::string_view::npos) parts.Extension = rest.substr(dot);
     return parts;
 }
 
@@ -118,7 +118,7 @@ std::string CurrentDriveSpec() {
 std::string DriveList() {
     std::string letters;
     for (const platform::Drive& d : platform::DriveTable())
-        if (letters.find(d.letter) == std::string::npos) letters += d.letter;
+        if (letters.find(d.Letter) == std::string::npos) letters += d.Letter;
     std::sort(letters.begin(), letters.end());
     std::string list;
     for (char letter : letters) list += std::string{letter, ':'};
@@ -154,12 +154,12 @@ bool CheckFileName(ScreenContext& p, std::string_view name) {
 
 int64_t DiskSize(int drive) {
     std::string root = DriveRootByNumber(drive);
-    return root.empty() ? -1 : platform::DiskFiguresFor(root).total;
+    return root.empty() ? -1 : platform::DiskFiguresFor(root).Total;
 }
 
 int64_t DiskFree(int drive) {
     std::string root = DriveRootByNumber(drive);
-    return root.empty() ? -1 : platform::DiskFiguresFor(root).free;
+    return root.empty() ? -1 : platform::DiskFiguresFor(root).Free;
 }
 
 std::string DosVersion() { return platform::SystemVersion(); }

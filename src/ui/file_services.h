@@ -16,15 +16,15 @@ namespace vora {
 struct ScreenContext;
 
 // DOS result codes of the directory search.
-constexpr int kDosFound = 0, kDosFileNotFound = 2, kDosNoMoreFiles = 18;
+constexpr int DosFound = 0, DosFileNotFound = 2, DosNoMoreFiles = 18;
 
 // The result of a directory search and where it stands, like the DOS
 // disk transfer area: the found entry's attribute and name.
 struct FindBuffer {
-    uint8_t attribute = 0;
-    std::string name;
-    std::vector<platform::DirEntry> entries;  // search state
-    size_t next = 0;
+    uint8_t Attribute = 0;
+    std::string Name;
+    std::vector<platform::DirEntry> Entries;  // search state
+    size_t Next = 0;
 };
 
 // Starts a search; returns 0 and fills `buffer` with the first match, or a
@@ -40,9 +40,9 @@ bool FileExists(std::string_view name);
 std::string FullPath(std::string_view name);
 
 struct PathParts {
-    std::string directory;  // up to and including the last separator; empty if none
-    std::string base;       // before the first "." of the rest
-    std::string extension;  // from that "." on, with the "."; empty if none
+    std::string Directory;  // up to and including the last separator; empty if none
+    std::string Base;       // before the first "." of the rest
+    std::string Extension;  // from that "." on, with the "."; empty if none
 };
 PathParts SplitPath(std::string_view path);
 

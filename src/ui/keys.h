@@ -47,22 +47,22 @@ constexpr uint8_t CtrlAt = 3;  // Ctrl-@ (Ctrl-2, Ctrl-Space): the NUL key
 struct MacroHooks {
     // The next key of the macro being played, if one is being played (keys
     // typed meanwhile are the player's to drop).
-    std::function<std::optional<KeyPair>()> takeKey;
+    std::function<std::optional<KeyPair>()> TakeKey;
     // A key just read: it may start playback, append to a recording, or start
     // or end one. False when the recorder refused it: another key is read.
-    std::function<bool(KeyPair key)> handKey;
+    std::function<bool(KeyPair key)> HandKey;
     // A macro is being recorded: the status line says so instead of the clock.
-    std::function<bool()> recording;
+    std::function<bool()> Recording;
 };
 
 struct KeyState {
-    MacroHooks macros;
+    MacroHooks Macros;
     bool MouseOn = false;
     int MouseXThreshold = 1;
     bool PendingKey = false;
-    KeyPair pending;           // the key handed on when PendingKey is set
-    std::string note;          // shown while the next key is awaited, cleared by that key
-    std::string statusNote;    // the same on the status line (row 24)
+    KeyPair Pending;           // the key handed on when PendingKey is set
+    std::string Note;          // shown while the next key is awaited, cleared by that key
+    std::string StatusNote;    // the same on the status line (row 24)
 };
 
 // Whether a key that is read goes to the macro recorder and player: the
@@ -82,7 +82,7 @@ void NoteForNextKey(ScreenContext& p, std::string text);
 // back as it was and then does what it always does. A key that comes from a
 // macro or is handed on drops the note unseen, so a note never changes what
 // replayed keys do.
-constexpr int kStatusNoteColumn = 26;
+constexpr int StatusNoteColumn = 26;
 void StatusNoteForNextKey(ScreenContext& p, std::string text);
 
 // The clock text of the bottom line, such as " 09:05 AM  03-14-1991 ".

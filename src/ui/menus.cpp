@@ -33,10 +33,10 @@ void ColourLetter(ScreenContext& p, int row, int col, const std::string& item, u
 
 VerticalMenuWidget::VerticalMenuWidget(std::vector<std::string> items, EnabledItems enabled, int selected, int last,
                                        MenuLook look, MenuPlace place)
-    : items_(std::move(items)), enabled_(std::move(enabled)), selected_(selected), last_(last), look_(look),
-      place_(place) {}
+    : Items_(std::move(items)), Enabled_(std::move(enabled)), Selected_(selected), Last_(last), Look_(look),
+      Place_(place) {}
 
-bool VerticalMenuWidget::Enabled(int item) const { return IsEnabled(enabled_, item); }
+bool VerticalMenuWidget::Enabled(int item) const { return IsEnabled(Enabled_, item); }
 
 // The next enabled item from `from` in steps of `step`, wrapping around.
 int VerticalMenuWidget::NextEnabled(int from, int step) const {
@@ -51,101 +51,101 @@ int VerticalMenuWidget::NextEnabled(int from, int step) const {
     return from;
 }
 
-int VerticalMenuWidget::Row(ScreenContext& p, int item) const { return TopWindow(p).row + item; }
+int VerticalMenuWidget::Row(ScreenContext& p, int item) const { return TopWindow(p).Row + item; }
 
 int VerticalMenuWidget::Col(ScreenContext& p, int item) const {
     const Window& w = TopWindow(p);
-    return w.col + w.width / 2 - static_cast<int>(items_[static_cast<size_t>(item - 1)].size()) / 2;
+    return w.Col + w.Width / 2 - static_cast<int>(Items_[static_cast<size_t>(item - 1)].size()) / 2;
 }
 
 void VerticalMenuWidget::Highlight(ScreenContext& p, int item) {
     const Window& w = TopWindow(p);
-    const int length = static_cast<int>(items_[static_cast<size_t>(item - 1)].size());
-    switch (look_.style) {
-        case kMenuBarRow: SetRegionAttr(p, Row(p, item), w.col + 1, 1, w.width - 2, look_.highlightAttr); break;
-        case kMenuBarItem: SetRegionAttr(p, Row(p, item), Col(p, item) - 1, 1, length + 2, look_.highlightAttr); break;
-        case kMenuPointer: PutText(p, Row(p, item), Col(p, item) - 2, "\xCD\x10", look_.highlightAttr); break;
+    const int length = static_cast<int>(Items_[static_cast<size_t>(item - 1)].size());
+    switch (Look_.Style) {
+        case MenuBarRow: SetRegionAttr(p, Row(p, item), w.Col + 1, 1, w.Width - 2, Look_.HighlightAttr); break;
+        case MenuBarItem: SetRegionAttr(p, Row(p, item), Col(p, item) - 1, 1, length + 2, Look_.HighlightAttr); break;
+        case MenuPointer: PutText(p, Row(p, item), Col(p, item) - 2, "\xCD\x10", Look_.HighlightAttr); break;
         default: break;
     }
 }
 
 void VerticalMenuWidget::Unhighlight(ScreenContext& p, int item) {
     const Window& w = TopWindow(p);
-    if (look_.style == kMenuPointer) {
-        PutText(p, Row(p, item), Col(p, item) - 2, "  ", w.textAttr);
+    if (Look_.Style == MenuPointer) {
+        PutText(p, Row(p, item), Col(p, item) - 2, "  ", w.TextAttr);
         return;
     }
-    SetRegionAttr(p, Row(p, item), w.col + 1, 1, w.width - 2, w.textAttr);
-    if (look_.letters)
-        ColourLetter(p, Row(p, item), Col(p, item), items_[static_cast<size_t>(item - 1)], look_.letterAttr);
+    SetRegionAttr(p, Row(p, item), w.Col + 1, 1, w.Width - 2, w.TextAttr);
+    if (Look_.Letters)
+        ColourLetter(p, Row(p, item), Col(p, item), Items_[static_cast<size_t>(item - 1)], Look_.LetterAttr);
 }
 
 std::optional<MenuOutcome> VerticalMenuWidget::Start(ScreenContext& p) {
     const int n = Count();
-    if (selected_ == 0) selected_ = last_ != 0 ? last_ : 1;
-    if (selected_ < 1 || selected_ > n) selected_ = 1;
-    while (!Enabled(selected_)) {
-        if (++selected_ > n) {
-            selected_ = 0;
-            last_ = 0;
+    if (Selected_ == 0) Selected_ = Last_ != 0 ? Last_ : 1;
+    if (Selected_ < 1 || Selected_ > n) Selected_ = 1;
+    while (!Enabled(Selected_)) {
+        if (++Selected_ > n) {
+            Selected_ = 0;
+            Last_ = 0;
             return MenuOutcome::Cancelled();
         }
     }
-    const uint8_t textAttr = TopWindow(p).textAttr;
+    const uint8_t textAttr = TopWindow(p).TextAttr;
     for (int i = 1; i <= n; ++i) {
-        const std::string& item = items_[static_cast<size_t>(i - 1)];
+        const std::string& item = Items_[static_cast<size_t>(i - 1)];
         if (Enabled(i)) {
             PutText(p, Row(p, i), Col(p, i), item, textAttr);
-            if (look_.letters) ColourLetter(p, Row(p, i), Col(p, i), item, look_.letterAttr);
+            if (Look_.Letters) ColourLetter(p, Row(p, i), Col(p, i), item, Look_.LetterAttr);
         } else {
-            PutText(p, Row(p, i), Col(p, i), item, look_.disabledAttr);
+            PutText(p, Row(p, i), Col(p, i), item, Look_.DisabledAttr);
         }
     }
     return std::nullopt;
 }
 
-void VerticalMenuWidget::Show(ScreenContext& p) { Highlight(p, selected_); }
+void VerticalMenuWidget::Show(ScreenContext& p) { Highlight(p, Selected_); }
 
 std::optional<MenuOutcome> VerticalMenuWidget::OnKey(ScreenContext& p, KeyPair k) {
     const int n = Count();
-    if (k.first == 0) {
+    if (k.First == 0) {
         int moveTo = 0;
-        switch (k.second) {
-            case key::Up: moveTo = NextEnabled(selected_ - 1, -1); break;
-            case key::Down: moveTo = NextEnabled(selected_ + 1, +1); break;
+        switch (k.Second) {
+            case key::Up: moveTo = NextEnabled(Selected_ - 1, -1); break;
+            case key::Down: moveTo = NextEnabled(Selected_ + 1, +1); break;
             case key::Home: moveTo = NextEnabled(1, +1); break;
             case key::End: moveTo = NextEnabled(n, -1); break;
             case key::Left:
             case key::Right:
-                if (place_ == MenuPlace::UnderBar) {
-                    last_ = selected_;
-                    selected_ = 0;
-                    return MenuOutcome{k.second == key::Left ? MenuOutcome::End::Left : MenuOutcome::End::Right, 0};
+                if (Place_ == MenuPlace::UnderBar) {
+                    Last_ = Selected_;
+                    Selected_ = 0;
+                    return MenuOutcome{k.Second == key::Left ? MenuOutcome::End::Left : MenuOutcome::End::Right, 0};
                 }
                 break;
             default: break;
         }
         if (moveTo != 0) {
-            Unhighlight(p, selected_);
-            selected_ = moveTo;
+            Unhighlight(p, Selected_);
+            Selected_ = moveTo;
         }
         return std::nullopt;
     }
-    if (k.first == key::Enter) return MenuOutcome::Chosen(selected_);
-    if (k.first == key::Esc) {
-        selected_ = 0;
+    if (k.First == key::Enter) return MenuOutcome::Chosen(Selected_);
+    if (k.First == key::Esc) {
+        Selected_ = 0;
         return MenuOutcome::Cancelled();
     }
-    if (!look_.letters) return std::nullopt;
+    if (!Look_.Letters) return std::nullopt;
     bool chosen = false;
     for (int i = 1; i <= n; ++i) {
-        if (!Enabled(i) || !StartsWith(items_[static_cast<size_t>(i - 1)], k.first)) continue;
-        Unhighlight(p, selected_);
-        selected_ = last_ = i;
-        Highlight(p, selected_);
+        if (!Enabled(i) || !StartsWith(Items_[static_cast<size_t>(i - 1)], k.First)) continue;
+        Unhighlight(p, Selected_);
+        Selected_ = Last_ = i;
+        Highlight(p, Selected_);
         chosen = true;
     }
-    if (chosen) return MenuOutcome::Chosen(selected_);
+    if (chosen) return MenuOutcome::Chosen(Selected_);
     return std::nullopt;
 }
 
@@ -164,99 +164,99 @@ MenuOutcome VerticalMenu(ScreenContext& p, const std::vector<std::string>& items
 
 MenuBarWidget::MenuBarWidget(std::vector<std::string> items, EnabledItems enabled, uint8_t highlightAttr,
                              uint8_t letterAttr, bool letters, int gap, int rowOffset)
-    : items_(std::move(items)), enabled_(std::move(enabled)), highlightAttr_(highlightAttr), letterAttr_(letterAttr),
-      letters_(letters), gap_(gap), rowOffset_(rowOffset) {}
+    : Items_(std::move(items)), Enabled_(std::move(enabled)), HighlightAttr_(highlightAttr), LetterAttr_(letterAttr),
+      Letters_(letters), Gap_(gap), RowOffset_(rowOffset) {}
 
-bool MenuBarWidget::Enabled(int item) const { return IsEnabled(enabled_, item); }
+bool MenuBarWidget::Enabled(int item) const { return IsEnabled(Enabled_, item); }
 
 int MenuBarWidget::Wrap(int item) const { return item < 1 ? Count() : item > Count() ? 1 : item; }
 
 void MenuBarWidget::PullDownEnded(const MenuOutcome& pullDown) {
-    walking_ = pullDown.sideways();
-    step_ = pullDown.end == MenuOutcome::End::Left ? -1 : +1;
+    Walking_ = pullDown.sideways();
+    Step_ = pullDown.End == MenuOutcome::End::Left ? -1 : +1;
 }
 
 void MenuBarWidget::Reset(ScreenContext& p, int item) {
     // The item's cells and one on each side, kept inside the frame.
     const Window& w = TopWindow(p);
-    int left = std::max(Col(item) - 1, w.col + 1);
-    int right = std::min(Col(item) + Length(item), w.col + w.width - 2);
-    if (right >= left) SetRegionAttr(p, row_, left, 1, right - left + 1, textAttr_);
-    if (letters_) ColourLetter(p, row_, Col(item), items_[static_cast<size_t>(item - 1)], letterAttr_);
+    int left = std::max(Col(item) - 1, w.Col + 1);
+    int right = std::min(Col(item) + Length(item), w.Col + w.Width - 2);
+    if (right >= left) SetRegionAttr(p, Row_, left, 1, right - left + 1, TextAttr_);
+    if (Letters_) ColourLetter(p, Row_, Col(item), Items_[static_cast<size_t>(item - 1)], LetterAttr_);
 }
 
 std::optional<MenuOutcome> MenuBarWidget::Arrive(ScreenContext& p) {
     Show(p);
-    if (walking_ && Enabled(selected_)) return MenuOutcome::Chosen(selected_);
+    if (Walking_ && Enabled(Selected_)) return MenuOutcome::Chosen(Selected_);
     return std::nullopt;
 }
 
 std::optional<MenuOutcome> MenuBarWidget::Start(ScreenContext& p) {
     const int n = Count();
     const Window& w = TopWindow(p);
-    row_ = w.row + rowOffset_;
-    textAttr_ = w.textAttr;
-    cols_.clear();
-    for (int i = 0, col = w.col + gap_; i < n; ++i) {
-        cols_.push_back(col);
-        col += static_cast<int>(items_[static_cast<size_t>(i)].size()) + gap_;
+    Row_ = w.Row + RowOffset_;
+    TextAttr_ = w.TextAttr;
+    Cols_.clear();
+    for (int i = 0, col = w.Col + Gap_; i < n; ++i) {
+        Cols_.push_back(col);
+        col += static_cast<int>(Items_[static_cast<size_t>(i)].size()) + Gap_;
     }
     for (int i = 1; i <= n; ++i) {
-        PutText(p, row_, Col(i), items_[static_cast<size_t>(i - 1)], textAttr_);
-        if (letters_) ColourLetter(p, row_, Col(i), items_[static_cast<size_t>(i - 1)], letterAttr_);
+        PutText(p, Row_, Col(i), Items_[static_cast<size_t>(i - 1)], TextAttr_);
+        if (Letters_) ColourLetter(p, Row_, Col(i), Items_[static_cast<size_t>(i - 1)], LetterAttr_);
     }
     if (n == 0) {
-        selected_ = 0;
+        Selected_ = 0;
         return MenuOutcome::Cancelled();
     }
-    if (selected_ == 0) {
-        selected_ = last_ != 0 ? last_ : 1;
-        walking_ = false;
-    } else if (walking_) {
-        selected_ = Wrap(selected_ + step_);
+    if (Selected_ == 0) {
+        Selected_ = Last_ != 0 ? Last_ : 1;
+        Walking_ = false;
+    } else if (Walking_) {
+        Selected_ = Wrap(Selected_ + Step_);
     }
-    selected_ = std::clamp(selected_, 1, n);
+    Selected_ = std::clamp(Selected_, 1, n);
     return Arrive(p);
 }
 
 void MenuBarWidget::Show(ScreenContext& p) {
-    SetRegionAttr(p, row_, Col(selected_), 1, Length(selected_), highlightAttr_);
+    SetRegionAttr(p, Row_, Col(Selected_), 1, Length(Selected_), HighlightAttr_);
 }
 
 std::optional<MenuOutcome> MenuBarWidget::OnKey(ScreenContext& p, KeyPair k) {
     const int n = Count();
-    if (k.first == 0) {
+    if (k.First == 0) {
         int moveTo = 0;
-        switch (k.second) {
-            case key::Left: moveTo = Wrap(selected_ - 1); break;
-            case key::Right: moveTo = Wrap(selected_ + 1); break;
+        switch (k.Second) {
+            case key::Left: moveTo = Wrap(Selected_ - 1); break;
+            case key::Right: moveTo = Wrap(Selected_ + 1); break;
             case key::Home: moveTo = 1; break;
             case key::End: moveTo = n; break;
             case key::Down:
-                if (Enabled(selected_)) return MenuOutcome::Chosen(selected_);
+                if (Enabled(Selected_)) return MenuOutcome::Chosen(Selected_);
                 break;
             default: break;
         }
         if (moveTo == 0) return std::nullopt;
-        Reset(p, selected_);
-        selected_ = moveTo;
+        Reset(p, Selected_);
+        Selected_ = moveTo;
         return Arrive(p);
     }
-    if (k.first == key::Enter) return MenuOutcome::Chosen(selected_);
-    if (k.first == key::Esc) {
-        selected_ = 0;
+    if (k.First == key::Enter) return MenuOutcome::Chosen(Selected_);
+    if (k.First == key::Esc) {
+        Selected_ = 0;
         return MenuOutcome::Cancelled();
     }
-    if (!letters_) return std::nullopt;
+    if (!Letters_) return std::nullopt;
     bool chosen = false;
     for (int i = 1; i <= n; ++i) {
-        if (!StartsWith(items_[static_cast<size_t>(i - 1)], k.first)) continue;
-        Reset(p, selected_);
-        selected_ = last_ = i;
+        if (!StartsWith(Items_[static_cast<size_t>(i - 1)], k.First)) continue;
+        Reset(p, Selected_);
+        Selected_ = Last_ = i;
         Show(p);
         chosen = true;
     }
-    if (chosen) return MenuOutcome::Chosen(selected_);
+    if (chosen) return MenuOutcome::Chosen(Selected_);
     return std::nullopt;
 }
 

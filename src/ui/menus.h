@@ -22,9 +22,9 @@ inline EnabledItems AllEnabled(size_t count) { return EnabledItems(count, true);
 
 // Highlight styles of a vertical menu.
 enum MenuStyle {
-    kMenuBarRow = 1,      // a bar across the whole interior row
-    kMenuBarItem = 2,     // a bar over the item text and one cell each side
-    kMenuPointer = 3,     // no bar: a pointer two columns left of the item
+    MenuBarRow = 1,      // a bar across the whole interior row
+    MenuBarItem = 2,     // a bar over the item text and one cell each side
+    MenuPointer = 3,     // no bar: a pointer two columns left of the item
 };
 
 // Where a vertical menu stands. Under a menu bar (a pull-down, and any menu
@@ -40,13 +40,13 @@ struct MenuOutcome {
         Left,       // Left in a menu under a bar
         Right,      // Right in a menu under a bar
     };
-    End end = End::Cancelled;
-    int item = 0;  // the chosen item for Chosen, else 0
+    End End = End::Cancelled;
+    int Item = 0;  // the chosen item for Chosen, else 0
 
     static MenuOutcome Chosen(int item) { return {End::Chosen, item}; }
     static MenuOutcome Cancelled() { return {End::Cancelled, 0}; }
-    bool chosen() const { return end == End::Chosen; }
-    bool sideways() const { return end == End::Left || end == End::Right; }
+    bool chosen() const { return End == End::Chosen; }
+    bool sideways() const { return End == End::Left || End == End::Right; }
     bool operator==(const MenuOutcome&) const = default;
 };
 
@@ -54,9 +54,9 @@ struct MenuOutcome {
 // letter is shown in `letterAttr` and typing it chooses the item (the last
 // item with that letter wins).
 struct MenuLook {
-    uint8_t highlightAttr = 0, letterAttr = 0, disabledAttr = 0;
-    int style = kMenuBarRow;
-    bool letters = true;
+    uint8_t HighlightAttr = 0, LetterAttr = 0, DisabledAttr = 0;
+    int Style = MenuBarRow;
+    bool Letters = true;
 };
 
 // One item per interior row (item i on row i), centred; disabled items are
@@ -65,7 +65,7 @@ struct MenuLook {
 class VerticalMenuWidget {
 public:
     using Outcome = MenuOutcome;
-    static constexpr int kMouseThreshold = 10;
+    static constexpr int MouseThreshold = 10;
 
     VerticalMenuWidget(std::vector<std::string> items, EnabledItems enabled, int selected, int last, MenuLook look,
                        MenuPlace place);
@@ -74,12 +74,12 @@ public:
     std::optional<MenuOutcome> OnKey(ScreenContext& p, KeyPair k);
 
     // The highlighted item (0 once the menu is left without a choice).
-    int selected() const { return selected_; }
+    int selected() const { return Selected_; }
     // Where the menu starts next time: set by a first letter and by leaving sideways.
-    int last() const { return last_; }
+    int last() const { return Last_; }
 
 private:
-    int Count() const { return static_cast<int>(items_.size()); }
+    int Count() const { return static_cast<int>(Items_.size()); }
     bool Enabled(int item) const;
     int NextEnabled(int from, int step) const;
     int Row(ScreenContext& p, int item) const;
@@ -87,11 +87,11 @@ private:
     void Highlight(ScreenContext& p, int item);
     void Unhighlight(ScreenContext& p, int item);
 
-    std::vector<std::string> items_;
-    EnabledItems enabled_;
-    int selected_, last_;
-    MenuLook look_;
-    MenuPlace place_;
+    std::vector<std::string> Items_;
+    EnabledItems Enabled_;
+    int Selected_, Last_;
+    MenuLook Look_;
+    MenuPlace Place_;
 };
 
 // Runs a vertical menu from `selected` (0: from `last`, or 1). On return
@@ -111,7 +111,7 @@ MenuOutcome VerticalMenu(ScreenContext& p, const std::vector<std::string>& items
 class MenuBarWidget {
 public:
     using Outcome = MenuOutcome;  // Chosen or Cancelled (Esc)
-    static constexpr int kMouseThreshold = 4;
+    static constexpr int MouseThreshold = 4;
 
     MenuBarWidget(std::vector<std::string> items, EnabledItems enabled, uint8_t highlightAttr, uint8_t letterAttr,
                   bool letters, int gap, int rowOffset);
@@ -123,29 +123,29 @@ public:
     void Show(ScreenContext& p);
     std::optional<MenuOutcome> OnKey(ScreenContext& p, KeyPair k);
 
-    int selected() const { return selected_; }
+    int selected() const { return Selected_; }
 
 private:
-    int Count() const { return static_cast<int>(items_.size()); }
+    int Count() const { return static_cast<int>(Items_.size()); }
     bool Enabled(int item) const;
     int Wrap(int item) const;
-    int Col(int item) const { return cols_[static_cast<size_t>(item - 1)]; }
-    int Length(int item) const { return static_cast<int>(items_[static_cast<size_t>(item - 1)].size()); }
+    int Col(int item) const { return Cols_[static_cast<size_t>(item - 1)]; }
+    int Length(int item) const { return static_cast<int>(Items_[static_cast<size_t>(item - 1)].size()); }
     void Reset(ScreenContext& p, int item);
     // The highlight on the selected item; the item itself while the bar walks.
     std::optional<MenuOutcome> Arrive(ScreenContext& p);
 
-    std::vector<std::string> items_;
-    EnabledItems enabled_;
-    uint8_t highlightAttr_, letterAttr_;
-    bool letters_;
-    int gap_, rowOffset_;
-    int row_ = 0;
-    uint8_t textAttr_ = 0;
-    std::vector<int> cols_;
-    int selected_ = 0, last_ = 0;
-    bool walking_ = false;  // a pull-down was left sideways: items that can be chosen open as the bar reaches them
-    int step_ = 0;          // -1 / +1: the way it was left
+    std::vector<std::string> Items_;
+    EnabledItems Enabled_;
+    uint8_t HighlightAttr_, LetterAttr_;
+    bool Letters_;
+    int Gap_, RowOffset_;
+    int Row_ = 0;
+    uint8_t TextAttr_ = 0;
+    std::vector<int> Cols_;
+    int Selected_ = 0, Last_ = 0;
+    bool Walking_ = false;  // a pull-down was left sideways: items that can be chosen open as the bar reaches them
+    int Step_ = 0;          // -1 / +1: the way it was left
 };
 
 // Runs the bar until an item is chosen or Esc.

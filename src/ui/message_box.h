@@ -39,15 +39,15 @@ public:
     std::optional<std::string> OnKey(ScreenContext& p, platform::KeyPair k);
 
     // The input width used, once started.
-    int width() const { return width_; }
+    int width() const { return Width_; }
 
 private:
-    std::string message_;
-    std::string answer_;
-    int width_;
-    BoxMode mode_;
-    BoxKeys keys_;
-    std::optional<LineEditor> editor_;
+    std::string Message_;
+    std::string Answer_;
+    int Width_;
+    BoxMode Mode_;
+    BoxKeys Keys_;
+    std::optional<LineEditor> Editor_;
 };
 
 // Shows `message` in a box at row 10 and takes the answer (see above).

@@ -17,7 +17,7 @@ template <typename Widget>
 typename Widget::Outcome RunModal(ScreenContext& p, Widget& widget, KeyRoute route = KeyRoute::ThroughMacros) {
     if (std::optional<typename Widget::Outcome> outcome = widget.Start(p)) return *outcome;
     std::optional<RaisedMouseThreshold> threshold;
-    if constexpr (requires { Widget::kMouseThreshold; }) threshold.emplace(p, Widget::kMouseThreshold);
+    if constexpr (requires { Widget::MouseThreshold; }) threshold.emplace(p, Widget::MouseThreshold);
     for (;;) {
         widget.Show(p);
         if (std::optional<typename Widget::Outcome> outcome = widget.OnKey(p, GetKey(p, route))) return *outcome;

@@ -8,13 +8,13 @@ namespace vora {
 
 class RaisedMouseThreshold {
 public:
-    RaisedMouseThreshold(ScreenContext& p, int threshold) : p_(p) { p_.keys.MouseXThreshold = threshold; }
-    ~RaisedMouseThreshold() { p_.keys.MouseXThreshold = 1; }
+    RaisedMouseThreshold(ScreenContext& p, int threshold) : P_(p) { P_.Keys.MouseXThreshold = threshold; }
+    ~RaisedMouseThreshold() { P_.Keys.MouseXThreshold = 1; }
     RaisedMouseThreshold(const RaisedMouseThreshold&) = delete;
     RaisedMouseThreshold& operator=(const RaisedMouseThreshold&) = delete;
 
 private:
-    ScreenContext& p_;
+    ScreenContext& P_;
 };
 
 }  // namespace vora

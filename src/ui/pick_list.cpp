@@ -8,103 +8,103 @@
 namespace vora {
 
 PickListWidget::PickListWidget(std::vector<std::string> items, int start, uint8_t highlightAttr)
-    : items_(std::move(items)), start_(start), highlightAttr_(highlightAttr) {}
+    : Items_(std::move(items)), Start_(start), HighlightAttr_(highlightAttr) {}
 
-int PickListWidget::InteriorWidth(ScreenContext& p) const { return TopWindow(p).width - 2; }
+int PickListWidget::InteriorWidth(ScreenContext& p) const { return TopWindow(p).Width - 2; }
 
 // Writes an item at interior column 2, cut short of the right frame.
 void PickListWidget::WriteItem(ScreenContext& p, int item, int r) {
     const Window& w = TopWindow(p);
-    const std::string& text = items_[static_cast<size_t>(item - 1)];
+    const std::string& text = Items_[static_cast<size_t>(item - 1)];
     size_t room = static_cast<size_t>(std::max(InteriorWidth(p) - 1, 0));
-    PutText(p, w.row + r, w.col + 2, std::string_view(text).substr(0, room), w.textAttr);
+    PutText(p, w.Row + r, w.Col + 2, std::string_view(text).substr(0, room), w.TextAttr);
 }
 
 void PickListWidget::Draw(ScreenContext& p, int first) {
     const Window& w = TopWindow(p);
-    FillRegion(p, w.row + 1, w.col + 1, rows_, InteriorWidth(p), ' ', w.textAttr);
-    for (int r = 1; r <= rows_ && first + r - 1 <= Count(); ++r) WriteItem(p, first + r - 1, r);
+    FillRegion(p, w.Row + 1, w.Col + 1, Rows_, InteriorWidth(p), ' ', w.TextAttr);
+    for (int r = 1; r <= Rows_ && first + r - 1 <= Count(); ++r) WriteItem(p, first + r - 1, r);
 }
 
 void PickListWidget::Paint(ScreenContext& p, int r, uint8_t attr) {
     const Window& w = TopWindow(p);
-    SetRegionAttr(p, w.row + r, w.col + 1, 1, InteriorWidth(p), attr);
+    SetRegionAttr(p, w.Row + r, w.Col + 1, 1, InteriorWidth(p), attr);
 }
 
 std::optional<PickResult> PickListWidget::Start(ScreenContext& p) {
     const int n = Count();
-    rows_ = std::max(TopWindow(p).height - 2, 0);
-    fits_ = n <= rows_;
-    page_ = fits_ ? n : rows_;
-    selected_ = start_ >= 1 && start_ <= n ? start_ : 1;
-    r_ = 1;
-    Draw(p, selected_);
+    Rows_ = std::max(TopWindow(p).Height - 2, 0);
+    Fits_ = n <= Rows_;
+    Page_ = Fits_ ? n : Rows_;
+    Selected_ = Start_ >= 1 && Start_ <= n ? Start_ : 1;
+    R_ = 1;
+    Draw(p, Selected_);
     return std::nullopt;
 }
 
 void PickListWidget::Show(ScreenContext& p) {
-    if (Count() > 0) Paint(p, r_, highlightAttr_);
+    if (Count() > 0) Paint(p, R_, HighlightAttr_);
 }
 
 void PickListWidget::Move(ScreenContext& p, uint8_t scanCode) {
     const int n = Count();
     switch (scanCode) {
         case key::Down:
-            if (selected_ < n) {
-                ++selected_;
-                if (++r_ > page_) {
-                    r_ = page_;
+            if (Selected_ < n) {
+                ++Selected_;
+                if (++R_ > Page_) {
+                    R_ = Page_;
                     ScrollWindow(p, 'U');
                 }
             }
             break;
         case key::Up:
-            if (selected_ > 1) {
-                --selected_;
-                if (--r_ < 1) {
-                    r_ = 1;
+            if (Selected_ > 1) {
+                --Selected_;
+                if (--R_ < 1) {
+                    R_ = 1;
                     ScrollWindow(p, 'D');
                 }
             }
             break;
         case key::PgUp:
-            if (selected_ > 1) {
-                if (r_ == 1) {
-                    selected_ = std::max(selected_ - page_, 1);
-                    Draw(p, selected_);
+            if (Selected_ > 1) {
+                if (R_ == 1) {
+                    Selected_ = std::max(Selected_ - Page_, 1);
+                    Draw(p, Selected_);
                 } else {
-                    selected_ -= r_ - 1;
+                    Selected_ -= R_ - 1;
                 }
-                r_ = 1;
+                R_ = 1;
             }
             break;
         case key::PgDn:
-            if (selected_ < n) {
-                if (r_ == page_) {
-                    int first = selected_ + 1;
-                    int shown = std::min(page_, n - first + 1);
+            if (Selected_ < n) {
+                if (R_ == Page_) {
+                    int first = Selected_ + 1;
+                    int shown = std::min(Page_, n - first + 1);
                     Draw(p, first);
-                    selected_ = first + shown - 1;
-                    r_ = shown;
+                    Selected_ = first + shown - 1;
+                    R_ = shown;
                 } else {
-                    int step = std::min(page_ - r_, n - selected_);
-                    selected_ += step;
-                    r_ += step;
+                    int step = std::min(Page_ - R_, n - Selected_);
+                    Selected_ += step;
+                    R_ += step;
                 }
             }
             break;
         case key::Home:
-            if (selected_ != 1) {
-                selected_ = 1;
-                r_ = 1;
-                if (!fits_) Draw(p, 1);
+            if (Selected_ != 1) {
+                Selected_ = 1;
+                R_ = 1;
+                if (!Fits_) Draw(p, 1);
             }
             break;
         case key::End:
-            if (selected_ != n) {
-                if (!fits_) Draw(p, n - page_ + 1);
-                selected_ = n;
-                r_ = page_;
+            if (Selected_ != n) {
+                if (!Fits_) Draw(p, n - Page_ + 1);
+                Selected_ = n;
+                R_ = Page_;
             }
             break;
         default: break;
@@ -113,17 +113,17 @@ void PickListWidget::Move(ScreenContext& p, uint8_t scanCode) {
 
 std::optional<PickResult> PickListWidget::OnKey(ScreenContext& p, platform::KeyPair k) {
     const int n = Count();
-    if (n > 0) Paint(p, r_, TopWindow(p).textAttr);
-    if (k.first == 0 && n > 0) Move(p, k.second);
-    if (k.first != key::Esc && n > 0) WriteItem(p, selected_, r_);
+    if (n > 0) Paint(p, R_, TopWindow(p).TextAttr);
+    if (k.First == 0 && n > 0) Move(p, k.Second);
+    if (k.First != key::Esc && n > 0) WriteItem(p, Selected_, R_);
 
-    using End = PickResult::End;
-    const int on = n > 0 ? selected_ : 0;
-    if (k.first == key::Esc) return PickResult{End::Cancelled, 0};
-    if (k.first == key::Enter) return n > 0 ? PickResult{End::Chosen, on} : PickResult{End::Cancelled, 0};
-    if (k.first == 0 && k.second == key::F10) return PickResult{End::Add, 0};
-    if (k.first == 0 && k.second == key::Ins) return PickResult{End::Insert, on};
-    if (k.first == 0 && k.second == key::Del) return PickResult{End::Delete, on};
+    using End = decltype(PickResult::End);
+    const int on = n > 0 ? Selected_ : 0;
+    if (k.First == key::Esc) return PickResult{End::Cancelled, 0};
+    if (k.First == key::Enter) return n > 0 ? PickResult{End::Chosen, on} : PickResult{End::Cancelled, 0};
+    if (k.First == 0 && k.Second == key::F10) return PickResult{End::Add, 0};
+    if (k.First == 0 && k.Second == key::Ins) return PickResult{End::Insert, on};
+    if (k.First == 0 && k.Second == key::Del) return PickResult{End::Delete, on};
     return std::nullopt;
 }
 

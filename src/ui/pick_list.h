@@ -21,10 +21,10 @@ struct PickResult {
         Insert,     // Ins
         Delete,     // Del
     };
-    End end = End::Cancelled;
-    int item = 0;  // the highlighted item (1-based) for Chosen, Insert and Delete; 0 in an empty list
+    End End = End::Cancelled;
+    int Item = 0;  // the highlighted item (1-based) for Chosen, Insert and Delete; 0 in an empty list
 
-    bool chosen() const { return end == End::Chosen; }
+    bool chosen() const { return End == End::Chosen; }
     bool operator==(const PickResult&) const = default;
 };
 
@@ -35,31 +35,31 @@ struct PickResult {
 class PickListWidget {
 public:
     using Outcome = PickResult;
-    static constexpr int kMouseThreshold = 10;
+    static constexpr int MouseThreshold = 10;
 
     PickListWidget(std::vector<std::string> items, int start, uint8_t highlightAttr);
     std::optional<PickResult> Start(ScreenContext& p);
     void Show(ScreenContext& p);
     std::optional<PickResult> OnKey(ScreenContext& p, platform::KeyPair k);
 
-    int selected() const { return selected_; }
+    int selected() const { return Selected_; }
 
 private:
-    int Count() const { return static_cast<int>(items_.size()); }
+    int Count() const { return static_cast<int>(Items_.size()); }
     int InteriorWidth(ScreenContext& p) const;
     void WriteItem(ScreenContext& p, int item, int r);
     void Draw(ScreenContext& p, int first);
     void Paint(ScreenContext& p, int r, uint8_t attr);
     void Move(ScreenContext& p, uint8_t scanCode);
 
-    std::vector<std::string> items_;
-    int start_;
-    uint8_t highlightAttr_;
-    int rows_ = 0;     // interior height
-    int page_ = 0;     // the rows the list fills
-    bool fits_ = false;
-    int selected_ = 0;
-    int r_ = 1;        // the row the selected item is on
+    std::vector<std::string> Items_;
+    int Start_;
+    uint8_t HighlightAttr_;
+    int Rows_ = 0;     // interior height
+    int Page_ = 0;     // the rows the list fills
+    bool Fits_ = false;
+    int Selected_ = 0;
+    int R_ = 1;        // the row the selected item is on
 };
 
 // Runs a pick list over `items` and says how it ended.

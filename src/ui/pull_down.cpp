@@ -30,16 +30,16 @@ PullDownPlace PlacePullDown(const std::string* items, int count, int centre) {
 
 void OpenPullDown(ScreenContext& p, const std::vector<std::string>& items, int row, int height, int centre) {
     const PullDownPlace place = PlacePullDown(items.data(), static_cast<int>(items.size()), centre);
-    const uint8_t text = p.settings.TextAttr;
-    OpenWindow(p, row, place.left, height, place.width, text, text, 1);
+    const uint8_t text = p.Settings.TextAttr;
+    OpenWindow(p, row, place.Left, height, place.Width, text, text, 1);
 }
 
 MenuOutcome PullDownChoice(ScreenContext& p, const std::vector<std::string>& items, int& last, MenuPlace place) {
-    const ScreenSettings& s = p.settings;
+    const ScreenSettings& s = p.Settings;
     int selected = 0;
     const MenuOutcome outcome = VerticalMenu(p, Padded(items), AllEnabled(items.size()), selected, last,
-                                             s.HighlightAttr, s.HighlightAttr, s.TextAttr, kMenuBarRow, true, place);
-    if (outcome.chosen()) last = outcome.item;  // shown again, the pull-down starts on the item chosen
+                                             s.HighlightAttr, s.HighlightAttr, s.TextAttr, MenuBarRow, true, place);
+    if (outcome.chosen()) last = outcome.Item;  // shown again, the pull-down starts on the item chosen
     return outcome;
 }
 

@@ -12,8 +12,8 @@ struct ScreenContext;
 
 // The left column and width of a pull-down for `items` centred on `centre`.
 struct PullDownPlace {
-    int left;
-    int width;
+    int Left;
+    int Width;
 };
 PullDownPlace PlacePullDown(const std::string* items, int count, int centre);
 

@@ -25,13 +25,13 @@ struct ScreenSettings {
 
 struct ScreenContext {
     ScreenContext(platform::Console& console, const platform::Clock& clock, const ScreenSettings& settings)
-        : console(&console), clock(clock), settings(settings) {}
+        : Console(&console), Clock(clock), Settings(settings) {}
 
-    platform::Console* console;
-    const platform::Clock& clock;
-    const ScreenSettings& settings;
-    ScreenState screen;
-    KeyState keys;
+    platform::Console* Console;
+    const platform::Clock& Clock;
+    const ScreenSettings& Settings;
+    ScreenState Screen;
+    KeyState Keys;
 };
 
 }  // namespace vora

@@ -13,7 +13,7 @@
 
 namespace {
 
-using vora::testing::kPeopleScreenFile;
+using vora::testing::PeopleScreenFile;
 using vora::testing::Outcome;
 using vora::testing::Shell;
 
@@ -29,37 +29,37 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 struct CommandLine : ::testing::Test {
-    vora::testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
+    vora::testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
     void SetUp() override {
-        std::ofstream(dir / "people.scr", std::ios::binary)
-            << kPeopleScreenFile;
+        std::ofstream(Dir / "people.scr", std::ios::binary)
+            << PeopleScreenFile;
     }
     std::string Script(const std::string& keys) {
-        auto path = dir / "keys.txt";
+        auto path = Dir / "keys.txt";
         std::ofstream(path, std::ios::binary) << keys;
         return path.string();
     }
-    std::string In() const { return "cd " + dir.string() + " && VORA_NOW=2026-12-22T14:30:00"; }
+    std::string In() const { return "cd " + Dir.string() + " && VORA_NOW=2026-12-22T14:30:00"; }
 };
 
 TEST_F(CommandLine, HelpVersionAndNoTerminal) {
     Outcome help = Vora("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--keys SCRIPT"), std::string::npos);
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("--keys SCRIPT"), std::string::npos);
     Outcome version = Vora("--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("vora ", 0), 0u);
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out.rfind("vora ", 0), 0u);
     Outcome bare = Vora("");  // standard input is not a terminal here
-    EXPECT_EQ(bare.status, 2);
-    EXPECT_NE(bare.out.find("terminal"), std::string::npos);
-    EXPECT_EQ(Vora("--bogus").status, 2);
+    EXPECT_EQ(bare.Status, 2);
+    EXPECT_NE(bare.Out.find("terminal"), std::string::npos);
+    EXPECT_EQ(Vora("--bogus").Status, 2);
 }
 
 TEST_F(CommandLine, KeyScriptDrawsTheDatafileScreen) {
     Outcome r = Vora("--keys " + Script("{Wait 1}") + " people", In());
-    ASSERT_EQ(r.status, 0) << r.out;
-    auto lines = Lines(r.out);
+    ASSERT_EQ(r.Status, 0) << r.Out;
+    auto lines = Lines(r.Out);
     ASSERT_EQ(lines.size(), 25u);
     for (const auto& l : lines) EXPECT_EQ(l.size(), 80u) << l;  // plain ASCII screen here
     EXPECT_EQ(lines[0].substr(35, 6), "PEOPLE");
@@ -70,10 +70,10 @@ TEST_F(CommandLine, KeyScriptDrawsTheDatafileScreen) {
 }
 
 TEST_F(CommandLine, DatafileArguments) {
-    std::ofstream(dir / "-people.scr", std::ios::binary) << kPeopleScreenFile;
+    std::ofstream(Dir / "-people.scr", std::ios::binary) << PeopleScreenFile;
     struct Case {
-        std::string args;
-        bool opens;
+        std::string Args;
+        bool Opens;
     } cases[] = {
         {"people.scr", true},  // as completion in the shell gives it
         {"PEOPLE.QBX", true},
@@ -81,21 +81,21 @@ TEST_F(CommandLine, DatafileArguments) {
         {"nobody", false},
     };
     for (const Case& c : cases) {
-        Outcome r = Vora("--keys " + Script("") + " " + c.args, In());
-        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.out;
-        auto lines = Lines(r.out);
-        ASSERT_EQ(lines.size(), 25u) << c.args;
-        EXPECT_EQ(lines[2].substr(4, 5) == "NAME:", c.opens) << c.args;
-        EXPECT_EQ(r.out.find("VORA Ver.4") != std::string::npos, !c.opens) << c.args;
+        Outcome r = Vora("--keys " + Script("") + " " + c.Args, In());
+        ASSERT_EQ(r.Status, 0) << c.Args << "\n" << r.Out;
+        auto lines = Lines(r.Out);
+        ASSERT_EQ(lines.size(), 25u) << c.Args;
+        EXPECT_EQ(lines[2].substr(4, 5) == "NAME:", c.Opens) << c.Args;
+        EXPECT_EQ(r.Out.find("VORA Ver.4") != std::string::npos, !c.Opens) << c.Args;
     }
-    EXPECT_NE(Vora("--keys " + Script("") + " nobody", In()).out.find("Cannot open NOBODY.SCR: not found"),
+    EXPECT_NE(Vora("--keys " + Script("") + " nobody", In()).Out.find("Cannot open NOBODY.SCR: not found"),
               std::string::npos);
 }
 
 TEST_F(CommandLine, OptionsWithoutTheirValueSaySo) {
     struct Case {
-        const char* args;
-        const char* says;
+        const char* Args;
+        const char* Says;
     } cases[] = {
         {"--keys", "--keys needs a key script"},
         {"people --screen", "--screen needs an output file"},
@@ -103,44 +103,44 @@ TEST_F(CommandLine, OptionsWithoutTheirValueSaySo) {
         {"--bogus", "unknown option --bogus"},
     };
     for (const Case& c : cases) {
-        Outcome r = Vora(c.args, In());
-        EXPECT_EQ(r.status, 2) << c.args;
-        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+        Outcome r = Vora(c.Args, In());
+        EXPECT_EQ(r.Status, 2) << c.Args;
+        EXPECT_NE(r.Out.find(c.Says), std::string::npos) << c.Args << "\n" << r.Out;
     }
 }
 
 // scripts/run works on a copy of the sample under build/, so the checkout stays as it was.
 TEST_F(CommandLine, RunScriptUsesACopyOfTheSample) {
     namespace fs = std::filesystem;
-    fs::create_directories(dir / "scripts");
-    fs::copy_file(fs::path(VORA_SOURCE_DIR) / "scripts" / "run", dir / "scripts" / "run");
-    fs::copy(fs::path(VORA_SOURCE_DIR) / "examples", dir / "examples");
+    fs::create_directories(Dir / "scripts");
+    fs::copy_file(fs::path(VORA_SOURCE_DIR) / "scripts" / "run", Dir / "scripts" / "run");
+    fs::copy(fs::path(VORA_SOURCE_DIR) / "examples", Dir / "examples");
     auto bytes = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
     };
-    const std::string records = bytes(dir / "examples" / "CONTACTS.QBX");
-    const std::string run = "cd " + dir.string() + " && VORA_BIN=" + VORA_BINARY + " scripts/run --keys ";
+    const std::string records = bytes(Dir / "examples" / "CONTACTS.QBX");
+    const std::string run = "cd " + Dir.string() + " && VORA_BIN=" + VORA_BINARY + " scripts/run --keys ";
     Outcome r = Shell(run + Script("{F5}Zed{F1}") + " CONTACTS");
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(bytes(dir / "examples" / "CONTACTS.QBX"), records);
-    const fs::path copy = dir / "build" / "sample" / "CONTACTS.QBX";
+    ASSERT_EQ(r.Status, 0) << r.Out;
+    EXPECT_EQ(bytes(Dir / "examples" / "CONTACTS.QBX"), records);
+    const fs::path copy = Dir / "build" / "sample" / "CONTACTS.QBX";
     const std::string stored = bytes(copy);
     EXPECT_GT(stored.size(), records.size());
     // Kept from run to run; made afresh once it is gone.
-    ASSERT_EQ(Shell(run + Script("") + " CONTACTS").status, 0);
+    ASSERT_EQ(Shell(run + Script("") + " CONTACTS").Status, 0);
     EXPECT_EQ(bytes(copy), stored);
-    fs::remove_all(dir / "build");
-    ASSERT_EQ(Shell(run + Script("") + " CONTACTS").status, 0);
+    fs::remove_all(Dir / "build");
+    ASSERT_EQ(Shell(run + Script("") + " CONTACTS").Status, 0);
     EXPECT_EQ(bytes(copy), records);
 }
 
 TEST_F(CommandLine, SnapsAttributesAndOutputFile) {
-    auto out = dir / "screens.txt";
+    auto out = Dir / "screens.txt";
     Outcome r = Vora("--keys " + Script("{Snap}") + " --screen " + out.string() + " --attrs people", In());
-    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.Status, 0) << r.Out;
     std::ifstream in(out);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -152,13 +152,13 @@ TEST_F(CommandLine, SnapsAttributesAndOutputFile) {
 
 TEST_F(CommandLine, ScriptErrorsAreReportedWithTheirPosition) {
     Outcome r = Vora("--keys " + Script("ab\n{Nope}") + " people", In());
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("line 2, column 1"), std::string::npos) << r.out;
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Out.find("line 2, column 1"), std::string::npos) << r.Out;
 }
 
 TEST_F(CommandLine, ScriptFromStandardInputAndCp437Output) {
-    std::ofstream(dir / "box.scr", std::ios::binary) << "1\r\n\"\xC9\xCD\xBB:\",3,3,5\r\n\x1A";
-    std::string cmd = "cd " + dir.string() + " && printf '' | " + VORA_BINARY + " --keys - box";
+    std::ofstream(Dir / "box.scr", std::ios::binary) << "1\r\n\"\xC9\xCD\xBB:\",3,3,5\r\n\x1A";
+    std::string cmd = "cd " + Dir.string() + " && printf '' | " + VORA_BINARY + " --keys - box";
     FILE* f = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];

@@ -23,104 +23,104 @@ namespace fs = std::filesystem;
 // While it lives, the process works as a user that file permissions apply
 // to: "nobody" when the tests run as root, else the user itself.
 struct Unprivileged {
-    const uid_t uid = geteuid();
-    const gid_t gid = getegid();
-    bool ok = true;
+    const uid_t Uid = geteuid();
+    const gid_t Gid = getegid();
+    bool Ok = true;
     Unprivileged() {
-        if (uid != 0) return;
-        ok = setegid(65534) == 0 && seteuid(65534) == 0;
+        if (Uid != 0) return;
+        Ok = setegid(65534) == 0 && seteuid(65534) == 0;
     }
     ~Unprivileged() {
-        if (uid != 0) return;
-        if (seteuid(uid) != 0 || setegid(gid) != 0) std::abort();
+        if (Uid != 0) return;
+        if (seteuid(Uid) != 0 || setegid(Gid) != 0) std::abort();
     }
 };
 
 // The datafile T (two records) in a temporary directory anyone may write.
 struct OpenDatafileTest : ::testing::Test, testing::HeadlessProgram {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    fs::path Old = fs::current_path();
+    fs::path Dir;
 
     void SetUp() override {
         char tmpl[] = "/tmp/vora-open-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::current_path(dir);
-        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields, "TEST"));
+        Dir = mkdtemp(tmpl);
+        fs::current_path(Dir);
+        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields, "TEST"));
         testing::WriteBytes("T.QBX", testing::Records(2));
-        fs::create_directory(dir / "sub");
+        fs::create_directory(Dir / "sub");
         for (const char* name : {"", "sub"}) Mode(name, 0777);
         for (const char* name : {"T.SCR", "T.QBX"}) Mode(name, 0666);
     }
     void TearDown() override {
-        fs::current_path(old);
+        fs::current_path(Old);
         Mode("", 0700);
-        fs::remove_all(dir);
+        fs::remove_all(Dir);
     }
-    void Mode(const std::string& name, mode_t mode) { chmod((dir / name).c_str(), mode); }
+    void Mode(const std::string& name, mode_t mode) { chmod((Dir / name).c_str(), mode); }
     // Runs the program on `argument` and `script` as an unprivileged user;
     // false when that user cannot be taken on.
     bool Run(const std::string& script, const std::string& argument) {
-        fs::current_path(dir);
+        fs::current_path(Dir);
         StartProgram(script);
         Unprivileged user;
-        if (!user.ok) return false;
-        RunProgram(*p, argument);
+        if (!user.Ok) return false;
+        RunProgram(*P, argument);
         return true;
     }
-    bool OnRecordScreen() const { return TextAt(*p, 3, 5, 5) == "NAME:"; }
+    bool OnRecordScreen() const { return TextAt(*P, 3, 5, 5) == "NAME:"; }
     bool OnOpeningMenu() const { return Shows("VORA Ver.4"); }
 };
 
 TEST_F(OpenDatafileTest, ArgumentNamesTheDatafile) {
     struct Case {
-        std::string argument;
-        bool opens;
+        std::string Argument;
+        bool Opens;
     } cases[] = {
         {"t", true},
         {"t.scr", true},  // what completion in the shell gives
         {"T.QBX", true},
         {"t.Cal", true},
-        {(dir / "T.SCR").string(), true},
+        {(Dir / "T.SCR").string(), true},
         {"./t.act", true},  // opened from the opening menu
         {"t.txt", false},
         {"NONE", false},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(Run("", c.argument));
-        EXPECT_EQ(OnRecordScreen(), c.opens) << c.argument;
-        EXPECT_EQ(OnOpeningMenu(), !c.opens) << c.argument;
+        ASSERT_TRUE(Run("", c.Argument));
+        EXPECT_EQ(OnRecordScreen(), c.Opens) << c.Argument;
+        EXPECT_EQ(OnOpeningMenu(), !c.Opens) << c.Argument;
     }
     // The opening menu says, in a note the next key clears, why nothing opened.
     ASSERT_TRUE(Run("", "none"));
     EXPECT_TRUE(Shows("Cannot open NONE.SCR: not found"));
     ASSERT_TRUE(Run("{Right}", "none"));
     EXPECT_FALSE(Shows("Cannot open"));
-    EXPECT_EQ(CellAt(*p, 3, 25).attr, p->settings.HighlightAttr);  // the key went on to the bar
+    EXPECT_EQ(CellAt(*P, 3, 25).Attr, P->Settings.HighlightAttr);  // the key went on to the bar
 }
 
 // Row 25 names the datafile, not its path, and keeps to the name's twelve columns.
 TEST_F(OpenDatafileTest, BottomLineShowsTheName) {
-    for (const char* name : {"T.SCR", "T.QBX"}) fs::copy_file(dir / name, dir / "sub" / name);
-    fs::copy_file(dir / "T.SCR", dir / "sub" / "newcomers2026.scr");
+    for (const char* name : {"T.SCR", "T.QBX"}) fs::copy_file(Dir / name, Dir / "sub" / name);
+    fs::copy_file(Dir / "T.SCR", Dir / "sub" / "newcomers2026.scr");
     struct Case {
-        std::string argument;
-        std::string shown;  // columns 61 to 80
+        std::string Argument;
+        std::string Shown;  // columns 61 to 80
     } cases[] = {
-        {(dir / "sub" / "t").string(), "T" + std::string(11, ' ') + " 3" + std::string(6, ' ')},
-        {(dir / "sub" / "newcomers2026").string(), "NEWCOMERS202" + std::string(" 1") + std::string(6, ' ')},
+        {(Dir / "sub" / "t").string(), "T" + std::string(11, ' ') + " 3" + std::string(6, ' ')},
+        {(Dir / "sub" / "newcomers2026").string(), "NEWCOMERS202" + std::string(" 1") + std::string(6, ' ')},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(Run("", c.argument));
-        EXPECT_EQ(TextAt(*p, 25, 61, 20), c.shown) << c.argument;
+        ASSERT_TRUE(Run("", c.Argument));
+        EXPECT_EQ(TextAt(*P, 25, 61, 20), c.Shown) << c.Argument;
     }
 }
 
 TEST_F(OpenDatafileTest, SaysWhyItCannotOpen) {
     struct Case {
-        const char* what;
-        std::function<void(OpenDatafileTest&)> arrange;
-        const char* note;
-        bool opens;
+        const char* What;
+        std::function<void(OpenDatafileTest&)> Arrange;
+        const char* Note;
+        bool Opens;
     } cases[] = {
         {"screen file a directory", [](auto&) { fs::remove("T.SCR"); fs::create_directory("T.SCR"); },
          "Cannot open T.SCR: not a regular file", false},
@@ -160,11 +160,11 @@ TEST_F(OpenDatafileTest, SaysWhyItCannotOpen) {
     for (const Case& c : cases) {
         TearDown();
         SetUp();
-        c.arrange(*this);
+        c.Arrange(*this);
         if (!Run("", "T")) GTEST_SKIP() << "no unprivileged user to test permissions with";
-        EXPECT_TRUE(Shows(c.note)) << c.what << "\n" << Row(19) << "\n" << Row(20);
-        EXPECT_EQ(OnRecordScreen(), c.opens) << c.what;
-        EXPECT_EQ(OnOpeningMenu(), !c.opens) << c.what;
+        EXPECT_TRUE(Shows(c.Note)) << c.What << "\n" << Row(19) << "\n" << Row(20);
+        EXPECT_EQ(OnRecordScreen(), c.Opens) << c.What;
+        EXPECT_EQ(OnOpeningMenu(), !c.Opens) << c.What;
     }
 }
 
@@ -173,10 +173,10 @@ TEST_F(OpenDatafileTest, ReadOnlyRecordsAreNotChanged) {
     Mode("T.QBX", 0444);
     const std::string stored = testing::ReadBytes("T.QBX");
     struct Case {
-        const char* script;
-        const char* note;
-        const char* name;  // the NAME: field afterwards
-        bool clean;
+        const char* Script;
+        const char* Note;
+        const char* Name;  // the NAME: field afterwards
+        bool Clean;
     } cases[] = {
         {"ZZ{F1}", "T.QBX cannot be written: the record was not saved", "ZZ    ", false},
         {"ZZ{PgDn}{Enter}", "T.QBX cannot be written: the record was not saved", "ZZ    ", false},
@@ -185,11 +185,11 @@ TEST_F(OpenDatafileTest, ReadOnlyRecordsAreNotChanged) {
          "      ", true},
     };
     for (const Case& c : cases) {
-        if (!Run(c.script, "T")) GTEST_SKIP() << "no unprivileged user to test permissions with";
-        EXPECT_TRUE(Shows(c.note)) << c.script;
-        EXPECT_EQ(TextAt(*p, 3, 10, 6), c.name) << c.script;
-        EXPECT_EQ(p->records.RecordClean, c.clean) << c.script;
-        EXPECT_EQ(testing::ReadBytes("T.QBX"), stored) << c.script;
+        if (!Run(c.Script, "T")) GTEST_SKIP() << "no unprivileged user to test permissions with";
+        EXPECT_TRUE(Shows(c.Note)) << c.Script;
+        EXPECT_EQ(TextAt(*P, 3, 10, 6), c.Name) << c.Script;
+        EXPECT_EQ(P->Records.RecordClean, c.Clean) << c.Script;
+        EXPECT_EQ(testing::ReadBytes("T.QBX"), stored) << c.Script;
     }
 }
 

@@ -15,19 +15,19 @@ namespace {
 
 // Start-up with a configuration file in the program directory.
 struct StartUpConfigTest : ::testing::Test, testing::HeadlessProgram {
-    testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
+    testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
 
     void SetUp() override {
-        std::filesystem::create_directory(dir / "Data");
+        std::filesystem::create_directory(Dir / "Data");
     }
     // Runs start-up on `script`; false when it stopped waiting for keys.
     bool Start(const std::string& config, const std::string& script) {
-        std::filesystem::current_path(dir);
+        std::filesystem::current_path(Dir);
         testing::WriteBytes("VORA.CNF", config);
         StartProgram(script);
         try {
-            StartUp(*p);
+            StartUp(*P);
         } catch (const platform::ScriptEnded&) {
             return false;
         }
@@ -36,33 +36,33 @@ struct StartUpConfigTest : ::testing::Test, testing::HeadlessProgram {
 };
 
 TEST_F(StartUpConfigTest, ConfiguredDataDirectory) {
-    const std::string data = (dir / "Data").string();
+    const std::string data = (Dir / "Data").string();
     struct Case {
-        std::string config, script;
-        std::string dataDir;
+        std::string Config, Script;
+        std::string DataDir;
     } cases[] = {
         {"DATAHOME=" + data + "\r\n", "", data + "/"},                       // entered without a question
-        {"DATAHOME=" + (dir / "data").string() + "\r\n", "", data + "/"},    // found whatever its case
+        {"DATAHOME=" + (Dir / "data").string() + "\r\n", "", data + "/"},    // found whatever its case
         {"DATAHOME=/no/such/dir\r\n", data + "{Enter}", data + "/"},        // asked for another
-        {"DATAHOME=/no/such/dir\r\n", "{Esc}", dir.string() + "/"},         // no answer: where it started
-        {"", "", dir.string() + "/"},
+        {"DATAHOME=/no/such/dir\r\n", "{Esc}", Dir.string() + "/"},         // no answer: where it started
+        {"", "", Dir.string() + "/"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(Start(c.config, c.script)) << c.config;
-        EXPECT_EQ(p->settings.DataDir, c.dataDir) << c.config;
-        EXPECT_EQ(p->settings.FormsDir, c.dataDir) << c.config;
-        EXPECT_EQ(p->settings.ProgramDir, dir.string() + "/") << c.config;
+        ASSERT_TRUE(Start(c.Config, c.Script)) << c.Config;
+        EXPECT_EQ(P->Settings.DataDir, c.DataDir) << c.Config;
+        EXPECT_EQ(P->Settings.FormsDir, c.DataDir) << c.Config;
+        EXPECT_EQ(P->Settings.ProgramDir, Dir.string() + "/") << c.Config;
     }
     EXPECT_FALSE(Start("DATAHOME=/no/such/dir\r\n", ""));
-    EXPECT_NE(TextAt(*p, 10, 1, 80).find("New Data Directory: "), std::string::npos);
+    EXPECT_NE(TextAt(*P, 10, 1, 80).find("New Data Directory: "), std::string::npos);
 }
 
 TEST_F(StartUpConfigTest, ConfiguredColoursAndSettings) {
     ASSERT_TRUE(Start("\"TEXT=HIWHITE/BLACK\"\r\n\"DATEFORM=DD/MM/YY\"\r\n\"SAVEDRIVE=/tmp/\"\r\n", ""));
-    EXPECT_EQ(p->settings.TextAttr, MakeAttr(15, 0));
-    EXPECT_EQ(CellAt(*p, 12, 40).attr, MakeAttr(15, 0));  // the base window
-    EXPECT_EQ(p->settings.DateForm, "DD/MM/YY");
-    EXPECT_EQ(p->settings.SaveDir, "/tmp/");
+    EXPECT_EQ(P->Settings.TextAttr, MakeAttr(15, 0));
+    EXPECT_EQ(CellAt(*P, 12, 40).Attr, MakeAttr(15, 0));  // the base window
+    EXPECT_EQ(P->Settings.DateForm, "DD/MM/YY");
+    EXPECT_EQ(P->Settings.SaveDir, "/tmp/");
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 
 TEST(PlacePullDown, CentresAndKeepsOnScreen) {
     struct Case {
-        std::vector<std::string> items;
-        int centre, left, width;
+        std::vector<std::string> Items;
+        int Centre, Left, Width;
     } cases[] = {
         {{"Open", "Create", "Modify"}, 15, 12, 10},       // 15 - 6/2, 6 + 4
         {{"Directories", "Telephone Fieldname"}, 55, 46, 23},
@@ -24,9 +24,9 @@ TEST(PlacePullDown, CentresAndKeepsOnScreen) {
         {{"Long enough item"}, 3, 2, 20},                    // never left of column 2
     };
     for (const Case& c : cases) {
-        PullDownPlace p = PlacePullDown(c.items.data(), static_cast<int>(c.items.size()), c.centre);
-        EXPECT_EQ(p.left, c.left) << c.items[0];
-        EXPECT_EQ(p.width, c.width) << c.items[0];
+        PullDownPlace p = PlacePullDown(c.Items.data(), static_cast<int>(c.Items.size()), c.Centre);
+        EXPECT_EQ(p.Left, c.Left) << c.Items[0];
+        EXPECT_EQ(p.Width, c.Width) << c.Items[0];
     }
 }
 
@@ -39,13 +39,13 @@ TEST(StartUp, DefaultsWithoutConfiguration) {
         platform::HeadlessConsole console{{}, nullptr, nullptr, false};
         Program p{console};
         StartUp(p);
-        EXPECT_EQ(p.settings.DataDir, dir.string() + "/");
-        EXPECT_EQ(p.settings.FormsDir, p.settings.DataDir);
-        EXPECT_EQ(p.settings.ActionDir, p.settings.DataDir);
-        EXPECT_EQ(p.settings.SaveDir, *drives ? "A:\\" : p.settings.DataDir);
-        EXPECT_EQ(p.settings.StartDir, p.settings.DataDir);
-        EXPECT_EQ(p.settings.PrintDef, "GENERIC.PRN");
-        EXPECT_EQ(p.screen.depth, 1);  // the base window
+        EXPECT_EQ(p.Settings.DataDir, dir.string() + "/");
+        EXPECT_EQ(p.Settings.FormsDir, p.Settings.DataDir);
+        EXPECT_EQ(p.Settings.ActionDir, p.Settings.DataDir);
+        EXPECT_EQ(p.Settings.SaveDir, *drives ? "A:\\" : p.Settings.DataDir);
+        EXPECT_EQ(p.Settings.StartDir, p.Settings.DataDir);
+        EXPECT_EQ(p.Settings.PrintDef, "GENERIC.PRN");
+        EXPECT_EQ(p.Screen.Depth, 1);  // the base window
     }
     platform::SetDriveTableForTesting(std::nullopt);
 }

@@ -17,10 +17,10 @@
 namespace vora::testing {
 
 struct CalcField {
-    std::string name;
-    int width;
-    std::string value = "";
-    std::string calc = "";  // lines separated by "\n"
+    std::string Name;
+    int Width;
+    std::string Value = "";
+    std::string Calc = "";  // lines separated by "\n"
 };
 
 // Calculation lines as a CalcBlock: each line ended by a NUL.
@@ -38,24 +38,24 @@ struct CalcProgram : ::testing::Test, HeadlessProgram {
     void Build(const std::vector<CalcField>& fields, const std::string& variables = "",
                const std::string& script = "") {
         if (!StartProgram(script)) return;
-        InitWindowing(*p);
-        FieldTable& t = p->fields;
-        DimFieldTable(*p, static_cast<int>(fields.size()));
+        InitWindowing(*P);
+        FieldTable& t = P->Fields;
+        DimFieldTable(*P, static_cast<int>(fields.size()));
         t.FieldCount = static_cast<int>(fields.size());
         t.Header.Calculation = Block(variables);
         for (size_t i = 1; i <= fields.size(); ++i) {
             const CalcField& f = fields[i - 1];
             vora::FieldDef& d = t.At(static_cast<int>(i));
-            d.Name = f.name;
-            d.Width = f.width;
+            d.Name = f.Name;
+            d.Width = f.Width;
             d.Row = static_cast<int>(i) + 2;
             d.Column = 20;
-            d.Value = f.value;
-            d.Value.resize(static_cast<size_t>(f.width), ' ');
-            d.Calculation = Block(f.calc);
+            d.Value = f.Value;
+            d.Value.resize(static_cast<size_t>(f.Width), ' ');
+            d.Calculation = Block(f.Calc);
         }
     }
-    std::string Value(int field) const { return p->fields.At(field).Value; }
+    std::string Value(int field) const { return P->Fields.At(field).Value; }
 };
 
 }  // namespace vora::testing

@@ -12,7 +12,7 @@ using testing::FieldSpec;
 
 // PRICE$ row 3, QTY row 4, TOTAL$ (calculated) row 5, START (date) row 6,
 // ROOT (calculated) row 7; data from column 10.
-const std::vector<FieldSpec> kFields = {{"PRICE$", 10, 3, 4, "Price"},
+const std::vector<FieldSpec> Fields = {{"PRICE$", 10, 3, 4, "Price"},
                                         {"QTY", 4, 4, 7, "Quantity"},
                                         {"TOTAL$", 10, 5, 4, "Total"},
                                         {"START", 10, 6, 5, "Start date"},
@@ -21,18 +21,18 @@ const std::vector<FieldSpec> kFields = {{"PRICE$", 10, 3, 4, "Price"},
 struct EntryKeysTest : testing::DatafileTest {
     void Run(const std::string& script, const std::string& cal = "TOTAL$\r\n[PRICE$]*[QTY]\r\nEOB\r\n"
                                                                  "START\r\nDATE\r\nEOB\r\n") {
-        Make(kFields, nullptr, script);
+        Make(Fields, nullptr, script);
         testing::WriteBytes("T.CAL", cal);
         testing::WriteBytes("T.QBX", "");
         try {
-            RunDatafiles(*p);
+            RunDatafiles(*P);
             ADD_FAILURE() << "left the data entry screen";
         } catch (const platform::ScriptEnded&) {
         }
     }
-    std::string Value(int row) const { return TextAt(*p, row, 10, 10); }
-    std::string Status() const { return TextAt(*p, 24, 6, 13); }  // after the list mark
-    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
+    std::string Value(int row) const { return TextAt(*P, row, 10, 10); }
+    std::string Status() const { return TextAt(*P, 24, 6, 13); }  // after the list mark
+    std::string Row(int row) const { return TextAt(*P, row, 1, 80); }
 };
 
 TEST_F(EntryKeysTest, MoneyIsReformattedOnLeavingAndF2Calculates) {
@@ -60,16 +60,16 @@ TEST_F(EntryKeysTest, AutocalcCalculatesOnEnteringAndTypingSuspendsIt) {
 // AUTOCALC=ON in the configuration: the datafile opens with Autocalc on.
 TEST_F(EntryKeysTest, AutocalcSettingOpensTheDatafileWithAutocalcOn) {
     for (const bool on : {false, true}) {
-        Make(kFields, nullptr, "3{Enter}4{Enter}");
+        Make(Fields, nullptr, "3{Enter}4{Enter}");
         testing::WriteBytes("T.CAL", "TOTAL$\r\n[PRICE$]*[QTY]\r\nEOB\r\n");
         testing::WriteBytes("T.QBX", "");
-        p->settings.AutocalcAtOpen = on;
-        p->calc.Autocalc = !on;  // what a datafile open before left
+        P->Settings.AutocalcAtOpen = on;
+        P->Calc.Autocalc = !on;  // what a datafile open before left
         try {
-            RunDatafiles(*p);
+            RunDatafiles(*P);
         } catch (const platform::ScriptEnded&) {
         }
-        EXPECT_EQ(p->calc.Autocalc, on);
+        EXPECT_EQ(P->Calc.Autocalc, on);
         EXPECT_EQ(Value(5), on ? "     12.00" : "          ") << on;
     }
 }
@@ -79,7 +79,7 @@ TEST_F(EntryKeysTest, DatesAreNormalisedAndReformatted) {
     EXPECT_EQ(Value(6), "01/05/1990");
     Run("{Enter}{Enter}{Enter}12/31/1990{S-F8}");
     EXPECT_EQ(Value(6), "1990/12/31");
-    EXPECT_EQ(p->screen.frame.cursorCol, 20);  // after the value
+    EXPECT_EQ(P->Screen.Frame.CursorCol, 20);  // after the value
     Run("{Enter}{Enter}{Enter}12/31/1990{S-F8}{S-F8}{S-F8}");
     EXPECT_EQ(Value(6), "12/31/1990");
     Run("{Enter}{Enter}{Enter}");
@@ -106,8 +106,8 @@ TEST_F(EntryKeysTest, CalculatorShowsResultsUntilAnEmptyAnswer) {
 
 TEST_F(EntryKeysTest, BlankOperandsReadAsZero) {
     struct Case {
-        const char* cal;
-        const char* root;  // ROOT after Alt-F2 on the new, blank record
+        const char* Cal;
+        const char* Root;  // ROOT after Alt-F2 on the new, blank record
     } cases[] = {
         {"VARIABLES:\r\nK!=2\r\nEOB\r\nROOT\r\n[QTY]*[K!]\r\nEOB\r\n", " 0    "},
         {"START\r\nDATE\r\nEOB\r\nROOT\r\n[START]+0\r\nEOB\r\n", " 0    "},
@@ -115,8 +115,8 @@ TEST_F(EntryKeysTest, BlankOperandsReadAsZero) {
         {"ROOT\r\n[PRICE$]-[QTY]\r\nEOB\r\n", " 0    "},
     };
     for (const Case& c : cases) {
-        Run("{A-F2}", c.cal);
-        EXPECT_EQ(TextAt(*p, 7, 10, 6), c.root) << c.cal;
+        Run("{A-F2}", c.Cal);
+        EXPECT_EQ(TextAt(*P, 7, 10, 6), c.Root) << c.Cal;
     }
     Run("{C-F2}-(2+3){Enter}");
     EXPECT_NE(Row(11).find("-(2+3) = -5"), std::string::npos) << Row(11);
@@ -128,9 +128,9 @@ TEST_F(EntryKeysTest, AnImpossibleCalculationIsReportedAndEditingGoesOn) {
     EXPECT_NE(Row(11).find("Calculation error"), std::string::npos) << Row(11);
     Run("{Enter}-8{A-F2}x{Home}5", cal);  // after the report, editing goes on
     EXPECT_EQ(Value(3), "5     0.00");  // typed over the money value left behind
-    EXPECT_EQ(TextAt(*p, 7, 10, 6), "      ");
+    EXPECT_EQ(TextAt(*P, 7, 10, 6), "      ");
     Run("{Enter}4{A-F2}", cal);
-    EXPECT_EQ(TextAt(*p, 7, 10, 6), " 2    ");
+    EXPECT_EQ(TextAt(*P, 7, 10, 6), " 2    ");
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ TEST(Evaluator, WorksInExtendedPrecision) {
 
 TEST(Evaluator, ComputesExpressions) {
     struct Case {
-        const char* expression;
-        const char* result;
+        const char* Expression;
+        const char* Result;
     } cases[] = {
         {"2+3*4", " 14"},
         {"(2+3)*4", " 20"},
@@ -96,7 +96,7 @@ TEST(Evaluator, ComputesExpressions) {
         {"-ABC", "-ABC"},
         {"=5", " 0"},  // "=" first is part of the operand, which reads 0
     };
-    for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.Expression), c.Result) << c.Expression;
 }
 
 TEST(Evaluator, ConsumesTheExpression) {
@@ -111,28 +111,28 @@ TEST(Evaluator, AssignsVariablesTheLastResult) {
     CalcState calc;
     std::string line = "X!=3*2";
     EXPECT_EQ(EvalExpr(calc, line), " 6");
-    ASSERT_EQ(calc.variables.size(), 1u);
-    EXPECT_EQ(calc.variables[0].name, "X!");
-    EXPECT_EQ(calc.variables[0].value, "6");
+    ASSERT_EQ(calc.Variables.size(), 1u);
+    EXPECT_EQ(calc.Variables[0].Name, "X!");
+    EXPECT_EQ(calc.Variables[0].Value, "6");
 
     // X!=5 computes nothing: its text is the last result, still 6.
     line = "X!=5";
     EXPECT_EQ(EvalExpr(calc, line), " 6");
-    EXPECT_EQ(calc.variables[0].value, "5");
+    EXPECT_EQ(calc.Variables[0].Value, "5");
     line = "Y!=0-5";  // a negative value is assigned too
     EvalExpr(calc, line);
-    ASSERT_EQ(calc.variables.size(), 2u);
-    EXPECT_EQ(calc.variables[1].value, "-5");
+    ASSERT_EQ(calc.Variables.size(), 2u);
+    EXPECT_EQ(calc.Variables[1].Value, "-5");
     line = "Z!=1,234";
     EvalExpr(calc, line);
-    EXPECT_EQ(calc.variables[2].value, "1234");
+    EXPECT_EQ(calc.Variables[2].Value, "1234");
 
     // A 65th name is ignored.
-    for (int i = calc.variables.size(); i < 70; ++i) {
+    for (int i = calc.Variables.size(); i < 70; ++i) {
         line = "V" + std::to_string(i) + "!=1";
         EvalExpr(calc, line);
     }
-    EXPECT_EQ(calc.variables.size(), 64u);
+    EXPECT_EQ(calc.Variables.size(), 64u);
 }
 
 TEST(Evaluator, RefusesImpossibleResults) {
@@ -161,8 +161,8 @@ TEST(Evaluator, StaysLinearOnHugeOddTexts) {
 
 TEST(NumberToText, WritesEighteenDigits) {
     struct Case {
-        long double value;
-        const char* text;
+        long double Value;
+        const char* Text;
     } cases[] = {
         {0, " 0"},
         {-0.0L, " 0"},
@@ -187,19 +187,19 @@ TEST(NumberToText, WritesEighteenDigits) {
         {0.1L + 0.2L, " .3"},
         {100, " 100"},
     };
-    for (const Case& c : cases) EXPECT_EQ(NumberToText(c.value), c.text) << static_cast<double>(c.value);
+    for (const Case& c : cases) EXPECT_EQ(NumberToText(c.Value), c.Text) << static_cast<double>(c.Value);
 }
 
 TEST(ReadLeadingNumber, ReadsWhatFormsANumber) {
     struct Case {
-        const char* text;
-        long double value;
+        const char* Text;
+        long double Value;
     } cases[] = {
         {"  12.5abc", 12.5L}, {"-3", -3}, {"+4", 4}, {".5", 0.5L}, {"1E3", 1000}, {"1e+2x", 100},
         {"2E", 2},            {"3E-", 3}, {"", 0},   {"-", 0},     {".", 0},      {"A1", 0},
         {"1,234", 1},         {"1 2", 1}, {"E5", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReadLeadingNumber(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(ReadLeadingNumber(c.Text), c.Value) << c.Text;
     EXPECT_EQ(NumericValue(" $1,234.50"), 1234.5L);
 }
 

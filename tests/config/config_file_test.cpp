@@ -20,29 +20,29 @@ namespace {
 
 // A fresh Program on a colour or monochrome display, in a temporary directory.
 struct ConfigTest : ::testing::Test {
-    testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
-    platform::HeadlessConsole console{{}, nullptr, nullptr, false};
-    std::unique_ptr<Program> p;
+    testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
+    platform::HeadlessConsole Console{{}, nullptr, nullptr, false};
+    std::unique_ptr<Program> P;
 
     void SetUp() override {
-        tree.Enter("");
+        Tree.Enter("");
         Fresh(4);
     }
     void Fresh(int displayType) {
-        p = std::make_unique<Program>(console);
-        p->settings.DisplayType = displayType;
-        p->settings.ProgramDir = dir.string() + "/";
+        P = std::make_unique<Program>(Console);
+        P->Settings.DisplayType = displayType;
+        P->Settings.ProgramDir = Dir.string() + "/";
     }
-    void WriteConfig(const std::string& text) { platform::WriteFileAtomic((dir / "VORA.CNF").string(), text); }
-    std::string SavedText() { return *platform::ReadWholeFile((dir / "VORA.CNF").string()); }
-    const std::array<int, 11>& Pal() const { return p->settings.Palette; }
+    void WriteConfig(const std::string& text) { platform::WriteFileAtomic((Dir / "VORA.CNF").string(), text); }
+    std::string SavedText() { return *platform::ReadWholeFile((Dir / "VORA.CNF").string()); }
+    const std::array<int, 11>& Pal() const { return P->Settings.Palette; }
 };
 
 TEST(SplitConfigItems, QuotedAndUnquotedItems) {
     struct Case {
-        const char* line;
-        std::vector<std::string> items;
+        const char* Line;
+        std::vector<std::string> Items;
     } cases[] = {
         {"\"DATAHOME=C:\\DATA\\\"", {"DATAHOME=C:\\DATA\\"}},
         {"\"COMPORT=COM2:2400,N,8,1\"", {"COMPORT=COM2:2400,N,8,1"}},  // commas inside quotes stay
@@ -53,14 +53,14 @@ TEST(SplitConfigItems, QuotedAndUnquotedItems) {
         {"\"OPEN=no end", {"OPEN=no end"}},
         {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(SplitConfigItems(c.line), c.items) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(SplitConfigItems(c.Line), c.Items) << c.Line;
 }
 
 TEST_F(ConfigTest, ReadsItemsByTheirRules) {
     struct Case {
-        const char* text;
-        std::string Settings::*setting;
-        const char* expected;
+        const char* Text;
+        std::string Settings::*Setting;
+        const char* Expected;
     } cases[] = {
         {"COMPORT=COM2:2400,N,8,1\r\n", &Settings::ComPort, "COM2:2400"},
         {"\"COMPORT=COM2:2400,N,8,1\"\r\n", &Settings::ComPort, "COM2:2400,N,8,1"},
@@ -75,9 +75,9 @@ TEST_F(ConfigTest, ReadsItemsByTheirRules) {
     };
     for (const Case& c : cases) {
         Fresh(4);
-        WriteConfig(c.text);
-        LoadConfig(*p);
-        EXPECT_EQ(p->settings.*c.setting, c.expected) << c.text;
+        WriteConfig(c.Text);
+        LoadConfig(*P);
+        EXPECT_EQ(P->Settings.*c.Setting, c.Expected) << c.Text;
     }
 }
 
@@ -102,8 +102,8 @@ TEST(ConfigText, WhatASaveWritesReadsBackTheSame) {
 }
 
 TEST_F(ConfigTest, MissingFileKeepsDefaults) {
-    LoadConfig(*p);
-    const Settings& s = p->settings;
+    LoadConfig(*P);
+    const Settings& s = P->Settings;
     EXPECT_EQ(s.ComPort, "COM1:1200,N,8,1,DS,RS,CS,CD");
     EXPECT_EQ(s.DialPrefix, "ATDP");
     EXPECT_EQ(s.DateForm, "MM/DD/YYYY");
@@ -113,17 +113,17 @@ TEST_F(ConfigTest, MissingFileKeepsDefaults) {
     EXPECT_EQ(s.HighlightColours, "HIWHITE/RED");
     EXPECT_EQ(s.DataColours, "BLACK/WHITE");
     EXPECT_EQ(s.TextAttr, MakeAttr(14, 1));
-    EXPECT_EQ(p->screen.depth, 0);  // no message
+    EXPECT_EQ(P->Screen.Depth, 0);  // no message
 }
 
 // What is not a configuration file counts as none: start-up goes on with
 // the defaults instead of waiting on a FIFO or reading a device for ever.
 TEST_F(ConfigTest, OnlyARegularFileOfSaneSizeIsRead) {
-    const std::string cnf = (dir / "VORA.CNF").string();
-    const std::string oversized = "PHONEFIELD=Fon:\r\n" + std::string(kMaxConfigBytes, ' ');
+    const std::string cnf = (Dir / "VORA.CNF").string();
+    const std::string oversized = "PHONEFIELD=Fon:\r\n" + std::string(MaxConfigBytes, ' ');
     struct Case {
-        const char* what;
-        std::function<void()> make;
+        const char* What;
+        std::function<void()> Make;
     } cases[] = {
         {"FIFO", [&] { ASSERT_EQ(mkfifo(cnf.c_str(), 0600), 0); }},
         {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", cnf); }},
@@ -132,23 +132,23 @@ TEST_F(ConfigTest, OnlyARegularFileOfSaneSizeIsRead) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(cnf);
-        c.make();
+        c.Make();
         Fresh(4);
-        LoadConfig(*p);
-        EXPECT_EQ(p->settings.PhoneField, "TELEPHONE:") << c.what;
-        EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY") << c.what;
+        LoadConfig(*P);
+        EXPECT_EQ(P->Settings.PhoneField, "TELEPHONE:") << c.What;
+        EXPECT_EQ(P->Settings.DateForm, "MM/DD/YYYY") << c.What;
     }
     std::filesystem::remove_all(cnf);
-    WriteConfig("PHONEFIELD=Fon:\r\n" + std::string(kMaxConfigBytes - 17, ' '));  // just fits
+    WriteConfig("PHONEFIELD=Fon:\r\n" + std::string(MaxConfigBytes - 17, ' '));  // just fits
     Fresh(4);
-    LoadConfig(*p);
-    EXPECT_EQ(p->settings.PhoneField, "Fon:");
+    LoadConfig(*P);
+    EXPECT_EQ(P->Settings.PhoneField, "Fon:");
 }
 
 TEST_F(ConfigTest, ADateFormTheDateRulesCannotReadKeepsTheDefault) {
     struct Case {
-        std::string value;
-        const char* expected;
+        std::string Value;
+        const char* Expected;
     } cases[] = {
         {"yyyy-mm-dd", "YYYY-MM-DD"},              // ten characters: taken
         {"YYYY-MM-DD/", "MM/DD/YYYY"},             // eleven: ignored
@@ -160,24 +160,24 @@ TEST_F(ConfigTest, ADateFormTheDateRulesCannotReadKeepsTheDefault) {
     };
     for (const Case& c : cases) {
         Fresh(4);
-        WriteConfig("\"DATEFORM=" + c.value + "\"\r\n");
-        LoadConfig(*p);
-        EXPECT_EQ(p->settings.DateForm.substr(0, 20), c.expected) << c.value.substr(0, 20);
+        WriteConfig("\"DATEFORM=" + c.Value + "\"\r\n");
+        LoadConfig(*P);
+        EXPECT_EQ(P->Settings.DateForm.substr(0, 20), c.Expected) << c.Value.substr(0, 20);
     }
     // An earlier good one stays when a bad one follows.
     Fresh(4);
     WriteConfig("DATEFORM=DD-MM-YY\r\nDATEFORM=" + std::string(200, 'D') + "\r\n");
-    LoadConfig(*p);
-    EXPECT_EQ(p->settings.DateForm, "DD-MM-YY");
+    LoadConfig(*P);
+    EXPECT_EQ(P->Settings.DateForm, "DD-MM-YY");
 }
 
 TEST_F(ConfigTest, ColourPairsFromTheFile) {
     struct Case {
-        int display;
-        const char* text;
-        int k, fg, bg;
-        std::string Settings::*form;
-        const char* formText;
+        int Display;
+        const char* Text;
+        int K, Fg, Bg;
+        std::string Settings::*Form;
+        const char* FormText;
     } cases[] = {
         {4, "TEXT=WHITE/WHITE", 1, 14, 1, &Settings::TextColours, "YELLOW/BLUE"},    // repaired
         {4, "TEXT=YELLOW/LBLUE", 1, 14, 1, &Settings::TextColours, "YELLOW/BLUE"},   // 9 is no background
@@ -193,31 +193,31 @@ TEST_F(ConfigTest, ColourPairsFromTheFile) {
         {0, "HIGHLIGHT=GRAY/BLACK", 4, 0, 7, &Settings::HighlightColours, "BLACK/WHITE"},  // 8 becomes 0, then repaired
     };
     for (const Case& c : cases) {
-        Fresh(c.display);
-        WriteConfig(c.text);
-        LoadConfig(*p);
-        EXPECT_EQ(Pal()[c.k], c.fg) << c.text;
-        EXPECT_EQ(Pal()[c.k + 1], c.bg) << c.text;
-        EXPECT_EQ(p->settings.*c.form, c.formText) << c.text;
+        Fresh(c.Display);
+        WriteConfig(c.Text);
+        LoadConfig(*P);
+        EXPECT_EQ(Pal()[c.K], c.Fg) << c.Text;
+        EXPECT_EQ(Pal()[c.K + 1], c.Bg) << c.Text;
+        EXPECT_EQ(P->Settings.*c.Form, c.FormText) << c.Text;
     }
 }
 
 TEST_F(ConfigTest, MonochromeUnderlineSurvivesSaveAndLoad) {
     Fresh(0);
     WriteConfig("TEXT=HUNDERLINE/BLACK\r\n");
-    LoadConfig(*p);
-    SaveConfig(*p);
+    LoadConfig(*P);
+    SaveConfig(*P);
     EXPECT_NE(SavedText().find("\"TEXT=HIUNDERLINE/BLACK\"\r\n"), std::string::npos);
     Fresh(0);
-    LoadConfig(*p);
+    LoadConfig(*P);
     EXPECT_EQ(Pal()[1], 9);
 }
 
 TEST_F(ConfigTest, SaveWritesTheFifteenLinesExactly) {
     WriteConfig("\"TEMPDRIVE=C:\\TMP\"\r\n\"COMSETUP=X\"\r\nDATAHOME=/data/\r\nFORMHOME=/forms/\r\nSAVEDRIVE=A:\\\r\n"
                 "\"HIGHLIGHT=HIWHITE/RED\"\r\n\"PRINTERSETUP=27/69/\"\r\n\"ENDPRINT=12/27/64/\"\r\n");
-    LoadConfig(*p);
-    SaveConfig(*p);
+    LoadConfig(*P);
+    SaveConfig(*P);
     EXPECT_EQ(SavedText(),
               "\"DATAHOME=/data/\"\r\n"
               "\"FORMHOME=/forms/\"\r\n"
@@ -235,16 +235,16 @@ TEST_F(ConfigTest, SaveWritesTheFifteenLinesExactly) {
               "\"HIGHLIGHT=HIWHITE/RED\"\r\n"
               "\"DATA=BLACK/WHITE\"\r\n");
     // What was saved reads back to the same settings.
-    Settings before = p->settings;
+    Settings before = P->Settings;
     Fresh(4);
-    LoadConfig(*p);
-    EXPECT_EQ(ConfigText(p->settings), ConfigText(before));
+    LoadConfig(*P);
+    EXPECT_EQ(ConfigText(P->Settings), ConfigText(before));
 }
 
 TEST_F(ConfigTest, AutocalcOnlyForOn) {
     const struct {
-        const char* text;
-        bool on;
+        const char* Text;
+        bool On;
     } cases[] = {
         {"", false},
         {"AUTOCALC=ON\r\n", true},
@@ -255,41 +255,41 @@ TEST_F(ConfigTest, AutocalcOnlyForOn) {
     };
     for (const auto& c : cases) {
         Fresh(4);
-        WriteConfig(c.text);
-        LoadConfig(*p);
-        EXPECT_EQ(p->settings.AutocalcAtOpen, c.on) << c.text;
+        WriteConfig(c.Text);
+        LoadConfig(*P);
+        EXPECT_EQ(P->Settings.AutocalcAtOpen, c.On) << c.Text;
         // A save keeps it: a sixteenth line only when it is on.
-        SaveConfig(*p);
+        SaveConfig(*P);
         const std::string saved = SavedText();
-        EXPECT_EQ(saved.find("\"AUTOCALC=ON\"\r\n") != std::string::npos, c.on) << c.text;
-        EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), c.on ? 16 : 15) << c.text;
+        EXPECT_EQ(saved.find("\"AUTOCALC=ON\"\r\n") != std::string::npos, c.On) << c.Text;
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), c.On ? 16 : 15) << c.Text;
     }
 }
 
 TEST_F(ConfigTest, NamedConfigFileAndFailedSave) {
-    p->settings.ConfigFileName = (dir / "OTHER.CNF").string();
-    p->settings.DialPrefix = "ATDT";
-    SaveConfig(*p);
-    EXPECT_TRUE(platform::IsRegularFile((dir / "OTHER.CNF").string()));
-    EXPECT_FALSE(platform::IsRegularFile((dir / "VORA.CNF").string()));
-    p->settings.ConfigFileName = (dir / "no-such-dir" / "X.CNF").string();
-    EXPECT_THROW(SaveConfig(*p), platform::IoError);
+    P->Settings.ConfigFileName = (Dir / "OTHER.CNF").string();
+    P->Settings.DialPrefix = "ATDT";
+    SaveConfig(*P);
+    EXPECT_TRUE(platform::IsRegularFile((Dir / "OTHER.CNF").string()));
+    EXPECT_FALSE(platform::IsRegularFile((Dir / "VORA.CNF").string()));
+    P->Settings.ConfigFileName = (Dir / "no-such-dir" / "X.CNF").string();
+    EXPECT_THROW(SaveConfig(*P), platform::IoError);
 }
 
 TEST(ColourNames, NumbersAndNamesBothWays) {
     struct Case {
-        int number;
-        const char* colour;
-        const char* mono;
+        int Number;
+        const char* Colour;
+        const char* Mono;
     } cases[] = {{0, "BLACK", "BLACK"},   {1, "BLUE", "UNDERLINE"}, {7, "WHITE", "WHITE"},
                  {9, "LBLUE", "HIUNDERLINE"}, {15, "HIWHITE", "HIWHITE"}, {17, "BLKUNDERLINE", "BLKUNDERLINE"},
                  {16, "", ""},            {31, "", ""}};
     for (const Case& c : cases) {
-        EXPECT_EQ(ColourName(c.number, false), c.colour) << c.number;
-        EXPECT_EQ(ColourName(c.number, true), c.mono) << c.number;
-        if (*c.colour) {
-            EXPECT_EQ(ColourNumber(c.colour), c.number);
-            EXPECT_EQ(ColourNumber(c.mono), c.number);
+        EXPECT_EQ(ColourName(c.Number, false), c.Colour) << c.Number;
+        EXPECT_EQ(ColourName(c.Number, true), c.Mono) << c.Number;
+        if (*c.Colour) {
+            EXPECT_EQ(ColourNumber(c.Colour), c.Number);
+            EXPECT_EQ(ColourNumber(c.Mono), c.Number);
         }
     }
     EXPECT_EQ(ColourNumber("HUNDERLINE"), 9);

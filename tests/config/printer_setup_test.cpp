@@ -26,9 +26,9 @@ std::string Bytes(std::initializer_list<int> values) {
 
 TEST(CodeStrings, NumbersAndSeparatorsOnly) {
     const struct {
-        const char* codes;
-        bool valid;
-        std::string bytes;
+        const char* Codes;
+        bool Valid;
+        std::string Bytes;
     } cases[] = {
         {"27/15/", true, Bytes({27, 15})},
         {"27/45/1/", true, Bytes({27, 45, 1})},
@@ -48,8 +48,8 @@ TEST(CodeStrings, NumbersAndSeparatorsOnly) {
     };
     for (const auto& c : cases) {
         std::string bytes = "old";
-        EXPECT_EQ(CodeStringBytes(c.codes, bytes), c.valid) << c.codes;
-        EXPECT_EQ(bytes, c.bytes) << c.codes;
+        EXPECT_EQ(CodeStringBytes(c.Codes, bytes), c.Valid) << c.Codes;
+        EXPECT_EQ(bytes, c.Bytes) << c.Codes;
     }
     EXPECT_EQ(CodeStringOf(Bytes({27, 0, 255})), "27/0/255/");
 }
@@ -57,10 +57,10 @@ TEST(CodeStrings, NumbersAndSeparatorsOnly) {
 TEST(PrinterDefText, LinesReplaceStylesInTableOrder) {
     const PrintStyles builtIn;
     const struct {
-        const char* what;
-        std::string text;
-        int bad;
-        std::vector<std::pair<int, std::pair<std::string, std::string>>> changed;  // style, name, codes
+        const char* What;
+        std::string Text;
+        int Bad;
+        std::vector<std::pair<int, std::pair<std::string, std::string>>> Changed;  // style, name, codes
     } cases[] = {
         {"second line replaces Normal", "Align=27/64/\r\nBold=27/69/\r\n", 0, {{2, {"Bold", "27/69/"}}}},
         {"LF alone, no last line end", "Align=27/64/\nBold=27/69/", 0, {{2, {"Bold", "27/69/"}}}},
@@ -76,29 +76,29 @@ TEST(PrinterDefText, LinesReplaceStylesInTableOrder) {
     };
     for (const auto& c : cases) {
         PrintStyles styles;
-        EXPECT_EQ(ReadPrinterDefText(styles, c.text), c.bad) << c.what;
+        EXPECT_EQ(ReadPrinterDefText(styles, c.Text), c.Bad) << c.What;
         PrintStyles expected;
-        for (const auto& [k, nc] : c.changed) {
-            expected.name[static_cast<size_t>(k)] = nc.first;
-            expected.code[static_cast<size_t>(k)] = nc.second;
+        for (const auto& [k, nc] : c.Changed) {
+            expected.Name[static_cast<size_t>(k)] = nc.first;
+            expected.Code[static_cast<size_t>(k)] = nc.second;
         }
-        EXPECT_EQ(styles.name, expected.name) << c.what;
-        EXPECT_EQ(styles.code, expected.code) << c.what;
+        EXPECT_EQ(styles.Name, expected.Name) << c.What;
+        EXPECT_EQ(styles.Code, expected.Code) << c.What;
     }
     PrintStyles longName;
     ReadPrinterDefText(longName, std::string(60, 'N') + "=1/");
-    EXPECT_EQ(longName.name[1].size(), kMaxStyleName);
+    EXPECT_EQ(longName.Name[1].size(), MaxStyleName);
     // Cut where a blank stands: the name does not end in it.
     ReadPrinterDefText(longName, std::string(39, 'N') + " long=1/");
-    EXPECT_EQ(longName.name[1], std::string(39, 'N'));
+    EXPECT_EQ(longName.Name[1], std::string(39, 'N'));
 }
 
 TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
     const struct {
-        const char* what;
-        std::string before;
-        std::vector<int> toggles;
-        std::string after;
+        const char* What;
+        std::string Before;
+        std::vector<int> Toggles;
+        std::string After;
     } cases[] = {
         {"Condensed then Italics", "", {3, 5}, "27/15/27/52/"},
         {"Align goes first", "", {3, 1}, "27/64/27/15/"},
@@ -110,34 +110,34 @@ TEST(PrintStyles, SwitchingBuildsPrinterSetup) {
     };
     for (const auto& c : cases) {
         Settings s;
-        s.PrinterSetup = c.before;
+        s.PrinterSetup = c.Before;
         RecomputeStyleStates(s);
-        for (int k : c.toggles) ToggleStyle(s, k);
-        EXPECT_EQ(s.PrinterSetup, c.after) << c.what;
-        EXPECT_EQ(BuildPrinterCodes(s).setupFault, "") << c.what;
-        const std::array<bool, 7> on = s.Styles.on;
+        for (int k : c.Toggles) ToggleStyle(s, k);
+        EXPECT_EQ(s.PrinterSetup, c.After) << c.What;
+        EXPECT_EQ(BuildPrinterCodes(s).SetupFault, "") << c.What;
+        const std::array<bool, 7> on = s.Styles.On;
         RecomputeStyleStates(s);
-        EXPECT_EQ(s.Styles.on, on) << c.what;
+        EXPECT_EQ(s.Styles.On, on) << c.What;
     }
 
     // A style counts as on where its codes occur; inside a longer one too,
     // but not in the middle of a value ("7/15/" is not in "27/15/").
     Settings s;
-    s.Styles.code[5] = "27/15/27/52/";
-    s.Styles.code[6] = "7/15/";
+    s.Styles.Code[5] = "27/15/27/52/";
+    s.Styles.Code[6] = "7/15/";
     s.PrinterSetup = "27/15/27/52/";
     RecomputeStyleStates(s);
-    EXPECT_TRUE(s.Styles.on[3]);
-    EXPECT_TRUE(s.Styles.on[5]);
-    EXPECT_FALSE(s.Styles.on[6]);
+    EXPECT_TRUE(s.Styles.On[3]);
+    EXPECT_TRUE(s.Styles.On[5]);
+    EXPECT_FALSE(s.Styles.On[6]);
     ToggleStyle(s, 6);
     ToggleStyle(s, 6);  // on, then off: the other codes keep their values
     EXPECT_EQ(s.PrinterSetup, "27/15/27/52/");
 
     // A style without codes is never on and changes nothing.
-    s.Styles.code[2] = "";
+    s.Styles.Code[2] = "";
     RecomputeStyleStates(s);
-    EXPECT_FALSE(s.Styles.on[2]);
+    EXPECT_FALSE(s.Styles.On[2]);
     ToggleStyle(s, 2);
     ToggleStyle(s, 2);
     EXPECT_EQ(s.PrinterSetup, "27/15/27/52/");
@@ -147,46 +147,46 @@ TEST(PrinterCodes, StartSequenceAndEndPrint) {
     Settings s;
     s.PrinterSetup = "27/15/27/52/";
     PrinterCodes codes = BuildPrinterCodes(s);
-    EXPECT_EQ(codes.start, Bytes({27, 15, 27, 52, 13}));
-    EXPECT_EQ(codes.end, Bytes({12, 27, 64}));
-    EXPECT_EQ(codes.setupFault, "");
+    EXPECT_EQ(codes.Start, Bytes({27, 15, 27, 52, 13}));
+    EXPECT_EQ(codes.End, Bytes({12, 27, 64}));
+    EXPECT_EQ(codes.SetupFault, "");
     EXPECT_EQ(s.EndPrint, "12/27/64/");  // an empty ENDPRINT takes its default
 
     s.PrinterSetup.clear();
     s.EndPrint = "12/";
     codes = BuildPrinterCodes(s);
-    EXPECT_EQ(codes.start, "\r");
-    EXPECT_EQ(codes.end, "\x0c");
+    EXPECT_EQ(codes.Start, "\r");
+    EXPECT_EQ(codes.End, "\x0c");
 
     // Written by hand in the configuration: no codes at all, and the setting named.
     s.PrinterSetup = "27/15/X/";
     codes = BuildPrinterCodes(s);
-    EXPECT_EQ(codes.start, "\r");
-    EXPECT_EQ(codes.setupFault, "PRINTERSETUP=27/15/X/ is not a code string");
+    EXPECT_EQ(codes.Start, "\r");
+    EXPECT_EQ(codes.SetupFault, "PRINTERSETUP=27/15/X/ is not a code string");
 
     // ENDPRINT is never sent: a mistake in it stops nothing.
     s.PrinterSetup = "27/15/";
     s.EndPrint = "12/Z";
     codes = BuildPrinterCodes(s);
-    EXPECT_EQ(codes.start, Bytes({27, 15, 13}));
-    EXPECT_EQ(codes.end, "");
-    EXPECT_EQ(codes.setupFault, "");
+    EXPECT_EQ(codes.Start, Bytes({27, 15, 13}));
+    EXPECT_EQ(codes.End, "");
+    EXPECT_EQ(codes.SetupFault, "");
 }
 
 // Files in a temporary program directory.
 struct PrinterFilesTest : testing::Headless {
-    vora::testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
+    vora::testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
 
     void SetUp() override {
-        tree.Enter("");
+        Tree.Enter("");
     }
     void TearDown() override {
         unsetenv("VORA_LPT2");
     }
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)
-            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+            if (TextAt(*P, r, 1, 80).find(text) != std::string::npos) return true;
         return false;
     }
     // Runs `dialog` on the keys of `script`; with `checks`, they run while
@@ -194,52 +194,52 @@ struct PrinterFilesTest : testing::Headless {
     void Keys(const std::string& script, void (*dialog)(Program&), int wait = 0,
               const std::function<void()>& checks = nullptr) {
         Start(script);
-        p->settings.ProgramDir = dir.string() + "/";
+        P->Settings.ProgramDir = Dir.string() + "/";
         std::optional<testing::AtWait> shown;
-        if (checks) shown.emplace(*console, wait, checks);
-        dialog(*p);
+        if (checks) shown.emplace(*Console, wait, checks);
+        dialog(*P);
     }
 };
 
 TEST_F(PrinterFilesTest, LoadPrinterDefFromTheProgramDirectory) {
     testing::WriteBytes("EPSON.PRN", "Align=27/64/\r\nBold=27/69/\r\n");
     Start("");
-    Settings& s = p->settings;
-    s.ProgramDir = dir.string() + "/";
+    Settings& s = P->Settings;
+    s.ProgramDir = Dir.string() + "/";
     s.PrintDef = "GENERIC.PRN";
-    s.Styles.name[3] = "changed";
-    const PrinterDefLoad missing = LoadPrinterDef(*p, "GENERIC.PRN");
-    EXPECT_FALSE(missing.found);
+    s.Styles.Name[3] = "changed";
+    const PrinterDefLoad missing = LoadPrinterDef(*P, "GENERIC.PRN");
+    EXPECT_FALSE(missing.Found);
     EXPECT_EQ(s.PrintDef, "GENERIC.PRN");  // kept
-    EXPECT_EQ(s.Styles.name, PrintStyles{}.name);
+    EXPECT_EQ(s.Styles.Name, PrintStyles{}.Name);
 
     std::filesystem::current_path("/");
-    const PrinterDefLoad found = LoadPrinterDef(*p, "epson.prn");  // any case
-    EXPECT_TRUE(found.found);
+    const PrinterDefLoad found = LoadPrinterDef(*P, "epson.prn");  // any case
+    EXPECT_TRUE(found.Found);
     EXPECT_EQ(s.PrintDef, "epson.prn");
-    EXPECT_EQ(s.Styles.name[2], "Bold");
-    EXPECT_EQ(s.Styles.code[2], "27/69/");
-    EXPECT_EQ(s.Styles.name[3], "Condensed");
+    EXPECT_EQ(s.Styles.Name[2], "Bold");
+    EXPECT_EQ(s.Styles.Code[2], "27/69/");
+    EXPECT_EQ(s.Styles.Name[3], "Condensed");
 }
 
 TEST_F(PrinterFilesTest, SetprinterShowsAndSwitchesStyles) {
     Keys("{Down}{Down}{Enter}{Esc}", [](Program& q) { SetPrinterStyles(q); }, 4, [&] {
         // Row 7, centred on column 31: names in 15 columns, the state in the last three.
-        EXPECT_EQ(TextAt(*p, 7, 24, 1), "\xDA");
-        EXPECT_EQ(TextAt(*p, 8, 26, 15), "Align       OFF");
-        EXPECT_EQ(TextAt(*p, 10, 26, 15), "Condensed   ON ");
-        EXPECT_EQ(TextAt(*p, 14, 26, 10), "Setprinter");
-        EXPECT_EQ(TextAt(*p, 15, 24, 1), "\xC0");
+        EXPECT_EQ(TextAt(*P, 7, 24, 1), "\xDA");
+        EXPECT_EQ(TextAt(*P, 8, 26, 15), "Align       OFF");
+        EXPECT_EQ(TextAt(*P, 10, 26, 15), "Condensed   ON ");
+        EXPECT_EQ(TextAt(*P, 14, 26, 10), "Setprinter");
+        EXPECT_EQ(TextAt(*P, 15, 24, 1), "\xC0");
     });
-    const Settings& s = p->settings;
+    const Settings& s = P->Settings;
     EXPECT_EQ(s.PrinterSetup, "27/15/");
 
     // A longer name widens every entry.
     Keys(
         "{Esc}",
         [](Program& q) {
-            q.settings.Styles.name[4] = "Double-Width";
-            q.settings.PrinterSetup = "27/77/";
+            q.Settings.Styles.Name[4] = "Double-Width";
+            q.Settings.PrinterSetup = "27/77/";
             SetPrinterStyles(q);
         },
         1,
@@ -250,11 +250,11 @@ TEST_F(PrinterFilesTest, SetprinterShowsAndSwitchesStyles) {
 
     // "Setprinter" leads to the Printer Setup dialog and empties the setup.
     Keys("{End}{Enter}{Esc}{Esc}", [](Program& q) {
-        q.settings.PrinterSetup = "27/15/";
+        q.Settings.PrinterSetup = "27/15/";
         SetPrinterStyles(q);
     });
-    EXPECT_EQ(p->settings.PrinterSetup, "");
-    EXPECT_EQ(p->screen.depth, 0);
+    EXPECT_EQ(P->Settings.PrinterSetup, "");
+    EXPECT_EQ(P->Screen.Depth, 0);
 }
 
 TEST_F(PrinterFilesTest, PrinterSetupChangesPortAndPrinterDef) {
@@ -262,35 +262,35 @@ TEST_F(PrinterFilesTest, PrinterSetupChangesPortAndPrinterDef) {
     Keys("{Enter}lpt2:{Enter}{Down}{Enter}{Enter}{Esc}", [](Program& q) { PrinterSetupMenu(q); }, 11, [&] {
         // Row 8, centred on column 40, the values shown; the skipped line noted in the frame.
         EXPECT_TRUE(Shows("Printer port: lpt2:"));
-        EXPECT_TRUE(Shows("Def. File : " + dir.string() + "/EPSON.PRN"));
+        EXPECT_TRUE(Shows("Def. File : " + Dir.string() + "/EPSON.PRN"));
         EXPECT_TRUE(Shows(" 1 line not read "));
     });
-    const Settings& s = p->settings;
+    const Settings& s = P->Settings;
     EXPECT_EQ(s.Printer, "lpt2:");
-    EXPECT_EQ(s.PrintDef, dir.string() + "/EPSON.PRN");
-    EXPECT_EQ(s.Styles.name[2], "Bold");
-    EXPECT_EQ(platform::CurrentDirectory(), dir.string());
+    EXPECT_EQ(s.PrintDef, Dir.string() + "/EPSON.PRN");
+    EXPECT_EQ(s.Styles.Name[2], "Bold");
+    EXPECT_EQ(platform::CurrentDirectory(), Dir.string());
 
     Keys("{Enter}{Esc}{Esc}", [](Program& q) { PrinterSetupMenu(q); });  // Esc at the prompt keeps the port
-    EXPECT_EQ(p->settings.Printer, "LPT1:");
-    EXPECT_EQ(p->screen.depth, 0);
+    EXPECT_EQ(P->Settings.Printer, "LPT1:");
+    EXPECT_EQ(P->Screen.Depth, 0);
 }
 
 TEST_F(PrinterFilesTest, PrintOnPrinterSendsStartSequenceThenBody) {
-    setenv("VORA_LPT2", (dir / "out.bin").c_str(), 1);
+    setenv("VORA_LPT2", (Dir / "out.bin").c_str(), 1);
     Start("");
-    p->settings.Printer = "LPT2:";
-    p->settings.PrinterSetup = "27/15/27/52/";
-    p->settings.EndPrint = "12/X/";  // never sent, so never in the way
-    EXPECT_TRUE(PrintOnPrinter(*p, "ABC\r\n\x0c"));
-    EXPECT_EQ(testing::ReadBytes((dir / "out.bin").string()), Bytes({27, 15, 27, 52, 13}) + "ABC\r\n\x0c");
+    P->Settings.Printer = "LPT2:";
+    P->Settings.PrinterSetup = "27/15/27/52/";
+    P->Settings.EndPrint = "12/X/";  // never sent, so never in the way
+    EXPECT_TRUE(PrintOnPrinter(*P, "ABC\r\n\x0c"));
+    EXPECT_EQ(testing::ReadBytes((Dir / "out.bin").string()), Bytes({27, 15, 27, 52, 13}) + "ABC\r\n\x0c");
 
     // Not printed: the bell and the message, waiting for a key, and beside it why.
     const struct {
-        const char* printer;
-        const char* setup;
-        const char* lpt3;  // VORA_LPT3, or none
-        std::vector<std::string> says;
+        const char* Printer;
+        const char* Setup;
+        const char* Lpt3;  // VORA_LPT3, or none
+        std::vector<std::string> Says;
     } failures[] = {
         {"LPT3:", "", nullptr, {"Not printed: LPT3: not mapped (set VORA_LPT3)", "PRINTER=LPT3:"}},
         {"LPT2:", "27/E/", nullptr, {"Not printed: PRINTERSETUP=27/E/ is not a code string", "Setprinter"}},
@@ -298,39 +298,39 @@ TEST_F(PrinterFilesTest, PrintOnPrinterSendsStartSequenceThenBody) {
         {"LPT3:", "", "|cat /no/such/file", {"LPT3: cat: /no/such/file", "PRINTER=LPT3:"}},
     };
     for (const auto& f : failures) {
-        if (f.lpt3) setenv("VORA_LPT3", f.lpt3, 1);
+        if (f.Lpt3) setenv("VORA_LPT3", f.Lpt3, 1);
         else unsetenv("VORA_LPT3");
         Start("x");
-        p->settings.Printer = f.printer;
-        p->settings.PrinterSetup = f.setup;
+        P->Settings.Printer = f.Printer;
+        P->Settings.PrinterSetup = f.Setup;
         {
-            testing::AtWait message(*console, 1, [&] {
-                EXPECT_TRUE(Shows("Device Not Ready or Output Error")) << f.printer;
+            testing::AtWait message(*Console, 1, [&] {
+                EXPECT_TRUE(Shows("Device Not Ready or Output Error")) << f.Printer;
                 std::string screen;
-                for (int r = 1; r <= 25; ++r) screen += TextAt(*p, r, 1, 80);
+                for (int r = 1; r <= 25; ++r) screen += TextAt(*P, r, 1, 80);
                 // The note's lines run together: blanks at their ends dropped.
                 std::string joined;
                 for (char c : screen) {
                     if (c == ' ' && !joined.empty() && joined.back() == ' ') continue;
                     joined += c;
                 }
-                for (const std::string& text : f.says)
+                for (const std::string& text : f.Says)
                     EXPECT_NE(joined.find(text), std::string::npos) << text << "\n" << joined;
             });
-            EXPECT_FALSE(PrintOnPrinter(*p, "x")) << f.printer;
+            EXPECT_FALSE(PrintOnPrinter(*P, "x")) << f.Printer;
         }
-        EXPECT_EQ(Bells(), 1) << f.printer;
+        EXPECT_EQ(Bells(), 1) << f.Printer;
     }
     unsetenv("VORA_LPT3");
-    EXPECT_EQ(testing::ReadBytes((dir / "out.bin").string()), Bytes({27, 15, 27, 52, 13}) + "ABC\r\n\x0c");
+    EXPECT_EQ(testing::ReadBytes((Dir / "out.bin").string()), Bytes({27, 15, 27, 52, 13}) + "ABC\r\n\x0c");
 
     // A PRINTER that is a plain file takes the job without codes it cannot be meant to get.
     Start("");
-    p->settings.Printer = (dir / "PRINTED.TXT").string();
-    p->settings.PrinterSetup = "27/E/";
-    EXPECT_TRUE(PrintOnPrinter(*p, "ABC\r\n"));
-    EXPECT_EQ(testing::ReadBytes((dir / "PRINTED.TXT").string()), "\rABC\r\n");
-    EXPECT_NE(p->keys.note.find("without printer codes: PRINTERSETUP=27/E/ is not a code string"), std::string::npos);
+    P->Settings.Printer = (Dir / "PRINTED.TXT").string();
+    P->Settings.PrinterSetup = "27/E/";
+    EXPECT_TRUE(PrintOnPrinter(*P, "ABC\r\n"));
+    EXPECT_EQ(testing::ReadBytes((Dir / "PRINTED.TXT").string()), "\rABC\r\n");
+    EXPECT_NE(P->Keys.Note.find("without printer codes: PRINTERSETUP=27/E/ is not a code string"), std::string::npos);
     EXPECT_EQ(Bells(), 0);
 }
 

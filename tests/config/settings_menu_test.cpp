@@ -19,35 +19,35 @@ namespace {
 // The whole program from start-up in a temporary directory, walked to the
 // "Configure" pull-down by the key scripts.
 struct SettingsMenuTest : ::testing::Test, testing::HeadlessProgram {
-    testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
+    testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
 
     void SetUp() override {
-        tree.Enter("");
-        std::filesystem::create_directory(dir / "data");
+        Tree.Enter("");
+        std::filesystem::create_directory(Dir / "data");
     }
     void Run(const std::string& script) {
-        std::filesystem::current_path(dir);
+        std::filesystem::current_path(Dir);
         if (!StartProgram(script)) return;
         try {
-            RunProgram(*p, "");
+            RunProgram(*P, "");
         } catch (const platform::ScriptEnded&) {
         }
     }
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)
-            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+            if (TextAt(*P, r, 1, 80).find(text) != std::string::npos) return true;
         return false;
     }
-    std::string File(const char* name) { return testing::ReadBytes((dir / name).string()); }
+    std::string File(const char* name) { return testing::ReadBytes((Dir / name).string()); }
 };
 
 TEST_F(SettingsMenuTest, PromptsChangeTheirSettings) {
     testing::WriteBytes("VORA.CNF", "FIELDSEPERATOR=|\r\n");
     struct Case {
-        const char* script;
-        std::string Settings::*setting;
-        const char* expected;
+        const char* Script;
+        std::string Settings::*Setting;
+        const char* Expected;
     } cases[] = {
         {"cf{Esc}", &Settings::FieldSeparator, " "},              // Esc gives a blank
         {"cf;{Enter}", &Settings::FieldSeparator, ";"},
@@ -61,15 +61,15 @@ TEST_F(SettingsMenuTest, PromptsChangeTheirSettings) {
         {"cf\"{Enter}", &Settings::FieldSeparator, "'"},
     };
     for (const Case& c : cases) {
-        Run(c.script);
-        EXPECT_EQ(p->settings.*c.setting, c.expected) << c.script;
-        EXPECT_TRUE(Shows("Load Configuration")) << c.script;  // the pull-down again
+        Run(c.Script);
+        EXPECT_EQ(P->Settings.*c.Setting, c.Expected) << c.Script;
+        EXPECT_TRUE(Shows("Load Configuration")) << c.Script;  // the pull-down again
     }
 }
 
 TEST_F(SettingsMenuTest, ADateFormTheDatesCannotBeReadInIsRefusedWithANote) {
     Run("cddd.mm.yyyy{Enter}");
-    EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");
+    EXPECT_EQ(P->Settings.DateForm, "MM/DD/YYYY");
     EXPECT_TRUE(Shows("Date format DD.MM.YYYY refused: use DD, MM and YYYY or YY,"));
     Run("cddd.mm.yyyy{Enter}{Down}");  // the note took no key and is gone
     EXPECT_FALSE(Shows("refused"));
@@ -77,8 +77,8 @@ TEST_F(SettingsMenuTest, ADateFormTheDatesCannotBeReadInIsRefusedWithANote) {
 
 TEST_F(SettingsMenuTest, ColoursAreRepairedAndApplied) {
     struct Case {
-        const char* script;
-        int k, fg, bg;
+        const char* Script;
+        int K, Fg, Bg;
     } cases[] = {
         {"c{Down}{Down}{Enter}{Enter}lcyan/red{Enter}", 1, 11, 4},
         {"c{Down}{Down}{Enter}{Enter}{Esc}", 1, 14, 1},             // 0 on 0, repaired
@@ -87,41 +87,41 @@ TEST_F(SettingsMenuTest, ColoursAreRepairedAndApplied) {
         {"c{Down}{Down}{Enter}{Enter}yellow/lblue{Enter}", 1, 14, 1},  // 9 is no background
     };
     for (const Case& c : cases) {
-        Run(c.script);
-        EXPECT_EQ(p->settings.Palette[c.k], c.fg) << c.script;
-        EXPECT_EQ(p->settings.Palette[c.k + 1], c.bg) << c.script;
-        EXPECT_TRUE(Shows("Screen text : " + p->settings.TextColours)) << c.script;
+        Run(c.Script);
+        EXPECT_EQ(P->Settings.Palette[c.K], c.Fg) << c.Script;
+        EXPECT_EQ(P->Settings.Palette[c.K + 1], c.Bg) << c.Script;
+        EXPECT_TRUE(Shows("Screen text : " + P->Settings.TextColours)) << c.Script;
     }
     // The submenu is drawn again in the new colours; Esc there redraws the opening menu.
     Run("c{Down}{Down}{Enter}{Enter}lcyan/red{Enter}");
-    EXPECT_EQ(p->settings.TextAttr, MakeAttr(11, 4));
-    EXPECT_EQ(CellAt(*p, 9, 60).attr, MakeAttr(11, 4));
+    EXPECT_EQ(P->Settings.TextAttr, MakeAttr(11, 4));
+    EXPECT_EQ(CellAt(*P, 9, 60).Attr, MakeAttr(11, 4));
     Run("c{Down}{Down}{Enter}{Enter}lcyan/red{Enter}{Esc}");
     EXPECT_FALSE(Shows("Screen text"));
     EXPECT_FALSE(Shows("Load Configuration"));
-    EXPECT_EQ(CellAt(*p, 20, 10).attr, MakeAttr(11, 4));  // the opening box in the new colours
+    EXPECT_EQ(CellAt(*P, 20, 10).Attr, MakeAttr(11, 4));  // the opening box in the new colours
 }
 
 TEST_F(SettingsMenuTest, SaveAndLoadConfiguration) {
     Run("cmatdt{Enter}s{Enter}");
-    EXPECT_EQ(File("VORA.CNF"), ConfigText(p->settings));
+    EXPECT_EQ(File("VORA.CNF"), ConfigText(P->Settings));
     // Said on row 24 while the menu waits for its next key; the name's end kept.
-    const std::string note = TextAt(*p, 24, kStatusNoteColumn, 55);
+    const std::string note = TextAt(*P, 24, StatusNoteColumn, 55);
     EXPECT_EQ(note.substr(0, 23), "Configuration saved to ") << note;
     EXPECT_NE(note.find("VORA.CNF"), std::string::npos) << note;
     EXPECT_NE(File("VORA.CNF").find("\"DIALSTRING=ATDT\"\r\n"), std::string::npos);
 
     // Another name, after one that cannot be created.
-    Run("cs/no/such/dir/X.CNF{Enter}{Enter}" + (dir / "OTHER.CNF").string() + "{Enter}");
-    EXPECT_EQ(console->bells(), 1);
-    EXPECT_TRUE(platform::IsRegularFile((dir / "OTHER.CNF").string())) << p->settings.ConfigFileName;
+    Run("cs/no/such/dir/X.CNF{Enter}{Enter}" + (Dir / "OTHER.CNF").string() + "{Enter}");
+    EXPECT_EQ(Console->bells(), 1);
+    EXPECT_TRUE(platform::IsRegularFile((Dir / "OTHER.CNF").string())) << P->Settings.ConfigFileName;
 
     // Loading a picked file: its settings, then the opening menu drawn again.
     testing::WriteBytes("MODEM.CNF", "\"DIALSTRING=ATDP9,\"\r\n\"TEXT=WHITE/BLACK\"\r\n");
     Run("cl{Enter}");
-    EXPECT_EQ(p->settings.DialPrefix, "ATDP9,");
-    EXPECT_EQ(p->settings.ConfigFileName, (dir / "MODEM.CNF").string());
-    EXPECT_EQ(p->settings.TextAttr, MakeAttr(7, 0));
+    EXPECT_EQ(P->Settings.DialPrefix, "ATDP9,");
+    EXPECT_EQ(P->Settings.ConfigFileName, (Dir / "MODEM.CNF").string());
+    EXPECT_EQ(P->Settings.TextAttr, MakeAttr(7, 0));
     EXPECT_TRUE(Shows("VORA Ver.4"));
     EXPECT_FALSE(Shows("Load Configuration"));
 }
@@ -129,19 +129,19 @@ TEST_F(SettingsMenuTest, SaveAndLoadConfiguration) {
 // A typed name without an extension is saved as a .CNF, which Load Configuration then offers.
 TEST_F(SettingsMenuTest, SavedConfigurationNamesGetTheirExtension) {
     struct Case {
-        const char* typed;
-        const char* file;
+        const char* Typed;
+        const char* File;
     } cases[] = {
         {"x", "X.CNF"},
         {"home ", "HOME.CNF"},     // trailing blanks go
         {"y.cfg", "Y.CFG"},        // an extension of its own is kept
     };
     for (const Case& c : cases) {
-        Run(std::string("cs") + c.typed + "{Enter}");
-        EXPECT_TRUE(platform::IsRegularFile((dir / c.file).string())) << c.typed;
-        EXPECT_EQ(p->settings.ConfigFileName, c.file) << c.typed;
+        Run(std::string("cs") + c.Typed + "{Enter}");
+        EXPECT_TRUE(platform::IsRegularFile((Dir / c.File).string())) << c.Typed;
+        EXPECT_EQ(P->Settings.ConfigFileName, c.File) << c.Typed;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "X"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "X"));
     Run("cl");
     EXPECT_TRUE(Shows("X       ")) << "the picker lists it";
 }
@@ -149,36 +149,36 @@ TEST_F(SettingsMenuTest, SavedConfigurationNamesGetTheirExtension) {
 TEST_F(SettingsMenuTest, PrinterSetupEntry) {
     testing::WriteBytes("STAR.PRN", "Align=27/64/\r\nBold=27/69/\r\n");
     Run("cp{Enter}com2:{Enter}d{Enter}{Esc}");
-    EXPECT_EQ(p->settings.Printer, "com2:");
-    EXPECT_EQ(p->settings.PrintDef, (dir / "STAR.PRN").string());
-    EXPECT_EQ(p->settings.Styles.name[2], "Bold");
+    EXPECT_EQ(P->Settings.Printer, "com2:");
+    EXPECT_EQ(P->Settings.PrintDef, (Dir / "STAR.PRN").string());
+    EXPECT_EQ(P->Settings.Styles.Name[2], "Bold");
     EXPECT_TRUE(Shows("Load Configuration"));  // back in the pull-down
 }
 
 TEST_F(SettingsMenuTest, DirectoriesSubmenu) {
     Run("c{Enter}");
-    EXPECT_TRUE(Shows("Data : " + dir.string() + "/"));
+    EXPECT_TRUE(Shows("Data : " + Dir.string() + "/"));
     Run("c{Enter}{Down}{Enter}data{Enter}");
-    EXPECT_EQ(p->settings.DataDir, (dir / "data").string() + "/");
-    EXPECT_EQ(platform::CurrentDirectory(), (dir / "data").string());
-    EXPECT_TRUE(Shows("Data : " + (dir / "data").string() + "/"));  // shown again with the new value
+    EXPECT_EQ(P->Settings.DataDir, (Dir / "data").string() + "/");
+    EXPECT_EQ(platform::CurrentDirectory(), (Dir / "data").string());
+    EXPECT_TRUE(Shows("Data : " + (Dir / "data").string() + "/"));  // shown again with the new value
     Run("c{Enter}{End}{Enter}b:\\{Enter}");
-    EXPECT_EQ(p->settings.SaveDir, "B:\\");  // not entered
-    EXPECT_EQ(platform::CurrentDirectory(), dir.string());
+    EXPECT_EQ(P->Settings.SaveDir, "B:\\");  // not entered
+    EXPECT_EQ(platform::CurrentDirectory(), Dir.string());
     // A host path keeps its case: the directory must be found as typed.
-    const std::string out = (dir / "Out").string();
+    const std::string out = (Dir / "Out").string();
     Run("c{Enter}{End}{Enter}" + out + "{Enter}");
-    EXPECT_EQ(p->settings.SaveDir, out + "/");
+    EXPECT_EQ(P->Settings.SaveDir, out + "/");
     EXPECT_TRUE(Shows("Write to: " + out + "/"));
 }
 
 TEST_F(SettingsMenuTest, ExecutePicksAnActionfile) {
-    std::filesystem::create_directory(dir / "acts");
-    testing::WriteBytes((dir / "acts" / "RUN.ACT").string(), "\"T\"\r\n");
+    std::filesystem::create_directory(Dir / "acts");
+    testing::WriteBytes((Dir / "acts" / "RUN.ACT").string(), "\"T\"\r\n");
     testing::WriteBytes("VORA.CNF", "");
-    Run("a{Enter}" + (dir / "acts").string() + "{Enter}");  // the action directory is asked for: none yet
+    Run("a{Enter}" + (Dir / "acts").string() + "{Enter}");  // the action directory is asked for: none yet
     EXPECT_FALSE(Shows("Execute"));
-    EXPECT_EQ(platform::CurrentDirectory(), dir.string());  // changed back
+    EXPECT_EQ(platform::CurrentDirectory(), Dir.string());  // changed back
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ FieldTable Table(std::initializer_list<const char*> names) {
 
 TEST(CalcFile, StripCalcComment) {
     struct Case {
-        const char* in;
-        const char* out;
+        const char* In;
+        const char* Out;
     } cases[] = {
         {"  A = B + 1   ## add one  ", "A = B + 1"},
         {"##whole line", "##whole line"},  // a comment at the start is kept as it is
@@ -33,7 +33,7 @@ TEST(CalcFile, StripCalcComment) {
         {"X##", "X"},
         {"plain", "plain"},
     };
-    for (const auto& c : cases) EXPECT_EQ(StripCalcComment(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(StripCalcComment(c.In), c.Out) << c.In;
 }
 
 TEST(CalcFile, SectionsInAnyOrderWithTerminators) {
@@ -95,12 +95,12 @@ struct CalcFileOnDisk : testing::DatafileTest {};
 TEST_F(CalcFileOnDisk, LoadedWithTheScreenFileInAnyCase) {
     testing::WriteBytes("t.cal", "NAME:\r\nDATE\r\nEOB\r\n");
     Open("");
-    EXPECT_EQ(p->fields.At(1).Calculation, Block({"DATE"}));
-    EXPECT_EQ(p->fields.At(2).Calculation, "");
+    EXPECT_EQ(P->Fields.At(1).Calculation, Block({"DATE"}));
+    EXPECT_EQ(P->Fields.At(2).Calculation, "");
 
     std::filesystem::remove("t.cal");
-    LoadScreenFile(*p);  // no CalcFile: no calculations
-    EXPECT_EQ(p->fields.At(1).Calculation, "");
+    LoadScreenFile(*P);  // no CalcFile: no calculations
+    EXPECT_EQ(P->Fields.At(1).Calculation, "");
 }
 
 }  // namespace

@@ -26,23 +26,23 @@ namespace vora::testing {
 
 // ScreenFile text: a header line, then one line per field (label, width, row, label column, prompt).
 struct FieldSpec {
-    std::string label;
-    int width, row, col;
-    std::string prompt;
+    std::string Label;
+    int Width, Row, Col;
+    std::string Prompt;
 };
 // `macros`: lines of the datafile's macros, each the key byte and the keys.
 inline std::string ScreenFileText(const std::vector<FieldSpec>& fields, const std::string& header = "TEST",
                                   const std::vector<std::string>& macros = {}) {
     std::string s = "3500,\"" + header + "\",1,35\r\n" + std::to_string(fields.size()) + "\r\n";
     for (const auto& f : fields)
-        s += "\"" + f.label + "\"," + std::to_string(f.width) + "," + std::to_string(f.row) + "," +
-             std::to_string(f.col) + ",\"" + f.prompt + "\"\r\n";
+        s += "\"" + f.Label + "\"," + std::to_string(f.Width) + "," + std::to_string(f.Row) + "," +
+             std::to_string(f.Col) + ",\"" + f.Prompt + "\"\r\n";
     for (const auto& m : macros) s += std::string(1, '\0') + m + "\r\n";
     return s + "\x1A";
 }
 
 // Two fields, NAME: (6) and CITY: (4): records of 10 bytes.
-inline const std::vector<FieldSpec> kTwoFields = {{"NAME:", 6, 3, 5, "Name please"}, {"CITY:", 4, 4, 5, "City"}};
+inline const std::vector<FieldSpec> TwoFields = {{"NAME:", 6, 3, 5, "Name please"}, {"CITY:", 4, 4, 5, "City"}};
 
 inline std::string Records(int count, int length = 10) {
     std::string s;
@@ -55,16 +55,16 @@ inline std::string Records(int count, int length = 10) {
 }
 
 struct DatafileTest : ::testing::Test, HeadlessProgram {
-    TempTree tree;
-    std::filesystem::path dir = tree.Root();
+    TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
 
     void SetUp() override {
-        tree.Enter("");
+        Tree.Enter("");
         platform::ClearFaults();
     }
     void TearDown() override {
         platform::ClearFaults();
-        p.reset();
+        P.reset();
     }
 
     // Writes T.SCR (and T.QBX unless `records` is null) and builds the Program.
@@ -73,15 +73,15 @@ struct DatafileTest : ::testing::Test, HeadlessProgram {
         WriteBytes("T.SCR", ScreenFileText(fields, "TEST", macros));
         if (records) WriteBytes("T.QBX", *records);
         if (!StartProgram(script)) return;
-        InitWindowing(*p);
-        p->settings.DatafileName = "T";
+        InitWindowing(*P);
+        P->Settings.DatafileName = "T";
     }
     // Makes and opens the datafile the way opening it does, without the screen.
     void Open(const std::string& records, const std::string& script = "",
-              const std::vector<FieldSpec>& fields = kTwoFields) {
+              const std::vector<FieldSpec>& fields = TwoFields) {
         Make(fields, &records, script);
-        LoadScreenFile(*p);
-        OpenRecordFile(*p);
+        LoadScreenFile(*P);
+        OpenRecordFile(*P);
     }
     std::string File() const { return ReadBytes("T.QBX"); }
 };

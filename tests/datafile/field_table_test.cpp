@@ -25,18 +25,18 @@ TEST(FieldTable, FieldNumbersCountFromOneWithinTheRoomMade) {
 
 TEST(FieldTable, NumbersOutsideTheTableAreRefused) {
     const struct {
-        int capacity;
-        int number;
+        int Capacity;
+        int Number;
     } cases[] = {{4, 0}, {4, -1}, {4, 5}, {4, 1 << 30}, {0, 1}, {0, 0}};
     for (const auto& c : cases) {
         FieldTable t;
-        t.Resize(c.capacity);
-        t.FieldCount = c.capacity;
+        t.Resize(c.Capacity);
+        t.FieldCount = c.Capacity;
         const FieldTable& shown = t;
-        EXPECT_THROW(t.At(c.number), std::out_of_range) << c.capacity << " " << c.number;
-        EXPECT_THROW(shown.At(c.number), std::out_of_range) << c.capacity << " " << c.number;
-        if (c.number != 0) {
-            EXPECT_THROW(t.CalcBlock(c.number), std::out_of_range) << c.number;
+        EXPECT_THROW(t.At(c.Number), std::out_of_range) << c.Capacity << " " << c.Number;
+        EXPECT_THROW(shown.At(c.Number), std::out_of_range) << c.Capacity << " " << c.Number;
+        if (c.Number != 0) {
+            EXPECT_THROW(t.CalcBlock(c.Number), std::out_of_range) << c.Number;
         }
     }
 }

@@ -28,10 +28,10 @@ struct RecordFileTest : DatafileTest {};
 
 TEST_F(RecordFileTest, CountingTrimsBlankTailAndPartialRecord) {
     struct Case {
-        const char* what;
-        std::string bytes;
-        int next;
-        size_t size;
+        const char* What;
+        std::string Bytes;
+        int Next;
+        size_t Size;
     } cases[] = {
         {"empty", "", 1, 0},
         {"blank and NUL tail", Records(2) + std::string(10, ' ') + std::string(10, '\0') + Rec(" \0 "), 3, 20},
@@ -40,12 +40,12 @@ TEST_F(RecordFileTest, CountingTrimsBlankTailAndPartialRecord) {
         {"all blank", std::string(30, ' '), 1, 0},
     };
     for (const auto& c : cases) {
-        Open(c.bytes);
-        EXPECT_EQ(p->records.NextRecordNumber, c.next) << c.what;
-        EXPECT_EQ(File().size(), c.size) << c.what;
-        EXPECT_EQ(p->records.order.size(), static_cast<size_t>(c.next)) << c.what;
-        if (c.next > 1) {
-            EXPECT_EQ(p->records.order.back(), c.next - 1) << c.what;
+        Open(c.Bytes);
+        EXPECT_EQ(P->Records.NextRecordNumber, c.Next) << c.What;
+        EXPECT_EQ(File().size(), c.Size) << c.What;
+        EXPECT_EQ(P->Records.Order.size(), static_cast<size_t>(c.Next)) << c.What;
+        if (c.Next > 1) {
+            EXPECT_EQ(P->Records.Order.back(), c.Next - 1) << c.What;
         }
     }
 }
@@ -74,44 +74,44 @@ TEST_F(RecordFileTest, RecordsReadInOneGoAreTheFilesBytes) {
     const std::string bytes = Records(150000);  // 1.5 MB
     Open(bytes);
     struct Case {
-        int first, count;
-        size_t from, size;
+        int First, Count;
+        size_t From, Size;
     } cases[] = {
         {1, 150000, 0, bytes.size()}, {1, 200000, 0, bytes.size()}, {2, 120000, 10, 1200000},
         {149999, 5, 1499980, 20},     {150001, 3, 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReadStoredRecords(*p, c.first, c.count), bytes.substr(c.from, c.size)) << c.first << " " << c.count;
+        EXPECT_EQ(ReadStoredRecords(*P, c.First, c.Count), bytes.substr(c.From, c.Size)) << c.First << " " << c.Count;
 }
 
 TEST_F(RecordFileTest, MissingRecordFileIsCreatedEmpty) {
-    Make(testing::kTwoFields, nullptr);
-    LoadScreenFile(*p);
-    OpenRecordFile(*p);
-    EXPECT_EQ(p->records.NextRecordNumber, 1);
+    Make(testing::TwoFields, nullptr);
+    LoadScreenFile(*P);
+    OpenRecordFile(*P);
+    EXPECT_EQ(P->Records.NextRecordNumber, 1);
     EXPECT_TRUE(platform::IsRegularFile("T.QBX"));
-    EXPECT_EQ(GetRecord(*p, 1), "");
+    EXPECT_EQ(GetRecord(*P, 1), "");
 }
 
 TEST_F(RecordFileTest, GetRecordReadsBlocksInTheDirectionOfTravel) {
     Open(Records(1000));  // 10-byte records: 409 in a block
-    const RecordCache& c = p->records.cache;
-    EXPECT_EQ(GetRecord(*p, 500), Rec("R500"));
-    EXPECT_EQ(c.first, 500);
-    EXPECT_EQ(c.last, 908);
-    EXPECT_EQ(GetRecord(*p, 499), Rec("R499"));  // moving backwards: the block ends at 499
-    EXPECT_EQ(c.first, 91);
-    EXPECT_EQ(c.last, 499);
-    EXPECT_EQ(GetRecord(*p, 995), Rec("R995"));  // near the end the block is moved back
-    EXPECT_EQ(c.first, 592);
-    EXPECT_EQ(c.last, 1000);
-    EXPECT_EQ(GetRecord(*p, 1), Rec("R1"));  // below the block but at the start of the file
-    EXPECT_EQ(c.first, 1);
-    EXPECT_EQ(GetRecord(*p, 1001), "");
-    EXPECT_EQ(GetRecord(*p, 0), "");
+    const RecordCache& c = P->Records.Cache;
+    EXPECT_EQ(GetRecord(*P, 500), Rec("R500"));
+    EXPECT_EQ(c.First, 500);
+    EXPECT_EQ(c.Last, 908);
+    EXPECT_EQ(GetRecord(*P, 499), Rec("R499"));  // moving backwards: the block ends at 499
+    EXPECT_EQ(c.First, 91);
+    EXPECT_EQ(c.Last, 499);
+    EXPECT_EQ(GetRecord(*P, 995), Rec("R995"));  // near the end the block is moved back
+    EXPECT_EQ(c.First, 592);
+    EXPECT_EQ(c.Last, 1000);
+    EXPECT_EQ(GetRecord(*P, 1), Rec("R1"));  // below the block but at the start of the file
+    EXPECT_EQ(c.First, 1);
+    EXPECT_EQ(GetRecord(*P, 1001), "");
+    EXPECT_EQ(GetRecord(*P, 0), "");
 
     int reads = platform::CountOps(platform::FileOp::Read);
-    for (int n = 1; n <= 409; ++n) GetRecord(*p, n);
+    for (int n = 1; n <= 409; ++n) GetRecord(*P, n);
     EXPECT_EQ(platform::CountOps(platform::FileOp::Read), reads);  // all from the cache
 }
 
@@ -120,14 +120,14 @@ TEST_F(RecordFileTest, GetRecordReadsBlocksInTheDirectionOfTravel) {
 TEST_F(RecordFileTest, ALongPassReadsAheadInGrowingBlocks) {
     const int count = 20000;  // 10-byte records: 409 in a 4 KB block
     Open(Records(count));
-    const RecordCache& c = p->records.cache;
+    const RecordCache& c = P->Records.Cache;
     size_t largest = 0;
     auto pass = [&](int from, int to, int step) {
         platform::ClearFaults();
         int wrong = 0;
         for (int n = from; n != to + step; n += step) {
-            wrong += PeekRecord(*p, n) != Rec("R" + std::to_string(n));
-            largest = std::max(largest, c.bytes.size());
+            wrong += PeekRecord(*P, n) != Rec("R" + std::to_string(n));
+            largest = std::max(largest, c.Bytes.size());
         }
         EXPECT_EQ(wrong, 0);
         return platform::CountOps(platform::FileOp::Read);
@@ -138,171 +138,171 @@ TEST_F(RecordFileTest, ALongPassReadsAheadInGrowingBlocks) {
     EXPECT_LE(largest, 65536u);
     EXPECT_GT(largest, 4096u);
 
-    EXPECT_EQ(PeekRecord(*p, 10000), Rec("R10000"));  // a jump
-    EXPECT_EQ(c.last - c.first + 1, 409);
+    EXPECT_EQ(PeekRecord(*P, 10000), Rec("R10000"));  // a jump
+    EXPECT_EQ(c.Last - c.First + 1, 409);
 }
 
 TEST_F(RecordFileTest, OutsideChangesAreSeenAfterExpiryOrAWrite) {
     Open(Records(3));
-    EXPECT_EQ(GetRecord(*p, 2), Rec("R2"));
+    EXPECT_EQ(GetRecord(*P, 2), Rec("R2"));
     testing::WriteBytes("T.QBX", Records(1) + Rec("OUTSIDE") + Records(3).substr(20) + Rec("R4"));
-    EXPECT_EQ(GetRecord(*p, 2), Rec("R2"));  // still cached
-    p->clock.Advance(30);
-    EXPECT_EQ(GetRecord(*p, 2), Rec("R2"));
-    p->clock.Advance(1);
-    EXPECT_EQ(GetRecord(*p, 2), Rec("OUTSIDE"));
+    EXPECT_EQ(GetRecord(*P, 2), Rec("R2"));  // still cached
+    P->Clock.Advance(30);
+    EXPECT_EQ(GetRecord(*P, 2), Rec("R2"));
+    P->Clock.Advance(1);
+    EXPECT_EQ(GetRecord(*P, 2), Rec("OUTSIDE"));
 
     // A record appended from outside is counted by the next write.
     testing::WriteBytes("T.QBX", File() + Rec("R5"));
-    EXPECT_EQ(p->records.NextRecordNumber, 5);  // counted at the refill
+    EXPECT_EQ(P->Records.NextRecordNumber, 5);  // counted at the refill
     int n = 1;
-    ASSERT_TRUE(PutRecord(*p, Rec("MINE"), n));
-    EXPECT_EQ(p->records.NextRecordNumber, 6);
+    ASSERT_TRUE(PutRecord(*P, Rec("MINE"), n));
+    EXPECT_EQ(P->Records.NextRecordNumber, 6);
 }
 
 TEST_F(RecordFileTest, PutRecordRewritesAppendsAndUpdatesTheCache) {
     Open(Records(3));
-    GetRecord(*p, 1);
+    GetRecord(*P, 1);
     int n = 2;
-    ASSERT_TRUE(PutRecord(*p, Rec("TWO"), n));
-    EXPECT_EQ(GetRecord(*p, 2), Rec("TWO"));
+    ASSERT_TRUE(PutRecord(*P, Rec("TWO"), n));
+    EXPECT_EQ(GetRecord(*P, 2), Rec("TWO"));
     EXPECT_EQ(File(), Records(1) + Rec("TWO") + Rec("R3"));
 
     // The new record goes right after the last non-blank one: a blank tail is cut first.
     testing::WriteBytes("T.QBX", File() + std::string(20, ' '));
-    n = p->records.NextRecordNumber;
-    p->fields.At(1).Value = "NEW   ";
-    p->fields.At(2).Value = "X   ";
-    ASSERT_TRUE(PutRecord(*p, "", n));
+    n = P->Records.NextRecordNumber;
+    P->Fields.At(1).Value = "NEW   ";
+    P->Fields.At(2).Value = "X   ";
+    ASSERT_TRUE(PutRecord(*P, "", n));
     EXPECT_EQ(n, 4);
     EXPECT_EQ(File(), Records(1) + Rec("TWO") + Rec("R3") + Rec("NEW   X"));
 
     // A record string of the wrong length never spills into its neighbour.
     n = 1;
-    ASSERT_TRUE(PutRecord(*p, "LONGER THAN TEN", n));
+    ASSERT_TRUE(PutRecord(*P, "LONGER THAN TEN", n));
     EXPECT_EQ(File().substr(0, 20), Rec("LONGER THA") + Rec("TWO"));
 
     for (int bad : {0, -1, MaxRecords + 1}) {
         n = bad;
-        EXPECT_FALSE(PutRecord(*p, Rec("BAD"), n)) << bad;
+        EXPECT_FALSE(PutRecord(*P, Rec("BAD"), n)) << bad;
     }
     EXPECT_EQ(File().size(), 40u);
 }
 
 TEST_F(RecordFileTest, PutRecordRunRewritesConsecutiveRecordsAfterARecount) {
     Open(Records(5));
-    EXPECT_EQ(GetRecord(*p, 4), Rec("R4"));  // the whole file is one cached block
+    EXPECT_EQ(GetRecord(*P, 4), Rec("R4"));  // the whole file is one cached block
     // Another copy appended a record and left a blank one behind it.
     testing::WriteBytes("T.QBX", File() + Rec("R6") + std::string(10, ' '));
-    PutRecordRun(*p, 2, Rec("TWO") + Rec("THREE") + Rec("FOUR"));
+    PutRecordRun(*P, 2, Rec("TWO") + Rec("THREE") + Rec("FOUR"));
     EXPECT_EQ(File(), Records(1) + Rec("TWO") + Rec("THREE") + Rec("FOUR") + Rec("R5") + Rec("R6"));
-    EXPECT_EQ(p->records.NextRecordNumber, 7);
-    for (int n : {2, 3, 4}) EXPECT_EQ(GetRecord(*p, n), File().substr((n - 1) * 10, 10)) << n;
+    EXPECT_EQ(P->Records.NextRecordNumber, 7);
+    for (int n : {2, 3, 4}) EXPECT_EQ(GetRecord(*P, n), File().substr((n - 1) * 10, 10)) << n;
 
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, false);
-    EXPECT_THROW(PutRecordRun(*p, 1, Rec("X") + Rec("Y")), platform::IoError);
-    EXPECT_EQ(GetRecord(*p, 1), Rec("R1"));  // nothing written, nothing cached
+    EXPECT_THROW(PutRecordRun(*P, 1, Rec("X") + Rec("Y")), platform::IoError);
+    EXPECT_EQ(GetRecord(*P, 1), Rec("R1"));  // nothing written, nothing cached
     EXPECT_EQ(File().substr(0, 20), Rec("R1") + Rec("TWO"));
 }
 
 TEST_F(RecordFileTest, FailedAppendLeavesNoPartialRecord) {
     Open(Records(2), "{Enter}");
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, false);
-    p->records.CurrentRecord = p->records.NextRecordNumber;
-    p->fields.At(1).Value = "LOST  ";
-    EXPECT_FALSE(SaveRecord(*p));
+    P->Records.CurrentRecord = P->Records.NextRecordNumber;
+    P->Fields.At(1).Value = "LOST  ";
+    EXPECT_FALSE(SaveRecord(*P));
     EXPECT_EQ(File(), Records(2));
-    EXPECT_FALSE(p->records.RecordClean);  // still unsaved on screen
-    EXPECT_EQ(p->records.CurrentRecord, 3);
-    EXPECT_EQ(p->records.NextRecordNumber, 3);
-    EXPECT_EQ(p->fields.At(1).Value, "LOST  ");
+    EXPECT_FALSE(P->Records.RecordClean);  // still unsaved on screen
+    EXPECT_EQ(P->Records.CurrentRecord, 3);
+    EXPECT_EQ(P->Records.NextRecordNumber, 3);
+    EXPECT_EQ(P->Fields.At(1).Value, "LOST  ");
     // The message box was shown and answered.
-    EXPECT_TRUE(console->Finished());
+    EXPECT_TRUE(Console->Finished());
 }
 
 TEST_F(RecordFileTest, SaveNewThenExisting) {
     Open(Records(2));
-    RecordState& r = p->records;
+    RecordState& r = P->Records;
     r.CurrentRecord = r.NextRecordNumber;
-    p->fields.At(1).Value = "THIRD ";
-    ASSERT_TRUE(SaveRecord(*p));
+    P->Fields.At(1).Value = "THIRD ";
+    ASSERT_TRUE(SaveRecord(*P));
     EXPECT_EQ(r.CurrentRecord, 3);
     EXPECT_EQ(r.NextRecordNumber, 4);
     EXPECT_EQ(r.StoredRecord, Rec("THIRD "));
     EXPECT_TRUE(r.RecordClean);
-    p->fields.At(2).Value = "ZZZZ";
-    ASSERT_TRUE(SaveRecord(*p));
+    P->Fields.At(2).Value = "ZZZZ";
+    ASSERT_TRUE(SaveRecord(*P));
     EXPECT_EQ(File(), Records(2) + Rec("THIRD ZZZZ"));
     EXPECT_EQ(r.NextRecordNumber, 4);
-    EXPECT_EQ(TextAt(*p, 11, 1, 80).find("Saving record..."), std::string::npos);  // notice closed
+    EXPECT_EQ(TextAt(*P, 11, 1, 80).find("Saving record..."), std::string::npos);  // notice closed
 }
 
 TEST_F(RecordFileTest, RecordLimitNeverOverwritesAStoredRecord) {
     Open(Records(MaxRecords - 1), "{Enter}{Enter}");
-    RecordState& r = p->records;
+    RecordState& r = P->Records;
     r.CurrentRecord = r.NextRecordNumber;
-    p->fields.At(1).Value = "LAST  ";
-    ASSERT_TRUE(SaveRecord(*p));  // the 32,767th record: saved, and the limit shown
+    P->Fields.At(1).Value = "LAST  ";
+    ASSERT_TRUE(SaveRecord(*P));  // the 32,767th record: saved, and the limit shown
     EXPECT_EQ(r.CurrentRecord, MaxRecords);
     const std::string full = File();
     EXPECT_EQ(full.size(), static_cast<size_t>(MaxRecords) * 10);
 
     r.CurrentRecord = r.NextRecordNumber;
-    p->fields.At(1).Value = "EXTRA ";
-    EXPECT_FALSE(SaveRecord(*p));
+    P->Fields.At(1).Value = "EXTRA ";
+    EXPECT_FALSE(SaveRecord(*P));
     EXPECT_EQ(File(), full);
     EXPECT_FALSE(r.RecordClean);
     EXPECT_EQ(r.CurrentRecord, MaxRecords + 1);
-    EXPECT_TRUE(console->Finished());  // both messages were shown
+    EXPECT_TRUE(Console->Finished());  // both messages were shown
 }
 
 TEST_F(RecordFileTest, SplitRecordSetsValuesAndCalculationFlags) {
     Open("");
-    p->fields.At(2).Calculation = std::string("X\0", 2);
-    SplitRecord(*p, Rec("ABCDEFGHIJ"));
-    EXPECT_EQ(p->fields.At(1).Value, "ABCDEF");
-    EXPECT_EQ(p->fields.At(2).Value, "GHIJ");
-    EXPECT_EQ(p->fields.At(1).CalcOff, 0);
-    EXPECT_EQ(p->fields.At(2).CalcOff, 1);
-    SplitRecord(*p, "");
-    EXPECT_EQ(p->fields.At(1).Value, "      ");
-    EXPECT_EQ(p->fields.At(2).CalcOff, 0);
-    SplitRecord(*p, "ABC");  // a short record from outside: padded, never read past its end
-    EXPECT_EQ(p->fields.At(1).Value, "ABC   ");
-    EXPECT_EQ(p->fields.At(2).Value, "    ");
+    P->Fields.At(2).Calculation = std::string("X\0", 2);
+    SplitRecord(*P, Rec("ABCDEFGHIJ"));
+    EXPECT_EQ(P->Fields.At(1).Value, "ABCDEF");
+    EXPECT_EQ(P->Fields.At(2).Value, "GHIJ");
+    EXPECT_EQ(P->Fields.At(1).CalcOff, 0);
+    EXPECT_EQ(P->Fields.At(2).CalcOff, 1);
+    SplitRecord(*P, "");
+    EXPECT_EQ(P->Fields.At(1).Value, "      ");
+    EXPECT_EQ(P->Fields.At(2).CalcOff, 0);
+    SplitRecord(*P, "ABC");  // a short record from outside: padded, never read past its end
+    EXPECT_EQ(P->Fields.At(1).Value, "ABC   ");
+    EXPECT_EQ(P->Fields.At(2).Value, "    ");
 }
 
 TEST_F(RecordFileTest, NextAndPreviousWrapAround) {
     Open(Records(3));
-    RecordState& r = p->records;
+    RecordState& r = P->Records;
     struct Step {
-        bool next;
-        int expect;
+        bool Next;
+        int Expect;
     } steps[] = {{true, 1}, {true, 2}, {true, 3}, {true, 1}, {false, 3}, {false, 2}};
     for (const auto& s : steps) {
-        ExpectBackToTop([&] { return s.next ? NextRecord(*p) : PrevRecord(*p); });
-        EXPECT_EQ(r.CurrentRecord, s.expect);
-        EXPECT_EQ(p->fields.At(1).Value, Rec("R" + std::to_string(s.expect)).substr(0, 6));
-        EXPECT_EQ(TextAt(*p, 25, 73, 3), " " + std::to_string(s.expect) + " ");
+        ExpectBackToTop([&] { return s.Next ? NextRecord(*P) : PrevRecord(*P); });
+        EXPECT_EQ(r.CurrentRecord, s.Expect);
+        EXPECT_EQ(P->Fields.At(1).Value, Rec("R" + std::to_string(s.Expect)).substr(0, 6));
+        EXPECT_EQ(TextAt(*P, 25, 73, 3), " " + std::to_string(s.Expect) + " ");
     }
 }
 
 TEST_F(RecordFileTest, ShowRecordKeepsEditsOfTheShownRecord) {
     Open(Records(3));
-    ExpectBackToTop([&] { return NextRecord(*p); });
-    p->fields.At(1).Value = "EDITED";
-    ShowRecord(*p);
-    EXPECT_EQ(p->fields.At(1).Value, "EDITED");
-    p->records.ShownRecord = 0;
-    ShowRecord(*p);
-    EXPECT_EQ(p->fields.At(1).Value, "R1    ");
+    ExpectBackToTop([&] { return NextRecord(*P); });
+    P->Fields.At(1).Value = "EDITED";
+    ShowRecord(*P);
+    EXPECT_EQ(P->Fields.At(1).Value, "EDITED");
+    P->Records.ShownRecord = 0;
+    ShowRecord(*P);
+    EXPECT_EQ(P->Fields.At(1).Value, "R1    ");
 }
 
 struct DeleteCase {
-    const char* what;
-    int current;
-    std::string file;  // after the delete
-    int shown;         // record shown afterwards
+    const char* What;
+    int Current;
+    std::string File;  // after the delete
+    int Shown;         // record shown afterwards
 };
 
 TEST_F(RecordFileTest, DeleteMovesTheLastRecordIntoTheGap) {
@@ -313,36 +313,36 @@ TEST_F(RecordFileTest, DeleteMovesTheLastRecordIntoTheGap) {
     };
     for (const auto& c : cases) {
         Open(Records(10));
-        p->macros.Playing = true;  // the remembered answer decides
-        p->entry.LastAnswer = "Y";
-        p->records.CurrentRecord = c.current;
-        LoadCurrentRecord(*p);  // the record shown is the one deleted
-        DeleteRecord(*p);
-        ExpectBackToTop([&] { return NextRecord(*p); });
-        EXPECT_EQ(File(), c.file) << c.what;
-        EXPECT_EQ(p->records.NextRecordNumber, 10) << c.what;
-        EXPECT_EQ(p->records.CurrentRecord, c.shown) << c.what;
+        P->Macros.Playing = true;  // the remembered answer decides
+        P->Entry.LastAnswer = "Y";
+        P->Records.CurrentRecord = c.Current;
+        LoadCurrentRecord(*P);  // the record shown is the one deleted
+        DeleteRecord(*P);
+        ExpectBackToTop([&] { return NextRecord(*P); });
+        EXPECT_EQ(File(), c.File) << c.What;
+        EXPECT_EQ(P->Records.NextRecordNumber, 10) << c.What;
+        EXPECT_EQ(P->Records.CurrentRecord, c.Shown) << c.What;
     }
 }
 
 TEST_F(RecordFileTest, DeclinedDeleteLeavesTheRecordAsItIs) {
     Open(Records(4), "{Enter}");
-    p->records.CurrentRecord = 2;
-    EXPECT_FALSE(DeleteRecord(*p));  // the preset answer "N"
-    EXPECT_EQ(p->entry.LastAnswer, "N");
-    EXPECT_EQ(p->records.CurrentRecord, 2);
+    P->Records.CurrentRecord = 2;
+    EXPECT_FALSE(DeleteRecord(*P));  // the preset answer "N"
+    EXPECT_EQ(P->Entry.LastAnswer, "N");
+    EXPECT_EQ(P->Records.CurrentRecord, 2);
     EXPECT_EQ(File(), Records(4));
 }
 
 TEST_F(RecordFileTest, InterruptedDeleteNeverLosesARecord) {
     Open(Records(5), "{Enter}");
-    p->macros.Playing = true;
-    p->entry.LastAnswer = "Y";
-    p->records.CurrentRecord = 2;
-    LoadCurrentRecord(*p);
+    P->Macros.Playing = true;
+    P->Entry.LastAnswer = "Y";
+    P->Records.CurrentRecord = 2;
+    LoadCurrentRecord(*P);
     platform::InjectFault(platform::FileOp::Write, 2, EIO, false);  // the second write fails
-    DeleteRecord(*p);
-    EXPECT_TRUE(console->Finished()) << "the write error is shown";
+    DeleteRecord(*P);
+    EXPECT_TRUE(Console->Finished()) << "the write error is shown";
     const std::string f = File();
     for (int i : {1, 3, 4, 5}) EXPECT_NE(f.find(Rec("R" + std::to_string(i))), std::string::npos) << i;
 }

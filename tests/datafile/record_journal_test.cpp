@@ -15,53 +15,53 @@ namespace vora {
 namespace {
 
 struct JournalTest : ::testing::Test {
-    testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
-    std::string qbx, journal;
+    testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
+    std::string Qbx, Journal;
     void SetUp() override {
-        qbx = (dir / "T.QBX").string();
-        journal = JournalPath((dir / "T").string());
-        platform::WriteFileAtomic(qbx, std::string(3 * kWriteBlockBytes, 'o'));
+        Qbx = (Dir / "T.QBX").string();
+        Journal = JournalPath((Dir / "T").string());
+        platform::WriteFileAtomic(Qbx, std::string(3 * WriteBlockBytes, 'o'));
     }
-    std::string Stored() { return platform::ReadWholeFile(qbx).value(); }
+    std::string Stored() { return platform::ReadWholeFile(Qbx).value(); }
 };
 
 TEST_F(JournalTest, RewritesWithinAndAcrossBlocksLeaveNoJournal) {
-    platform::File f(qbx, platform::File::Mode::ReadWrite);
-    RewriteStored(f, journal, 10, "inside");
-    RewriteStored(f, journal, kWriteBlockBytes - 3, "across");
-    EXPECT_FALSE(platform::PathExists(journal));
+    platform::File f(Qbx, platform::File::Mode::ReadWrite);
+    RewriteStored(f, Journal, 10, "inside");
+    RewriteStored(f, Journal, WriteBlockBytes - 3, "across");
+    EXPECT_FALSE(platform::PathExists(Journal));
     std::string s = Stored();
     EXPECT_EQ(s.substr(10, 6), "inside");
-    EXPECT_EQ(s.substr(kWriteBlockBytes - 3, 6), "across");
-    EXPECT_EQ(s.size(), static_cast<size_t>(3 * kWriteBlockBytes));
+    EXPECT_EQ(s.substr(WriteBlockBytes - 3, 6), "across");
+    EXPECT_EQ(s.size(), static_cast<size_t>(3 * WriteBlockBytes));
 }
 
 TEST_F(JournalTest, AJournalLeftByAKillIsReplayedAtOpening) {
     // What a rewrite leaves when it is killed after the journal and before the record.
-    platform::File f(qbx, platform::File::Mode::ReadWrite);
+    platform::File f(Qbx, platform::File::Mode::ReadWrite);
     platform::InjectFault(platform::FileOp::Write, 2, EIO, false);  // the journal goes in, the record fails
-    EXPECT_THROW(RewriteStored(f, journal, kWriteBlockBytes - 2, "NEWREC"), platform::IoError);
+    EXPECT_THROW(RewriteStored(f, Journal, WriteBlockBytes - 2, "NEWREC"), platform::IoError);
     platform::ClearFaults();
-    ASSERT_TRUE(platform::PathExists(journal));
-    EXPECT_EQ(Stored().substr(kWriteBlockBytes - 2, 6), "oooooo");
-    ReplayJournal(f, journal);
-    EXPECT_EQ(Stored().substr(kWriteBlockBytes - 2, 6), "NEWREC");
-    EXPECT_FALSE(platform::PathExists(journal));
+    ASSERT_TRUE(platform::PathExists(Journal));
+    EXPECT_EQ(Stored().substr(WriteBlockBytes - 2, 6), "oooooo");
+    ReplayJournal(f, Journal);
+    EXPECT_EQ(Stored().substr(WriteBlockBytes - 2, 6), "NEWREC");
+    EXPECT_FALSE(platform::PathExists(Journal));
 }
 
 TEST_F(JournalTest, TornOrForeignJournalsAreDroppedWithoutTouchingTheRecords) {
-    platform::File f(qbx, platform::File::Mode::ReadWrite);
+    platform::File f(Qbx, platform::File::Mode::ReadWrite);
     const std::string before = Stored();
     for (const std::string& junk : {std::string("QBJ1 4094 6 0000000000000000\r\nNEWREC"),  // wrong checksum
                                     std::string("QBJ1 4094 6 "),                           // cut short
                                     std::string("something else"), std::string()}) {
-        platform::WriteFileAtomic(journal, junk);
-        ReplayJournal(f, journal);
-        EXPECT_FALSE(platform::PathExists(journal)) << junk;
+        platform::WriteFileAtomic(Journal, junk);
+        ReplayJournal(f, Journal);
+        EXPECT_FALSE(platform::PathExists(Journal)) << junk;
         EXPECT_EQ(Stored(), before) << junk;
     }
-    ReplayJournal(f, journal);  // no journal: nothing happens
+    ReplayJournal(f, Journal);  // no journal: nothing happens
     EXPECT_EQ(Stored(), before);
 }
 
@@ -76,8 +76,8 @@ std::string HandMade(int64_t offset, const std::string& bytes, int recordLength,
                      int64_t size) {
     char header[256];
     std::snprintf(header, sizeof header, "QBJ2 %lld %zu %016llx %d %llu %llu %lld\r\n", static_cast<long long>(offset),
-                  bytes.size(), Fnv(bytes), recordLength, static_cast<unsigned long long>(id.device),
-                  static_cast<unsigned long long>(id.inode), static_cast<long long>(size));
+                  bytes.size(), Fnv(bytes), recordLength, static_cast<unsigned long long>(id.Device),
+                  static_cast<unsigned long long>(id.Inode), static_cast<long long>(size));
     return header + bytes;
 }
 
@@ -92,20 +92,20 @@ std::string OldForm(int64_t offset, const std::string& bytes) {
 // Only a journal written for this very file, at its size and in its record
 // length, is replayed; anything else is removed and the file left alone.
 TEST_F(JournalTest, AJournalIsReplayedOnlyIntoTheFileAndLayoutItNames) {
-    const int64_t size = 3 * kWriteBlockBytes;
+    const int64_t size = 3 * WriteBlockBytes;
     const int L = 256;  // records 16 and 17 lie across the first block boundary
     const std::string rec(2 * L, 'N');
     struct Case {
-        const char* what;
-        std::function<std::string(platform::FileIdentity)> journal;
-        int replayLength;
-        bool replayed;
+        const char* What;
+        std::function<std::string(platform::FileIdentity)> Journal;
+        int ReplayLength;
+        bool Replayed;
     } cases[] = {
         {"its own", [&](auto id) { return HandMade(15 * L, rec, L, id, size); }, L, true},
         {"record length not known when written", [&](auto id) { return HandMade(15 * L, rec, 0, id, size); }, L, true},
         {"record length not known at opening", [&](auto id) { return HandMade(15 * L, rec, L, id, size); }, 0, true},
         {"another record length", [&](auto id) { return HandMade(15 * L, rec, L, id, size); }, L + 10, false},
-        {"another file", [&](auto id) { return HandMade(15 * L, rec, L, {id.device, id.inode + 1}, size); }, L, false},
+        {"another file", [&](auto id) { return HandMade(15 * L, rec, L, {id.Device, id.Inode + 1}, size); }, L, false},
         {"another size", [&](auto id) { return HandMade(15 * L, rec, L, id, size - L); }, L, false},
         {"off a record start", [&](auto id) { return HandMade(15 * L + 3, rec, L, id, size); }, L, false},
         {"not whole records", [&](auto id) { return HandMade(15 * L, rec + "x", L, id, size); }, L, false},
@@ -114,37 +114,37 @@ TEST_F(JournalTest, AJournalIsReplayedOnlyIntoTheFileAndLayoutItNames) {
         {"the older form", [&](auto) { return OldForm(15 * L, rec); }, L, false},
     };
     for (const Case& c : cases) {
-        platform::WriteFileAtomic(qbx, std::string(size, 'o'));
-        platform::File f(qbx, platform::File::Mode::ReadWrite);
-        platform::WriteFileAtomic(journal, c.journal(f.Identity()));
-        ReplayJournal(f, journal, c.replayLength);
-        EXPECT_FALSE(platform::PathExists(journal)) << c.what;
+        platform::WriteFileAtomic(Qbx, std::string(size, 'o'));
+        platform::File f(Qbx, platform::File::Mode::ReadWrite);
+        platform::WriteFileAtomic(Journal, c.Journal(f.Identity()));
+        ReplayJournal(f, Journal, c.ReplayLength);
+        EXPECT_FALSE(platform::PathExists(Journal)) << c.What;
         const std::string s = Stored();
-        EXPECT_EQ(s.size(), static_cast<size_t>(size)) << c.what;
-        EXPECT_EQ(s.substr(15 * L, rec.size()) == rec, c.replayed) << c.what;
-        if (!c.replayed) {
-            EXPECT_TRUE(s == std::string(size, 'o')) << c.what;
+        EXPECT_EQ(s.size(), static_cast<size_t>(size)) << c.What;
+        EXPECT_EQ(s.substr(15 * L, rec.size()) == rec, c.Replayed) << c.What;
+        if (!c.Replayed) {
+            EXPECT_TRUE(s == std::string(size, 'o')) << c.What;
         }
     }
 }
 
 TEST_F(JournalTest, SettlingReplaysOrDiscardsTheJournalOfADatafile) {
-    const std::string base = (dir / "T").string();
+    const std::string base = (Dir / "T").string();
     {
-        platform::File f(qbx, platform::File::Mode::ReadWrite);
+        platform::File f(Qbx, platform::File::Mode::ReadWrite);
         platform::InjectFault(platform::FileOp::Write, 2, EIO, false);  // killed after the journal
-        EXPECT_THROW(RewriteStored(f, journal, 15 * 256, std::string(512, 'N'), 256), platform::IoError);
+        EXPECT_THROW(RewriteStored(f, Journal, 15 * 256, std::string(512, 'N'), 256), platform::IoError);
         platform::ClearFaults();
     }
     SettleJournal(base, 256);
-    EXPECT_FALSE(platform::PathExists(journal));
+    EXPECT_FALSE(platform::PathExists(Journal));
     EXPECT_EQ(Stored().substr(15 * 256, 512), std::string(512, 'N'));
 
     // A journal without its RecordFile goes; none at all is no error.
-    platform::WriteFileAtomic(journal, "QBJ2 0 1 0 1 0 0 1\r\nx");
-    std::filesystem::remove(qbx);
+    platform::WriteFileAtomic(Journal, "QBJ2 0 1 0 1 0 0 1\r\nx");
+    std::filesystem::remove(Qbx);
     SettleJournal(base, 256);
-    EXPECT_FALSE(platform::PathExists(journal));
+    EXPECT_FALSE(platform::PathExists(Journal));
     EXPECT_NO_THROW(SettleJournal(base, 256));
 }
 
@@ -159,9 +159,9 @@ TEST_F(KilledSaveTest, AJournalOfTheOldLayoutIsNotReplayedIntoARestructuredFile)
     Open(records, "", before);
     int n = 16;  // lies across the first block boundary, so the save is journalled
     platform::InjectFault(platform::FileOp::Write, 2, EIO, false);
-    EXPECT_THROW(PutRecord(*p, std::string(265, 'N'), n), platform::IoError);
+    EXPECT_THROW(PutRecord(*P, std::string(265, 'N'), n), platform::IoError);
     platform::ClearFaults();
-    CloseRecordFile(*p);
+    CloseRecordFile(*P);
     ASSERT_TRUE(platform::PathExists("T.QBJ"));
 
     // The restructure writes the new RecordFile beside the old and puts it in place.
@@ -169,13 +169,13 @@ TEST_F(KilledSaveTest, AJournalOfTheOldLayoutIsNotReplayedIntoARestructuredFile)
     for (int i = 0; i < 20; ++i) converted += records.substr(static_cast<size_t>(i) * 265, 265) + std::string(10, ' ');
     platform::WriteFileAtomic("T.QBX", converted);
     testing::WriteBytes("T.SCR", testing::ScreenFileText(after));
-    LoadScreenFile(*p);
-    OpenRecordFile(*p);
+    LoadScreenFile(*P);
+    OpenRecordFile(*P);
     const std::string stored = File();
     ASSERT_EQ(stored.size(), converted.size());
-    for (int i = 1; i <= 20; ++i) EXPECT_EQ(GetRecord(*p, i), converted.substr(static_cast<size_t>(i - 1) * 275, 275)) << i;
+    for (int i = 1; i <= 20; ++i) EXPECT_EQ(GetRecord(*P, i), converted.substr(static_cast<size_t>(i - 1) * 275, 275)) << i;
     EXPECT_FALSE(platform::PathExists("T.QBJ"));
-    EXPECT_EQ(p->records.NextRecordNumber, 21);
+    EXPECT_EQ(P->Records.NextRecordNumber, 21);
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ TEST(ScreenFile, ColumnsWrapAndRowsStopAt24) {
 // 24, and positions before row 1 or column 1 are taken as 1.
 TEST(ScreenFile, PositionsOffTheScreenAreBroughtOntoIt) {
     struct Case {
-        const char* row;
-        const char* col;
-        int wantRow, wantCol;  // of the data area, after the 5-character label
+        const char* Row;
+        const char* Col;
+        int WantRow, WantCol;  // of the data area, after the 5-character label
     } cases[] = {
         {"3", "85", 4, 10},             // the label itself starts in the next row
         {"3", "80", 4, 5},
@@ -96,11 +96,11 @@ TEST(ScreenFile, PositionsOffTheScreenAreBroughtOntoIt) {
     for (const Case& c : cases) {
         FieldTable t;
         ASSERT_TRUE(ParseScreenFile(Scr({"3500,\"H\",2147483647,-2147483647,1",
-                                         std::string("\"NAME:\",6,") + c.row + "," + c.col + ",\"\""}),
+                                         std::string("\"NAME:\",6,") + c.Row + "," + c.Col + ",\"\""}),
                                     t, LoadPurpose::DataEntry))
-            << c.row << "," << c.col;
-        EXPECT_EQ(t.At(1).Row, c.wantRow) << c.row << "," << c.col;
-        EXPECT_EQ(t.At(1).Column, c.wantCol) << c.row << "," << c.col;
+            << c.Row << "," << c.Col;
+        EXPECT_EQ(t.At(1).Row, c.WantRow) << c.Row << "," << c.Col;
+        EXPECT_EQ(t.At(1).Column, c.WantCol) << c.Row << "," << c.Col;
         EXPECT_EQ(t.Header.Row, 24);
         EXPECT_EQ(t.Header.Column, 1);
     }
@@ -161,56 +161,56 @@ TEST(ScreenFile, MacroSectionOffsetLiesInTheLastFieldRecord) {
 }
 
 struct LoadTest : ::testing::Test {
-    testing::TempTree tree;
-    platform::HeadlessConsole console{{}, nullptr, nullptr, false};
-    Program p{console};
+    testing::TempTree Tree;
+    platform::HeadlessConsole Console{{}, nullptr, nullptr, false};
+    Program P{Console};
     void SetUp() override {
-        tree.Enter("");
-        InitWindowing(p);
+        Tree.Enter("");
+        InitWindowing(P);
     }
 };
 
 TEST_F(LoadTest, FindsTheFileWithoutRegardToCaseAndDrawsTheScreen) {
     std::ofstream("cust.scr", std::ios::binary) << Scr({"3500,\"CUSTOMERS\",1,30,1", "\"NAME:\",6,3,5,\"\""});
-    p.settings.DatafileName = "CUST";
-    p.records.CurrentRecord = 7;
-    LoadScreenFile(p);
-    DrawRecordScreen(p);
-    EXPECT_EQ(TextAt(p, 1, 30, 9), "CUSTOMERS");
-    EXPECT_EQ(CellAt(p, 1, 30).attr, p.settings.HighlightAttr);
-    EXPECT_EQ(TextAt(p, 3, 5, 5), "NAME:");
-    EXPECT_EQ(CellAt(p, 3, 5).attr, p.settings.TextAttr);
-    EXPECT_EQ(CellAt(p, 3, 10).attr, p.settings.DataAttr);
-    EXPECT_EQ(CellAt(p, 3, 16).attr, p.screen.frame.at(3, 17).attr);
-    EXPECT_EQ(TextAt(p, 25, 1, 28), " F10 - Menu  ESC - Exit file");
-    EXPECT_EQ(TextAt(p, 25, 61, 4), "CUST");
-    EXPECT_EQ(TextAt(p, 25, 73, 7), " 7     ");
+    P.Settings.DatafileName = "CUST";
+    P.Records.CurrentRecord = 7;
+    LoadScreenFile(P);
+    DrawRecordScreen(P);
+    EXPECT_EQ(TextAt(P, 1, 30, 9), "CUSTOMERS");
+    EXPECT_EQ(CellAt(P, 1, 30).Attr, P.Settings.HighlightAttr);
+    EXPECT_EQ(TextAt(P, 3, 5, 5), "NAME:");
+    EXPECT_EQ(CellAt(P, 3, 5).Attr, P.Settings.TextAttr);
+    EXPECT_EQ(CellAt(P, 3, 10).Attr, P.Settings.DataAttr);
+    EXPECT_EQ(CellAt(P, 3, 16).Attr, P.Screen.Frame.at(3, 17).Attr);
+    EXPECT_EQ(TextAt(P, 25, 1, 28), " F10 - Menu  ESC - Exit file");
+    EXPECT_EQ(TextAt(P, 25, 61, 4), "CUST");
+    EXPECT_EQ(TextAt(P, 25, 73, 7), " 7     ");
 }
 
 TEST_F(LoadTest, FieldsPastColumn80AreDrawnInTheNextRow) {
     std::ofstream("far.scr", std::ios::binary)
         << Scr({"3500,\"FAR\",1,2147483647,4", "\"NAME:\",6,3,85,\"\"", "\"CITY:\",4,5,78,\"\"",
                 "\"ZIP:\",3,9,2147483647,\"\"", "\"TOWN:\",2,7,5,\"\""});
-    p.settings.DatafileName = "FAR";
-    LoadScreenFile(p);
-    p.fields.At(1).Value = "Smith ";
-    DrawRecordScreen(p);
-    EXPECT_EQ(TextAt(p, 1, 80, 1), "F");           // the header from column 80 on
-    EXPECT_EQ(TextAt(p, 4, 5, 11), "NAME:Smith ");  // label column 85: the next row, column 5
-    EXPECT_EQ(CellAt(p, 4, 10).attr, p.settings.DataAttr);
-    EXPECT_EQ(TextAt(p, 3, 1, 80), std::string(80, ' '));  // nothing left on its own row
-    EXPECT_EQ(TextAt(p, 5, 78, 3), "CIT");         // a label that crosses the edge ...
-    EXPECT_EQ(TextAt(p, 6, 1, 2), "Y:");           // ... goes on in the next row, the data after it
-    EXPECT_EQ(CellAt(p, 6, 3).attr, p.settings.DataAttr);
-    EXPECT_EQ(TextAt(p, 24, 47, 4), "ZIP:");       // far out: row 24, at (column - 1) % 80 + 1
-    EXPECT_EQ(TextAt(p, 7, 5, 5), "TOWN:");
+    P.Settings.DatafileName = "FAR";
+    LoadScreenFile(P);
+    P.Fields.At(1).Value = "Smith ";
+    DrawRecordScreen(P);
+    EXPECT_EQ(TextAt(P, 1, 80, 1), "F");           // the header from column 80 on
+    EXPECT_EQ(TextAt(P, 4, 5, 11), "NAME:Smith ");  // label column 85: the next row, column 5
+    EXPECT_EQ(CellAt(P, 4, 10).Attr, P.Settings.DataAttr);
+    EXPECT_EQ(TextAt(P, 3, 1, 80), std::string(80, ' '));  // nothing left on its own row
+    EXPECT_EQ(TextAt(P, 5, 78, 3), "CIT");         // a label that crosses the edge ...
+    EXPECT_EQ(TextAt(P, 6, 1, 2), "Y:");           // ... goes on in the next row, the data after it
+    EXPECT_EQ(CellAt(P, 6, 3).Attr, P.Settings.DataAttr);
+    EXPECT_EQ(TextAt(P, 24, 47, 4), "ZIP:");       // far out: row 24, at (column - 1) % 80 + 1
+    EXPECT_EQ(TextAt(P, 7, 5, 5), "TOWN:");
 }
 
 TEST_F(LoadTest, MissingOrBrokenFileReturnsToTheOpeningMenu) {
     std::ofstream("bad.scr", std::ios::binary) << "3500,\"H\",1,1,9\r\n";
     for (const char* name : {"NONE", "BAD"}) {
-        p.settings.DatafileName = name;
-        EXPECT_FALSE(LoadScreenFile(p)) << name << " loaded";
+        P.Settings.DatafileName = name;
+        EXPECT_FALSE(LoadScreenFile(P)) << name << " loaded";
     }
 }
 

@@ -9,34 +9,34 @@
 namespace vora {
 namespace {
 
-constexpr const char* kUs = "MM/DD/YYYY";
+constexpr const char* Us = "MM/DD/YYYY";
 
-int32_t Day(const std::string& text, const char* form = kUs, int thisYear = 1991) {
+int32_t Day(const std::string& text, const char* form = Us, int thisYear = 1991) {
     return DateToDayNumber(text, form, thisYear);
 }
 
 TEST(DateToDayNumber, ReadsDatesAsTheirDayNumbers) {
     struct Case {
-        const char* text;
-        const char* form;
-        const char* sameDay;  // the same date written in full, in "MM/DD/YYYY"
+        const char* Text;
+        const char* Form;
+        const char* SameDay;  // the same date written in full, in "MM/DD/YYYY"
     } cases[] = {
-        {"1/5/90", kUs, "01/05/1990"},         // short components aligned, 19xx
-        {" 01/05/1990  ", kUs, "01/05/1990"},  // blanks around the text
-        {"13/05/1990", kUs, "01/05/1991"},     // month 13 is January of the next year
-        {"14/05/1990", kUs, "01/05/1991"},     // any month above 12 adds the whole year
-        {"0/0/1990", kUs, "01/01/1990"},       // month and day below 1 count as 1
-        {"AB/CD/1990", kUs, "01/01/1990"},     // unreadable components read as 0
-        {"1/32/1990", kUs, "02/01/1990"},      // no upper check on the day
-        {"5/6", kUs, "05/06/1991"},            // no year: this year
-        {"", kUs, "01/01/1991"},
+        {"1/5/90", Us, "01/05/1990"},         // short components aligned, 19xx
+        {" 01/05/1990  ", Us, "01/05/1990"},  // blanks around the text
+        {"13/05/1990", Us, "01/05/1991"},     // month 13 is January of the next year
+        {"14/05/1990", Us, "01/05/1991"},     // any month above 12 adds the whole year
+        {"0/0/1990", Us, "01/01/1990"},       // month and day below 1 count as 1
+        {"AB/CD/1990", Us, "01/01/1990"},     // unreadable components read as 0
+        {"1/32/1990", Us, "02/01/1990"},      // no upper check on the day
+        {"5/6", Us, "05/06/1991"},            // no year: this year
+        {"", Us, "01/01/1991"},
         {"31-12-1988", "DD-MM-YYYY", "12/31/1988"},
         {"1-2-88", "DD-MM-YY", "02/01/1988"},
         {"1988/2/1", "YYYY/MM/DD", "02/01/1988"},
         {"88/02/01", "YY/MM/DD", "02/01/1988"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Day(c.text, c.form), Day(c.sameDay)) << c.text << " as " << c.form;
+        EXPECT_EQ(Day(c.Text, c.Form), Day(c.SameDay)) << c.Text << " as " << c.Form;
 }
 
 TEST(DateToDayNumber, CountsFromTheFirstOfJanuaryOfYearOne) {
@@ -60,19 +60,19 @@ TEST(DateToDayNumber, CountsFromTheFirstOfJanuaryOfYearOne) {
 
 TEST(FormatDayNumber, WritesTheDateInTheFormat) {
     struct Case {
-        const char* form;
-        const char* text;
+        const char* Form;
+        const char* Text;
     } cases[] = {
-        {kUs, "12/31/1988"},        {"DD-MM-YYYY", "31-12-1988"}, {"YYYY/MM/DD", "1988/12/31"},
+        {Us, "12/31/1988"},        {"DD-MM-YYYY", "31-12-1988"}, {"YYYY/MM/DD", "1988/12/31"},
         {"DD-MM-YY", "31-12-88"},   {"MM/DD", "12/31"},           {"YY-MM-DD YYYY", "88-12-31 1988"},
     };
     const int32_t n = Day("12/31/1988");
-    for (const Case& c : cases) EXPECT_EQ(FormatDayNumber(n, c.form), c.text) << c.form;
-    EXPECT_EQ(FormatDayNumber(n + 1, kUs), "01/01/1989");
-    EXPECT_EQ(FormatDayNumber(Day("2/29/1900"), kUs), "02/29/1900");
-    EXPECT_EQ(FormatDayNumber(1, kUs), "01/01/0001");
-    EXPECT_EQ(FormatDayNumber(0, kUs), "");
-    EXPECT_EQ(FormatDayNumber(-5, kUs), "");
+    for (const Case& c : cases) EXPECT_EQ(FormatDayNumber(n, c.Form), c.Text) << c.Form;
+    EXPECT_EQ(FormatDayNumber(n + 1, Us), "01/01/1989");
+    EXPECT_EQ(FormatDayNumber(Day("2/29/1900"), Us), "02/29/1900");
+    EXPECT_EQ(FormatDayNumber(1, Us), "01/01/0001");
+    EXPECT_EQ(FormatDayNumber(0, Us), "");
+    EXPECT_EQ(FormatDayNumber(-5, Us), "");
     EXPECT_EQ(FormatDayNumber(INT32_MAX, "YYYY"), "5879490");
 }
 
@@ -96,7 +96,7 @@ TEST(DayNumbers, AgreeWithTheCalendarFrom1901To2099) {
         std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(ymd.month()),
                       static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
         const int32_t n = Day(text);
-        if (n - firstNumber != (d - first).count() || FormatDayNumber(n, kUs) != text) {
+        if (n - firstNumber != (d - first).count() || FormatDayNumber(n, Us) != text) {
             ADD_FAILURE() << text << " is day " << n;
             ++failures;
         }
@@ -142,9 +142,9 @@ TEST(IsReadableDateForm, EveryReadableFormReadsBackWhatItWrites) {
 // years ahead, else the one before. Four digits are taken as written.
 TEST(DateToDayNumber, TwoDigitYearsTakeTheCenturyOfToday) {
     struct Case {
-        const char* text;
-        int thisYear;
-        const char* sameDay;
+        const char* Text;
+        int ThisYear;
+        const char* SameDay;
     } cases[] = {
         {"1/5/26", 2027, "01/05/2026"}, {"1/5/27", 2027, "01/05/2027"}, {"1/5/37", 2027, "01/05/2037"},
         {"1/5/38", 2027, "01/05/1938"}, {"1/5/60", 2027, "01/05/1960"}, {"1/5/00", 2027, "01/05/2000"},
@@ -153,11 +153,11 @@ TEST(DateToDayNumber, TwoDigitYearsTakeTheCenturyOfToday) {
         {"1/5/10", 2000, "01/05/2010"}, {"1/5/11", 2000, "01/05/1911"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Day(c.text, kUs, c.thisYear), Day(c.sameDay)) << c.text << " in " << c.thisYear;
-        EXPECT_EQ(Day(c.text, "MM/DD/YY", c.thisYear), Day(c.sameDay)) << c.text << " in " << c.thisYear;
+        EXPECT_EQ(Day(c.Text, Us, c.ThisYear), Day(c.SameDay)) << c.Text << " in " << c.ThisYear;
+        EXPECT_EQ(Day(c.Text, "MM/DD/YY", c.ThisYear), Day(c.SameDay)) << c.Text << " in " << c.ThisYear;
     }
-    EXPECT_EQ(Day("1/5/0026", kUs, 2027), Day("01/05/0026", kUs, 1991));  // four digits as written
-    EXPECT_EQ(Day("1/5/1938", kUs, 2027), Day("01/05/1938", kUs, 1991));
+    EXPECT_EQ(Day("1/5/0026", Us, 2027), Day("01/05/0026", Us, 1991));  // four digits as written
+    EXPECT_EQ(Day("1/5/1938", Us, 2027), Day("01/05/1938", Us, 1991));
     // A date written for a narrow field reads back as the same day.
     EXPECT_TRUE(DateFitsForm("12/31/30", "MM/DD/YY", 2027));
     EXPECT_EQ(Day(FormatDayNumber(Day("12/31/2030"), "MM/DD/YY"), "MM/DD/YY", 2027), Day("12/31/2030"));
@@ -165,41 +165,41 @@ TEST(DateToDayNumber, TwoDigitYearsTakeTheCenturyOfToday) {
 
 TEST(DateFitsForm, OnlyADayOfTheCalendarWrittenInTheForm) {
     struct Case {
-        const char* text;
-        const char* form;
-        bool fits;
+        const char* Text;
+        const char* Form;
+        bool Fits;
     } cases[] = {
-        {"03/14/2025", kUs, true},
-        {"  3/4/25 ", kUs, true},           // short parts and blanks around: read as typed
-        {"03-14-2025", kUs, true},          // either separator reads
-        {"02/29/1900", kUs, true},          // every fourth year is a leap year
+        {"03/14/2025", Us, true},
+        {"  3/4/25 ", Us, true},           // short parts and blanks around: read as typed
+        {"03-14-2025", Us, true},          // either separator reads
+        {"02/29/1900", Us, true},          // every fourth year is a leap year
         {"03/14/2025", "DD/MM/YYYY", false},  // month 14
-        {"02/30/1990", kUs, false},
-        {"00/10/1990", kUs, false},
-        {"01/01/0000", kUs, false},         // no day number
-        {"03/14/20255", kUs, false},        // a part longer than the form's
+        {"02/30/1990", Us, false},
+        {"00/10/1990", Us, false},
+        {"01/01/0000", Us, false},         // no day number
+        {"03/14/20255", Us, false},        // a part longer than the form's
         {"03/14/2025", "MM/DD/YY", false},
-        {"03/14", kUs, false},              // a part missing
-        {"03/14/2025/1", kUs, false},
-        {"3/14/ 25", kUs, false},
-        {"A3/14/2025", kUs, false},
+        {"03/14", Us, false},              // a part missing
+        {"03/14/2025/1", Us, false},
+        {"3/14/ 25", Us, false},
+        {"A3/14/2025", Us, false},
         {"14.03.2025", "DD.MM.YYYY", false},  // no readable form
-        {"1990/12/31", kUs, false},
+        {"1990/12/31", Us, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(DateFitsForm(c.text, c.form, 2027), c.fits) << c.text << " in " << c.form;
+    for (const Case& c : cases) EXPECT_EQ(DateFitsForm(c.Text, c.Form, 2027), c.Fits) << c.Text << " in " << c.Form;
 }
 
 TEST(ReformatDate, MovesTheLastComponentToTheFront) {
     struct Case {
-        const char* before;
-        const char* after;
+        const char* Before;
+        const char* After;
     } cases[] = {
         {"12/31/1990", "1990/12/31"}, {"1990/12/31", "31/1990/12"}, {"31/1990/12", "12/31/1990"},
         {"31-12-1990", "1990-31-12"}, {"12/31-1990", "1990-12/31"}, {"12311990", "12311990"},
         {"12/31/1990  ", "1990/12/31  "},  // the value's trailing blanks stay at the end
         {"          ", "          "},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReformatDate(c.before), c.after) << c.before;
+    for (const Case& c : cases) EXPECT_EQ(ReformatDate(c.Before), c.After) << c.Before;
     std::string v = "12/31/1990";
     for (int i = 0; i < 3; ++i) v = ReformatDate(v);
     EXPECT_EQ(v, "12/31/1990");
@@ -207,14 +207,14 @@ TEST(ReformatDate, MovesTheLastComponentToTheFront) {
 
 TEST(DateSortKey, RearrangesValuesAsYearMonthDay) {
     std::vector<std::string> values = {"12/31/1990", "01/05/1991", "02/29/1900"};
-    DateSortKey(kUs, values);
+    DateSortKey(Us, values);
     EXPECT_EQ(values, (std::vector<std::string>{"19901231", "19910105", "19000229"}));
     // The format is shortened to the first value: two-digit years.
     values = {"31-12-90", "05-01-91"};
     DateSortKey("DD-MM-YYYY", values);
     EXPECT_EQ(values, (std::vector<std::string>{"901231", "910105"}));
     values = {"12/31", "1"};  // no year; short values give what they have
-    DateSortKey(kUs, values);
+    DateSortKey(Us, values);
     EXPECT_EQ(values, (std::vector<std::string>{"1231", "1"}));
 }
 

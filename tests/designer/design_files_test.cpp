@@ -11,14 +11,14 @@ namespace {
 
 TEST(SafeText, NothingTypedCanBreakTheFileStructure) {
     const struct {
-        std::string typed, stored;
+        std::string Typed, Stored;
     } cases[] = {
         {"Say \"hi\"", "Say 'hi'"},
         {std::string("a\rb\nc\x1A" "d", 7), "a b c d"},
         {std::string("x\0y", 3), "x y"},
         {"\xE9t\xE9 & 100%", "\xE9t\xE9 & 100%"},  // other CP437 text is kept
     };
-    for (const auto& c : cases) EXPECT_EQ(SafeText(c.typed), c.stored);
+    for (const auto& c : cases) EXPECT_EQ(SafeText(c.Typed), c.Stored);
 }
 
 TEST(DesignFiles, NamesWithMarksQuotesAndCommasReadBack) {
@@ -62,8 +62,8 @@ TEST(DesignFiles, CalculationsReadBackWhateverTheNames) {
     // it, a comment in it, "VARIABLES:" itself) read one section a block
     // each in turn, so the writer gives them one section together.
     const struct {
-        std::vector<std::string> names;  // fields 1..n
-        std::vector<std::string> blocks;  // 0..n
+        std::vector<std::string> Names;  // fields 1..n
+        std::vector<std::string> Blocks;  // 0..n
     } cases[] = {
         {{"X:", "x:", "Y:"}, {"", std::string("1\0", 2), std::string("2\0", 2), std::string("3\0", 2)}},
         {{"X:", "X:"}, {"", "", std::string("2\0", 2)}},  // the first one empty
@@ -73,10 +73,10 @@ TEST(DesignFiles, CalculationsReadBackWhateverTheNames) {
     };
     for (const auto& c : cases) {
         FieldTable t;
-        t.Resize(static_cast<int>(c.names.size()));
-        t.FieldCount = static_cast<int>(c.names.size());
-        for (int k = 0; k <= t.FieldCount; ++k) t.CalcBlock(k) = c.blocks[static_cast<size_t>(k)];
-        for (int k = 1; k <= t.FieldCount; ++k) t.At(k).Name = c.names[static_cast<size_t>(k) - 1];
+        t.Resize(static_cast<int>(c.Names.size()));
+        t.FieldCount = static_cast<int>(c.Names.size());
+        for (int k = 0; k <= t.FieldCount; ++k) t.CalcBlock(k) = c.Blocks[static_cast<size_t>(k)];
+        for (int k = 1; k <= t.FieldCount; ++k) t.At(k).Name = c.Names[static_cast<size_t>(k) - 1];
         FieldTable back = t;
         back.Header.Calculation.clear();
         for (FieldDef& f : back.Fields()) {

@@ -20,23 +20,23 @@
 namespace vora::testing {
 
 struct DesignerTest : ::testing::Test, HeadlessProgram {
-    TempTree tree;
-    std::filesystem::path dir = tree.Root();
+    TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
 
     void SetUp() override {
-        tree.Enter("");
+        Tree.Enter("");
         Start("");
     }
 
     // A fresh Program whose keys come from `script`.
     void Start(const std::string& script) {
         if (!StartProgram(script)) return;
-        InitWindowing(*p);
+        InitWindowing(*P);
     }
 
     static void Write(const std::string& name, const std::string& bytes) { platform::WriteFileAtomic(name, bytes); }
     static std::string Read(const std::string& name) { return platform::ReadWholeFile(name).value_or("<missing>"); }
-    int Bells() const { return console->bells(); }
+    int Bells() const { return Console->bells(); }
     static bool Exists(const std::string& name) { return platform::PathExists(name); }
 };
 

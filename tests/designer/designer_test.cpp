@@ -20,25 +20,25 @@ struct Designer : DesignerTest {
     // Runs `script` through "Create" (data directory: the test directory).
     void Create(const std::string& script) {
         Start(script);
-        p->settings.DataDir = dir.string() + "/";
+        P->Settings.DataDir = Dir.string() + "/";
         try {
-            CreateDatafile(*p);
+            CreateDatafile(*P);
         } catch (const platform::ScriptEnded&) {
         }
     }
     void Modify(const std::string& screenFile, const std::string& script) {
         Start(script);
         try {
-            ModifyDatafile(*p, screenFile);
+            ModifyDatafile(*P, screenFile);
         } catch (const platform::ScriptEnded&) {
         }
     }
-    std::string Row(int row) { return TextAt(*p, row, 1, 80); }
+    std::string Row(int row) { return TextAt(*P, row, 1, 80); }
 };
 
 // Header, three fields placed with the arrows and sized, a prompt with a
 // double quote, a calculation and a "VARIABLES:" block, then saved.
-const std::string kBuildNewdata =
+const std::string BuildNewdata =
     "{Enter}"                                                                  // Filename : NEWDATA
     "hCUSTOMERS{Enter}" + Keys("{Up}", 22) + Keys("{Right}", 30) + "{Enter}"  // header at 1, 31
     "a@NAME:{Enter}" + Keys("{Up}", 20) + Keys("{Right}", 4) + "{Enter}" + Keys("{Right}", 20) + "{Enter}"
@@ -51,7 +51,7 @@ const std::string kBuildNewdata =
     "{Esc}{Enter}";                                 // Save file ? Y
 
 TEST_F(Designer, BuildsADatafileFromNothing) {
-    Create(kBuildNewdata);
+    Create(BuildNewdata);
     EXPECT_EQ(Read("NEWDATA.SCR"), ScrText({"3500,\"CUSTOMERS\",1,31,3", "\"@NAME:\",20,3,5,\"Full 'name'\"",
                                              "\"#AMOUNT$:\",10,5,5,\"\"", "\"CODE:\",0,23,1,\"\""}));
     EXPECT_EQ(Read("NEWDATA.cal"), "VARIABLES:\r\nRATE=3\r\nEOB\r\nAMOUNT$:\r\n10*[RATE]\r\nEOB\r\n");
@@ -68,11 +68,11 @@ TEST_F(Designer, BuildsADatafileFromNothing) {
     EXPECT_EQ(t.DefaultList, (std::vector<int>{1}));
     EXPECT_EQ(t.TotalList, (std::vector<int>{2}));
     EXPECT_EQ(t.RecordLength, 30);
-    EXPECT_TRUE(p->settings.DatafileName.empty());
+    EXPECT_TRUE(P->Settings.DatafileName.empty());
 }
 
 TEST_F(Designer, ModifyingWithoutChangesWritesTheSameFiles) {
-    Create(kBuildNewdata);
+    Create(BuildNewdata);
     const std::string scr = Read("NEWDATA.SCR"), cal = Read("NEWDATA.cal");
     Modify("NEWDATA.SCR", "{Esc}{Enter}");
     EXPECT_EQ(Read("NEWDATA.SCR"), scr);  // marks and the header carried through
@@ -83,11 +83,11 @@ TEST_F(Designer, ModifyingWithoutChangesWritesTheSameFiles) {
 TEST_F(Designer, ShowsTheDesignAndTheCommandMenu) {
     Write("SHOW.SCR", ScrText({"3500,\"HEAD\",1,10,2", "\"@A:\",5,3,4,\"\"", "\"B:\",3,3,20,\"\""}));
     Modify("SHOW.SCR", "");
-    EXPECT_EQ(TextAt(*p, 1, 10, 4), "HEAD");
-    EXPECT_EQ(CellAt(*p, 1, 10).attr, p->settings.HighlightAttr);
-    EXPECT_EQ(TextAt(*p, 3, 4, 2), "A:");  // the label without its mark
-    EXPECT_EQ(CellAt(*p, 3, 6).attr, p->settings.DataAttr);
-    EXPECT_EQ(CellAt(*p, 3, 11).attr, p->settings.TextAttr);
+    EXPECT_EQ(TextAt(*P, 1, 10, 4), "HEAD");
+    EXPECT_EQ(CellAt(*P, 1, 10).Attr, P->Settings.HighlightAttr);
+    EXPECT_EQ(TextAt(*P, 3, 4, 2), "A:");  // the label without its mark
+    EXPECT_EQ(CellAt(*P, 3, 6).Attr, P->Settings.DataAttr);
+    EXPECT_EQ(CellAt(*P, 3, 11).Attr, P->Settings.TextAttr);
     EXPECT_NE(Row(6).find("SHOW"), std::string::npos);  // the name on the menu frame
     EXPECT_NE(Row(7).find("Add Field"), std::string::npos);
     EXPECT_NE(Row(16).find("Divide field"), std::string::npos);
@@ -105,10 +105,10 @@ TEST_F(Designer, PlacingAndSizingKeepTheirLimits) {
 
 TEST_F(Designer, HelpLinesAndWidthWhileSizing) {
     Create("{Enter}aCITY:{Enter}{Enter}{Right}{Right}{Right}");
-    EXPECT_EQ(TextAt(*p, 24, 2, 55), "Use the cursor to size the datafield, then press Enter.");
-    EXPECT_EQ(TextAt(*p, 25, 73, 1), "3");
-    EXPECT_EQ(CellAt(*p, 23, 8).attr, p->settings.DataAttr);
-    EXPECT_EQ(CellAt(*p, 23, 9).attr, p->settings.TextAttr);
+    EXPECT_EQ(TextAt(*P, 24, 2, 55), "Use the cursor to size the datafield, then press Enter.");
+    EXPECT_EQ(TextAt(*P, 25, 73, 1), "3");
+    EXPECT_EQ(CellAt(*P, 23, 8).Attr, P->Settings.DataAttr);
+    EXPECT_EQ(CellAt(*P, 23, 9).Attr, P->Settings.TextAttr);
 }
 
 TEST_F(Designer, OnlyAdjacentFieldsJoin) {
@@ -186,8 +186,8 @@ TEST_F(Designer, RemoveAndLeaveWithoutSaving) {
     Write("X.SCR", ScrText({"3500,\"\",0,0,2", "\"A:\",5,3,1,\"\"", "\"B:\",5,4,1,\"\""}));
     const std::string before = Read("X.SCR");
     Modify("X.SCR", "r{Enter}{Esc}");
-    EXPECT_EQ(TextAt(*p, 3, 1, 2), "  ");
-    EXPECT_EQ(TextAt(*p, 4, 1, 2), "B:");
+    EXPECT_EQ(TextAt(*P, 3, 1, 2), "  ");
+    EXPECT_EQ(TextAt(*P, 4, 1, 2), "B:");
     Modify("X.SCR", "r{Enter}{Esc}{Esc}n");
     EXPECT_EQ(Read("X.SCR"), before);
 }
@@ -206,17 +206,17 @@ TEST_F(Designer, RenameMovesTheDatafilesFiles) {
     Write("old1.cal", "c");
     Write("TAKEN.SCR", "t");
     Start("NEW1{Enter}");
-    RenameDatafile(*p, "OLD1");
+    RenameDatafile(*P, "OLD1");
     EXPECT_EQ(Read("NEW1.SCR"), "s");
     EXPECT_EQ(Read("NEW1.QBX"), "q");
     EXPECT_EQ(Read("NEW1.cal"), "c");
     EXPECT_FALSE(Exists("OLD1.SCR"));
     Start("TAKEN{Enter}");
-    RenameDatafile(*p, "NEW1");
+    RenameDatafile(*P, "NEW1");
     EXPECT_EQ(Bells(), 1);
     EXPECT_EQ(Read("TAKEN.SCR"), "t");
     Start("A.B{Enter}");
-    RenameDatafile(*p, "NEW1");
+    RenameDatafile(*P, "NEW1");
     EXPECT_EQ(Bells(), 1);
     EXPECT_TRUE(Exists("NEW1.SCR"));
 }
@@ -227,14 +227,14 @@ TEST_F(Designer, RenameCarriesEveryFileOfTheDatafileOrNone) {
     // A file of the new name left by another datafile (here its records) refuses the rename.
     Write("NEW1.QBX", "other");
     Start("NEW1{Enter}");
-    EXPECT_EQ(RenameDatafile(*p, "OLD1"), "OLD1");
+    EXPECT_EQ(RenameDatafile(*P, "OLD1"), "OLD1");
     EXPECT_EQ(Bells(), 1);
     for (const char* f : files) EXPECT_EQ(Read(f), f) << f;
     EXPECT_EQ(Read("NEW1.QBX"), "other");
 
     std::filesystem::remove("NEW1.QBX");
     Start("NEW1{Enter}");
-    EXPECT_EQ(RenameDatafile(*p, "OLD1"), "NEW1");
+    EXPECT_EQ(RenameDatafile(*P, "OLD1"), "NEW1");
     for (const char* f : files) {
         const std::string moved = "NEW1" + std::string(f).substr(4);
         EXPECT_EQ(Read(moved), f) << moved;

@@ -20,8 +20,8 @@
 namespace vora {
 namespace {
 
-constexpr int kRecords = 20;
-constexpr int kSaved = 16;  // lies across the first 4 KB boundary: its rewrite is journalled
+constexpr int Records = 20;
+constexpr int Saved = 16;  // lies across the first 4 KB boundary: its rewrite is journalled
 
 std::string OldRecord(int n) {
     std::string r = "NAME" + std::to_string(n);
@@ -30,32 +30,32 @@ std::string OldRecord(int n) {
     c.resize(65, ' ');
     return r + c;
 }
-std::string SavedRecord() { return std::string(200, 'N') + OldRecord(kSaved).substr(200); }
+std::string SavedRecord() { return std::string(200, 'N') + OldRecord(Saved).substr(200); }
 
 struct KilledJournalledSave : testing::DesignerTest {
     void Reset() {
-        tree.Clear();
+        Tree.Clear();
         Write("K.SCR", testing::ScreenFileText({{"NAME:", 200, 3, 5, ""}, {"CITY:", 65, 4, 5, ""}}));
         std::string records;
-        for (int n = 1; n <= kRecords; ++n) records += OldRecord(n);
+        for (int n = 1; n <= Records; ++n) records += OldRecord(n);
         Write("K.QBX", records);
     }
-    // The child saves record kSaved and is killed just before its `step`th
+    // The child saves record Saved and is killed just before its `step`th
     // file operation; true when it finished first.
     bool SaveKilledAt(int step) {
         const pid_t pid = fork();
         if (pid == 0) {
             Start("");
-            p->settings.DatafileName = "K";
-            if (!LoadScreenFile(*p)) _exit(2);
-            OpenRecordFile(*p);
-            p->records.CurrentRecord = kSaved;
-            LoadCurrentRecord(*p);
-            SplitStoredRecord(*p);
-            p->fields.At(1).Value = std::string(200, 'N');
+            P->Settings.DatafileName = "K";
+            if (!LoadScreenFile(*P)) _exit(2);
+            OpenRecordFile(*P);
+            P->Records.CurrentRecord = Saved;
+            LoadCurrentRecord(*P);
+            SplitStoredRecord(*P);
+            P->Fields.At(1).Value = std::string(200, 'N');
             platform::ClearFaults();
             platform::RunBeforeOp(step, [] { raise(SIGKILL); });
-            _exit(StoreRecord(*p) == StoreResult::Stored ? 0 : 3);
+            _exit(StoreRecord(*P) == StoreResult::Stored ? 0 : 3);
         }
         int status = 0;
         waitpid(pid, &status, 0);
@@ -74,32 +74,32 @@ TEST_F(KilledJournalledSave, ModifyAndRenameKeepEveryRecordAndLeaveNoJournal) {
 
         // Modify: CITY 65 -> 75, records 265 -> 275 bytes.
         Start("");
-        ASSERT_TRUE(LoadDesign(*p, "K.SCR"));
-        p->fields.At(2).Width = 75;
-        ASSERT_TRUE(SaveDesign(*p, "K.SCR")) << "step " << step;
+        ASSERT_TRUE(LoadDesign(*P, "K.SCR"));
+        P->Fields.At(2).Width = 75;
+        ASSERT_TRUE(SaveDesign(*P, "K.SCR")) << "step " << step;
         Start("MOVED{Enter}");
-        ASSERT_EQ(RenameDatafile(*p, "K"), "MOVED") << "step " << step;
+        ASSERT_EQ(RenameDatafile(*P, "K"), "MOVED") << "step " << step;
 
         for (const char* left : {"K.SCR", "K.QBX", "K.QBJ", "K.OLD", "MOVED.QBJ"})
             EXPECT_FALSE(Exists(left)) << "step " << step << ": " << left << " left behind";
         EXPECT_TRUE(Exists("MOVED.OLD")) << "the previous ScreenFile goes with the datafile";
         const std::string stored = Read("MOVED.QBX");
-        ASSERT_EQ(stored.size(), static_cast<size_t>(kRecords) * 275) << "step " << step;
-        for (int n = 1; n <= kRecords; ++n) {
+        ASSERT_EQ(stored.size(), static_cast<size_t>(Records) * 275) << "step " << step;
+        for (int n = 1; n <= Records; ++n) {
             const std::string r = stored.substr(static_cast<size_t>(n - 1) * 275, 275);
             const bool asOld = r == OldRecord(n) + std::string(10, ' ');
-            const bool asSaved = n == kSaved && r == SavedRecord() + std::string(10, ' ');
+            const bool asSaved = n == Saved && r == SavedRecord() + std::string(10, ' ');
             EXPECT_TRUE(asOld || asSaved) << "step " << step << ": record " << n << " damaged"
                                           << (journalLeft ? " (a journal was left)" : "");
         }
         // A new datafile of the old name starts empty.
         Write("K.SCR", testing::ScreenFileText({{"NAME:", 200, 3, 5, ""}, {"CITY:", 65, 4, 5, ""}}));
         Start("");
-        p->settings.DatafileName = "K";
-        ASSERT_TRUE(LoadScreenFile(*p));
-        OpenRecordFile(*p);
-        EXPECT_EQ(p->records.NextRecordNumber, 1) << "step " << step;
-        CloseRecordFile(*p);
+        P->Settings.DatafileName = "K";
+        ASSERT_TRUE(LoadScreenFile(*P));
+        OpenRecordFile(*P);
+        EXPECT_EQ(P->Records.NextRecordNumber, 1) << "step " << step;
+        CloseRecordFile(*P);
         EXPECT_EQ(Read("K.QBX"), "") << "step " << step;
         steps = step;
         if (finished) break;

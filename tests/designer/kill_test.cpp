@@ -22,7 +22,7 @@
 namespace vora {
 namespace {
 
-constexpr int kRecords = 32767;
+constexpr int Records = 32767;
 
 std::string Field(char tag, int n, int width) {
     char buf[32];
@@ -38,29 +38,29 @@ std::string NewRecord(int n) {
 }
 
 struct KillDuringRestructure : testing::DesignerTest {
-    std::string oldScr, oldQbx, newQbx;
+    std::string OldScr, OldQbx, NewQbx;
 
     void SetUp() override {
         DesignerTest::SetUp();
-        oldScr = testing::ScrText(
+        OldScr = testing::ScrText(
             {"3500,\"K\",1,1,3", "\"A:\",10,3,1,\"\"", "\"B:\",20,4,1,\"\"", "\"C:\",8,5,1,\"\""});
-        oldQbx.reserve(static_cast<size_t>(kRecords) * 38);
-        newQbx.reserve(static_cast<size_t>(kRecords) * 47);
-        for (int n = 1; n <= kRecords; ++n) {
-            oldQbx += OldRecord(n);
-            newQbx += NewRecord(n);
+        OldQbx.reserve(static_cast<size_t>(Records) * 38);
+        NewQbx.reserve(static_cast<size_t>(Records) * 47);
+        for (int n = 1; n <= Records; ++n) {
+            OldQbx += OldRecord(n);
+            NewQbx += NewRecord(n);
         }
     }
     void Reset() {
-        tree.Clear();
-        std::ofstream("K.SCR", std::ios::binary) << oldScr;
-        std::ofstream("K.QBX", std::ios::binary) << oldQbx;
+        Tree.Clear();
+        std::ofstream("K.SCR", std::ios::binary) << OldScr;
+        std::ofstream("K.QBX", std::ios::binary) << OldQbx;
     }
     // The child: load, change the layout, save.
     [[noreturn]] void SaveNewLayout() {
         Start("");
-        LoadDesign(*p, "K.SCR");
-        FieldTable& t = p->fields;
+        LoadDesign(*P, "K.SCR");
+        FieldTable& t = P->Fields;
         const char* names[] = {"", "C:", "A:", "B:", "D:"};
         const int widths[] = {0, 8, 14, 20, 5}, sources[] = {0, 3, 1, 2, 0};
         t.FieldCount = 4;
@@ -69,9 +69,9 @@ struct KillDuringRestructure : testing::DesignerTest {
             t.At(i).Width = widths[i];
             t.At(i).Row = 2 + i;
             t.At(i).Column = 1;
-            p->designer.SourceIndex[i] = sources[i];
+            P->Designer.SourceIndex[i] = sources[i];
         }
-        _exit(SaveDesign(*p, "K.SCR") ? 0 : 1);
+        _exit(SaveDesign(*P, "K.SCR") ? 0 : 1);
     }
     // Runs the child, killed after `delay` unless it has ended (no delay:
     // it runs to its end).
@@ -81,14 +81,14 @@ struct KillDuringRestructure : testing::DesignerTest {
     // Opens the datafile as data entry does and checks every record.
     void ExpectWholeDatafile(int run) {
         Start("");
-        p->settings.DatafileName = "K";
-        ASSERT_TRUE(LoadScreenFile(*p)) << "run " << run << ": the datafile does not open";
-        const FieldTable& t = p->fields;
+        P->Settings.DatafileName = "K";
+        ASSERT_TRUE(LoadScreenFile(*P)) << "run " << run << ": the datafile does not open";
+        const FieldTable& t = P->Fields;
         ASSERT_TRUE(t.FieldCount == 3 || t.FieldCount == 4) << "run " << run;
         const bool isNew = t.FieldCount == 4;
         const std::string qbx = Read("K.QBX");
-        ASSERT_EQ(qbx.size(), static_cast<size_t>(kRecords) * static_cast<size_t>(t.RecordLength)) << "run " << run;
-        EXPECT_TRUE(qbx == (isNew ? newQbx : oldQbx)) << "run " << run << ": records damaged";
+        ASSERT_EQ(qbx.size(), static_cast<size_t>(Records) * static_cast<size_t>(t.RecordLength)) << "run " << run;
+        EXPECT_TRUE(qbx == (isNew ? NewQbx : OldQbx)) << "run " << run << ": records damaged";
         if (isNew) {
             EXPECT_EQ(t.At(1).Name, "C:");
         }
@@ -101,7 +101,7 @@ TEST_F(KillDuringRestructure, DatafileAlwaysOpensWithEveryRecord) {
     ASSERT_TRUE(RunChild(std::nullopt));
     auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     ExpectWholeDatafile(0);
-    EXPECT_EQ(p->fields.FieldCount, 4) << "an uninterrupted save puts the new layout in place";
+    EXPECT_EQ(P->Fields.FieldCount, 4) << "an uninterrupted save puts the new layout in place";
 
 
     std::mt19937 random(12345);
@@ -112,7 +112,7 @@ TEST_F(KillDuringRestructure, DatafileAlwaysOpensWithEveryRecord) {
         RunChild(std::chrono::microseconds(moment(random)));
         ExpectWholeDatafile(run);
         if (HasFatalFailure()) return;
-        newLayouts += p->fields.FieldCount == 4;
+        newLayouts += P->Fields.FieldCount == 4;
     }
     RecordProperty("runs_in_new_layout", newLayouts);
 }

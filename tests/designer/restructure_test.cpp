@@ -16,9 +16,9 @@ using testing::Pad;
 using testing::ScrText;
 
 struct ConvertCase {
-    const char* what;
-    std::vector<int> sourceIndex, newWidth, sourceWidth;  // index 0 unused
-    std::string old, expected;
+    const char* What;
+    std::vector<int> SourceIndex, NewWidth, SourceWidth;  // index 0 unused
+    std::string Old, Expected;
 };
 
 TEST(ConvertRecord, EachFieldTakesItsSourceCutOrPadded) {
@@ -38,8 +38,8 @@ TEST(ConvertRecord, EachFieldTakesItsSourceCutOrPadded) {
         {"width 0 field", {0, 1, 2}, {0, 0, 8}, {0, 10, 8}, smithJohn, Pad("John", 8)},
     };
     for (const auto& c : cases) {
-        RecordMap map{c.sourceIndex, c.newWidth, c.sourceWidth};
-        EXPECT_EQ(ConvertRecord(c.old, map), c.expected) << c.what;
+        RecordMap map{c.SourceIndex, c.NewWidth, c.SourceWidth};
+        EXPECT_EQ(ConvertRecord(c.Old, map), c.Expected) << c.What;
     }
     RecordMap divided{{0, 1, 2}, {0, 4, 8}, {0, 4, 8}};
     std::string out = ConvertRecord("123 Main St.", divided);
@@ -59,7 +59,7 @@ struct Restructure : DesignerTest {
     void MakeDatafile(const std::string& records) {
         Write("NAMES.SCR", ScrText({"3500,\"NAMES\",1,30,2", "\"LAST:\",10,3,5,\"\"", "\"FIRST:\",8,4,5,\"\""}));
         if (!records.empty()) Write("NAMES.QBX", records);
-        LoadDesign(*p, "NAMES.SCR");
+        LoadDesign(*P, "NAMES.SCR");
     }
     std::string Rec(const std::string& last, const std::string& first) { return Pad(last, 10) + Pad(first, 8); }
 };
@@ -67,7 +67,7 @@ struct Restructure : DesignerTest {
 TEST_F(Restructure, UnchangedLayoutKeepsRecordsAndCutsPartialTail) {
     const std::string recs = Rec("Smith", "John") + Rec("Jones", "Mary");
     MakeDatafile(recs + "\x1A");
-    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    ASSERT_TRUE(SaveDesign(*P, "NAMES.SCR"));
     EXPECT_EQ(Read("NAMES.QBX"), recs);
     EXPECT_FALSE(Exists("NAMES.QB$"));
     EXPECT_FALSE(Exists("NAMES.SW$"));
@@ -75,19 +75,19 @@ TEST_F(Restructure, UnchangedLayoutKeepsRecordsAndCutsPartialTail) {
 
 TEST_F(Restructure, WidenedFieldPadsEveryRecord) {
     MakeDatafile(Rec("Smith", "John") + Rec("Jones", "Mary"));
-    p->fields.At(1).Width = 15;
-    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    P->Fields.At(1).Width = 15;
+    ASSERT_TRUE(SaveDesign(*P, "NAMES.SCR"));
     EXPECT_EQ(Read("NAMES.QBX"), Pad("Smith", 15) + Pad("John", 8) + Pad("Jones", 15) + Pad("Mary", 8));
 }
 
 TEST_F(Restructure, AddNarrowAndRemoveInOneSave) {
     MakeDatafile(Rec("Smith", "John") + Rec("Jones", "Mary"));
-    InsertField(*p, 1);  // a new field first
-    p->fields.At(1).Name = "NEW:";
-    p->fields.At(1).Width = 2;
-    p->fields.At(3).Width = 3;  // FIRST: narrowed
-    DeleteField(*p, 2);      // LAST: removed
-    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    InsertField(*P, 1);  // a new field first
+    P->Fields.At(1).Name = "NEW:";
+    P->Fields.At(1).Width = 2;
+    P->Fields.At(3).Width = 3;  // FIRST: narrowed
+    DeleteField(*P, 2);      // LAST: removed
+    ASSERT_TRUE(SaveDesign(*P, "NAMES.SCR"));
     EXPECT_EQ(Read("NAMES.QBX"), "  Joh  Mar");
     EXPECT_EQ(Read("NAMES.SCR"),
               ScrText({"3500,\"NAMES\",1,30,2", "\"NEW:\",2,0,0,\"\"", "\"FIRST:\",3,4,5,\"\""}));
@@ -95,21 +95,21 @@ TEST_F(Restructure, AddNarrowAndRemoveInOneSave) {
 
 TEST_F(Restructure, MissingOrEmptyRecordFileIsLeftAlone) {
     MakeDatafile("");
-    p->fields.At(1).Width = 15;
-    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    P->Fields.At(1).Width = 15;
+    ASSERT_TRUE(SaveDesign(*P, "NAMES.SCR"));
     EXPECT_FALSE(Exists("NAMES.QBX"));
     Write("NAMES.QBX", "");
-    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    ASSERT_TRUE(SaveDesign(*P, "NAMES.SCR"));
     EXPECT_EQ(Read("NAMES.QBX"), "");
 }
 
 TEST_F(Restructure, NewLayoutWithoutStoredFieldsLeavesRecordsAlone) {
     Write("FRESH.QBX", "stray bytes");
-    NewDesign(*p, "FRESH.SCR");
-    p->fields.FieldCount = 1;
-    p->fields.At(1).Name = "A:";
-    p->fields.At(1).Width = 4;
-    ASSERT_TRUE(SaveDesign(*p, "FRESH.SCR"));
+    NewDesign(*P, "FRESH.SCR");
+    P->Fields.FieldCount = 1;
+    P->Fields.At(1).Name = "A:";
+    P->Fields.At(1).Width = 4;
+    ASSERT_TRUE(SaveDesign(*P, "FRESH.SCR"));
     EXPECT_EQ(Read("FRESH.QBX"), "stray bytes");
 }
 
@@ -117,8 +117,8 @@ TEST_F(Restructure, SaveKeepsThePreviousScreenFileAsOld) {
     MakeDatafile(Rec("Smith", "John"));
     const std::string before = Read("NAMES.SCR");
     Write("NAMES.OLD", "older");
-    p->fields.At(1).Width = 12;
-    ASSERT_TRUE(SaveDesign(*p, "NAMES.SCR"));
+    P->Fields.At(1).Width = 12;
+    ASSERT_TRUE(SaveDesign(*P, "NAMES.SCR"));
     EXPECT_EQ(Read("NAMES.OLD"), before);
     EXPECT_NE(Read("NAMES.SCR"), before);
 }
@@ -128,15 +128,15 @@ TEST_F(Restructure, WriteFailureChangesNothing) {
     MakeDatafile(recs);
     const std::string scr = Read("NAMES.SCR");
     Start("{Enter}n{Enter}");  // try again once, then give up
-    LoadDesign(*p, "NAMES.SCR");
-    p->fields.At(1).Width = 15;
+    LoadDesign(*P, "NAMES.SCR");
+    P->Fields.At(1).Width = 15;
     // Fail the record copy's write (the two small files are written first).
     struct FaultGuard {
         ~FaultGuard() { platform::ClearFaults(); }
     } guard;
     platform::ClearFaults();
     platform::InjectFault(platform::FileOp::Write, 3, ENOSPC, true);
-    EXPECT_FALSE(SaveDesign(*p, "NAMES.SCR"));
+    EXPECT_FALSE(SaveDesign(*P, "NAMES.SCR"));
     platform::ClearFaults();
     EXPECT_EQ(Read("NAMES.QBX"), recs);
     EXPECT_EQ(Read("NAMES.SCR"), scr);
@@ -172,9 +172,9 @@ TEST_F(Restructure, ReportMarksReadBackAsSaved) {
     // Whether the labels carry report marks is told by the first label; a
     // blank or an "@" inside its quotes after a blank is part of the label.
     const struct {
-        const char* firstLine;
-        const char* first;
-        const char* second;
+        const char* FirstLine;
+        const char* First;
+        const char* Second;
     } cases[] = {
         {"\"A:\",4,3,5,\"\"", "A:", "B:"},
         {"\"@A:\",4,3,5,\"\"", "@A:", "B:"},
@@ -182,19 +182,19 @@ TEST_F(Restructure, ReportMarksReadBackAsSaved) {
         {"\" @A:\",4,3,5,\"\"", " @A:", "B:"},
     };
     for (const auto& c : cases) {
-        Write("MARKS.SCR", ScrText({"3500,\"\",0,0,2", c.firstLine, "\"B:\",4,4,5,\"\""}));
-        LoadDesign(*p, "MARKS.SCR");
-        EXPECT_EQ(p->fields.At(1).Name, c.first) << c.firstLine;
-        EXPECT_EQ(p->fields.At(2).Name, c.second) << c.firstLine;
+        Write("MARKS.SCR", ScrText({"3500,\"\",0,0,2", c.FirstLine, "\"B:\",4,4,5,\"\""}));
+        LoadDesign(*P, "MARKS.SCR");
+        EXPECT_EQ(P->Fields.At(1).Name, c.First) << c.FirstLine;
+        EXPECT_EQ(P->Fields.At(2).Name, c.Second) << c.FirstLine;
     }
 }
 
 TEST_F(Restructure, SwitchReplacesFilesWhateverTheirCase) {
     Write("mixed.scr", ScrText({"3500,\"\",0,0,1", "\"A:\",4,3,5,\"\""}));
     Write("mixed.qbx", "abcdwxyz");
-    LoadDesign(*p, "MIXED.SCR");
-    p->fields.At(1).Width = 2;
-    ASSERT_TRUE(SaveDesign(*p, "MIXED.SCR"));
+    LoadDesign(*P, "MIXED.SCR");
+    P->Fields.At(1).Width = 2;
+    ASSERT_TRUE(SaveDesign(*P, "MIXED.SCR"));
     EXPECT_EQ(Read("mixed.qbx"), "abwx");
     EXPECT_FALSE(std::filesystem::exists("MIXED.QBX") && std::filesystem::exists("mixed.qbx") &&
                  !std::filesystem::equivalent("MIXED.QBX", "mixed.qbx"));

@@ -28,15 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Block {
-    std::string kind;  // console, keys, screen, file
-    std::string argument;
-    std::vector<std::string> lines;
-    int line = 0;  // of the opening fence in the guide
+    std::string Kind;  // console, keys, screen, file
+    std::string Argument;
+    std::vector<std::string> Lines;
+    int Line = 0;  // of the opening fence in the guide
 };
 
 struct Section {
-    std::string title;
-    std::vector<Block> blocks;
+    std::string Title;
+    std::vector<Block> Blocks;
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -70,12 +70,12 @@ std::vector<Section> ReadGuide(const std::string& path) {
         }
         Block b;
         std::istringstream info(l.substr(3));
-        info >> b.kind;
-        std::getline(info >> std::ws, b.argument);
-        b.line = static_cast<int>(i) + 1;
-        while (++i < lines.size() && lines[i] != "```") b.lines.push_back(lines[i]);
-        if (b.kind == "console" || b.kind == "keys" || b.kind == "screen" || b.kind == "file")
-            sections.back().blocks.push_back(std::move(b));
+        info >> b.Kind;
+        std::getline(info >> std::ws, b.Argument);
+        b.Line = static_cast<int>(i) + 1;
+        while (++i < lines.size() && lines[i] != "```") b.Lines.push_back(lines[i]);
+        if (b.Kind == "console" || b.Kind == "keys" || b.Kind == "screen" || b.Kind == "file")
+            sections.back().Blocks.push_back(std::move(b));
     }
     return sections;
 }
@@ -92,14 +92,14 @@ std::string RightTrimmed(std::string s) {
 }
 
 struct GuideExamples : ::testing::Test {
-    testing::TempTree tree;
-    std::string guide = std::string(VORA_SOURCE_DIR) + "/docs/GUIDE.md";
+    testing::TempTree Tree;
+    std::string Guide = std::string(VORA_SOURCE_DIR) + "/docs/GUIDE.md";
 
     void SetUp() override {
         // `vora` in the examples is the one just built; the surroundings are fixed.
-        tree.Dir("bin");
-        fs::create_symlink(VORA_BINARY, tree.Path("bin/vora"));
-        setenv("PATH", (tree.Path("bin") + ":" + getenv("PATH")).c_str(), 1);
+        Tree.Dir("bin");
+        fs::create_symlink(VORA_BINARY, Tree.Path("bin/vora"));
+        setenv("PATH", (Tree.Path("bin") + ":" + getenv("PATH")).c_str(), 1);
         setenv("VORA_NOW", "2027-01-04T09:30:00", 1);
         for (const char* name : {"VORA_DRIVES", "VORA_LPT1", "VORA_LPT2", "VORA_LPT3", "VORA_COM1", "VORA_COM2",
                                  "VORA_COM3", "VORA_COM4", "NO_COLOR", "COLORTERM"})
@@ -108,7 +108,7 @@ struct GuideExamples : ::testing::Test {
 
     // A fresh copy of examples/ for a section.
     std::string FreshCopy(int n) {
-        const std::string dir = tree.Path("section" + std::to_string(n));
+        const std::string dir = Tree.Path("section" + std::to_string(n));
         fs::copy(std::string(VORA_SOURCE_DIR) + "/examples", dir, fs::copy_options::recursive);
         return dir;
     }
@@ -120,16 +120,16 @@ struct GuideExamples : ::testing::Test {
 
     void RunConsole(const std::string& dir, const Block& b) {
         size_t i = 0;
-        while (i < b.lines.size()) {
-            if (b.lines[i].rfind("$ ", 0) != 0) {
-                ADD_FAILURE() << "GUIDE.md:" << b.line + 1 + static_cast<int>(i) << ": output before a command";
+        while (i < b.Lines.size()) {
+            if (b.Lines[i].rfind("$ ", 0) != 0) {
+                ADD_FAILURE() << "GUIDE.md:" << b.Line + 1 + static_cast<int>(i) << ": output before a command";
                 return;
             }
-            const int at = b.line + 1 + static_cast<int>(i);
-            std::string command = b.lines[i++].substr(2);
-            while (i < b.lines.size() && b.lines[i].rfind("> ", 0) == 0) command += "\n" + b.lines[i++].substr(2);
+            const int at = b.Line + 1 + static_cast<int>(i);
+            std::string command = b.Lines[i++].substr(2);
+            while (i < b.Lines.size() && b.Lines[i].rfind("> ", 0) == 0) command += "\n" + b.Lines[i++].substr(2);
             std::vector<std::string> expected;
-            while (i < b.lines.size() && b.lines[i].rfind("$ ", 0) != 0) expected.push_back(b.lines[i++]);
+            while (i < b.Lines.size() && b.Lines[i].rfind("$ ", 0) != 0) expected.push_back(b.Lines[i++]);
             // Blanks at the ends of lines are not seen on a terminal, nor kept in the guide.
             std::vector<std::string> got = Lines(Shell(dir, command));
             for (std::string& l : got) l = RightTrimmed(l);
@@ -141,10 +141,10 @@ struct GuideExamples : ::testing::Test {
 
     std::vector<std::string> RunKeys(const std::string& dir, const Block& b) {
         // Script and screens live outside the section's directory, which the examples list.
-        const std::string script = tree.Path("guide.keys"), screens = tree.Path("guide.screens");
-        std::ofstream(script, std::ios::binary) << Joined(b.lines);
+        const std::string script = Tree.Path("guide.keys"), screens = Tree.Path("guide.screens");
+        std::ofstream(script, std::ios::binary) << Joined(b.Lines);
         std::string command = "vora --keys '" + script + "' --screen '" + screens + "'";
-        if (!b.argument.empty()) command += " " + b.argument;
+        if (!b.Argument.empty()) command += " " + b.Argument;
         const std::string said = Shell(dir, command);
         std::ifstream in(screens, std::ios::binary);
         std::stringstream ss;
@@ -152,7 +152,7 @@ struct GuideExamples : ::testing::Test {
         const std::vector<std::string> out = Lines(ss.str());
         fs::remove(screens);
         if (out.size() < 25) {
-            ADD_FAILURE() << "GUIDE.md:" << b.line << ": no screen from the keys:\n" << said;
+            ADD_FAILURE() << "GUIDE.md:" << b.Line << ": no screen from the keys:\n" << said;
             return {};
         }
         return {out.end() - 25, out.end()};
@@ -160,12 +160,12 @@ struct GuideExamples : ::testing::Test {
 
     static void CheckScreen(const std::vector<std::string>& screen, const Block& b) {
         size_t row = 0;
-        for (const std::string& raw : b.lines) {
+        for (const std::string& raw : b.Lines) {
             const std::string want = RightTrimmed(raw);
             if (want.empty()) continue;
             while (row < screen.size() && screen[row].find(want) == std::string::npos) ++row;
             if (row == screen.size()) {
-                ADD_FAILURE() << "GUIDE.md:" << b.line << ": the screen does not show, in this order: \"" << want
+                ADD_FAILURE() << "GUIDE.md:" << b.Line << ": the screen does not show, in this order: \"" << want
                               << "\"\n" << Joined(screen);
                 return;
             }
@@ -175,24 +175,24 @@ struct GuideExamples : ::testing::Test {
 };
 
 TEST_F(GuideExamples, EveryExampleGivesWhatTheGuideSays) {
-    ASSERT_TRUE(fs::exists(guide));
-    const std::vector<Section> sections = ReadGuide(guide);
+    ASSERT_TRUE(fs::exists(Guide));
+    const std::vector<Section> sections = ReadGuide(Guide);
     int examples = 0;
     for (size_t n = 0; n < sections.size(); ++n) {
-        if (sections[n].blocks.empty()) continue;
-        SCOPED_TRACE("section \"" + sections[n].title + "\"");
+        if (sections[n].Blocks.empty()) continue;
+        SCOPED_TRACE("section \"" + sections[n].Title + "\"");
         const std::string dir = FreshCopy(static_cast<int>(n));
         std::vector<std::string> screen;
-        for (const Block& b : sections[n].blocks) {
+        for (const Block& b : sections[n].Blocks) {
             ++examples;
-            if (b.kind == "file") {
-                std::ofstream(dir + "/" + b.argument, std::ios::binary) << Joined(b.lines);
-            } else if (b.kind == "console") {
+            if (b.Kind == "file") {
+                std::ofstream(dir + "/" + b.Argument, std::ios::binary) << Joined(b.Lines);
+            } else if (b.Kind == "console") {
                 RunConsole(dir, b);
-            } else if (b.kind == "keys") {
+            } else if (b.Kind == "keys") {
                 screen = RunKeys(dir, b);
             } else if (screen.empty()) {
-                ADD_FAILURE() << "GUIDE.md:" << b.line << ": a screen without keys before it";
+                ADD_FAILURE() << "GUIDE.md:" << b.Line << ": a screen without keys before it";
             } else {
                 CheckScreen(screen, b);
             }

@@ -10,11 +10,11 @@
 namespace vora {
 namespace {
 
-const std::string kPage = std::string(VORA_SOURCE_DIR) + "/docs/vora.1";
+const std::string Page = std::string(VORA_SOURCE_DIR) + "/docs/vora.1";
 
 // groff's warnings (its standard error); the group keeps them from RunCommand's own redirection.
 std::string Render(const std::string& options) {
-    return testing::RunCommand("{ groff -man " + options + " '" + kPage + "' 2>&1 >/dev/null; }");
+    return testing::RunCommand("{ groff -man " + options + " '" + Page + "' 2>&1 >/dev/null; }");
 }
 
 TEST(ManualPage, RendersWithoutAWarning) {
@@ -27,7 +27,7 @@ TEST(ManualPage, NamesEveryOptionOfTheHelp) {
     if (testing::RunCommand("command -v groff").empty()) GTEST_SKIP() << "groff is not installed";
     const std::string help = testing::RunCommand(std::string("'") + VORA_BINARY + "' --help");
     // Plain text without bold, underline or overstriking, hyphens as typed.
-    const std::string page = testing::RunCommand("groff -man -Tascii -P-cbou '" + kPage + "'");
+    const std::string page = testing::RunCommand("groff -man -Tascii -P-cbou '" + Page + "'");
     ASSERT_FALSE(page.empty());
     std::set<std::string> options;
     const std::regex option(R"((^|[\s\[|])(--?[a-z][a-z0-9-]*))");

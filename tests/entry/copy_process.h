@@ -42,47 +42,47 @@ public:
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return false;
         std::fflush(stdout);  // or the child would write what is buffered again
-        pid_ = fork();
-        if (pid_ == 0) {
+        Pid_ = fork();
+        if (Pid_ == 0) {
             close(ends[0]);
             _exit(Serve(ends[1]));
         }
         close(ends[1]);
-        fd_ = ends[0];
-        return pid_ > 0 && Receive();
+        Fd_ = ends[0];
+        return Pid_ > 0 && Receive();
     }
     // Types `keys` (key-script notation) into the copy's data entry screen.
     bool Run(const std::string& keys) { return Ask(Request::Keys, keys); }
     // As Run in two halves, so that both copies can type at the same time:
     // Begin hands the copy its keys, Finish waits until it has typed them.
-    bool Begin(const std::string& keys) { return pid_ > 0 && Send(Request::Keys, keys); }
-    bool BeginModify() { return pid_ > 0 && Send(Request::Modify, ""); }
-    bool BeginReopen() { return pid_ > 0 && Send(Request::Reopen, ""); }
+    bool Begin(const std::string& keys) { return Pid_ > 0 && Send(Request::Keys, keys); }
+    bool BeginModify() { return Pid_ > 0 && Send(Request::Modify, ""); }
+    bool BeginReopen() { return Pid_ > 0 && Send(Request::Reopen, ""); }
     // Whether the copy has done what it was handed (Finish will not wait).
     bool Done() const {
-        pollfd ready{fd_, POLLIN, 0};
-        return pid_ > 0 && poll(&ready, 1, 0) == 1;
+        pollfd ready{Fd_, POLLIN, 0};
+        return Pid_ > 0 && poll(&ready, 1, 0) == 1;
     }
-    bool Finish() { return pid_ > 0 && Receive(); }
+    bool Finish() { return Pid_ > 0 && Receive(); }
     // The copy leaves its datafile, widens CITY by one in the designer and
     // opens the datafile again.
     bool Modify() { return Ask(Request::Modify, ""); }
     // The copy starts again and opens T.
     bool Reopen() { return Ask(Request::Reopen, ""); }
     void Stop() {
-        if (pid_ <= 0) return;
+        if (Pid_ <= 0) return;
         Send(Request::Quit, "");
-        close(fd_);
+        close(Fd_);
         int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
+        waitpid(Pid_, &status, 0);
+        Pid_ = -1;
     }
 
-    bool Running() const { return pid_ > 0; }
-    const CopyView& records() const { return view_; }
-    bool Showed(const std::string& text) const { return shown_.find(text) != std::string::npos; }
+    bool Running() const { return Pid_ > 0; }
+    const CopyView& records() const { return View_; }
+    bool Showed(const std::string& text) const { return Shown_.find(text) != std::string::npos; }
     // Why the last request failed.
-    const std::string& failure() const { return failure_; }
+    const std::string& failure() const { return Failure_; }
 
 private:
     // The copy's side: answers requests until told to quit.
@@ -91,15 +91,15 @@ private:
         bool ok = copy.Open();
         for (;;) {
             CopyView v;
-            if (copy.p) {
+            if (copy.P) {
                 const RecordState& r = copy.records();
                 v = {r.CurrentRecord, r.NextRecordNumber, r.RecordClean, r.StoredRecord};
             }
-            if (!Reply(fd, ok, v, copy.shown)) return 1;
+            if (!Reply(fd, ok, v, copy.Shown)) return 1;
             char kind = 0;
             std::string payload;
             if (!ReadMessage(fd, kind, payload) || kind == static_cast<char>(Request::Quit)) return 0;
-            copy.shown.clear();
+            copy.Shown.clear();
             switch (static_cast<Request>(kind)) {
                 case Request::Keys:
                     ok = copy.RunChecked(payload);
@@ -116,44 +116,44 @@ private:
         }
     }
     static bool ModifyDatafile(Copy& copy) {
-        CloseRecordFile(*copy.p);
+        CloseRecordFile(*copy.P);
         HeadlessProgram designer;
         designer.StartProgram("");
-        InitWindowing(*designer.p);
-        if (!LoadDesign(*designer.p, "T.SCR")) return false;
-        designer.p->fields.At(2).Width += 1;
-        return SaveDesign(*designer.p, "T.SCR") && copy.Open();
+        InitWindowing(*designer.P);
+        if (!LoadDesign(*designer.P, "T.SCR")) return false;
+        designer.P->Fields.At(2).Width += 1;
+        return SaveDesign(*designer.P, "T.SCR") && copy.Open();
     }
 
     bool Ask(Request kind, const std::string& payload) {
-        if (pid_ <= 0) {
-            failure_ = "the copy is not running";
+        if (Pid_ <= 0) {
+            Failure_ = "the copy is not running";
             return false;
         }
         return Send(kind, payload) && Receive();
     }
     bool Send(Request kind, const std::string& payload) {
         const char k = static_cast<char>(kind);
-        return WriteMessage(fd_, k, payload);
+        return WriteMessage(Fd_, k, payload);
     }
     bool Receive() {
         std::string body;
         char ok = 0;
-        if (!ReadMessage(fd_, ok, body)) {
+        if (!ReadMessage(Fd_, ok, body)) {
             int status = 0;
-            waitpid(pid_, &status, 0);
-            pid_ = -1;
-            failure_ = WIFSIGNALED(status) ? "the copy was ended by signal " + std::to_string(WTERMSIG(status))
+            waitpid(Pid_, &status, 0);
+            Pid_ = -1;
+            Failure_ = WIFSIGNALED(status) ? "the copy was ended by signal " + std::to_string(WTERMSIG(status))
                                            : "the copy ended with " + std::to_string(WEXITSTATUS(status));
             return false;
         }
         size_t at = 0;
-        view_.CurrentRecord = TakeInt(body, at);
-        view_.NextRecordNumber = TakeInt(body, at);
-        view_.RecordClean = TakeInt(body, at) != 0;
-        view_.StoredRecord = TakeString(body, at);
-        shown_ = TakeString(body, at);
-        failure_ = ok == '1' ? "" : "the copy's request failed";
+        View_.CurrentRecord = TakeInt(body, at);
+        View_.NextRecordNumber = TakeInt(body, at);
+        View_.RecordClean = TakeInt(body, at) != 0;
+        View_.StoredRecord = TakeString(body, at);
+        Shown_ = TakeString(body, at);
+        Failure_ = ok == '1' ? "" : "the copy's request failed";
         return ok == '1';
     }
 
@@ -222,10 +222,10 @@ private:
         return true;
     }
 
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    CopyView view_;
-    std::string shown_, failure_;
+    pid_t Pid_ = -1;
+    int Fd_ = -1;
+    CopyView View_;
+    std::string Shown_, Failure_;
 };
 
 }  // namespace vora::testing

@@ -32,7 +32,7 @@ using testing::At;
 using testing::PausedChild;
 using testing::Rec2;
 
-constexpr const char* kReplaced = "Datafile replaced or removed by another user";
+constexpr const char* Replaced = "Datafile replaced or removed by another user";
 
 struct DatafileOwnerTest : testing::TwoCopiesTest {
     // Records "R1".."Rn" in T, in descending order of their names' numbers
@@ -43,7 +43,7 @@ struct DatafileOwnerTest : testing::TwoCopiesTest {
         return s;
     }
     void Write(const std::string& records) {
-        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
         testing::WriteBytes("T.QBX", records);
     }
     // The records of T as a fresh copy opens them, and its record length.
@@ -51,8 +51,8 @@ struct DatafileOwnerTest : testing::TwoCopiesTest {
         testing::Copy c;
         EXPECT_TRUE(c.Open());
         std::vector<std::string> out;
-        for (int n = 1; n < c.p->records.NextRecordNumber; ++n) out.push_back(GetRecord(*c.p, n));
-        if (length) *length = c.p->fields.RecordLength;
+        for (int n = 1; n < c.P->Records.NextRecordNumber; ++n) out.push_back(GetRecord(*c.P, n));
+        if (length) *length = c.P->Fields.RecordLength;
         return out;
     }
     std::set<std::string> Names(const std::vector<std::string>& records) {
@@ -66,11 +66,11 @@ struct DatafileOwnerTest : testing::TwoCopiesTest {
 bool ModifyT(const std::string& keys = "") {
     testing::HeadlessProgram designer;
     designer.StartProgram(keys);
-    InitWindowing(*designer.p);
-    if (!LoadDesign(*designer.p, "T.SCR")) return false;
-    designer.p->fields.At(2).Width += 1;
+    InitWindowing(*designer.P);
+    if (!LoadDesign(*designer.P, "T.SCR")) return false;
+    designer.P->Fields.At(2).Width += 1;
     try {
-        return SaveDesign(*designer.p, "T.SCR");
+        return SaveDesign(*designer.P, "T.SCR");
     } catch (const platform::ScriptEnded&) {
         return false;
     }
@@ -80,13 +80,13 @@ bool ModifyT(const std::string& keys = "") {
 bool SortT() {
     testing::Copy c;
     if (!c.Open()) return false;
-    c.p->report.ActiveSort = c.p->report.ChosenSort = {1, true};
+    c.P->Report.ActiveSort = c.P->Report.ChosenSort = {1, true};
     std::vector<platform::ScriptStep> steps;
     platform::ScriptError err;
     platform::ParseKeyScript("y{Enter}", steps, err);
-    c.console->AddSteps(steps);
+    c.Console->AddSteps(steps);
     try {
-        return DispatchCommand(*c.p, key::AltF8) == Next::OpenOther;
+        return DispatchCommand(*c.P, key::AltF8) == Next::OpenOther;
     } catch (const platform::ScriptEnded&) {
         return false;
     }
@@ -102,35 +102,35 @@ std::string Lines(const std::string& prefix, int count) {
 // not sort its old picture of the file over the new one.
 TEST_F(DatafileOwnerTest, ASortOfAFileReplacedSinceItWasOpenedIsRefused) {
     struct Case {
-        const char* what;
-        std::function<void()> meanwhile;
-        int length;  // of the records the file must keep
-        int count;
+        const char* What;
+        std::function<void()> Meanwhile;
+        int Length;  // of the records the file must keep
+        int Count;
     } cases[] = {
         {"restructured", [] { ASSERT_TRUE(ModifyT()); }, 11, 10},
         {"sorted and a record added",
          [this] {
              ASSERT_TRUE(SortT());
-             b.Open();
-             b.Run("{F5}{Home}ADDED{F1}");
+             B.Open();
+             B.Run("{F5}{Home}ADDED{F1}");
          },
          10, 11},
     };
     for (const Case& c : cases) {
         Write(Descending(10));
-        ASSERT_TRUE(a.Open());
-        c.meanwhile();
+        ASSERT_TRUE(A.Open());
+        c.Meanwhile();
         std::vector<std::string> before;
         int length = 0;
         before = Opened(&length);
-        a.p->report.ActiveSort = a.p->report.ChosenSort = {1, false};
-        a.Run("{A-F8}y{Enter}");
-        EXPECT_TRUE(a.Showed(std::string(kReplaced) + " - datafile not sorted")) << c.what;
-        EXPECT_EQ(Opened(&length), before) << c.what << ": the other copy's file was written over";
-        EXPECT_EQ(length, c.length) << c.what;
-        EXPECT_EQ(before.size(), static_cast<size_t>(c.count)) << c.what;
-        a.p.reset();
-        b.p.reset();
+        A.P->Report.ActiveSort = A.P->Report.ChosenSort = {1, false};
+        A.Run("{A-F8}y{Enter}");
+        EXPECT_TRUE(A.Showed(std::string(Replaced) + " - datafile not sorted")) << c.What;
+        EXPECT_EQ(Opened(&length), before) << c.What << ": the other copy's file was written over";
+        EXPECT_EQ(length, c.Length) << c.What;
+        EXPECT_EQ(before.size(), static_cast<size_t>(c.Count)) << c.What;
+        A.P.reset();
+        B.P.reset();
     }
 }
 
@@ -139,10 +139,10 @@ TEST_F(DatafileOwnerTest, ASortOfAFileReplacedSinceItWasOpenedIsRefused) {
 // of settling it as an interrupted one under the writer.
 TEST_F(DatafileOwnerTest, OpeningWaitsForARestructureOrSortInProgress) {
     struct Case {
-        const char* what;
-        bool (*rewrite)();
-        int length;
-        bool sorted;
+        const char* What;
+        bool (*Rewrite)();
+        int Length;
+        bool Sorted;
     } cases[] = {
         {"Modify", [] { return ModifyT(); }, 11, false},
         {"sort", [] { return SortT(); }, 10, true},
@@ -150,29 +150,29 @@ TEST_F(DatafileOwnerTest, OpeningWaitsForARestructureOrSortInProgress) {
     for (const Case& c : cases) {
         Write(Descending(300));
         PausedChild writer, reader;
-        ASSERT_TRUE(writer.Start(At(FileEventKind::Wrote, "T.QB$"), [&] { return c.rewrite() ? 0 : 1; }));
-        ASSERT_TRUE(writer.WaitStopped()) << c.what;
+        ASSERT_TRUE(writer.Start(At(FileEventKind::Wrote, "T.QB$"), [&] { return c.Rewrite() ? 0 : 1; }));
+        ASSERT_TRUE(writer.WaitStopped()) << c.What;
         ASSERT_TRUE(reader.Start(At(FileEventKind::Waiting, "T.LCK"), [] {
             std::ostringstream out, err;
             if (ExportCommandLine("T", "", platform::Charset::Cp437, out, err) != 0) return 1;
             const std::string text = out.str();
             return std::count(text.begin(), text.end(), '\n') == 300 ? 0 : 2;
         }));
-        EXPECT_TRUE(reader.WaitStopped()) << c.what << ": the opening did not wait for the lock";
+        EXPECT_TRUE(reader.WaitStopped()) << c.What << ": the opening did not wait for the lock";
         reader.Release();
         writer.Release();
-        EXPECT_EQ(writer.Wait(), 0) << c.what;
-        EXPECT_EQ(reader.Wait(), 0) << c.what;
+        EXPECT_EQ(writer.Wait(), 0) << c.What;
+        EXPECT_EQ(reader.Wait(), 0) << c.What;
         int length = 0;
         const std::vector<std::string> records = Opened(&length);
-        EXPECT_EQ(length, c.length) << c.what;
-        ASSERT_EQ(records.size(), 300u) << c.what;
-        EXPECT_EQ(Names(records).size(), 300u) << c.what;
-        if (c.sorted) {
-            EXPECT_EQ(records.front().substr(0, 3), "R1 ") << c.what;
+        EXPECT_EQ(length, c.Length) << c.What;
+        ASSERT_EQ(records.size(), 300u) << c.What;
+        EXPECT_EQ(Names(records).size(), 300u) << c.What;
+        if (c.Sorted) {
+            EXPECT_EQ(records.front().substr(0, 3), "R1 ") << c.What;
         }
         for (const char* leftover : {"T.QB$", "T.SC$", "T.CA$", "T.SW$"})
-            EXPECT_FALSE(std::filesystem::exists(leftover)) << c.what << ": " << leftover;
+            EXPECT_FALSE(std::filesystem::exists(leftover)) << c.What << ": " << leftover;
     }
 }
 
@@ -184,16 +184,16 @@ TEST_F(DatafileOwnerTest, TheSecondOfTwoDesignersSavesNothing) {
     first.StartProgram("");
     second.StartProgram("{Enter}");
     for (auto* d : {&first, &second}) {
-        InitWindowing(*d->p);
-        ASSERT_TRUE(LoadDesign(*d->p, "T.SCR"));
+        InitWindowing(*d->P);
+        ASSERT_TRUE(LoadDesign(*d->P, "T.SCR"));
     }
     std::string shown;
-    second.console->OnWait([&](const platform::Frame& f) { shown += platform::HeadlessConsole::ScreenText(f, false); });
-    first.p->fields.At(1).Width += 2;
-    ASSERT_TRUE(SaveDesign(*first.p, "T.SCR"));
-    second.p->fields.At(2).Width += 1;
-    EXPECT_FALSE(SaveDesign(*second.p, "T.SCR"));
-    EXPECT_NE(shown.find(std::string(kReplaced) + " - design not saved"), std::string::npos);
+    second.Console->OnWait([&](const platform::Frame& f) { shown += platform::HeadlessConsole::ScreenText(f, false); });
+    first.P->Fields.At(1).Width += 2;
+    ASSERT_TRUE(SaveDesign(*first.P, "T.SCR"));
+    second.P->Fields.At(2).Width += 1;
+    EXPECT_FALSE(SaveDesign(*second.P, "T.SCR"));
+    EXPECT_NE(shown.find(std::string(Replaced) + " - design not saved"), std::string::npos);
     int length = 0;
     const std::vector<std::string> records = Opened(&length);
     EXPECT_EQ(length, 12);
@@ -202,12 +202,12 @@ TEST_F(DatafileOwnerTest, TheSecondOfTwoDesignersSavesNothing) {
     // A macro stored in between changes nothing of the design: the save goes ahead.
     testing::HeadlessProgram third;
     third.StartProgram("");
-    InitWindowing(*third.p);
-    ASSERT_TRUE(LoadDesign(*third.p, "T.SCR"));
-    a.Open();
-    a.Run("{C-F9}{A-A}Names{Enter}x{C-F9}");
-    third.p->fields.At(2).Width += 1;
-    EXPECT_TRUE(SaveDesign(*third.p, "T.SCR"));
+    InitWindowing(*third.P);
+    ASSERT_TRUE(LoadDesign(*third.P, "T.SCR"));
+    A.Open();
+    A.Run("{C-F9}{A-A}Names{Enter}x{C-F9}");
+    third.P->Fields.At(2).Width += 1;
+    EXPECT_TRUE(SaveDesign(*third.P, "T.SCR"));
     Opened(&length);
     EXPECT_EQ(length, 13);
 }
@@ -259,11 +259,11 @@ TEST_F(DatafileOwnerTest, TwoImportsMakingOneNewDatafileKeepBoth) {
     EXPECT_EQ(second.Wait(), 0);
     testing::Copy c;
     c.StartProgram("");
-    InitWindowing(*c.p);
-    c.p->settings.DatafileName = "NEW";
-    ASSERT_TRUE(OpenDatafile(*c.p));
-    EXPECT_EQ(c.p->records.NextRecordNumber, 204);
-    EXPECT_EQ(c.p->fields.FieldCount, 2);
+    InitWindowing(*c.P);
+    c.P->Settings.DatafileName = "NEW";
+    ASSERT_TRUE(OpenDatafile(*c.P));
+    EXPECT_EQ(c.P->Records.NextRecordNumber, 204);
+    EXPECT_EQ(c.P->Fields.FieldCount, 2);
 }
 
 // Names the program makes beside a datafile are made fresh: a link planted
@@ -280,27 +280,27 @@ TEST_F(DatafileOwnerTest, LinksPlantedAtTheProgramsOwnNamesAreNeverFollowed) {
     // uid (as root), else by this one: the links are followed either way.
     const bool asOther = geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0;
     if (asOther) {
-        ASSERT_EQ(chown(dir.c_str(), 0, 100), 0);
-        ASSERT_EQ(chmod(dir.c_str(), 02775), 0);
+        ASSERT_EQ(chown(Dir.c_str(), 0, 100), 0);
+        ASSERT_EQ(chmod(Dir.c_str(), 02775), 0);
     }
     for (const char* name : {"T.QBJ", "T.QB$", "T.SCR.vora-new", "T.SC$", "T.CA$"}) {
         const std::string target = std::filesystem::absolute(victim).string();
         if (asOther) {
-            const std::string cmd = "cd " + dir.string() + " && setpriv --reuid=65534 --regid=100 --clear-groups ln -s " +
+            const std::string cmd = "cd " + Dir.string() + " && setpriv --reuid=65534 --regid=100 --clear-groups ln -s " +
                                     target + " '" + name + "'";
             ASSERT_EQ(std::system(cmd.c_str()), 0) << name;
         } else {
             std::filesystem::create_symlink(target, name);
         }
     }
-    ASSERT_TRUE(a.Open());
-    a.p->records.CurrentRecord = 410;
-    LoadCurrentRecord(*a.p);
-    SplitStoredRecord(*a.p);
-    a.p->fields.At(2).Value = "JRNL";
-    EXPECT_EQ(StoreRecord(*a.p), StoreResult::Stored);
-    a.Run("{C-F9}{A-A}Names{Enter}x{C-F9}");  // rewrites T.SCR beside itself
-    a.p.reset();
+    ASSERT_TRUE(A.Open());
+    A.P->Records.CurrentRecord = 410;
+    LoadCurrentRecord(*A.P);
+    SplitStoredRecord(*A.P);
+    A.P->Fields.At(2).Value = "JRNL";
+    EXPECT_EQ(StoreRecord(*A.P), StoreResult::Stored);
+    A.Run("{C-F9}{A-A}Names{Enter}x{C-F9}");  // rewrites T.SCR beside itself
+    A.P.reset();
     ASSERT_TRUE(ModifyT());
     ASSERT_TRUE(SortT());
     EXPECT_EQ(testing::ReadBytes(victim), kept);
@@ -318,23 +318,23 @@ TEST_F(DatafileOwnerTest, FullDisksAndKillsLeaveNoEmptyOrStrayFiles) {
     std::string records;
     for (int i = 1; i <= 500; ++i) records += Rec2("R" + std::to_string(i), "C");
     Write(records);
-    ASSERT_TRUE(a.Open());
-    a.p->records.CurrentRecord = 410;
-    LoadCurrentRecord(*a.p);
-    SplitStoredRecord(*a.p);
-    a.p->fields.At(2).Value = "FULL";
+    ASSERT_TRUE(A.Open());
+    A.P->Records.CurrentRecord = 410;
+    LoadCurrentRecord(*A.P);
+    SplitStoredRecord(*A.P);
+    A.P->Fields.At(2).Value = "FULL";
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
-    EXPECT_EQ(StoreRecord(*a.p), StoreResult::WriteFailed);
+    EXPECT_EQ(StoreRecord(*A.P), StoreResult::WriteFailed);
     platform::ClearFaults();
     EXPECT_FALSE(std::filesystem::exists("T.QBJ"));
     EXPECT_EQ(testing::ReadBytes("T.QBX"), records);
 
     std::filesystem::remove("MACROS.QBX");
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
-    a.Run("{C-F9}{A-B}Gone{Enter}x{C-F9}");
+    A.Run("{C-F9}{A-B}Gone{Enter}x{C-F9}");
     platform::ClearFaults();
     EXPECT_FALSE(std::filesystem::exists("MACROS.QBX"));
-    a.p.reset();
+    A.P.reset();
 
     for (const char* leftover : {"T.SCR.vora-new", "T.OLD.vora-new", "T.SW$.vora-new"})
         testing::WriteBytes(leftover, "cut short by a kill");
@@ -353,31 +353,31 @@ TEST_F(DatafileOwnerTest, ASortByAnotherUserKeepsTheModeAndNeverRewritesAReadOnl
     const gid_t group = 100;
     const uid_t member = 65534;
     struct Case {
-        const char* what;
-        mode_t mode;
-        bool sorted;
+        const char* What;
+        mode_t Mode;
+        bool Sorted;
     } cases[] = {{"group-writable", 0664, true}, {"read-only", 0444, false}};
     for (const Case& c : cases) {
         Write(Descending(20));
         // F6 twice: NAME in the report list, sorted; the sort takes it.
         testing::WriteBytes("keys.txt", "{F6}{F6}{A-F8}y{Enter}");
-        ASSERT_EQ(chown(dir.c_str(), 0, group), 0);
-        ASSERT_EQ(chmod(dir.c_str(), 02775), 0);
+        ASSERT_EQ(chown(Dir.c_str(), 0, group), 0);
+        ASSERT_EQ(chmod(Dir.c_str(), 02775), 0);
         for (const char* f : {"T.SCR", "T.QBX", "keys.txt"}) {
             ASSERT_EQ(chown(f, 0, group), 0);
             ASSERT_EQ(chmod(f, 0664), 0);
         }
-        ASSERT_EQ(chmod("T.QBX", c.mode), 0);
-        const std::string cmd = "cd " + dir.string() + " && setpriv --reuid=" + std::to_string(member) +
+        ASSERT_EQ(chmod("T.QBX", c.Mode), 0);
+        const std::string cmd = "cd " + Dir.string() + " && setpriv --reuid=" + std::to_string(member) +
                                 " --regid=" + std::to_string(group) + " --clear-groups " + VORA_BINARY +
                                 " --keys keys.txt T >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << c.what;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << c.What;
         struct stat st {};
         ASSERT_EQ(stat("T.QBX", &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
-        EXPECT_EQ(st.st_gid, group) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.Mode) << c.What;
+        EXPECT_EQ(st.st_gid, group) << c.What;
         const std::string first = testing::ReadBytes("T.QBX").substr(0, 3);
-        EXPECT_EQ(first != "R20", c.sorted) << c.what << ": the file begins with " << first;
+        EXPECT_EQ(first != "R20", c.Sorted) << c.What << ": the file begins with " << first;
         std::filesystem::remove("T.LCK");
     }
 }

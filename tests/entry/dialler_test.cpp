@@ -17,42 +17,42 @@ namespace vora {
 namespace {
 
 struct Field {
-    const char* label;
-    const char* value;
+    const char* Label;
+    const char* Value;
 };
 
 void SetFields(Program& p, const std::vector<Field>& fields) {
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     t.Resize(static_cast<int>(fields.size()));
     t.FieldCount = static_cast<int>(fields.size());
     for (int i = 1; i <= t.FieldCount; ++i) {
         FieldDef& f = t.At(i);
-        f.Name = fields[static_cast<size_t>(i) - 1].label;
-        f.Value = fields[static_cast<size_t>(i) - 1].value;
+        f.Name = fields[static_cast<size_t>(i) - 1].Label;
+        f.Value = fields[static_cast<size_t>(i) - 1].Value;
         f.Width = static_cast<int>(f.Value.size());
     }
 }
 
 // A pseudo-terminal standing in for the modem: COM2 is mapped to its slave side.
 struct DiallerTest : testing::Headless {
-    int master = -1, slave = -1;
+    int Master = -1, Slave = -1;
 
     void SetUp() override {
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        setenv("VORA_COM2", ttyname(slave), 1);
+        ASSERT_EQ(openpty(&Master, &Slave, nullptr, nullptr, nullptr), 0);
+        setenv("VORA_COM2", ttyname(Slave), 1);
     }
     void TearDown() override {
         unsetenv("VORA_COM2");
-        close(master);
-        close(slave);
+        close(Master);
+        close(Slave);
     }
     // Everything the line has sent so far.
     std::string Received() {
         std::string bytes;
         char buf[256];
-        pollfd pfd{master, POLLIN, 0};
+        pollfd pfd{Master, POLLIN, 0};
         while (poll(&pfd, 1, 0) > 0) {
-            ssize_t n = read(master, buf, sizeof buf);
+            ssize_t n = read(Master, buf, sizeof buf);
             if (n <= 0) break;
             bytes.append(buf, static_cast<size_t>(n));
         }
@@ -62,9 +62,9 @@ struct DiallerTest : testing::Headless {
 
 TEST_F(DiallerTest, SendsPrefixNumberAndReset) {
     struct Case {
-        std::vector<Field> fields;
-        int currentField;
-        const char* number;
+        std::vector<Field> Fields;
+        int CurrentField;
+        const char* Number;
     } cases[] = {
         {{{"Name:", "Smith     "}, {"Phone:", "555-1234  "}}, 1, "555-1234  "},  // trailing blanks go too
         {{{"Name:", "Smith"}, {"tel.:", "12"}, {"TEL:", "34"}}, 1, "12"},          // the first one, any case
@@ -74,36 +74,36 @@ TEST_F(DiallerTest, SendsPrefixNumberAndReset) {
     };
     for (const Case& c : cases) {
         Start("{Enter}");
-        SetFields(*p, c.fields);
-        p->entry.CurrentField = c.currentField;
-        p->settings.ComPort = "COM2:1200,N,8,1,DS,RS,CS,CD";
-        p->settings.DialPrefix = "ATDT";
-        p->settings.PhoneField = "Modem number:";
-        DialPhone(*p);
-        EXPECT_EQ(Received(), std::string("ATDT") + c.number + "\r\nATZ\r\n") << c.number;
-        EXPECT_EQ(p->screen.depth, 0);
+        SetFields(*P, c.Fields);
+        P->Entry.CurrentField = c.CurrentField;
+        P->Settings.ComPort = "COM2:1200,N,8,1,DS,RS,CS,CD";
+        P->Settings.DialPrefix = "ATDT";
+        P->Settings.PhoneField = "Modem number:";
+        DialPhone(*P);
+        EXPECT_EQ(Received(), std::string("ATDT") + c.Number + "\r\nATZ\r\n") << c.Number;
+        EXPECT_EQ(P->Screen.Depth, 0);
     }
 }
 
 TEST_F(DiallerTest, WaitsForTheUserBeforeHangingUp) {
     Start("x");
-    SetFields(*p, {{"Phone:", "5551234"}});
-    p->settings.ComPort = "COM2:2400,E,7,1,DS,RS,CS,CD";
-    testing::AtWait waiting(*console, 1, [&] {
-        EXPECT_NE(TextAt(*p, 11, 1, 80).find("Press any key after picking up phone"), std::string::npos);
+    SetFields(*P, {{"Phone:", "5551234"}});
+    P->Settings.ComPort = "COM2:2400,E,7,1,DS,RS,CS,CD";
+    testing::AtWait waiting(*Console, 1, [&] {
+        EXPECT_NE(TextAt(*P, 11, 1, 80).find("Press any key after picking up phone"), std::string::npos);
         EXPECT_EQ(Received(), "ATDP5551234\r\n");
     });
-    DialPhone(*p);
+    DialPhone(*P);
 }
 
 TEST_F(DiallerTest, LineParametersReachTheDevice) {
     Start("{Enter}");
-    SetFields(*p, {{"Phone:", "1"}});
+    SetFields(*P, {{"Phone:", "1"}});
     // A pseudo-terminal always keeps 8 bits without parity, so those are not checked here.
-    p->settings.ComPort = "com2:2400,N,8,2,DS,RS,CS,CD";
-    DialPhone(*p);
+    P->Settings.ComPort = "com2:2400,N,8,2,DS,RS,CS,CD";
+    DialPhone(*P);
     termios t{};
-    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    ASSERT_EQ(tcgetattr(Slave, &t), 0);
     EXPECT_EQ(cfgetospeed(&t), B2400);
     EXPECT_TRUE(t.c_cflag & CSTOPB);
     EXPECT_FALSE(t.c_cflag & CRTSCTS);  // CS alone: no CTS handshake
@@ -119,13 +119,13 @@ TEST_F(DiallerTest, LineFailureShowsModemAccessError) {
     setenv("VORA_COM3", "/nonexistent/ttyS9", 1);
     for (const char* port : ports) {
         Start("x");
-        SetFields(*p, {{"Phone:", "5551234"}});
-        p->settings.ComPort = port;
+        SetFields(*P, {{"Phone:", "5551234"}});
+        P->Settings.ComPort = port;
         {
-            testing::AtWait message(*console, 1, [&] {
-                EXPECT_NE(TextAt(*p, 11, 1, 80).find("Modem access error"), std::string::npos) << port;
+            testing::AtWait message(*Console, 1, [&] {
+                EXPECT_NE(TextAt(*P, 11, 1, 80).find("Modem access error"), std::string::npos) << port;
             });
-            DialPhone(*p);
+            DialPhone(*P);
         }
         EXPECT_EQ(Received(), "") << port;
     }
@@ -134,12 +134,12 @@ TEST_F(DiallerTest, LineFailureShowsModemAccessError) {
 
 TEST(ParseLineSettings, ComPortTexts) {
     struct Case {
-        const char* text;
-        bool ok;
-        int port, baud;
-        char parity;
-        int data, stop, cts, dsr, cd;
-        bool noRts;
+        const char* Text;
+        bool Ok;
+        int Port, Baud;
+        char Parity;
+        int Data, Stop, Cts, Dsr, Cd;
+        bool NoRts;
     } cases[] = {
         {"COM1:1200,N,8,1,DS,RS,CS,CD", true, 1, 1200, 'N', 8, 1, 0, 0, 0, true},
         {"COM4:9600,O,7,2", true, 4, 9600, 'O', 7, 2, 1000, 1000, 0, false},
@@ -153,22 +153,22 @@ TEST(ParseLineSettings, ComPortTexts) {
     for (const Case& c : cases) {
         platform::LineSettings s;
         std::string error;
-        ASSERT_EQ(platform::ParseLineSettings(c.text, s, error), c.ok) << c.text;
-        if (!c.ok) continue;
-        EXPECT_EQ(s.port, c.port) << c.text;
-        EXPECT_EQ(s.baud, c.baud) << c.text;
-        EXPECT_EQ(s.parity, c.parity) << c.text;
-        EXPECT_EQ(s.dataBits, c.data) << c.text;
-        EXPECT_EQ(s.stopBits, c.stop) << c.text;
-        EXPECT_EQ(s.ctsTimeoutMs, c.cts) << c.text;
-        EXPECT_EQ(s.dsrTimeoutMs, c.dsr) << c.text;
-        EXPECT_EQ(s.cdTimeoutMs, c.cd) << c.text;
-        EXPECT_EQ(s.suppressRts, c.noRts) << c.text;
+        ASSERT_EQ(platform::ParseLineSettings(c.Text, s, error), c.Ok) << c.Text;
+        if (!c.Ok) continue;
+        EXPECT_EQ(s.Port, c.Port) << c.Text;
+        EXPECT_EQ(s.Baud, c.Baud) << c.Text;
+        EXPECT_EQ(s.Parity, c.Parity) << c.Text;
+        EXPECT_EQ(s.DataBits, c.Data) << c.Text;
+        EXPECT_EQ(s.StopBits, c.Stop) << c.Text;
+        EXPECT_EQ(s.CtsTimeoutMs, c.Cts) << c.Text;
+        EXPECT_EQ(s.DsrTimeoutMs, c.Dsr) << c.Text;
+        EXPECT_EQ(s.CdTimeoutMs, c.Cd) << c.Text;
+        EXPECT_EQ(s.SuppressRts, c.NoRts) << c.Text;
     }
     platform::LineSettings s;
     std::string error;
     ASSERT_TRUE(platform::ParseLineSettings("modem.log,1200", s, error));
-    EXPECT_EQ(s.path, "modem.log");
+    EXPECT_EQ(s.Path, "modem.log");
 }
 
 }  // namespace

@@ -18,15 +18,15 @@ namespace {
 struct EntryMenuTest : testing::Headless {
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)
-            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+            if (TextAt(*P, r, 1, 80).find(text) != std::string::npos) return true;
         return false;
     }
 };
 
 TEST_F(EntryMenuTest, PullDownsReturnTheirCodes) {
     struct Case {
-        const char* script;
-        int code;
+        const char* Script;
+        int Code;
     } cases[] = {
         {"{Enter}{Enter}", 63},                 // Records: "Add new  F5"
         {"{Down}{Down}{Enter}", 59},
@@ -47,74 +47,74 @@ TEST_F(EntryMenuTest, PullDownsReturnTheirCodes) {
         {"f{Esc}{Esc}", 0},                     // "Formfill": nothing picked, back to the bar
     };
     for (const Case& c : cases) {
-        Start(c.script);
-        PutText(*p, 1, 1, "RECORD SCREEN", 0x1E);
-        EXPECT_EQ(DataEntryMenu(*p), c.code) << c.script;
-        EXPECT_EQ(p->screen.depth, 0) << c.script;
-        EXPECT_EQ(TextAt(*p, 1, 1, 13), "RECORD SCREEN") << c.script;  // the screen comes back
+        Start(c.Script);
+        PutText(*P, 1, 1, "RECORD SCREEN", 0x1E);
+        EXPECT_EQ(DataEntryMenu(*P), c.Code) << c.Script;
+        EXPECT_EQ(P->Screen.Depth, 0) << c.Script;
+        EXPECT_EQ(TextAt(*P, 1, 1, 13), "RECORD SCREEN") << c.Script;  // the screen comes back
     }
 }
 
 TEST_F(EntryMenuTest, BarAndPullDownLayout) {
     Start("{Enter}{Esc}{Esc}");
-    testing::AtWait pullDown(*console, 2, [&] {
-        EXPECT_EQ(TextAt(*p, 2, 6, 50), "Records     Query/Report     Calculate     Formfil");
+    testing::AtWait pullDown(*Console, 2, [&] {
+        EXPECT_EQ(TextAt(*P, 2, 6, 50), "Records     Query/Report     Calculate     Formfil");
         // Row 3, column 2.
-        EXPECT_EQ(TextAt(*p, 3, 2, 15), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
-        EXPECT_EQ(TextAt(*p, 4, 4, 11), "Add new  F5");
-        EXPECT_EQ(TextAt(*p, 11, 4, 11), "Transfer F7");
+        EXPECT_EQ(TextAt(*P, 3, 2, 15), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+        EXPECT_EQ(TextAt(*P, 4, 4, 11), "Add new  F5");
+        EXPECT_EQ(TextAt(*P, 11, 4, 11), "Transfer F7");
     });
-    EXPECT_EQ(DataEntryMenu(*p), 0);
+    EXPECT_EQ(DataEntryMenu(*P), 0);
 }
 
 TEST_F(EntryMenuTest, FindNextContinuesAPendingReplace) {
     Start("q{Down}{Down}{Down}{Enter}");
-    p->search.ReplaceState = ReplaceMode::Pending;
-    EXPECT_EQ(DataEntryMenu(*p), 86);
+    P->Search.ReplaceState = ReplaceMode::Pending;
+    EXPECT_EQ(DataEntryMenu(*P), 86);
 }
 
 TEST_F(EntryMenuTest, AutocalcTogglesInPlace) {
     Start("c{Down}{Down}{Enter}{Esc}{Esc}");
     {
-        testing::AtWait shown(*console, 5, [&] {
-            EXPECT_TRUE(p->calc.Autocalc);
+        testing::AtWait shown(*Console, 5, [&] {
+            EXPECT_TRUE(P->Calc.Autocalc);
             EXPECT_TRUE(Shows("Autocalc  ON"));
-            EXPECT_EQ(CellAt(*p, 6, 32).attr, p->settings.HighlightAttr);  // still on the item
+            EXPECT_EQ(CellAt(*P, 6, 32).Attr, P->Settings.HighlightAttr);  // still on the item
         });
-        EXPECT_EQ(DataEntryMenu(*p), 0);
+        EXPECT_EQ(DataEntryMenu(*P), 0);
     }
-    EXPECT_TRUE(p->calc.Autocalc);
+    EXPECT_TRUE(P->Calc.Autocalc);
     Start("c{Down}{Down}{Enter}{Enter}{Esc}{Esc}");
-    EXPECT_EQ(DataEntryMenu(*p), 0);
-    EXPECT_FALSE(p->calc.Autocalc);
+    EXPECT_EQ(DataEntryMenu(*P), 0);
+    EXPECT_FALSE(P->Calc.Autocalc);
 }
 
 TEST_F(EntryMenuTest, RecordMacroOnlyReminds) {
     Start("m{Down}{Down}{Down}{Down}{Enter}{Enter}");
-    testing::AtWait reminder(*console, 7, [&] { EXPECT_TRUE(Shows("Press CTRL F9 to start macro recording.")); });
-    EXPECT_EQ(DataEntryMenu(*p), 102);
+    testing::AtWait reminder(*Console, 7, [&] { EXPECT_TRUE(Shows("Press CTRL F9 to start macro recording.")); });
+    EXPECT_EQ(DataEntryMenu(*P), 102);
 }
 
 TEST_F(EntryMenuTest, MiscSettingsStayInTheMenu) {
     Start("m{End}{Enter}dd-mm-yy{Enter}{Esc}{Esc}");
-    p->settings.DateForm = "";
-    EXPECT_EQ(DataEntryMenu(*p), 0);
-    EXPECT_EQ(p->settings.DateForm, "DD-MM-YY");
+    P->Settings.DateForm = "";
+    EXPECT_EQ(DataEntryMenu(*P), 0);
+    EXPECT_EQ(P->Settings.DateForm, "DD-MM-YY");
     // A form the dates cannot be read back in is refused with a note that
     // needs no key: the next Esc closes the pull-down as before.
     Start("m{End}{Enter}dd.mm.yyyy{Enter}{Esc}{Esc}");
     {
-        testing::AtWait refused(*console, 15, [&] {
-            EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");
-            EXPECT_TRUE(Shows("Date format DD.MM.YYYY refused")) << TextAt(*p, 20, 1, 80);
+        testing::AtWait refused(*Console, 15, [&] {
+            EXPECT_EQ(P->Settings.DateForm, "MM/DD/YYYY");
+            EXPECT_TRUE(Shows("Date format DD.MM.YYYY refused")) << TextAt(*P, 20, 1, 80);
         });
-        EXPECT_EQ(DataEntryMenu(*p), 0);
+        EXPECT_EQ(DataEntryMenu(*P), 0);
     }
-    EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");
+    EXPECT_EQ(P->Settings.DateForm, "MM/DD/YYYY");
     Start("m{End}{Enter}{Esc}{Esc}{Esc}");
-    p->settings.DateForm = "MM/DD/YYYY";
-    EXPECT_EQ(DataEntryMenu(*p), 0);
-    EXPECT_EQ(p->settings.DateForm, "MM/DD/YYYY");  // Esc at the prompt keeps it
+    P->Settings.DateForm = "MM/DD/YYYY";
+    EXPECT_EQ(DataEntryMenu(*P), 0);
+    EXPECT_EQ(P->Settings.DateForm, "MM/DD/YYYY");  // Esc at the prompt keeps it
 }
 
 // One table gives each command key its command, its help name and its menu
@@ -124,23 +124,23 @@ TEST(EntryCommandTable, EveryFunctionKeyHasOneNameAndEachMenuItemOneKey) {
     std::set<std::string> names, items;
     int named = 0;
     for (const EntryCommand& c : EntryCommands()) {
-        EXPECT_TRUE(codes.insert(c.code).second) << "twice: " << int(c.code);
-        const bool functionKey = (c.code >= key::F1 && c.code <= key::F10) ||
-                                 (c.code >= key::ShiftF1 && c.code <= key::AltF10);
-        EXPECT_EQ(std::string(c.name).empty(), !functionKey) << int(c.code);
+        EXPECT_TRUE(codes.insert(c.Code).second) << "twice: " << int(c.Code);
+        const bool functionKey = (c.Code >= key::F1 && c.Code <= key::F10) ||
+                                 (c.Code >= key::ShiftF1 && c.Code <= key::AltF10);
+        EXPECT_EQ(std::string(c.Name).empty(), !functionKey) << int(c.Code);
         if (functionKey) {
             ++named;
-            EXPECT_TRUE(names.insert(c.name).second) << c.name;
-            EXPECT_TRUE(c.run != nullptr || c.code == key::CtrlF9) << c.name;  // Ctrl-F9 acts inside GetKey
+            EXPECT_TRUE(names.insert(c.Name).second) << c.Name;
+            EXPECT_TRUE(c.Run != nullptr || c.Code == key::CtrlF9) << c.Name;  // Ctrl-F9 acts inside GetKey
         }
-        if (*c.menuItem) {
-            EXPECT_TRUE(items.insert(c.menuItem).second) << c.menuItem;
+        if (*c.MenuItem) {
+            EXPECT_TRUE(items.insert(c.MenuItem).second) << c.MenuItem;
         }
     }
     EXPECT_EQ(named, 37);  // the help grid's 40 keys but Ctrl-F3, Ctrl-F4 and Shift-F9
-    EXPECT_STREQ(FindEntryCommand(key::F7)->name, "Transfer Select");
-    EXPECT_STREQ(FindEntryCommand(key::ShiftF7)->name, "Transfer Record");
-    EXPECT_STREQ(FindEntryCommand(key::ShiftF7)->menuItem, "Transfer F7");
+    EXPECT_STREQ(FindEntryCommand(key::F7)->Name, "Transfer Select");
+    EXPECT_STREQ(FindEntryCommand(key::ShiftF7)->Name, "Transfer Record");
+    EXPECT_STREQ(FindEntryCommand(key::ShiftF7)->MenuItem, "Transfer F7");
     EXPECT_EQ(FindEntryCommand(key::CtrlF3), nullptr);
 }
 
@@ -167,19 +167,19 @@ TEST(CommandHelp, GridLines) {
 
 TEST_F(EntryMenuTest, HelpWindowReturnsTheKey) {
     Start("{S-F4}");
-    PutText(*p, 3, 5, "UNDER", 0x1E);
-    EXPECT_EQ(CommandKeyHelp(*p), Ext(87));
-    EXPECT_EQ(TextAt(*p, 3, 5, 5), "UNDER");
+    PutText(*P, 3, 5, "UNDER", 0x1E);
+    EXPECT_EQ(CommandKeyHelp(*P), Ext(87));
+    EXPECT_EQ(TextAt(*P, 3, 5, 5), "UNDER");
     Start("{Esc}");
-    EXPECT_EQ(CommandKeyHelp(*p), KeyPair{});
+    EXPECT_EQ(CommandKeyHelp(*P), KeyPair{});
     Start("{Esc}");
-    testing::AtWait help(*console, 1, [&] {
-        EXPECT_EQ(TextAt(*p, 2, 2, 1), "\xDA");
-        EXPECT_EQ(TextAt(*p, 22, 79, 1), "\xD9");
-        EXPECT_EQ(TextAt(*p, 5, 5, 6), "\xB3" "F1 \xB3" "S");
-        EXPECT_FALSE(p->screen.frame.cursorVisible);
+    testing::AtWait help(*Console, 1, [&] {
+        EXPECT_EQ(TextAt(*P, 2, 2, 1), "\xDA");
+        EXPECT_EQ(TextAt(*P, 22, 79, 1), "\xD9");
+        EXPECT_EQ(TextAt(*P, 5, 5, 6), "\xB3" "F1 \xB3" "S");
+        EXPECT_FALSE(P->Screen.Frame.CursorVisible);
     });
-    EXPECT_EQ(CommandKeyHelp(*p), KeyPair{});
+    EXPECT_EQ(CommandKeyHelp(*P), KeyPair{});
 }
 
 struct HelpDispatchTest : testing::DatafileTest {};
@@ -187,12 +187,12 @@ struct HelpDispatchTest : testing::DatafileTest {};
 TEST_F(HelpDispatchTest, F5InTheHelpWindowAddsARecord) {
     const std::string records = testing::Records(2);
     Open(records, "{F5}");
-    DrawRecordScreen(*p);
-    p->records.CurrentRecord = 1;
-    p->records.RecordClean = true;
-    EXPECT_EQ(CommandKeyHelpCommand(*p), Next::TopOfLoop);
-    EXPECT_EQ(p->records.CurrentRecord, p->records.NextRecordNumber);
-    EXPECT_EQ(p->records.CurrentRecord, 3);
+    DrawRecordScreen(*P);
+    P->Records.CurrentRecord = 1;
+    P->Records.RecordClean = true;
+    EXPECT_EQ(CommandKeyHelpCommand(*P), Next::TopOfLoop);
+    EXPECT_EQ(P->Records.CurrentRecord, P->Records.NextRecordNumber);
+    EXPECT_EQ(P->Records.CurrentRecord, 3);
 }
 
 }  // namespace

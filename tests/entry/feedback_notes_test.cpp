@@ -17,16 +17,16 @@ namespace {
 struct FeedbackNotesTest : DatafileTest {
     // Opens T on the data entry screen and runs it until the keys run out.
     void Run(const std::string& script) {
-        Make(kTwoFields, &kFile, script);
-        p->settings.SaveDir = "OUT/";
+        Make(TwoFields, &TwoFieldFile, script);
+        P->Settings.SaveDir = "OUT/";
         std::filesystem::create_directories("OUT");
         try {
-            RunDatafiles(*p);
+            RunDatafiles(*P);
         } catch (const platform::ScriptEnded&) {
         }
     }
     std::string Note() const {
-        std::string note = TextAt(*p, 24, kStatusNoteColumn, 80 - kStatusNoteColumn + 1);
+        std::string note = TextAt(*P, 24, StatusNoteColumn, 80 - StatusNoteColumn + 1);
         note.erase(note.find_last_not_of(' ') + 1);
         return note;
     }
@@ -36,9 +36,9 @@ TEST_F(FeedbackNotesTest, EachCommandSaysWhatItDid) {
     WriteBytes("CUST.SCR", ScreenFileText({{"NAME:", 6, 3, 5, ""}}));
     WriteBytes("CUST.QBX", "OLD   ");
     const struct {
-        const char* what;
-        std::string keys;
-        std::string note;
+        const char* What;
+        std::string Keys;
+        std::string Note;
     } cases[] = {
         {"F1 on a stored record", "{PgDn}{PgDn}X{F1}", "Record 2 saved"},
         {"F1 on the new record", "NEW{F1}", "Record 5 saved"},
@@ -50,16 +50,16 @@ TEST_F(FeedbackNotesTest, EachCommandSaysWhatItDid) {
         {"the key after a note", "NEW{F1}{Right}", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Run(c.keys);
-        EXPECT_EQ(Note(), c.note);
+        SCOPED_TRACE(c.What);
+        Run(c.Keys);
+        EXPECT_EQ(Note(), c.Note);
     }
     EXPECT_EQ(ReadBytes("OUT/ALL.CSV"), "\"SMITH\",\"BOST\"\r\n\"SMITHY\",\"ROME\"\r\n");
     EXPECT_EQ(ReadBytes("CUST.QBX"), "OLD   SMITH ");
 
     // The note takes no key: what comes after it is typed as always.
     Run("NEW{F1}{F5}Q");
-    EXPECT_EQ(TextAt(*p, 3, 10, 6), "Q     ");
+    EXPECT_EQ(TextAt(*P, 3, 10, 6), "Q     ");
     EXPECT_EQ(Note(), "");
 }
 

@@ -16,20 +16,20 @@ namespace vora {
 namespace {
 
 struct ShellTest : testing::Headless {
-    vora::testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
-    std::string oldShell = std::getenv("SHELL") ? std::getenv("SHELL") : "";
+    vora::testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
+    std::string OldShell = std::getenv("SHELL") ? std::getenv("SHELL") : "";
 
     void SetUp() override {
-        tree.Enter("");
+        Tree.Enter("");
     }
     void TearDown() override {
-        setenv("SHELL", oldShell.c_str(), 1);
+        setenv("SHELL", OldShell.c_str(), 1);
     }
     // A shell that notes it ran, in the directory it was started in.
     void UseScriptShell() {
-        const auto script = dir / "shell.sh";
-        std::ofstream(script) << "#!/bin/sh\npwd > \"" << (dir / "ran").string() << "\"\n";
+        const auto script = Dir / "shell.sh";
+        std::ofstream(script) << "#!/bin/sh\npwd > \"" << (Dir / "ran").string() << "\"\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         setenv("SHELL", script.c_str(), 1);
     }
@@ -38,34 +38,34 @@ struct ShellTest : testing::Headless {
 TEST_F(ShellTest, RunsTheShellAndComesBackToTheSameDirectory) {
     UseScriptShell();
     Start("");
-    PutText(*p, 5, 5, "RECORD", 0x1E);
-    DosShell(*p);
-    std::ifstream ran(dir / "ran");
+    PutText(*P, 5, 5, "RECORD", 0x1E);
+    DosShell(*P);
+    std::ifstream ran(Dir / "ran");
     std::string where;
     std::getline(ran, where);
-    EXPECT_EQ(where, dir.string());  // started in the current directory
-    EXPECT_EQ(platform::CurrentDirectory(), dir.string());
-    EXPECT_EQ(TextAt(*p, 5, 5, 6), "      ");  // cleared for the shell in light grey on black
+    EXPECT_EQ(where, Dir.string());  // started in the current directory
+    EXPECT_EQ(platform::CurrentDirectory(), Dir.string());
+    EXPECT_EQ(TextAt(*P, 5, 5, 6), "      ");  // cleared for the shell in light grey on black
     EXPECT_EQ(AttrAt(5, 5), 0x07);
-    EXPECT_EQ(p->screen.depth, 0);
+    EXPECT_EQ(P->Screen.Depth, 0);
 }
 
 TEST_F(ShellTest, ShellThatCannotStartIsReported) {
-    setenv("SHELL", (dir / "no-such-shell").c_str(), 1);
+    setenv("SHELL", (Dir / "no-such-shell").c_str(), 1);
     Start("x");
-    testing::AtWait message(*console, 1, [&] {
-        EXPECT_NE(TextAt(*p, 11, 1, 80).find("Not enough memory for DOS SHELL"), std::string::npos);
+    testing::AtWait message(*Console, 1, [&] {
+        EXPECT_NE(TextAt(*P, 11, 1, 80).find("Not enough memory for DOS SHELL"), std::string::npos);
     });
-    DosShell(*p);
+    DosShell(*P);
 }
 
 TEST(MemoryReport, FiguresAndTheirText) {
     platform::MemoryFigures m{123, 4567, 89};
     EXPECT_EQ(MemoryReportText(m), "String = 123 Data = 4567 Stack = 89");
     m = platform::MeasureMemory();
-    EXPECT_GE(m.heapFree, 0);
-    EXPECT_GT(m.dataFree, 0);
-    EXPECT_GT(m.stackFree, 0);
+    EXPECT_GE(m.HeapFree, 0);
+    EXPECT_GT(m.DataFree, 0);
+    EXPECT_GT(m.StackFree, 0);
 }
 
 }  // namespace

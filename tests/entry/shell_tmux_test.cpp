@@ -18,17 +18,17 @@
 
 namespace {
 
-using vora::testing::kPeopleScreenFile;
+using vora::testing::PeopleScreenFile;
 using vora::testing::RunCommand;
 
 struct ShellInTmux : vora::testing::TmuxTest {
-    std::filesystem::path& dir = dir_;
+    std::filesystem::path& Dir = Dir_;
     bool Shows(const std::string& text) { return ScreenHas(text); }
 };
 
 TEST_F(ShellInTmux, ShellReturnsToTheRedrawnRecordScreen) {
-    const auto shell = dir / "shell.sh";
-    std::ofstream(shell) << "#!/bin/sh\necho IN-THE-SHELL\nread answer\ntouch " << (dir / "ran").string() << "\n";
+    const auto shell = Dir / "shell.sh";
+    std::ofstream(shell) << "#!/bin/sh\necho IN-THE-SHELL\nread answer\ntouch " << (Dir / "ran").string() << "\n";
     std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
     const std::string script = "SHELL=" + shell.string() + " " + VORA_BINARY + " people";
     Start(script + "; sleep 60");
@@ -40,7 +40,7 @@ TEST_F(ShellInTmux, ShellReturnsToTheRedrawnRecordScreen) {
 
     Keys("Enter");
     ASSERT_TRUE(WaitFor([&] { return Shows("NAME:") && !Shows("IN-THE-SHELL"); })) << ScreenText();
-    EXPECT_TRUE(std::filesystem::exists(dir / "ran"));
+    EXPECT_TRUE(std::filesystem::exists(Dir / "ran"));
     std::istringstream in(ScreenText());
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);

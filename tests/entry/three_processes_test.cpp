@@ -31,11 +31,11 @@
 namespace vora {
 namespace {
 
-constexpr int kSteps = 30;
+constexpr int Steps = 30;
 
-constexpr const char* kChanged = "was changed by another user - save as a new record ? (Y/n)";
-constexpr const char* kDeleted = "was deleted by another user - save as a new record ? (Y/n)";
-constexpr const char* kReplaced = "Datafile replaced or removed by another user";
+constexpr const char* Changed = "was changed by another user - save as a new record ? (Y/n)";
+constexpr const char* Deleted = "was deleted by another user - save as a new record ? (Y/n)";
+constexpr const char* Replaced = "Datafile replaced or removed by another user";
 
 int Interleavings() {
     const char* v = std::getenv("VORA_INTERLEAVINGS");
@@ -50,24 +50,24 @@ std::string TrimRight(std::string s) {
 
 // The records of T the file must hold, and the width of CITY (each Modify
 // widens it by one).
-struct Model {
-    std::vector<std::string> records;
-    int cityWidth = 4;
+struct FileModel {
+    std::vector<std::string> Records;
+    int CityWidth = 4;
 
     std::string Record(const std::string& name, const std::string& city) const {
         std::string r = testing::Rec2(name, city);
-        r.resize(static_cast<size_t>(6 + cityWidth), ' ');
+        r.resize(static_cast<size_t>(6 + CityWidth), ' ');
         return r;
     }
     std::string Text() const {
         std::string s;
-        for (const std::string& r : records) s += r;
+        for (const std::string& r : Records) s += r;
         return s;
     }
     // The values of each record, as an export gives them.
     std::vector<std::string> Values() const {
         std::vector<std::string> v;
-        for (const std::string& r : records) v.push_back(TrimRight(r.substr(0, 6)) + "|" + TrimRight(r.substr(6)));
+        for (const std::string& r : Records) v.push_back(TrimRight(r.substr(0, 6)) + "|" + TrimRight(r.substr(6)));
         return v;
     }
 };
@@ -100,123 +100,123 @@ public:
     // `args`: "--export T" or "--import FILE T".
     bool Start(const std::vector<std::string>& args) {
         std::fflush(stdout);  // or the child would write what is buffered again
-        pid_ = fork();
-        if (pid_ == 0) {
+        Pid_ = fork();
+        if (Pid_ == 0) {
             const int in = open("/dev/null", O_RDONLY);
-            const int out = open(kOut, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(kErr, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = open(OutFileName, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(ErrFileName, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(99);
             const int status = args.at(0) == "--export" ? ExportCommandLine(args.at(1), "", platform::Charset::Cp437)
                                                         : ImportCommandLine(args.at(1), args.at(2), false);
             std::cout.flush();
             _exit(status);
         }
-        return pid_ > 0;
+        return Pid_ > 0;
     }
     // Waits for the command to end: its exit status, -1 when it was killed.
     int Finish() {
-        if (pid_ <= 0) return status_;
+        if (Pid_ <= 0) return Status_;
         int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        out = testing::ReadBytes(kOut);
-        err = testing::ReadBytes(kErr);
-        return status_;
+        waitpid(Pid_, &status, 0);
+        Pid_ = -1;
+        Status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Out = testing::ReadBytes(OutFileName);
+        Err = testing::ReadBytes(ErrFileName);
+        return Status_;
     }
-    std::string out, err;
+    std::string Out, Err;
 
 private:
-    static constexpr const char* kOut = "BATCH.OUT";
-    static constexpr const char* kErr = "BATCH.ERR";
-    pid_t pid_ = -1;
-    int status_ = -1;
+    static constexpr const char* OutFileName = "BATCH.OUT";
+    static constexpr const char* ErrFileName = "BATCH.ERR";
+    pid_t Pid_ = -1;
+    int Status_ = -1;
 };
 
 // One step of a copy, planned from what it shows and from the model.
 struct CopyStep {
-    enum class Kind { Keys, Modify, Reopen, Nothing } kind = CopyStep::Kind::Nothing;
-    std::string what;  // for the trail
-    std::string keys;
-    bool rewrite = false;  // a sort or a Modify, which may replace the files
-    bool writes = false;   // it writes to the records (or is refused)
-    bool reopen = false;   // the copy opens T afresh once done
+    enum class Kind { Keys, Modify, Reopen, Nothing } Kind = CopyStep::Kind::Nothing;
+    std::string What;  // for the trail
+    std::string Keys;
+    bool Rewrite = false;  // a sort or a Modify, which may replace the files
+    bool Writes = false;   // it writes to the records (or is refused)
+    bool Reopen = false;   // the copy opens T afresh once done
     // What the step does to the records when it goes through; true when it
     // replaced the files (the other copy's open files are then stale).
-    std::function<bool(Model&)> effect = [](Model&) { return false; };
+    std::function<bool(FileModel&)> Effect = [](FileModel&) { return false; };
     // Checks what the copy showed; `overlapped` when an import ran meanwhile.
-    std::function<void(const testing::CopyProcess&, bool overlapped)> check = [](const testing::CopyProcess&, bool) {};
+    std::function<void(const testing::CopyProcess&, bool overlapped)> Check = [](const testing::CopyProcess&, bool) {};
 };
 
 // What the file may hold after a step that ran with another.
 struct Outcome {
-    Model model;
-    bool replaced = false;
+    FileModel Model;
+    bool Replaced = false;
 };
 
 struct ThreeProcesses : testing::DatafileTest {
-    testing::CopyProcess copies[2];
-    Model model;
-    bool stale[2] = {false, false};  // the copy's open files were replaced by the other's sort or Modify
+    testing::CopyProcess Copies[2];
+    FileModel Model;
+    bool Stale[2] = {false, false};  // the copy's open files were replaced by the other's sort or Modify
     // The copy opened T while the other rewrote it: its files may be the
     // old ones or the new, so its next write may be refused.
-    bool unsure[2] = {false, false};
-    int tags = 0;
-    std::mt19937 rng{20270101};
-    std::vector<std::string> trail;
+    bool Unsure[2] = {false, false};
+    int Tags = 0;
+    std::mt19937 Rng{20270101};
+    std::vector<std::string> Trail;
     // How often the interleavings met what they are there for.
-    int overlaps = 0, conflicts = 0, refusals = 0, importRefusals = 0, rewritesOverlapped = 0, exports = 0;
+    int Overlaps = 0, Conflicts = 0, Refusals = 0, ImportRefusals = 0, RewritesOverlapped = 0, Exports = 0;
 
     void TearDown() override {
-        for (testing::CopyProcess& c : copies) c.Stop();
+        for (testing::CopyProcess& c : Copies) c.Stop();
         testing::DatafileTest::TearDown();
     }
-    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Rng); }
     std::string Tag(char who) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%c%05d", who, ++tags);
+        std::snprintf(buf, sizeof buf, "%c%05d", who, ++Tags);
         return buf;
     }
 
     void Reset() {
-        tree.Clear();
-        model = Model{};
-        for (int i = 1; i <= 6; ++i) model.records.push_back(model.Record("R" + std::to_string(i), "C"));
-        stale[0] = stale[1] = false;
-        unsure[0] = unsure[1] = false;
-        tags = 0;
-        trail.clear();
-        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
-        testing::WriteBytes("T.QBX", model.Text());
-        for (testing::CopyProcess& c : copies) ASSERT_TRUE(c.Running() ? c.Reopen() : c.Start()) << c.failure();
+        Tree.Clear();
+        Model = FileModel{};
+        for (int i = 1; i <= 6; ++i) Model.Records.push_back(Model.Record("R" + std::to_string(i), "C"));
+        Stale[0] = Stale[1] = false;
+        Unsure[0] = Unsure[1] = false;
+        Tags = 0;
+        Trail.clear();
+        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
+        testing::WriteBytes("T.QBX", Model.Text());
+        for (testing::CopyProcess& c : Copies) ASSERT_TRUE(c.Running() ? c.Reopen() : c.Start()) << c.failure();
     }
     // The records as a count sees them, in records of `cityWidth`: whole
     // records, the blank tail cut.
     static std::string FileNow(int cityWidth) { return testing::RecordsAsCounted(cityWidth); }
     bool StillStored(const testing::CopyView& r) const {
         const int n = r.CurrentRecord;
-        return n >= 1 && n <= static_cast<int>(model.records.size()) &&
-               model.records[static_cast<size_t>(n - 1)] == r.StoredRecord;
+        return n >= 1 && n <= static_cast<int>(Model.Records.size()) &&
+               Model.Records[static_cast<size_t>(n - 1)] == r.StoredRecord;
     }
     void Run(int copy, const std::string& keys) {
-        EXPECT_TRUE(copies[copy].Run(keys)) << copies[copy].failure() << " on " << keys;
+        EXPECT_TRUE(Copies[copy].Run(keys)) << Copies[copy].failure() << " on " << keys;
     }
     void Reopen(int copy) {
-        EXPECT_TRUE(copies[copy].Reopen()) << copies[copy].failure();
-        stale[copy] = unsure[copy] = false;
+        EXPECT_TRUE(Copies[copy].Reopen()) << Copies[copy].failure();
+        Stale[copy] = Unsure[copy] = false;
     }
 
     CopyStep PlanMove(int copy) {
         CopyStep s;
         const char* moves[] = {"{PgUp}", "{PgDn}", "{F5}"};
-        s.kind = CopyStep::Kind::Keys;
+        s.Kind = CopyStep::Kind::Keys;
         // A copy left alone long enough reads the records afresh.
-        s.keys = std::string(Pick(4) == 0 ? "{Wait 31}" : "") + moves[Pick(3)];
-        s.what = s.keys;
-        if (!stale[copy] && !unsure[copy] && s.keys.find("{F5}") != std::string::npos) {
-            s.check = [this](const testing::CopyProcess& c, bool overlapped) {
+        s.Keys = std::string(Pick(4) == 0 ? "{Wait 31}" : "") + moves[Pick(3)];
+        s.What = s.Keys;
+        if (!Stale[copy] && !Unsure[copy] && s.Keys.find("{F5}") != std::string::npos) {
+            s.Check = [this](const testing::CopyProcess& c, bool overlapped) {
                 if (overlapped) return;
-                EXPECT_EQ(c.records().CurrentRecord, static_cast<int>(model.records.size()) + 1)
+                EXPECT_EQ(c.records().CurrentRecord, static_cast<int>(Model.Records.size()) + 1)
                     << "F5 shows the record after the last";
                 EXPECT_TRUE(c.records().StoredRecord.empty());
             };
@@ -224,35 +224,35 @@ struct ThreeProcesses : testing::DatafileTest {
         return s;
     }
     CopyStep PlanSave(int copy) {
-        const testing::CopyView& r = copies[copy].records();
+        const testing::CopyView& r = Copies[copy].records();
         const bool onNew = r.StoredRecord.empty();
         const std::string tag = Tag(copy == 0 ? 'A' : 'B');
-        const std::string typed = onNew ? model.Record(tag, "") : tag + r.StoredRecord.substr(6);
+        const std::string typed = onNew ? Model.Record(tag, "") : tag + r.StoredRecord.substr(6);
         const int n = r.CurrentRecord;
-        const bool wasStale = stale[copy];
+        const bool wasStale = Stale[copy];
         const bool conflict = !wasStale && !onNew && !StillStored(r);
-        const bool gone = n > static_cast<int>(model.records.size());
+        const bool gone = n > static_cast<int>(Model.Records.size());
         const bool saveAsNew = Pick(2) == 0;
         CopyStep s;
-        s.kind = CopyStep::Kind::Keys;
-        s.writes = true;
-        s.keys = std::string(Pick(4) == 0 ? "{Wait 31}" : "") + "{Home}" + tag + "{F1}";
-        if (conflict) s.keys += saveAsNew ? "Y{Enter}" : "N{Enter}";
-        s.what = s.keys + " on record " + std::to_string(n) + (conflict ? " (conflict)" : "");
-        s.reopen = wasStale;
-        conflicts += conflict;
-        s.effect = [=](Model& m) {
+        s.Kind = CopyStep::Kind::Keys;
+        s.Writes = true;
+        s.Keys = std::string(Pick(4) == 0 ? "{Wait 31}" : "") + "{Home}" + tag + "{F1}";
+        if (conflict) s.Keys += saveAsNew ? "Y{Enter}" : "N{Enter}";
+        s.What = s.Keys + " on record " + std::to_string(n) + (conflict ? " (conflict)" : "");
+        s.Reopen = wasStale;
+        Conflicts += conflict;
+        s.Effect = [=](FileModel& m) {
             if (wasStale || (conflict && !saveAsNew)) return false;
-            if (onNew || conflict) m.records.push_back(typed);
-            else m.records[static_cast<size_t>(n - 1)] = typed;
+            if (onNew || conflict) m.Records.push_back(typed);
+            else m.Records[static_cast<size_t>(n - 1)] = typed;
             return false;
         };
-        s.check = [=](const testing::CopyProcess& c, bool overlapped) {
+        s.Check = [=](const testing::CopyProcess& c, bool overlapped) {
             if (wasStale) {
-                EXPECT_TRUE(c.Showed(kReplaced)) << "a save into a replaced file is refused";
+                EXPECT_TRUE(c.Showed(Replaced)) << "a save into a replaced file is refused";
             } else if (conflict) {
                 // An import meanwhile may have put a record where the deleted one was.
-                EXPECT_TRUE(c.Showed(gone ? kDeleted : kChanged) || (overlapped && gone && c.Showed(kChanged)))
+                EXPECT_TRUE(c.Showed(gone ? Deleted : Changed) || (overlapped && gone && c.Showed(Changed)))
                     << "asked before record " << n << " is overwritten";
             } else {
                 EXPECT_FALSE(c.Showed("another user")) << "record " << n;
@@ -261,30 +261,30 @@ struct ThreeProcesses : testing::DatafileTest {
         return s;
     }
     CopyStep PlanDelete(int copy) {
-        const testing::CopyView& r = copies[copy].records();
+        const testing::CopyView& r = Copies[copy].records();
         CopyStep s;
         if (r.StoredRecord.empty() || r.CurrentRecord == r.NextRecordNumber) {
-            s.what = "no delete on the new record";
+            s.What = "no delete on the new record";
             return s;
         }
         const int n = r.CurrentRecord;
-        const bool wasStale = stale[copy];
+        const bool wasStale = Stale[copy];
         const bool unchanged = StillStored(r);
-        conflicts += !unchanged && !wasStale;
-        s.kind = CopyStep::Kind::Keys;
-        s.writes = true;
-        s.keys = "{C-F5}Y{Enter}";
-        s.what = "delete " + std::to_string(n) + (unchanged ? "" : " (changed)");
-        s.reopen = wasStale;
-        s.effect = [=](Model& m) {
+        Conflicts += !unchanged && !wasStale;
+        s.Kind = CopyStep::Kind::Keys;
+        s.Writes = true;
+        s.Keys = "{C-F5}Y{Enter}";
+        s.What = "delete " + std::to_string(n) + (unchanged ? "" : " (changed)");
+        s.Reopen = wasStale;
+        s.Effect = [=](FileModel& m) {
             if (wasStale || !unchanged) return false;
-            m.records[static_cast<size_t>(n - 1)] = m.records.back();
-            m.records.pop_back();
+            m.Records[static_cast<size_t>(n - 1)] = m.Records.back();
+            m.Records.pop_back();
             return false;
         };
-        s.check = [=](const testing::CopyProcess& c, bool) {
+        s.Check = [=](const testing::CopyProcess& c, bool) {
             if (wasStale) {
-                EXPECT_TRUE(c.Showed(kReplaced)) << "a delete in a replaced file is refused";
+                EXPECT_TRUE(c.Showed(Replaced)) << "a delete in a replaced file is refused";
             } else if (!unchanged) {
                 EXPECT_TRUE(c.Showed("by another user")) << "record " << n << " is not deleted";
             } else {
@@ -295,21 +295,21 @@ struct ThreeProcesses : testing::DatafileTest {
     }
     CopyStep PlanReplace(int copy) {
         const std::string city = "T" + std::to_string(Pick(100));
-        const bool wasStale = stale[copy];
+        const bool wasStale = Stale[copy];
         CopyStep s;
-        s.kind = CopyStep::Kind::Keys;
-        s.writes = true;
-        s.keys = "{S-F3}{Down}{Enter}{Enter}" + city + "{Enter}{Esc}N{Enter}";
-        s.what = s.keys;
-        s.reopen = wasStale;
-        s.effect = [=](Model& m) {
+        s.Kind = CopyStep::Kind::Keys;
+        s.Writes = true;
+        s.Keys = "{S-F3}{Down}{Enter}{Enter}" + city + "{Enter}{Esc}N{Enter}";
+        s.What = s.Keys;
+        s.Reopen = wasStale;
+        s.Effect = [=](FileModel& m) {
             if (wasStale) return false;
-            for (std::string& rec : m.records) rec = m.Record(rec.substr(0, 6), city);
+            for (std::string& rec : m.Records) rec = m.Record(rec.substr(0, 6), city);
             return false;
         };
-        s.check = [=](const testing::CopyProcess& c, bool) {
+        s.Check = [=](const testing::CopyProcess& c, bool) {
             if (wasStale) {
-                EXPECT_TRUE(c.Showed(kReplaced)) << "a replace in a replaced file is refused";
+                EXPECT_TRUE(c.Showed(Replaced)) << "a replace in a replaced file is refused";
             } else {
                 EXPECT_FALSE(c.Showed("another user"));
             }
@@ -317,27 +317,27 @@ struct ThreeProcesses : testing::DatafileTest {
         return s;
     }
     CopyStep PlanSort(int copy) {
-        const bool wasStale = stale[copy];
+        const bool wasStale = Stale[copy];
         CopyStep s;
-        s.kind = CopyStep::Kind::Keys;
+        s.Kind = CopyStep::Kind::Keys;
         // F6 on NAME makes it the sort field.
-        s.writes = true;
-        s.keys = "{Home}{F6}{A-F8}Y{Enter}";
-        s.what = "sort";
-        s.rewrite = true;
-        s.reopen = true;
-        s.effect = [=](Model& m) {
+        s.Writes = true;
+        s.Keys = "{Home}{F6}{A-F8}Y{Enter}";
+        s.What = "sort";
+        s.Rewrite = true;
+        s.Reopen = true;
+        s.Effect = [=](FileModel& m) {
             if (wasStale) return false;
-            std::vector<std::string> sorted = m.records;
+            std::vector<std::string> sorted = m.Records;
             std::sort(sorted.begin(), sorted.end(),
                       [](const std::string& a, const std::string& b) { return a.substr(0, 6) < b.substr(0, 6); });
-            const bool moved = sorted != m.records;
-            m.records = sorted;
+            const bool moved = sorted != m.Records;
+            m.Records = sorted;
             return moved;
         };
-        s.check = [=](const testing::CopyProcess& c, bool) {
+        s.Check = [=](const testing::CopyProcess& c, bool) {
             if (wasStale) {
-                EXPECT_TRUE(c.Showed(kReplaced)) << "a sort of a replaced file is refused";
+                EXPECT_TRUE(c.Showed(Replaced)) << "a sort of a replaced file is refused";
             } else {
                 EXPECT_FALSE(c.Showed("another user"));
             }
@@ -346,24 +346,24 @@ struct ThreeProcesses : testing::DatafileTest {
     }
     CopyStep PlanModify() {
         CopyStep s;
-        if (model.cityWidth >= 7) {
-            s.what = "no further Modify";
+        if (Model.CityWidth >= 7) {
+            s.What = "no further Modify";
             return s;
         }
-        s.kind = CopyStep::Kind::Modify;
-        s.what = "Modify";
-        s.rewrite = true;
-        s.effect = [](Model& m) {
-            ++m.cityWidth;
-            for (std::string& rec : m.records) rec += ' ';
+        s.Kind = CopyStep::Kind::Modify;
+        s.What = "Modify";
+        s.Rewrite = true;
+        s.Effect = [](FileModel& m) {
+            ++m.CityWidth;
+            for (std::string& rec : m.Records) rec += ' ';
             return true;
         };
         return s;
     }
     CopyStep PlanReopen() {
         CopyStep s;
-        s.kind = CopyStep::Kind::Reopen;
-        s.what = "reopen";
+        s.Kind = CopyStep::Kind::Reopen;
+        s.What = "reopen";
         return s;
     }
     CopyStep Plan(int copy) {
@@ -384,9 +384,9 @@ struct ThreeProcesses : testing::DatafileTest {
     }
 
     bool Begin(int copy, const CopyStep& s) {
-        testing::CopyProcess& c = copies[copy];
-        switch (s.kind) {
-            case CopyStep::Kind::Keys: return c.Begin(s.keys);
+        testing::CopyProcess& c = Copies[copy];
+        switch (s.Kind) {
+            case CopyStep::Kind::Keys: return c.Begin(s.Keys);
             case CopyStep::Kind::Modify: return c.BeginModify();
             case CopyStep::Kind::Reopen: return c.BeginReopen();
             case CopyStep::Kind::Nothing: break;
@@ -403,53 +403,53 @@ struct ThreeProcesses : testing::DatafileTest {
         }
         return lines;
     }
-    static void AddImported(Model& m, const std::vector<std::pair<std::string, std::string>>& values) {
-        for (const auto& [name, city] : values) m.records.push_back(m.Record(name, city));
+    static void AddImported(FileModel& m, const std::vector<std::pair<std::string, std::string>>& values) {
+        for (const auto& [name, city] : values) m.Records.push_back(m.Record(name, city));
     }
 
     // Takes the outcome the file holds as the model; false when it holds none of them.
     bool Settle(const std::vector<Outcome>& outcomes, const Outcome*& chosen) {
         for (const Outcome& o : outcomes) {
-            if (FileNow(o.model.cityWidth) == o.model.Text()) {
+            if (FileNow(o.Model.CityWidth) == o.Model.Text()) {
                 chosen = &o;
-                model = o.model;
+                Model = o.Model;
                 return true;
             }
         }
         std::string may;
-        for (const Outcome& o : outcomes) may += "\n  may:  \"" + o.model.Text() + "\"";
+        for (const Outcome& o : outcomes) may += "\n  may:  \"" + o.Model.Text() + "\"";
         ADD_FAILURE() << "the file holds none of what the step may give\n  file: \""
-                      << FileNow(outcomes.front().model.cityWidth) << "\"" << may;
+                      << FileNow(outcomes.front().Model.CityWidth) << "\"" << may;
         return false;
     }
-    void CheckExport(const BatchCommand& batch, const std::vector<const Model*>& states) {
-        ++exports;
-        EXPECT_EQ(batch.err, "");
-        const std::vector<std::string> got = ExportedValues(batch.out);
-        for (const Model* m : states)
+    void CheckExport(const BatchCommand& batch, const std::vector<const FileModel*>& states) {
+        ++Exports;
+        EXPECT_EQ(batch.Err, "");
+        const std::vector<std::string> got = ExportedValues(batch.Out);
+        for (const FileModel* m : states)
             if (got == m->Values()) return;
         std::string want;
-        for (const Model* m : states) want += "\n  may:  \"" + m->Text() + "\"";
-        ADD_FAILURE() << "the export shows records that never stood together:\n" << batch.out << want;
+        for (const FileModel* m : states) want += "\n  may:  \"" + m->Text() + "\"";
+        ADD_FAILURE() << "the export shows records that never stood together:\n" << batch.Out << want;
     }
 
     // A copy's step, with a batch command at the same moment when `batchKind`
     // is 'I' (import) or 'E' (export).
     void CopyStepWith(int copy, CopyStep s, char batchKind) {
-        testing::CopyProcess& c = copies[copy];
-        const Model before = model;
+        testing::CopyProcess& c = Copies[copy];
+        const FileModel before = Model;
         std::vector<std::pair<std::string, std::string>> values;
         BatchCommand batch;
-        const bool overlapped = batchKind != 0 && s.kind != CopyStep::Kind::Nothing;
-        trail.push_back(std::string(copy == 0 ? "A " : "B ") + s.what +
+        const bool overlapped = batchKind != 0 && s.Kind != CopyStep::Kind::Nothing;
+        Trail.push_back(std::string(copy == 0 ? "A " : "B ") + s.What +
                         (overlapped ? (batchKind == 'I' ? " with an import" : " with an export") : ""));
         if (!overlapped) {
-            if (s.kind != CopyStep::Kind::Nothing) {
+            if (s.Kind != CopyStep::Kind::Nothing) {
                 EXPECT_TRUE(Begin(copy, s) && c.Finish()) << c.failure();
             }
         } else {
-            ++overlaps;
-            rewritesOverlapped += s.rewrite;
+            ++Overlaps;
+            RewritesOverlapped += s.Rewrite;
             std::vector<std::string> args{"--export", "T"};
             if (batchKind == 'I') {
                 testing::WriteBytes("LINES.CSV", ImportLines(1 + Pick(3), values));
@@ -470,38 +470,38 @@ struct ThreeProcesses : testing::DatafileTest {
             batch.Finish();
         }
         if (HasFailure()) return;
-        if (unsure[copy] && s.writes) {
+        if (Unsure[copy] && s.Writes) {
             // Planned as on the files the datafile has: refused, it was on the old ones.
-            if (c.Showed(kReplaced)) {
-                s.effect = [](Model&) { return false; };
-                s.check = [](const testing::CopyProcess&, bool) {};
-                s.reopen = true;
-                ++refusals;
+            if (c.Showed(Replaced)) {
+                s.Effect = [](FileModel&) { return false; };
+                s.Check = [](const testing::CopyProcess&, bool) {};
+                s.Reopen = true;
+                ++Refusals;
             }
-            unsure[copy] = false;
+            Unsure[copy] = false;
         }
 
         std::vector<Outcome> outcomes;
         auto add = [&](bool importFirst, bool imported) {
             Outcome o{before};
-            if (importFirst) AddImported(o.model, values);
-            o.replaced = s.effect(o.model);
-            if (imported && !importFirst) AddImported(o.model, values);
+            if (importFirst) AddImported(o.Model, values);
+            o.Replaced = s.Effect(o.Model);
+            if (imported && !importFirst) AddImported(o.Model, values);
             outcomes.push_back(o);
         };
         if (batchKind == 'I' && overlapped) {
             const int status = batch.Finish();
             if (status == 0) {
-                EXPECT_EQ(batch.err, "");
+                EXPECT_EQ(batch.Err, "");
                 add(true, true);
                 add(false, true);
             } else {
                 // Refused: only a sort or a Modify at the same moment may
                 // make it, and it must say so.
-                EXPECT_TRUE(s.rewrite) << "an import was refused with nothing replacing the file: " << batch.err;
+                EXPECT_TRUE(s.Rewrite) << "an import was refused with nothing replacing the file: " << batch.Err;
                 EXPECT_EQ(status, 1);
-                EXPECT_NE(batch.err.find(kReplaced), std::string::npos) << batch.err;
-                ++importRefusals;
+                EXPECT_NE(batch.Err.find(Replaced), std::string::npos) << batch.Err;
+                ++ImportRefusals;
                 add(false, false);
             }
         } else {
@@ -509,14 +509,14 @@ struct ThreeProcesses : testing::DatafileTest {
         }
         const Outcome* chosen = nullptr;
         if (!Settle(outcomes, chosen)) return;
-        if (batchKind == 'E' && overlapped) CheckExport(batch, {&before, &model});
-        s.check(c, overlapped);
-        refusals += stale[copy] && s.reopen;
+        if (batchKind == 'E' && overlapped) CheckExport(batch, {&before, &Model});
+        s.Check(c, overlapped);
+        Refusals += Stale[copy] && s.Reopen;
 
-        if (chosen->replaced) stale[1 - copy] = true;
-        if (s.kind == CopyStep::Kind::Modify || s.kind == CopyStep::Kind::Reopen) stale[copy] = unsure[copy] = false;
-        if (s.kind == CopyStep::Kind::Keys && !c.records().RecordClean) Run(copy, "{F5}N{Enter}");  // unsaved values dropped
-        if (s.reopen) Reopen(copy);
+        if (chosen->Replaced) Stale[1 - copy] = true;
+        if (s.Kind == CopyStep::Kind::Modify || s.Kind == CopyStep::Kind::Reopen) Stale[copy] = Unsure[copy] = false;
+        if (s.Kind == CopyStep::Kind::Keys && !c.records().RecordClean) Run(copy, "{F5}N{Enter}");  // unsaved values dropped
+        if (s.Reopen) Reopen(copy);
     }
 
     // One copy opens T again while the other sorts or restructures it: the
@@ -524,97 +524,97 @@ struct ThreeProcesses : testing::DatafileTest {
     // the layout of the other.
     void ReopenDuringRewrite(int copy) {
         const int other = 1 - copy;
-        if (unsure[other]) Reopen(other);  // a refusal of its sort would not be foreseen
+        if (Unsure[other]) Reopen(other);  // a refusal of its sort would not be foreseen
         CopyStep s = Pick(2) == 0 ? PlanSort(other) : PlanModify();
-        if (s.kind == CopyStep::Kind::Nothing) s = PlanSort(other);
-        trail.push_back(std::string(copy == 0 ? "A reopens while B: " : "B reopens while A: ") + s.what);
-        ++overlaps;
-        ++rewritesOverlapped;
+        if (s.Kind == CopyStep::Kind::Nothing) s = PlanSort(other);
+        Trail.push_back(std::string(copy == 0 ? "A reopens while B: " : "B reopens while A: ") + s.What);
+        ++Overlaps;
+        ++RewritesOverlapped;
         const bool otherFirst = Pick(2) == 0;
         if (otherFirst) {
-            EXPECT_TRUE(Begin(other, s)) << copies[other].failure();
+            EXPECT_TRUE(Begin(other, s)) << Copies[other].failure();
             if (Pick(2) == 0) usleep(static_cast<useconds_t>(Pick(3000)));
         }
-        EXPECT_TRUE(copies[copy].BeginReopen()) << copies[copy].failure();
+        EXPECT_TRUE(Copies[copy].BeginReopen()) << Copies[copy].failure();
         if (!otherFirst) {
             if (Pick(2) == 0) usleep(static_cast<useconds_t>(Pick(3000)));
-            EXPECT_TRUE(Begin(other, s)) << copies[other].failure();
+            EXPECT_TRUE(Begin(other, s)) << Copies[other].failure();
         }
-        for (testing::CopyProcess& c : copies) EXPECT_TRUE(c.Finish()) << c.failure();
+        for (testing::CopyProcess& c : Copies) EXPECT_TRUE(c.Finish()) << c.failure();
         if (HasFailure()) return;
-        const Model before = model;
-        Outcome o{model};
-        o.replaced = s.effect(o.model);
+        const FileModel before = Model;
+        Outcome o{Model};
+        o.Replaced = s.Effect(o.Model);
         const Outcome* chosen = nullptr;
         if (!Settle({o}, chosen)) return;
-        s.check(copies[other], false);
-        refusals += stale[other] && s.reopen;
-        stale[copy] = false;
-        unsure[copy] = o.replaced;
-        if (s.kind == CopyStep::Kind::Modify) stale[other] = unsure[other] = false;
-        if (s.kind == CopyStep::Kind::Keys && !copies[other].records().RecordClean) Run(other, "{F5}N{Enter}");
-        if (s.reopen) Reopen(other);
+        s.Check(Copies[other], false);
+        Refusals += Stale[other] && s.Reopen;
+        Stale[copy] = false;
+        Unsure[copy] = o.Replaced;
+        if (s.Kind == CopyStep::Kind::Modify) Stale[other] = Unsure[other] = false;
+        if (s.Kind == CopyStep::Kind::Keys && !Copies[other].records().RecordClean) Run(other, "{F5}N{Enter}");
+        if (s.Reopen) Reopen(other);
         // It shows the last record of the old files or of the new, cut in
         // the layout of its own files.
-        if (model.records.empty()) return;
+        if (Model.Records.empty()) return;
         Run(copy, "{PgUp}");
-        const std::string shown = copies[copy].records().StoredRecord;
-        const bool isNew = shown == model.records.back();
-        const bool isOld = o.replaced && !before.records.empty() && shown == before.records.back();
+        const std::string shown = Copies[copy].records().StoredRecord;
+        const bool isNew = shown == Model.Records.back();
+        const bool isOld = o.Replaced && !before.Records.empty() && shown == before.Records.back();
         EXPECT_TRUE(isNew || isOld) << "the last record shown: \"" << shown << "\"";
         if (isNew != isOld) {
-            unsure[copy] = false;
-            stale[copy] = isOld;
+            Unsure[copy] = false;
+            Stale[copy] = isOld;
         }
     }
 
     // Both copies add a record at the same moment: both go in, one after the other.
     void BothAdd() {
         std::string tag[2], keys[2];
-        trail.push_back("A and B add at once");
+        Trail.push_back("A and B add at once");
         for (int copy = 0; copy < 2; ++copy) {
             tag[copy] = Tag(copy == 0 ? 'A' : 'B');
             keys[copy] = "{F5}{Home}" + tag[copy] + "{F1}";
         }
-        ++overlaps;
-        EXPECT_TRUE(copies[0].Begin(keys[0]) && copies[1].Begin(keys[1]));
-        for (testing::CopyProcess& c : copies) EXPECT_TRUE(c.Finish()) << c.failure();
+        ++Overlaps;
+        EXPECT_TRUE(Copies[0].Begin(keys[0]) && Copies[1].Begin(keys[1]));
+        for (testing::CopyProcess& c : Copies) EXPECT_TRUE(c.Finish()) << c.failure();
         if (HasFailure()) return;
-        std::vector<Outcome> outcomes(2, Outcome{model});
+        std::vector<Outcome> outcomes(2, Outcome{Model});
         for (int first = 0; first < 2; ++first) {
-            outcomes[static_cast<size_t>(first)].model.records.push_back(model.Record(tag[first], ""));
-            outcomes[static_cast<size_t>(first)].model.records.push_back(model.Record(tag[1 - first], ""));
+            outcomes[static_cast<size_t>(first)].Model.Records.push_back(Model.Record(tag[first], ""));
+            outcomes[static_cast<size_t>(first)].Model.Records.push_back(Model.Record(tag[1 - first], ""));
         }
         const Outcome* chosen = nullptr;
         if (!Settle(outcomes, chosen)) return;
-        for (testing::CopyProcess& c : copies) EXPECT_FALSE(c.Showed("another user"));
+        for (testing::CopyProcess& c : Copies) EXPECT_FALSE(c.Showed("another user"));
     }
 
     // A batch command on its own: the model exactly.
     void BatchStep() {
         BatchCommand batch;
         if (Pick(2) == 0) {
-            trail.push_back("export");
+            Trail.push_back("export");
             ASSERT_TRUE(batch.Start({"--export", "T"}));
-            EXPECT_EQ(batch.Finish(), 0) << batch.err;
-            CheckExport(batch, {&model});
+            EXPECT_EQ(batch.Finish(), 0) << batch.Err;
+            CheckExport(batch, {&Model});
             return;
         }
         std::vector<std::pair<std::string, std::string>> values;
         testing::WriteBytes("LINES.CSV", ImportLines(1 + Pick(3), values));
-        trail.push_back("import of " + std::to_string(values.size()));
+        Trail.push_back("import of " + std::to_string(values.size()));
         ASSERT_TRUE(batch.Start({"--import", "LINES.CSV", "T"}));
-        EXPECT_EQ(batch.Finish(), 0) << batch.err;
-        EXPECT_EQ(batch.err, "");
-        AddImported(model, values);
+        EXPECT_EQ(batch.Finish(), 0) << batch.Err;
+        EXPECT_EQ(batch.Err, "");
+        AddImported(Model, values);
         const Outcome* chosen = nullptr;
-        Settle({Outcome{model}}, chosen);
+        Settle({Outcome{Model}}, chosen);
     }
 
     void Step() {
         const int who = Pick(11);
         if (who == 10) return BatchStep();
-        if (who == 9 && !stale[0] && !stale[1] && !unsure[0] && !unsure[1]) return BothAdd();
+        if (who == 9 && !Stale[0] && !Stale[1] && !Unsure[0] && !Unsure[1]) return BothAdd();
         if (who == 8) return ReopenDuringRewrite(Pick(2));
         const int copy = who % 2;
         const char batchKind = Pick(5) < 3 ? 0 : (Pick(2) == 0 ? 'I' : 'E');
@@ -633,22 +633,22 @@ TEST_F(ThreeProcesses, EveryRecordIsItsLastVersionOrTheRefusalIsSaid) {
         }
         Reset();
         if (HasFatalFailure()) return;
-        for (int step = 0; step < kSteps; ++step) {
+        for (int step = 0; step < Steps; ++step) {
             Step();
             if (HasFailure()) {
                 std::string steps;
-                for (const std::string& s : trail) steps += "\n  " + s;
+                for (const std::string& s : Trail) steps += "\n  " + s;
                 FAIL() << "interleaving " << run << ", step " << step << ":" << steps;
             }
         }
     }
     std::printf("%d interleavings of %d steps: %d at the same moment (%d of them a sort or a Modify), %d conflicts, "
                 "%d refusals, %d imports refused, %d exports\n",
-                interleavings, kSteps, overlaps, rewritesOverlapped, conflicts, refusals, importRefusals, exports);
+                interleavings, Steps, Overlaps, RewritesOverlapped, Conflicts, Refusals, ImportRefusals, Exports);
     // The interleavings did meet what they are there for.
-    EXPECT_GT(overlaps, interleavings);
-    EXPECT_GT(conflicts, interleavings / 8);
-    EXPECT_GT(refusals, interleavings / 10);
+    EXPECT_GT(Overlaps, interleavings);
+    EXPECT_GT(Conflicts, interleavings / 8);
+    EXPECT_GT(Refusals, interleavings / 10);
 }
 
 }  // namespace

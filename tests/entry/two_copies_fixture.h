@@ -17,15 +17,15 @@
 namespace vora::testing {
 
 struct Copy : HeadlessProgram {
-    std::string shown;  // every screen shown while it waited for a key in the last Run
+    std::string Shown;  // every screen shown while it waited for a key in the last Run
 
     // Starts the copy and opens datafile T in it.
     bool Open() {
         if (!StartProgram("")) return false;
-        InitWindowing(*p);
-        p->settings.DatafileName = "T";
-        console->OnWait([this](const platform::Frame& f) { shown += platform::HeadlessConsole::ScreenText(f, false); });
-        return OpenDatafile(*p);
+        InitWindowing(*P);
+        P->Settings.DatafileName = "T";
+        Console->OnWait([this](const platform::Frame& f) { Shown += platform::HeadlessConsole::ScreenText(f, false); });
+        return OpenDatafile(*P);
     }
     // Types `keys` into the data entry screen until they run out.
     void Run(const std::string& keys) { ASSERT_TRUE(RunChecked(keys)) << "keys that do not parse: " << keys; }
@@ -35,36 +35,36 @@ struct Copy : HeadlessProgram {
         std::vector<platform::ScriptStep> steps;
         platform::ScriptError err;
         if (!platform::ParseKeyScript(keys, steps, err)) return false;
-        console->AddSteps(steps);
-        shown.clear();
-        const int depth = p->screen.depth;
+        Console->AddSteps(steps);
+        Shown.clear();
+        const int depth = P->Screen.Depth;
         try {
-            DataEntryScreen(*p);
+            DataEntryScreen(*P);
         } catch (const platform::ScriptEnded&) {
             // The windows open while it waited for the next key (a note, a
             // question) close, as that key would close them.
-            while (p->screen.depth > depth) CloseWindow(*p);
+            while (P->Screen.Depth > depth) CloseWindow(*P);
         }
         return true;
     }
-    bool Showed(const std::string& text) const { return shown.find(text) != std::string::npos; }
-    const RecordState& records() const { return p->records; }
+    bool Showed(const std::string& text) const { return Shown.find(text) != std::string::npos; }
+    const RecordState& records() const { return P->Records; }
 };
 
 // Datafile T (NAME: 6, CITY: 4) in a temporary directory, and copies A and B.
 struct TwoCopiesTest : DatafileTest {
-    Copy a, b;
+    Copy A, B;
 
     void TearDown() override {
-        a.p.reset();
-        b.p.reset();
+        A.P.reset();
+        B.P.reset();
         DatafileTest::TearDown();
     }
     void OpenBoth(const std::string& records) {
-        WriteBytes("T.SCR", ScreenFileText(kTwoFields));
+        WriteBytes("T.SCR", ScreenFileText(TwoFields));
         WriteBytes("T.QBX", records);
-        ASSERT_TRUE(a.Open());
-        ASSERT_TRUE(b.Open());
+        ASSERT_TRUE(A.Open());
+        ASSERT_TRUE(B.Open());
     }
 };
 

@@ -16,71 +16,71 @@
 namespace vora {
 namespace {
 
-constexpr int kInterleavings = 200;
-constexpr int kStepsEach = 30;
+constexpr int Interleavings = 200;
+constexpr int StepsEach = 30;
 
-constexpr const char* kChanged = "was changed by another user - save as a new record ? (Y/n)";
-constexpr const char* kDeleted = "was deleted by another user - save as a new record ? (Y/n)";
-constexpr const char* kReplaced = "Datafile replaced or removed by another user";
+constexpr const char* Changed = "was changed by another user - save as a new record ? (Y/n)";
+constexpr const char* Deleted = "was deleted by another user - save as a new record ? (Y/n)";
+constexpr const char* Replaced = "Datafile replaced or removed by another user";
 
 struct TwoCopiesInterleaved : testing::DatafileTest {
-    testing::CopyProcess a, b;
-    std::vector<std::string> model;  // the records the file must hold
-    int cityWidth = 4;
-    int tags = 0;
-    int conflicts = 0, refusals = 0;  // how often the interleavings met each
-    bool stale[2] = {false, false};  // the copy's open RecordFile was replaced by a Modify
-    std::mt19937 rng{20260314};
+    testing::CopyProcess A, B;
+    std::vector<std::string> Model;  // the records the file must hold
+    int CityWidth = 4;
+    int Tags = 0;
+    int Conflicts = 0, Refusals = 0;  // how often the interleavings met each
+    bool Stale[2] = {false, false};  // the copy's open RecordFile was replaced by a Modify
+    std::mt19937 Rng{20260314};
 
     void TearDown() override {
-        a.Stop();
-        b.Stop();
+        A.Stop();
+        B.Stop();
         testing::DatafileTest::TearDown();
     }
-    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Rng); }
     std::string Tag(int copy) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%c%05d", copy == 0 ? 'A' : 'B', ++tags);
+        std::snprintf(buf, sizeof buf, "%c%05d", copy == 0 ? 'A' : 'B', ++Tags);
         return buf;
     }
-    testing::CopyProcess& Of(int copy) { return copy == 0 ? a : b; }
+    testing::CopyProcess& Of(int copy) { return copy == 0 ? A : B; }
 
     // Fresh files, opened afresh by both copies (which keep running: a fork
     // for every interleaving would take most of the test's time).
     void Reset() {
-        tree.Clear();
-        model.clear();
-        for (int i = 1; i <= 6; ++i) model.push_back(testing::Rec2("R" + std::to_string(i), "C"));
+        Tree.Clear();
+        Model.clear();
+        for (int i = 1; i <= 6; ++i) Model.push_back(testing::Rec2("R" + std::to_string(i), "C"));
         std::string records;
-        for (const std::string& r : model) records += r;
-        cityWidth = 4;
-        stale[0] = stale[1] = false;
-        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+        for (const std::string& r : Model) records += r;
+        CityWidth = 4;
+        Stale[0] = Stale[1] = false;
+        testing::WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
         testing::WriteBytes("T.QBX", records);
-        for (testing::CopyProcess* c : {&a, &b}) ASSERT_TRUE(c->Running() ? c->Reopen() : c->Start()) << c->failure();
+        for (testing::CopyProcess* c : {&A, &B}) ASSERT_TRUE(c->Running() ? c->Reopen() : c->Start()) << c->failure();
     }
     // As Reset, with `stored` as the records (a file the model does not follow).
     void ResetTo(const std::string& stored) {
         Reset();
         testing::WriteBytes("T.QBX", stored);
-        for (testing::CopyProcess* c : {&a, &b}) ASSERT_TRUE(c->Reopen()) << c->failure();
+        for (testing::CopyProcess* c : {&A, &B}) ASSERT_TRUE(c->Reopen()) << c->failure();
     }
     // The records as a count sees them: whole records, the blank tail cut.
-    std::string FileNow() const { return testing::RecordsAsCounted(cityWidth); }
-    std::string Model() const {
+    std::string FileNow() const { return testing::RecordsAsCounted(CityWidth); }
+    std::string ModelText() const {
         std::string s;
-        for (const std::string& r : model) s += r;
+        for (const std::string& r : Model) s += r;
         return s;
     }
     // Whether the record the copy shows is still record n of the file.
     bool StillStored(const testing::CopyProcess& c) const {
         const testing::CopyView& r = c.records();
         const int n = r.CurrentRecord;
-        return n >= 1 && n <= static_cast<int>(model.size()) && model[static_cast<size_t>(n - 1)] == r.StoredRecord;
+        return n >= 1 && n <= static_cast<int>(Model.size()) && Model[static_cast<size_t>(n - 1)] == r.StoredRecord;
     }
     void Reopen(int copy) {
         EXPECT_TRUE(Of(copy).Reopen()) << Of(copy).failure();
-        stale[copy] = false;
+        Stale[copy] = false;
     }
     void Run(testing::CopyProcess& c, const std::string& keys) {
         EXPECT_TRUE(c.Run(keys)) << c.failure() << " on " << keys;
@@ -96,56 +96,56 @@ struct TwoCopiesInterleaved : testing::DatafileTest {
             const char* moves[] = {"{PgUp}", "{PgDn}", "{F5}"};
             const std::string keys = std::string(Pick(4) == 0 ? "{Wait 31}" : "") + moves[Pick(3)];
             Run(c, keys);
-            if (!stale[copy] && keys.find("{F5}") != std::string::npos) {
-                EXPECT_EQ(r.CurrentRecord, static_cast<int>(model.size()) + 1) << "F5 shows the record after the last";
+            if (!Stale[copy] && keys.find("{F5}") != std::string::npos) {
+                EXPECT_EQ(r.CurrentRecord, static_cast<int>(Model.size()) + 1) << "F5 shows the record after the last";
                 EXPECT_TRUE(r.StoredRecord.empty());
             }
             return keys;
         }
         if (what <= 5) {  // type over the name and save
             const std::string tag = Tag(copy);
-            const std::string typed = onNew ? testing::Rec2(tag) + std::string(static_cast<size_t>(cityWidth - 4), ' ')
+            const std::string typed = onNew ? testing::Rec2(tag) + std::string(static_cast<size_t>(CityWidth - 4), ' ')
                                             : tag + r.StoredRecord.substr(6);
             const int n = r.CurrentRecord;
-            const bool conflict = !stale[copy] && !onNew && !StillStored(c);
-            const bool gone = n > static_cast<int>(model.size());
+            const bool conflict = !Stale[copy] && !onNew && !StillStored(c);
+            const bool gone = n > static_cast<int>(Model.size());
             const bool saveAsNew = Pick(2) == 0;
             std::string keys = "{Home}" + tag + "{F1}";
             if (conflict) keys += saveAsNew ? "Y{Enter}" : "N{Enter}";
             Run(c, keys);
-            conflicts += conflict;
-            refusals += stale[copy];
-            if (stale[copy]) {
-                EXPECT_TRUE(c.Showed(kReplaced)) << "a save into a replaced file is refused";
+            Conflicts += conflict;
+            Refusals += Stale[copy];
+            if (Stale[copy]) {
+                EXPECT_TRUE(c.Showed(Replaced)) << "a save into a replaced file is refused";
             } else if (conflict) {
-                EXPECT_TRUE(c.Showed(gone ? kDeleted : kChanged)) << "asked before record " << n << " is overwritten";
-                if (saveAsNew) model.push_back(typed);
+                EXPECT_TRUE(c.Showed(gone ? Deleted : Changed)) << "asked before record " << n << " is overwritten";
+                if (saveAsNew) Model.push_back(typed);
             } else {
                 EXPECT_FALSE(c.Showed("another user")) << "record " << n;
                 if (onNew) {
-                    model.push_back(typed);
+                    Model.push_back(typed);
                 } else {
-                    model[static_cast<size_t>(n - 1)] = typed;
+                    Model[static_cast<size_t>(n - 1)] = typed;
                 }
             }
             if (!c.records().RecordClean) Run(c, "{F5}N{Enter}");  // the unsaved values are dropped
-            if (stale[copy]) Reopen(copy);
+            if (Stale[copy]) Reopen(copy);
             return keys + (conflict ? " (conflict)" : "");
         }
         if (what <= 7) {  // delete
             if (onNew || r.CurrentRecord == r.NextRecordNumber) return "no delete on the new record";
             const int n = r.CurrentRecord;
             const bool unchanged = StillStored(c);
-            conflicts += !unchanged && !stale[copy];
+            Conflicts += !unchanged && !Stale[copy];
             Run(c, "{C-F5}Y{Enter}");
-            if (stale[copy]) {
-                EXPECT_TRUE(c.Showed(kReplaced));
+            if (Stale[copy]) {
+                EXPECT_TRUE(c.Showed(Replaced));
                 Reopen(copy);
             } else if (!unchanged) {
                 EXPECT_TRUE(c.Showed("by another user")) << "record " << n << " is not deleted";
             } else {
-                model[static_cast<size_t>(n - 1)] = model.back();
-                model.pop_back();
+                Model[static_cast<size_t>(n - 1)] = Model.back();
+                Model.pop_back();
             }
             return "delete " + std::to_string(n) + (unchanged ? "" : " (changed)");
         }
@@ -153,65 +153,65 @@ struct TwoCopiesInterleaved : testing::DatafileTest {
             const std::string city = "T" + std::to_string(Pick(100));
             const std::string keys = "{S-F3}{Down}{Enter}{Enter}" + city + "{Enter}{Esc}N{Enter}";
             Run(c, keys);
-            if (stale[copy]) {
-                EXPECT_TRUE(c.Showed(kReplaced));
+            if (Stale[copy]) {
+                EXPECT_TRUE(c.Showed(Replaced));
                 Reopen(copy);
             } else {
                 std::string stored = city;
-                stored.resize(static_cast<size_t>(cityWidth), ' ');
-                for (std::string& rec : model) rec = rec.substr(0, 6) + stored;
+                stored.resize(static_cast<size_t>(CityWidth), ' ');
+                for (std::string& rec : Model) rec = rec.substr(0, 6) + stored;
             }
             return keys;
         }
         // Modify: this copy leaves its datafile, widens CITY by one and opens it again.
-        if (cityWidth >= 7) return "no further Modify";
+        if (CityWidth >= 7) return "no further Modify";
         EXPECT_TRUE(c.Modify()) << c.failure();
-        ++cityWidth;
-        for (std::string& rec : model) rec += ' ';
-        stale[copy] = false;
-        stale[1 - copy] = true;
+        ++CityWidth;
+        for (std::string& rec : Model) rec += ' ';
+        Stale[copy] = false;
+        Stale[1 - copy] = true;
         return "Modify";
     }
 };
 
 TEST_F(TwoCopiesInterleaved, EveryRecordIsWrittenOnceOrTheUserIsTold) {
-    for (int run = 0; run < kInterleavings; ++run) {
+    for (int run = 0; run < Interleavings; ++run) {
         Reset();
         if (HasFatalFailure()) return;
         std::vector<std::string> steps;
-        for (int step = 0; step < 2 * kStepsEach; ++step) {
+        for (int step = 0; step < 2 * StepsEach; ++step) {
             const int copy = Pick(2);
             steps.push_back(std::string(copy == 0 ? "A " : "B ") + Step(copy));
-            if (HasFailure() || FileNow() != Model()) {
+            if (HasFailure() || FileNow() != ModelText()) {
                 std::string trail;
                 for (const std::string& s : steps) trail += "\n  " + s;
                 FAIL() << "interleaving " << run << ", step " << step << "\nfile:  \"" << FileNow()
-                       << "\"\nmodel: \"" << Model() << "\"" << trail;
+                       << "\"\nmodel: \"" << ModelText() << "\"" << trail;
             }
         }
     }
     // The interleavings did meet what they are there for.
-    EXPECT_GT(conflicts, kInterleavings);
-    EXPECT_GT(refusals, 10);
+    EXPECT_GT(Conflicts, Interleavings);
+    EXPECT_GT(Refusals, 10);
 }
 
 // Both copies adding records as fast as they can at the same moment: every
 // record goes in once, none over another's.
 TEST_F(TwoCopiesInterleaved, AppendsAtTheSameMomentAllGoIn) {
-    constexpr int kEach = 300;
+    constexpr int Each = 300;
     Reset();
     std::string keys[2];
     for (int copy = 0; copy < 2; ++copy)
-        for (int i = 0; i < kEach; ++i) keys[copy] += "{F5}{Home}" + Tag(copy) + "{F1}";
-    ASSERT_TRUE(a.Begin(keys[0]));
-    ASSERT_TRUE(b.Begin(keys[1]));
-    ASSERT_TRUE(a.Finish()) << a.failure();
-    ASSERT_TRUE(b.Finish()) << b.failure();
+        for (int i = 0; i < Each; ++i) keys[copy] += "{F5}{Home}" + Tag(copy) + "{F1}";
+    ASSERT_TRUE(A.Begin(keys[0]));
+    ASSERT_TRUE(B.Begin(keys[1]));
+    ASSERT_TRUE(A.Finish()) << A.failure();
+    ASSERT_TRUE(B.Finish()) << B.failure();
     const std::string file = FileNow();
-    ASSERT_EQ(file.size(), (model.size() + 2 * kEach) * 10);
+    ASSERT_EQ(file.size(), (Model.size() + 2 * Each) * 10);
     std::set<std::string> names;
-    for (size_t at = model.size() * 10; at < file.size(); at += 10) names.insert(file.substr(at, 6));
-    EXPECT_EQ(names.size(), 2u * kEach) << "a record was written over another";
+    for (size_t at = Model.size() * 10; at < file.size(); at += 10) names.insert(file.substr(at, 6));
+    EXPECT_EQ(names.size(), 2u * Each) << "a record was written over another";
 }
 
 // One copy replaces the record file of a datafile of many records (Modify,
@@ -219,9 +219,9 @@ TEST_F(TwoCopiesInterleaved, AppendsAtTheSameMomentAllGoIn) {
 // was not told about is in the new file.
 TEST_F(TwoCopiesInterleaved, RecordsAddedWhileTheFileIsReplacedAreKeptOrRefused) {
     struct Case {
-        const char* what;
-        size_t recordLength;
-        bool (*begin)(testing::CopyProcess&);
+        const char* What;
+        size_t RecordLength;
+        bool (*Begin)(testing::CopyProcess&);
     };
     const Case cases[] = {
         {"Modify", 11, [](testing::CopyProcess& c) { return c.BeginModify(); }},
@@ -231,27 +231,27 @@ TEST_F(TwoCopiesInterleaved, RecordsAddedWhileTheFileIsReplacedAreKeptOrRefused)
     for (const Case& c : cases) {
         ResetTo(testing::Records(30000));
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(c.begin(a));
+        ASSERT_TRUE(c.Begin(A));
         // B saves until it is told the file was replaced, which the first
         // save after A is done must be.
         std::vector<std::string> saved;
         bool aDone = false, refused = false;
         while (!refused) {
             const bool lastTry = aDone;
-            aDone = aDone || a.Done();
+            aDone = aDone || A.Done();
             const std::string tag = Tag(1);
-            ASSERT_TRUE(b.Run("{F5}{Home}" + tag + "{F1}")) << b.failure();
-            refused = b.Showed(kReplaced);
+            ASSERT_TRUE(B.Run("{F5}{Home}" + tag + "{F1}")) << B.failure();
+            refused = B.Showed(Replaced);
             if (!refused) saved.push_back(tag);
-            ASSERT_TRUE(refused || !lastTry) << c.what << ": a save after it was done went into the old file";
+            ASSERT_TRUE(refused || !lastTry) << c.What << ": a save after it was done went into the old file";
         }
-        ASSERT_TRUE(a.Finish()) << a.failure();
+        ASSERT_TRUE(A.Finish()) << A.failure();
         const std::string file = testing::ReadBytes("T.QBX");
-        ASSERT_EQ(file.size() % c.recordLength, 0u) << c.what;
+        ASSERT_EQ(file.size() % c.RecordLength, 0u) << c.What;
         std::set<std::string> names;
-        for (size_t at = 0; at < file.size(); at += c.recordLength) names.insert(file.substr(at, 6));
-        EXPECT_EQ(names.size(), 30000 + saved.size()) << c.what;
-        for (const std::string& tag : saved) EXPECT_TRUE(names.count(tag)) << c.what << ": " << tag << " was saved and is gone";
+        for (size_t at = 0; at < file.size(); at += c.RecordLength) names.insert(file.substr(at, 6));
+        EXPECT_EQ(names.size(), 30000 + saved.size()) << c.What;
+        for (const std::string& tag : saved) EXPECT_TRUE(names.count(tag)) << c.What << ": " << tag << " was saved and is gone";
     }
 }
 
@@ -261,14 +261,14 @@ TEST_F(TwoCopiesInterleaved, RecordsAddedWhileTheFileIsReplacedAreKeptOrRefused)
 TEST_F(TwoCopiesInterleaved, AMacroStoredDuringAModifyKeepsTheNewLayout) {
     ResetTo(testing::Records(30000));
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(b.Run("{C-F9}{A-A}first{Enter}x{C-F9}")) << b.failure();
-    ASSERT_TRUE(a.BeginModify());
+    ASSERT_TRUE(B.Run("{C-F9}{A-A}first{Enter}x{C-F9}")) << B.failure();
+    ASSERT_TRUE(A.BeginModify());
     for (bool aDone = false, lastTry = false; !lastTry;) {
         lastTry = aDone;
-        aDone = aDone || a.Done();
-        ASSERT_TRUE(b.Run("{C-F9}{A-A}y{Enter}{Enter}x{C-F9}")) << b.failure();
+        aDone = aDone || A.Done();
+        ASSERT_TRUE(B.Run("{C-F9}{A-A}y{Enter}{Enter}x{C-F9}")) << B.failure();
     }
-    ASSERT_TRUE(a.Finish()) << a.failure();
+    ASSERT_TRUE(A.Finish()) << A.failure();
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(testing::ReadBytes("T.SCR"), t, LoadPurpose::DataEntry));
     EXPECT_EQ(t.At(2).Width, 5) << "the ScreenFile went back to the layout before the Modify";
@@ -285,10 +285,10 @@ TEST_F(TwoCopiesInterleaved, MacrosStoredAtTheSameMomentAreAllKept) {
         const std::string description = std::string("Macro") + letter;
         keys[k % 2] += std::string("{C-F9}{A-") + letter + "}" + description + "{Enter}x{C-F9}";
     }
-    ASSERT_TRUE(a.Begin(keys[0]));
-    ASSERT_TRUE(b.Begin(keys[1]));
-    ASSERT_TRUE(a.Finish()) << a.failure();
-    ASSERT_TRUE(b.Finish()) << b.failure();
+    ASSERT_TRUE(A.Begin(keys[0]));
+    ASSERT_TRUE(B.Begin(keys[1]));
+    ASSERT_TRUE(A.Finish()) << A.failure();
+    ASSERT_TRUE(B.Finish()) << B.failure();
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(testing::ReadBytes("T.SCR"), t, LoadPurpose::DataEntry));
     std::string codes;

@@ -26,9 +26,9 @@ struct Undo : testing::TwoCopiesTest {
 // Each kind of change, made by `keys` on five records R1..R5 with the new
 // record on screen.
 struct ChangeCase {
-    const char* what;
-    std::string keys;
-    std::string note;  // row 24 after the undo
+    const char* What;
+    std::string Keys;
+    std::string Note;  // row 24 after the undo
 };
 
 std::vector<ChangeCase> Changes() {
@@ -49,26 +49,26 @@ std::vector<ChangeCase> Changes() {
 
 TEST_F(Undo, EachChangeUndoneAndRedoneGivesTheFileByteForByte) {
     for (const ChangeCase& c : Changes()) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         WriteBytes("IN.TXT", "\"I1\",\"C1\"\r\n\"I2\",\"C2\"\r\n\"I3\",\"C3\"\r\n");
         WriteBytes("T.XFR", "T\n");
         OpenBoth(Records(5));
         const std::string before = File();
-        a.Run(c.keys);
+        A.Run(c.Keys);
         const std::string after = File();
         ASSERT_NE(after, before) << "the keys changed nothing";
-        a.Run("{C-U}");
+        A.Run("{C-U}");
         EXPECT_EQ(File(), before);
-        EXPECT_TRUE(a.Showed(c.note)) << a.shown;
-        a.Run("{C-R}");
+        EXPECT_TRUE(A.Showed(c.Note)) << A.Shown;
+        A.Run("{C-R}");
         EXPECT_EQ(File(), after);
-        EXPECT_TRUE(a.Showed("Redone: " + std::string(c.note).substr(8))) << a.shown;
+        EXPECT_TRUE(A.Showed("Redone: " + std::string(c.Note).substr(8))) << A.Shown;
         // Undone again after the redo, and nothing further back.
-        a.Run("{C-U}{C-U}");
+        A.Run("{C-U}{C-U}");
         EXPECT_EQ(File(), before);
-        EXPECT_TRUE(a.Showed("Nothing to undo"));
-        a.p.reset();
-        b.p.reset();
+        EXPECT_TRUE(A.Showed("Nothing to undo"));
+        A.P.reset();
+        B.P.reset();
     }
 }
 
@@ -79,53 +79,53 @@ TEST_F(Undo, AChainOfChangesIsUndoneInTurnAndRedoneInOrder) {
                                     std::string("{PgDn}{PgDn}{C-F5}Y{Enter}"),
                                     std::string("{S-F3}{Down}{Enter}{Enter}X{Enter}{Esc}N{Enter}"),
                                     std::string("{PgDn}{Home}TWO{F1}")}) {
-        a.Run(keys);
+        A.Run(keys);
         states.push_back(File());
         ASSERT_NE(states.back(), states[states.size() - 2]) << keys;
     }
     for (size_t k = states.size() - 1; k > 0; --k) {
-        a.Run("{C-U}");
+        A.Run("{C-U}");
         EXPECT_EQ(File(), states[k - 1]) << "undo " << k;
     }
     for (size_t k = 1; k < states.size(); ++k) {
-        a.Run("{C-R}");
+        A.Run("{C-R}");
         EXPECT_EQ(File(), states[k]) << "redo " << k;
     }
-    a.Run("{C-R}");
-    EXPECT_TRUE(a.Showed("Nothing to redo"));
+    A.Run("{C-R}");
+    EXPECT_TRUE(A.Showed("Nothing to redo"));
     // A new change after an undo: what was undone can no longer be redone.
-    a.Run("{C-U}{C-U}{PgDn}{Home}NEW{F1}");
+    A.Run("{C-U}{C-U}{PgDn}{Home}NEW{F1}");
     const std::string now = File();
-    a.Run("{C-R}");
-    EXPECT_TRUE(a.Showed("Nothing to redo"));
+    A.Run("{C-R}");
+    EXPECT_TRUE(A.Showed("Nothing to redo"));
     EXPECT_EQ(File(), now);
-    a.Run("{C-U}");
+    A.Run("{C-U}");
     EXPECT_EQ(File(), states[3]);
 }
 
 TEST_F(Undo, TheScreenShowsTheRecordItChanged) {
     OpenBoth(Records(5));
-    a.Run("{PgDn}{PgDn}{C-F5}Y{Enter}{PgDn}{PgDn}{C-U}");
-    EXPECT_EQ(a.records().CurrentRecord, 2);
-    EXPECT_EQ(TextAt(*a.p, 3, 10, 6), "R2    ");
+    A.Run("{PgDn}{PgDn}{C-F5}Y{Enter}{PgDn}{PgDn}{C-U}");
+    EXPECT_EQ(A.records().CurrentRecord, 2);
+    EXPECT_EQ(TextAt(*A.P, 3, 10, 6), "R2    ");
     // The note is gone with the next key, which does its work as usual (one
     // run of keys: a run that ends leaves the note's cells as they were).
-    a.p.reset();
-    b.p.reset();
+    A.P.reset();
+    B.P.reset();
     OpenBoth(Records(5));
-    a.Run("{PgDn}{PgDn}{C-F5}Y{Enter}{C-U}{PgDn}");
-    EXPECT_EQ(a.records().CurrentRecord, 3);
-    EXPECT_EQ(TextAt(*a.p, 24, 26, 20), std::string(20, ' '));
+    A.Run("{PgDn}{PgDn}{C-F5}Y{Enter}{C-U}{PgDn}");
+    EXPECT_EQ(A.records().CurrentRecord, 3);
+    EXPECT_EQ(TextAt(*A.P, 24, 26, 20), std::string(20, ' '));
     // An added record undone: the new record is shown in its place.
-    a.Run("{F5}{Home}ADD{F1}{PgUp}{PgUp}{C-U}");
-    EXPECT_EQ(a.records().CurrentRecord, 6);
-    EXPECT_EQ(a.records().NextRecordNumber, 6);
+    A.Run("{F5}{Home}ADD{F1}{PgUp}{PgUp}{C-U}");
+    EXPECT_EQ(A.records().CurrentRecord, 6);
+    EXPECT_EQ(A.records().NextRecordNumber, 6);
 }
 
 TEST_F(Undo, AnotherCopysChangeIsNeverWrittenOver) {
     struct Case {
-        const char* what;
-        std::string mine, theirs, refusal;
+        const char* What;
+        std::string Mine, Theirs, Refusal;
     } cases[] = {
         {"the record edited again", "{PgDn}{Home}MINE{F1}", "{PgDn}{Home}THEIRS{F1}",
          "Record 1 was changed by another user - not undone"},
@@ -139,75 +139,75 @@ TEST_F(Undo, AnotherCopysChangeIsNeverWrittenOver) {
          "Records were added or deleted by another user - not undone"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         OpenBoth(Records(5));
-        a.Run(c.mine);
-        b.Run(c.theirs);
+        A.Run(c.Mine);
+        B.Run(c.Theirs);
         const std::string both = File();
-        a.Run("{C-U}");
+        A.Run("{C-U}");
         EXPECT_EQ(File(), both);
-        EXPECT_TRUE(a.Showed(c.refusal)) << a.shown;
-        a.p.reset();
-        b.p.reset();
+        EXPECT_TRUE(A.Showed(c.Refusal)) << A.Shown;
+        A.P.reset();
+        B.P.reset();
     }
     // Another copy's change to another record does not stand in the way.
     OpenBoth(Records(5));
-    a.Run("{PgDn}{Home}MINE{F1}");
-    b.Run("{PgDn}{PgDn}{Home}THEIRS{F1}");
-    a.Run("{C-U}");
+    A.Run("{PgDn}{Home}MINE{F1}");
+    B.Run("{PgDn}{PgDn}{Home}THEIRS{F1}");
+    A.Run("{C-U}");
     EXPECT_EQ(File(), Rec2("R1") + Rec2("THEIRS") + Records(5).substr(20));
 }
 
 TEST_F(Undo, ASortEndsTheHistoryAndSaysSo) {
     OpenBoth(Records(3));
-    a.Run("{PgDn}{Home}ZZ{F1}{F6}{A-F8}y{Enter}");
+    A.Run("{PgDn}{Home}ZZ{F1}{F6}{A-F8}y{Enter}");
     const std::string sorted = File();
-    a.Run("{C-U}");
+    A.Run("{C-U}");
     EXPECT_EQ(File(), sorted);
-    EXPECT_TRUE(a.Showed("Nothing more to undo: the datafile was sorted")) << a.shown;
+    EXPECT_TRUE(A.Showed("Nothing more to undo: the datafile was sorted")) << A.Shown;
     // After a sort, changes are undone again back to it.
-    a.Run("{PgDn}{Home}AFTER{F1}{C-U}");
+    A.Run("{PgDn}{Home}AFTER{F1}{C-U}");
     EXPECT_EQ(File(), sorted);
 }
 
 TEST_F(Undo, ARecordFileReplacedByAnotherCopyEndsTheHistory) {
     OpenBoth(Records(3));
-    a.Run("{PgDn}{Home}ZZ{F1}");
-    b.Run("{F6}{A-F8}y{Enter}");  // B sorts: the file A has open is replaced
-    a.Run("{C-U}");
-    EXPECT_TRUE(a.Showed("Datafile replaced or removed by another user - not undone")) << a.shown;
-    a.Run("{C-U}");
-    EXPECT_TRUE(a.Showed("Nothing more to undo: the datafile was replaced or removed by another user"));
+    A.Run("{PgDn}{Home}ZZ{F1}");
+    B.Run("{F6}{A-F8}y{Enter}");  // B sorts: the file A has open is replaced
+    A.Run("{C-U}");
+    EXPECT_TRUE(A.Showed("Datafile replaced or removed by another user - not undone")) << A.Shown;
+    A.Run("{C-U}");
+    EXPECT_TRUE(A.Showed("Nothing more to undo: the datafile was replaced or removed by another user"));
 }
 
 TEST_F(Undo, UnsavedValuesAreAskedAboutFirst) {
     OpenBoth(Records(3));
-    a.Run("{PgDn}{Home}ONE{F1}{Home}TWO{C-U}N{Enter}");  // the edit on screen is left, the save undone
+    A.Run("{PgDn}{Home}ONE{F1}{Home}TWO{C-U}N{Enter}");  // the edit on screen is left, the save undone
     EXPECT_EQ(File(), Records(3));
-    EXPECT_EQ(TextAt(*a.p, 3, 10, 6), "R1    ");
+    EXPECT_EQ(TextAt(*A.P, 3, 10, 6), "R1    ");
 }
 
 TEST_F(Undo, ClosingTheDatafileEndsTheHistory) {
     OpenBoth(Records(3));
-    a.Run("{PgDn}{Home}ONE{F1}");
-    CloseRecordFile(*a.p);
-    ASSERT_TRUE(a.Open());
+    A.Run("{PgDn}{Home}ONE{F1}");
+    CloseRecordFile(*A.P);
+    ASSERT_TRUE(A.Open());
     const std::string saved = File();
-    a.Run("{C-U}");
+    A.Run("{C-U}");
     EXPECT_EQ(File(), saved);
-    EXPECT_TRUE(a.Showed("Nothing to undo"));
+    EXPECT_TRUE(A.Showed("Nothing to undo"));
 }
 
 TEST_F(Undo, AHistoryThatCannotBeKeptNeverStopsASave) {
     OpenBoth(Records(3));
     platform::InjectFault(platform::FileOp::Open, 1, ENOSPC, true);  // no file can be made for the history
-    a.Run("{PgDn}{Home}ONE{F1}{C-U}");
+    A.Run("{PgDn}{Home}ONE{F1}{C-U}");
     platform::ClearFaults();
     EXPECT_EQ(File(), Rec2("ONE") + Records(3).substr(10));
-    EXPECT_TRUE(a.Showed("Nothing more to undo: the history could not be kept")) << a.shown;
-    EXPECT_EQ(a.p->history.endNote, "the history could not be kept (No space left on device)");
+    EXPECT_TRUE(A.Showed("Nothing more to undo: the history could not be kept")) << A.Shown;
+    EXPECT_EQ(A.P->History.EndNote, "the history could not be kept (No space left on device)");
     // Later changes are kept again, back to the one that was not.
-    a.Run("{Home}TWO{F1}{C-U}");
+    A.Run("{Home}TWO{F1}{C-U}");
     EXPECT_EQ(File(), Rec2("ONE") + Records(3).substr(10));
 }
 
@@ -219,7 +219,7 @@ TEST_F(UndoInMacro, ARecordedCtrlUReplaysAsUndo) {
     OpenWith({testing::MacroLine(key::AltA, std::string("Z\0\x3B\x15", 4))}, "{A-A}");
     RunEntry();
     EXPECT_EQ(File(), "");
-    EXPECT_TRUE(console->Finished());
+    EXPECT_TRUE(Console->Finished());
 }
 
 }  // namespace

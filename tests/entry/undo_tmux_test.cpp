@@ -12,7 +12,7 @@ namespace {
 
 struct UndoInTmux : vora::testing::TmuxTest {
     std::string Records() {
-        std::ifstream in(dir_ / "PEOPLE.QBX", std::ios::binary);
+        std::ifstream in(Dir_ / "PEOPLE.QBX", std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();

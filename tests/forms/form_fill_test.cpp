@@ -21,7 +21,7 @@ namespace {
 using testing::FormRecord;
 using testing::Pad;
 
-const std::string kForm =
+const std::string Form =
     "FORM:HEAD.FRM\r\n"
     "Dear <Name>              |\r\n"  // 14 blanks: room for all 20 characters
     "Short <name>|\r\n"
@@ -36,7 +36,7 @@ const std::string kForm =
     "\x0C\r\n";
 
 struct FormFillTest : testing::FormTest {
-    void WriteForms(const std::string& form = kForm, const std::string& head = "ACME LTD\r\nFORM:SUB.FRM") {
+    void WriteForms(const std::string& form = Form, const std::string& head = "ACME LTD\r\nFORM:SUB.FRM") {
         testing::WriteBytes("FORM.FRM", form);
         testing::WriteBytes("HEAD.FRM", head);
         testing::WriteBytes("SUB.FRM", "Sub office");
@@ -44,14 +44,14 @@ struct FormFillTest : testing::FormTest {
     // FORM.FRM read and filled with record n.
     std::string Filled(int n) {
         FormText text;
-        EXPECT_TRUE(ReadForm(*p, "FORM.FRM", text));
-        SplitRecord(*p, GetRecord(*p, n));
-        FormMerger merger(*p, text);
+        EXPECT_TRUE(ReadForm(*P, "FORM.FRM", text));
+        SplitRecord(*P, GetRecord(*P, n));
+        FormMerger merger(*P, text);
         std::string out;
         merger.Fill(out);
         return out;
     }
-    std::string FormPath() const { return (dir / "FORM.FRM").string(); }
+    std::string FormPath() const { return (Dir / "FORM.FRM").string(); }
 };
 
 std::string Golden(const std::string& due, const std::string& cut, const std::string& today) {
@@ -68,18 +68,18 @@ std::string Golden(const std::string& due, const std::string& cut, const std::st
 
 TEST_F(FormFillTest, GoldenFormInTwoDateFormats) {
     const struct {
-        const char* form;
-        const char* start;
-        std::string filled;
+        const char* Form;
+        const char* Start;
+        std::string Filled;
     } cases[] = {
         {"MM/DD/YYYY", "01/10/1991", Golden("04/13/1991", "04/13", "03/14/1991")},
         {"DD-MM-YYYY", "10-01-1991", Golden("13-04-1991", "13-04", "14-03-1991")},
     };
     for (const auto& c : cases) {
         WriteForms();
-        OpenForms(FormRecord("Ann Smith", "Rome", "2.50", "3", c.start), "");
-        p->settings.DateForm = c.form;
-        EXPECT_EQ(Filled(1), c.filled) << c.form;
+        OpenForms(FormRecord("Ann Smith", "Rome", "2.50", "3", c.Start), "");
+        P->Settings.DateForm = c.Form;
+        EXPECT_EQ(Filled(1), c.Filled) << c.Form;
     }
 }
 
@@ -92,20 +92,20 @@ TEST_F(FormFillTest, HandWrittenFormsFillTheSame) {
         return out;
     };
     const struct {
-        const char* what;
-        std::string form, head;
-        std::string filled;
+        const char* What;
+        std::string Form, Head;
+        std::string Filled;
     } cases[] = {
-        {"LF-only lines", lfOnly(kForm), lfOnly("ACME LTD\r\nFORM:SUB.FRM"), golden},
+        {"LF-only lines", lfOnly(Form), lfOnly("ACME LTD\r\nFORM:SUB.FRM"), golden},
         // Nothing is added: the filled form ends where the form did.
-        {"no last line end", kForm.substr(0, kForm.size() - 2), "ACME LTD\r\nFORM:SUB.FRM",
+        {"no last line end", Form.substr(0, Form.size() - 2), "ACME LTD\r\nFORM:SUB.FRM",
          golden.substr(0, golden.size() - 2)},
-        {"UTF-8", kForm, "ACME LT\xC3\x89\r\nFORM:SUB.FRM", "ACME LT\x90" + golden.substr(8)},
+        {"UTF-8", Form, "ACME LT\xC3\x89\r\nFORM:SUB.FRM", "ACME LT\x90" + golden.substr(8)},
     };
     for (const auto& c : cases) {
-        WriteForms(c.form, c.head);
+        WriteForms(c.Form, c.Head);
         OpenForms(FormRecord("Ann Smith", "Rome", "2.50", "3", "01/10/1991"), "");
-        EXPECT_EQ(Filled(1), c.filled) << c.what;
+        EXPECT_EQ(Filled(1), c.Filled) << c.What;
     }
 }
 
@@ -138,43 +138,43 @@ TEST_F(FormFillTest, DiskFileWholeReportInReportOrder) {
     const std::string records = FormRecord("Ann", "Rome", "", "", "") + FormRecord("Bob", "Oslo", "", "", "") +
                                 FormRecord("Cy", "Pisa", "", "", "");
     OpenForms(records, "D{C-Right}X.TXT{Enter}");
-    p->forms.ChosenForm = FormPath();
-    Run([&] { FormFillRecords(*p, {3, 1, 2}); });
-    EXPECT_FALSE(ended);
+    P->Forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*P, {3, 1, 2}); });
+    EXPECT_FALSE(Ended);
     const std::string three = "Cy in Pisa\r\n";  // one blank after <Name>: the value trimmed
     EXPECT_EQ(Out(), three + "Ann in Rome\r\nBob in Oslo\r\n");
-    EXPECT_EQ(p->fields.At(1).Value, Pad("", 20));  // the values on screen given back
-    EXPECT_TRUE(p->forms.ChosenForm.empty());
-    EXPECT_EQ(p->screen.depth, 0);
+    EXPECT_EQ(P->Fields.At(1).Value, Pad("", 20));  // the values on screen given back
+    EXPECT_TRUE(P->Forms.ChosenForm.empty());
+    EXPECT_EQ(P->Screen.Depth, 0);
 
     // Appending: the forms go where the end bytes stood.
     testing::WriteBytes("OUT/X.TXT", "OLD\r\n\x1A\x1A\x1A");
     OpenForms(records, "D{C-Right}X.TXT{Enter}{Enter}");
-    p->forms.ChosenForm = FormPath();
-    Run([&] { FormFillRecords(*p, {3}); });
+    P->Forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*P, {3}); });
     EXPECT_EQ(Out(), "OLD\r\n" + three);
     // Overwriting: only the new forms, and nothing left beside.
     OpenForms(records, "D{C-Right}X.TXT{Enter}o{Enter}");
-    p->forms.ChosenForm = FormPath();
-    Run([&] { FormFillRecords(*p, {3}); });
+    P->Forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*P, {3}); });
     EXPECT_EQ(Out(), three);
     EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT.vora-new"));
     // A form without a last line end is written as it is, each copy after the other.
     WriteForms("<Name> in {city}");
     OpenForms(records, "D{C-Right}X.TXT{Enter}o{Enter}");
-    p->forms.ChosenForm = FormPath();
-    Run([&] { FormFillRecords(*p, {3, 1}); });
+    P->Forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*P, {3, 1}); });
     EXPECT_EQ(Out(), "Cy in PisaAnn in Rome");
     WriteForms("<Name> in {city}\r\n");
     OpenForms(records, "D{C-Right}X.TXT{Enter}o{Enter}");
-    p->forms.ChosenForm = FormPath();
-    Run([&] { FormFillRecords(*p, {3}); });
+    P->Forms.ChosenForm = FormPath();
+    Run([&] { FormFillRecords(*P, {3}); });
     // Escaping the question, or giving no name, writes nothing.
     for (const char* keys : {"D{C-Right}X.TXT{Enter}{Esc}", "D{C-Y}{Enter}", "{Esc}", "E"}) {
         OpenForms(records, keys);
-        p->forms.ChosenForm = FormPath();
-        Run([&] { FormFillRecords(*p, {1, 2}); });
-        EXPECT_FALSE(ended) << keys;
+        P->Forms.ChosenForm = FormPath();
+        Run([&] { FormFillRecords(*P, {1, 2}); });
+        EXPECT_FALSE(Ended) << keys;
         EXPECT_EQ(Out(), three) << keys;
     }
 }
@@ -183,48 +183,48 @@ TEST_F(FormFillTest, DiskErrorStopsAndKeepsTheOldFile) {
     WriteForms("<Name>\r\n");
     const std::string records = FormRecord("Ann", "", "", "", "") + FormRecord("Bob", "", "", "", "");
     const struct {
-        const char* keys;
-        const char* before;
-        std::string after;
+        const char* Keys;
+        const char* Before;
+        std::string After;
     } cases[] = {
         {"D{C-Right}X.TXT{Enter}{Enter}{Enter}", "OLD\r\n", "OLD\r\n"},  // append: the write failed
         {"D{C-Right}X.TXT{Enter}o{Enter}{Enter}", "OLD\r\n", "OLD\r\n"},  // overwrite: the old file whole
     };
     std::filesystem::create_directories("OUT");
     for (const auto& c : cases) {
-        testing::WriteBytes("OUT/X.TXT", c.before);
-        OpenForms(records, c.keys);
-        p->forms.ChosenForm = FormPath();
+        testing::WriteBytes("OUT/X.TXT", c.Before);
+        OpenForms(records, c.Keys);
+        P->Forms.ChosenForm = FormPath();
         Run([&] {
             platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
-            FormFillRecords(*p, {1, 2});
+            FormFillRecords(*P, {1, 2});
         });
         platform::ClearFaults();
-        EXPECT_FALSE(ended) << c.keys;  // one message, one key: the fill stopped
-        EXPECT_EQ(WaitsShowing("Disk Error"), 1) << c.keys;
-        EXPECT_EQ(Out(), c.after) << c.keys;
-        EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT.vora-new")) << c.keys;
+        EXPECT_FALSE(Ended) << c.Keys;  // one message, one key: the fill stopped
+        EXPECT_EQ(WaitsShowing("Disk Error"), 1) << c.Keys;
+        EXPECT_EQ(Out(), c.After) << c.Keys;
+        EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT.vora-new")) << c.Keys;
     }
 }
 
 struct FormPrintTest : FormFillTest {
     void SetUp() override {
         FormFillTest::SetUp();
-        setenv("VORA_LPT2", (dir / "printed.bin").c_str(), 1);
+        setenv("VORA_LPT2", (Dir / "printed.bin").c_str(), 1);
     }
     void TearDown() override {
         unsetenv("VORA_LPT2");
         FormFillTest::TearDown();
     }
-    std::string Printed() const { return testing::ReadBytes((dir / "printed.bin").string()); }
-    const std::string records = FormRecord("Ann", "", "", "", "") + FormRecord("Bob", "", "", "", "") +
+    std::string Printed() const { return testing::ReadBytes((Dir / "printed.bin").string()); }
+    const std::string Records = FormRecord("Ann", "", "", "", "") + FormRecord("Bob", "", "", "", "") +
                                 FormRecord("Cy", "", "", "", "");
     void Print(const std::string& keys, const std::string& printer = "LPT2:", const std::string& setup = "27/15/") {
-        OpenForms(records, keys);
-        p->forms.ChosenForm = FormPath();
-        p->settings.Printer = printer;
-        p->settings.PrinterSetup = setup;
-        Run([&] { FormFillRecords(*p, {1, 2, 3}); });
+        OpenForms(Records, keys);
+        P->Forms.ChosenForm = FormPath();
+        P->Settings.Printer = printer;
+        P->Settings.PrinterSetup = setup;
+        Run([&] { FormFillRecords(*P, {1, 2, 3}); });
     }
 };
 
@@ -232,7 +232,7 @@ TEST_F(FormPrintTest, OneJobWithLinesEndedCrLf) {
     // A LF alone in a value's place, a CR without LF and a rest without line end.
     WriteForms("[!NAME]\rtwo\r\n\x0Cthree");
     Print("P");
-    EXPECT_FALSE(ended);
+    EXPECT_FALSE(Ended);
     const std::string one = "\r\ntwo\r\n\x0Cthree\r\n";
     EXPECT_EQ(Printed(), "\x1B\x0F\r" "Ann" + one + "Bob" + one + "Cy" + one);
 }
@@ -240,23 +240,23 @@ TEST_F(FormPrintTest, OneJobWithLinesEndedCrLf) {
 TEST_F(FormPrintTest, EscStopsAfterTheCurrentRecord) {
     WriteForms("[!NAME]\r\n");
     Print("P{Ahead}{Esc}");
-    EXPECT_FALSE(ended);
+    EXPECT_FALSE(Ended);
     EXPECT_EQ(Printed(), "\x1B\x0F\rAnn\r\n");
     // Another key typed goes by; the fill goes on.
-    std::filesystem::remove(dir / "printed.bin");
+    std::filesystem::remove(Dir / "printed.bin");
     Print("P{Ahead}x");
     EXPECT_EQ(Printed(), "\x1B\x0F\rAnn\r\nBob\r\nCy\r\n");
 }
 
 TEST_F(FormPrintTest, AFailingPrinterShowsPrinterErrorAndStops) {
     WriteForms("[!NAME]\r\n");
-    setenv("VORA_LPT1", (dir / "no/such/dir/out").c_str(), 1);
+    setenv("VORA_LPT1", (Dir / "no/such/dir/out").c_str(), 1);
     const struct {
-        const char* what;
-        const char* printer;
-        const char* setup;
-        const char* lpt3;  // VORA_LPT3, or none
-        const char* says;  // beside the message: why
+        const char* What;
+        const char* Printer;
+        const char* Setup;
+        const char* Lpt3;  // VORA_LPT3, or none
+        const char* Says;  // beside the message: why
     } cases[] = {
         {"cannot be opened", "LPT1:", "", nullptr, "goes to VORA_LPT1="},
         {"not mapped", "LPT3:", "", nullptr, "LPT3: not mapped (set VORA_LPT3)"},
@@ -264,25 +264,25 @@ TEST_F(FormPrintTest, AFailingPrinterShowsPrinterErrorAndStops) {
         {"the print program fails", "LPT3:", "", "|false", "LPT3: the print program failed (exit status 1)"},
     };
     for (const auto& c : cases) {
-        if (c.lpt3) setenv("VORA_LPT3", c.lpt3, 1);
+        if (c.Lpt3) setenv("VORA_LPT3", c.Lpt3, 1);
         else unsetenv("VORA_LPT3");
-        Print("P{Enter}", c.printer, c.setup);
-        EXPECT_FALSE(ended) << c.what;  // one message, one key: nothing more was tried
-        EXPECT_EQ(WaitsShowing("Printer Error"), 1) << c.what;
-        EXPECT_EQ(WaitsShowing(c.says), 1) << c.what << "\n" << (waits.empty() ? "" : waits.back());
-        EXPECT_EQ(p->screen.depth, 0) << c.what;
+        Print("P{Enter}", c.Printer, c.Setup);
+        EXPECT_FALSE(Ended) << c.What;  // one message, one key: nothing more was tried
+        EXPECT_EQ(WaitsShowing("Printer Error"), 1) << c.What;
+        EXPECT_EQ(WaitsShowing(c.Says), 1) << c.What << "\n" << (Waits.empty() ? "" : Waits.back());
+        EXPECT_EQ(P->Screen.Depth, 0) << c.What;
     }
     unsetenv("VORA_LPT1");
     unsetenv("VORA_LPT3");
 
     // ENDPRINT is never sent: a mistake in it prints all the same.
-    std::filesystem::remove(dir / "printed.bin");
-    p->settings.EndPrint = "12/X/";
-    OpenForms(records, "P");
-    p->forms.ChosenForm = FormPath();
-    p->settings.Printer = "LPT2:";
-    p->settings.EndPrint = "12/X/";
-    Run([&] { FormFillRecords(*p, {1}); });
+    std::filesystem::remove(Dir / "printed.bin");
+    P->Settings.EndPrint = "12/X/";
+    OpenForms(Records, "P");
+    P->Forms.ChosenForm = FormPath();
+    P->Settings.Printer = "LPT2:";
+    P->Settings.EndPrint = "12/X/";
+    Run([&] { FormFillRecords(*P, {1}); });
     EXPECT_EQ(Printed(), "\rAnn\r\n");
 }
 
@@ -295,48 +295,48 @@ TEST_F(FormFillTest, ViewShowsTwentyRowsThenTheMenuAgain) {
     WriteForms(form + "[!NAME]" + std::string(90, 'w') + "\r\n");
     OpenForms(FormRecord("Ann", "", "", "", ""), "{F9}{Enter}V");
     OnRecord(1);
-    Run([&] { DataEntryScreen(*p); });
-    EXPECT_TRUE(ended);  // waiting at the menu shown again
-    EXPECT_EQ(TextAt(*p, 5, 1, 10), "Line 5    ");
+    Run([&] { DataEntryScreen(*P); });
+    EXPECT_TRUE(Ended);  // waiting at the menu shown again
+    EXPECT_EQ(TextAt(*P, 5, 1, 10), "Line 5    ");
     // The page break, then the blank line its line end makes, as on paper.
-    EXPECT_EQ(TextAt(*p, 6, 1, 40), std::string(40, '\xF7'));
-    EXPECT_EQ(TextAt(*p, 7, 1, 10), "          ");
-    EXPECT_EQ(TextAt(*p, 8, 1, 10), "Line 6    ");
-    EXPECT_EQ(TextAt(*p, 20, 1, 10), "Line 18   ");
-    EXPECT_EQ(TextAt(*p, 21, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(TextAt(*p, 3, 47, 9), "Write to:");
-    EXPECT_EQ(TextAt(*p, 4, 47, 7), "Printer");
+    EXPECT_EQ(TextAt(*P, 6, 1, 40), std::string(40, '\xF7'));
+    EXPECT_EQ(TextAt(*P, 7, 1, 10), "          ");
+    EXPECT_EQ(TextAt(*P, 8, 1, 10), "Line 6    ");
+    EXPECT_EQ(TextAt(*P, 20, 1, 10), "Line 18   ");
+    EXPECT_EQ(TextAt(*P, 21, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(TextAt(*P, 3, 47, 9), "Write to:");
+    EXPECT_EQ(TextAt(*P, 4, 47, 7), "Printer");
 
     // From the view to a disk file: that record is written, the record screen comes back.
     OpenForms(FormRecord("Ann", "", "", "", ""), "{F9}{Enter}V{Down}{Enter}{C-Right}X.TXT{Enter}");
     OnRecord(1);
-    Run([&] { DataEntryScreen(*p); });
-    EXPECT_TRUE(ended);
+    Run([&] { DataEntryScreen(*P); });
+    EXPECT_TRUE(Ended);
     EXPECT_EQ(Out().substr(0, 8), "Line 1\r\n");
-    EXPECT_EQ(TextAt(*p, 3, 14, 20), Pad("Ann", 20));
-    EXPECT_TRUE(p->forms.ChosenForm.empty());
+    EXPECT_EQ(TextAt(*P, 3, 14, 20), Pad("Ann", 20));
+    EXPECT_TRUE(P->Forms.ChosenForm.empty());
 }
 
 TEST_F(FormFillTest, F9FillsTheValuesOnScreen) {
     WriteForms("[!NAME]\r\n");
     OpenForms(FormRecord("Ann", "", "", "", ""), "Bo{F9}{Enter}D{C-Right}X.TXT{Enter}");
     OnRecord(1);
-    Run([&] { DataEntryScreen(*p); });
-    EXPECT_TRUE(ended);
+    Run([&] { DataEntryScreen(*P); });
+    EXPECT_TRUE(Ended);
     EXPECT_EQ(Out(), "Bon\r\n");  // typed over, not yet saved
-    EXPECT_EQ(TextAt(*p, 3, 14, 3), "Bon");
-    EXPECT_EQ(TextAt(*p, 25, 1, 12), " F10 - Menu ");
-    EXPECT_FALSE(p->records.RecordClean);
+    EXPECT_EQ(TextAt(*P, 3, 14, 3), "Bon");
+    EXPECT_EQ(TextAt(*P, 25, 1, 12), " F10 - Menu ");
+    EXPECT_FALSE(P->Records.RecordClean);
     // Esc at the menu, or nothing picked: back to the record, nothing written.
     for (const char* keys : {"{F9}{Enter}{Esc}", "{F9}{Enter}E", "{F9}{Esc}"}) {
         std::filesystem::remove("OUT/X.TXT");
         OpenForms(FormRecord("Ann", "", "", "", ""), keys);
         OnRecord(1);
-        Run([&] { DataEntryScreen(*p); });
-        EXPECT_TRUE(ended) << keys;
+        Run([&] { DataEntryScreen(*P); });
+        EXPECT_TRUE(Ended) << keys;
         EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT")) << keys;
-        EXPECT_EQ(TextAt(*p, 3, 14, 3), "Ann") << keys;
-        EXPECT_EQ(p->screen.depth, 0) << keys;
+        EXPECT_EQ(TextAt(*P, 3, 14, 3), "Ann") << keys;
+        EXPECT_EQ(P->Screen.Depth, 0) << keys;
     }
 }
 
@@ -345,41 +345,41 @@ TEST_F(FormFillTest, MenuFormfillPicksTheFormForF9) {
     testing::WriteBytes("MORE/L.FRM", "x");
     OpenForms(FormRecord("Ann", "", "", "", ""), "f{Down}{Enter}{Enter}");
     int code = 0;
-    Run([&] { code = DataEntryMenu(*p); });
+    Run([&] { code = DataEntryMenu(*P); });
     EXPECT_EQ(code, key::F9);
-    EXPECT_EQ(p->forms.ChosenForm, (dir / "MORE/L.FRM").string());
-    EXPECT_EQ(p->settings.FormsDir, (dir / "MORE").string() + "/");  // the picked file's directory
+    EXPECT_EQ(P->Forms.ChosenForm, (Dir / "MORE/L.FRM").string());
+    EXPECT_EQ(P->Settings.FormsDir, (Dir / "MORE").string() + "/");  // the picked file's directory
     // Nothing picked: back to the bar.
     OpenForms(FormRecord("Ann", "", "", "", ""), "f{Esc}{Esc}");
-    Run([&] { code = DataEntryMenu(*p); });
-    EXPECT_FALSE(ended);
+    Run([&] { code = DataEntryMenu(*P); });
+    EXPECT_FALSE(Ended);
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(p->forms.ChosenForm.empty());
+    EXPECT_TRUE(P->Forms.ChosenForm.empty());
 }
 
 TEST_F(FormFillTest, OutputMenuAnswers) {
     const struct {
-        const char* keys;
-        int answer;
-    } cases[] = {{"{Enter}", kFormPrinter}, {"d", kFormDiskFile}, {"{Down}{Down}{Enter}", kFormView},
-                 {"e", kFormExit},          {"{Esc}", kFormEsc},   {"s{Esc}v", kFormView}};
+        const char* Keys;
+        int Answer;
+    } cases[] = {{"{Enter}", FormPrinter}, {"d", FormDiskFile}, {"{Down}{Down}{Enter}", FormView},
+                 {"e", FormExit},          {"{Esc}", FormEsc},   {"s{Esc}v", FormView}};
     for (const auto& c : cases) {
-        OpenForms("", c.keys);
+        OpenForms("", c.Keys);
         int answer = -1;
-        Run([&] { answer = FormOutputMenu(*p); });
-        EXPECT_FALSE(ended) << c.keys;
-        EXPECT_EQ(answer, c.answer) << c.keys;
-        EXPECT_EQ(p->screen.depth, 0) << c.keys;
+        Run([&] { answer = FormOutputMenu(*P); });
+        EXPECT_FALSE(Ended) << c.Keys;
+        EXPECT_EQ(answer, c.Answer) << c.Keys;
+        EXPECT_EQ(P->Screen.Depth, 0) << c.Keys;
     }
     // "Setprint" is the Setprinter dialog, over the menu.
     OpenForms("", "s{Down}{Down}{Enter}{Esc}{Esc}");
     int answer = -1;
-    Run([&] { answer = FormOutputMenu(*p); });
-    EXPECT_FALSE(ended);
-    EXPECT_EQ(answer, kFormEsc);
-    EXPECT_EQ(p->settings.PrinterSetup, "27/15/");
-    ASSERT_EQ(waits.size(), 6u);
-    EXPECT_NE(waits[4].find("Write to:"), std::string::npos);  // under the dialog, waiting for its Esc
+    Run([&] { answer = FormOutputMenu(*P); });
+    EXPECT_FALSE(Ended);
+    EXPECT_EQ(answer, FormEsc);
+    EXPECT_EQ(P->Settings.PrinterSetup, "27/15/");
+    ASSERT_EQ(Waits.size(), 6u);
+    EXPECT_NE(Waits[4].find("Write to:"), std::string::npos);  // under the dialog, waiting for its Esc
 }
 
 TEST_F(FormFillTest, FormsWrittenToDiskAreUtf8WithCharsetUtf8) {
@@ -388,9 +388,9 @@ TEST_F(FormFillTest, FormsWrittenToDiskAreUtf8WithCharsetUtf8) {
     for (const char* charset : {"", "UTF-8"}) {
         std::filesystem::remove("OUT/X.TXT");
         OpenForms(records, "D{C-Right}X.TXT{Enter}");
-        p->settings.Charset = charset;
-        p->forms.ChosenForm = FormPath();
-        Run([&] { FormFillRecords(*p, {1}); });
+        P->Settings.Charset = charset;
+        P->Forms.ChosenForm = FormPath();
+        Run([&] { FormFillRecords(*P, {1}); });
         EXPECT_EQ(Out(), std::string(charset).empty() ? "J\x81rg in K\x99ln\r\n" : "J\xC3\xBCrg in K\xC3\x96ln\r\n");
     }
 }

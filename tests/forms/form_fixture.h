@@ -13,7 +13,7 @@
 namespace vora::testing {
 
 // NAME (20), CITY (10), PRICE (8), QTY (4) and START (10), a date field.
-inline const std::vector<FieldSpec> kFormFields = {
+inline const std::vector<FieldSpec> FormFields = {
     {"NAME", 20, 3, 10, ""}, {"CITY", 10, 4, 10, ""}, {"PRICE", 8, 5, 10, ""}, {"QTY", 4, 6, 10, ""}, {"START", 10, 7, 10, ""}};
 
 inline std::string FormRecord(std::string name, std::string city, std::string price, std::string qty,
@@ -27,43 +27,43 @@ inline std::string FormRecord(std::string name, std::string city, std::string pr
 }
 
 struct FormTest : DatafileTest {
-    bool ended = false;  // the keys ran out while the program still asked
-    std::vector<std::string> waits;  // the screen each time a key was awaited
+    bool Ended = false;  // the keys ran out while the program still asked
+    std::vector<std::string> Waits;  // the screen each time a key was awaited
 
     // Opens T with `records`.
     void OpenForms(const std::string& records, const std::string& script) {
-        Open(records, script, kFormFields);
-        p->fields.At(5).Calculation = std::string("DATE\0", 5);
-        p->settings.FormsDir = dir.string() + "/";
-        p->settings.SaveDir = "OUT/";
+        Open(records, script, FormFields);
+        P->Fields.At(5).Calculation = std::string("DATE\0", 5);
+        P->Settings.FormsDir = Dir.string() + "/";
+        P->Settings.SaveDir = "OUT/";
         std::filesystem::create_directories("OUT");
-        waits.clear();
-        console->OnWait([this](const platform::Frame& f) {
-            waits.push_back(platform::HeadlessConsole::ScreenText(f, false));
+        Waits.clear();
+        Console->OnWait([this](const platform::Frame& f) {
+            Waits.push_back(platform::HeadlessConsole::ScreenText(f, false));
         });
     }
     // Record n on screen, as the data entry screen shows it.
     void OnRecord(int n) {
-        p->records.CurrentRecord = n;
-        p->records.StoredRecord = GetRecord(*p, n);
-        SplitRecord(*p, p->records.StoredRecord);
+        P->Records.CurrentRecord = n;
+        P->Records.StoredRecord = GetRecord(*P, n);
+        SplitRecord(*P, P->Records.StoredRecord);
     }
     void Run(const std::function<void()>& command) {
-        ended = false;
+        Ended = false;
         try {
             command();
         } catch (const platform::ScriptEnded&) {
-            ended = true;
+            Ended = true;
         }
     }
     int WaitsShowing(const std::string& text) const {
         int n = 0;
-        for (const std::string& w : waits) n += w.find(text) != std::string::npos ? 1 : 0;
+        for (const std::string& w : Waits) n += w.find(text) != std::string::npos ? 1 : 0;
         return n;
     }
     std::string Screen() const {
         std::string s;
-        for (int row = 1; row <= 25; ++row) s += TextAt(*p, row, 1, 80) + "\n";
+        for (int row = 1; row <= 25; ++row) s += TextAt(*P, row, 1, 80) + "\n";
         return s;
     }
     static std::string Out() { return ReadBytes("OUT/X.TXT"); }

@@ -15,10 +15,10 @@ namespace {
 
 TEST(FormFileText, HandWrittenFilesKeepCrLf) {
     const struct {
-        const char* what;
-        std::string bytes;
-        std::string text;
-        int unmapped;
+        const char* What;
+        std::string Bytes;
+        std::string Text;
+        int Unmapped;
     } cases[] = {
         {"CR LF kept", "A\r\nB\r\n", "A\r\nB\r\n", 0},
         {"LF alone becomes CR LF", "A\nB\n", "A\r\nB\r\n", 0},
@@ -32,15 +32,15 @@ TEST(FormFileText, HandWrittenFilesKeepCrLf) {
     };
     for (const auto& c : cases) {
         int unmapped = 0;
-        EXPECT_EQ(FormFileText(c.bytes, unmapped), c.text) << c.what;
-        EXPECT_EQ(unmapped, c.unmapped) << c.what;
+        EXPECT_EQ(FormFileText(c.Bytes, unmapped), c.Text) << c.What;
+        EXPECT_EQ(unmapped, c.Unmapped) << c.What;
     }
 }
 
 TEST(FormPlaceholders, RewrittenInPlaceInAllThreeForms) {
     const struct {
-        std::string text;
-        std::string rewritten;
+        std::string Text;
+        std::string Rewritten;
     } cases[] = {
         {"<Name> {Name} [Name]", "[NAME] [NAME] [NAME]"},
         {"<name}", "[NAME]"},                  // any opening, any closing
@@ -50,9 +50,9 @@ TEST(FormPlaceholders, RewrittenInPlaceInAllThreeForms) {
         {"<two\r\nlines>", "[TWO\r\nLINES]"},  // a run may cross a line end
     };
     for (const auto& c : cases) {
-        std::string text = c.text;
+        std::string text = c.Text;
         RewritePlaceholders(text);
-        EXPECT_EQ(text, c.rewritten) << c.text;
+        EXPECT_EQ(text, c.Rewritten) << c.Text;
     }
 }
 
@@ -64,26 +64,26 @@ TEST(FormVariables, FieldLinesTakenOutInOrder) {
     CollectFormVariables(text, vars);
     EXPECT_EQ(text, "Top\r\nMiddle FIELD: not at the start\r\nEnd\r\n");
     ASSERT_EQ(vars.size(), 4u);
-    EXPECT_EQ(vars[0].name, "TOTAL");
-    EXPECT_EQ(vars[0].expression, "[PRICE]*[QTY]");
-    EXPECT_EQ(vars[1].name, "DUE");
-    EXPECT_EQ(vars[1].expression, "$DATE:[$DATE]+30");
-    EXPECT_EQ(vars[2].name, "ODD");  // no "=": a name without an expression
-    EXPECT_EQ(vars[2].expression, "");
-    EXPECT_EQ(vars[3].name, "LAST");  // at the very end, without a line end
-    EXPECT_EQ(vars[3].expression, "1");
+    EXPECT_EQ(vars[0].Name, "TOTAL");
+    EXPECT_EQ(vars[0].Expression, "[PRICE]*[QTY]");
+    EXPECT_EQ(vars[1].Name, "DUE");
+    EXPECT_EQ(vars[1].Expression, "$DATE:[$DATE]+30");
+    EXPECT_EQ(vars[2].Name, "ODD");  // no "=": a name without an expression
+    EXPECT_EQ(vars[2].Expression, "");
+    EXPECT_EQ(vars[3].Name, "LAST");  // at the very end, without a line end
+    EXPECT_EQ(vars[3].Expression, "1");
 }
 
 // Files by name, as ResolveIncludes asks for them.
 struct Files {
-    std::map<std::string, std::string> files;
-    int loads = 0;
+    std::map<std::string, std::string> Files;
+    int Loads = 0;
     IncludedForm operator()(const std::string& name) {
-        ++loads;
+        ++Loads;
         IncludedForm f;
-        if (auto it = files.find(name); it != files.end()) {
-            f.kind = IncludedForm::Kind::Found;
-            f.text = it->second;
+        if (auto it = Files.find(name); it != Files.end()) {
+            f.Kind = IncludedForm::Kind::Found;
+            f.Text = it->second;
         }
         return f;
     }
@@ -91,9 +91,9 @@ struct Files {
 
 TEST(FormIncludes, ResolvedAgainAndAgain) {
     const struct {
-        const char* what;
-        std::string text;
-        std::string resolved;
+        const char* What;
+        std::string Text;
+        std::string Resolved;
     } cases[] = {
         {"in place of the directive, up to the CR", "a FORM:HEAD.FRM\r\nb", "a Head\r\nb"},
         {"nested", "FORM:NEST.FRM\r\n", "<Head\r\n>\r\n"},
@@ -106,21 +106,21 @@ TEST(FormIncludes, ResolvedAgainAndAgain) {
     };
     for (const auto& c : cases) {
         Files files;
-        files.files = {{"HEAD.FRM", "Head"},
+        files.Files = {{"HEAD.FRM", "Head"},
                        {"EMPTY.FRM", ""},
                        {"PART.FRM", "FORM:HEAD.FRM"},
                        {"NEST.FRM", "<FORM:HEAD.FRM\r\n>"},
                        {"TAIL.FRM", "M:HEAD.FRM"}};
-        std::string text = c.text;
-        EXPECT_TRUE(ResolveIncludes(text, std::ref(files))) << c.what;
-        EXPECT_EQ(text, c.resolved) << c.what;
+        std::string text = c.Text;
+        EXPECT_TRUE(ResolveIncludes(text, std::ref(files))) << c.What;
+        EXPECT_EQ(text, c.Resolved) << c.What;
     }
 }
 
 TEST(FormIncludes, FormsIncludingThemselvesEndTooLong) {
     const struct {
-        const char* what;
-        std::map<std::string, std::string> files;
+        const char* What;
+        std::map<std::string, std::string> Files;
     } cases[] = {
         {"growing", {{"SELF.FRM", "Line\r\nFORM:SELF.FRM\r\n"}}},
         {"two forms in turn", {{"SELF.FRM", "A\r\nFORM:B.FRM\r\n"}, {"B.FRM", "B\r\nFORM:SELF.FRM\r\n"}}},
@@ -128,11 +128,11 @@ TEST(FormIncludes, FormsIncludingThemselvesEndTooLong) {
     };
     for (const auto& c : cases) {
         Files files;
-        files.files = c.files;
+        files.Files = c.Files;
         std::string text = "FORM:SELF.FRM";
-        EXPECT_FALSE(ResolveIncludes(text, std::ref(files))) << c.what;
-        EXPECT_LE(files.loads, kMaxFormIncludes) << c.what;
-        EXPECT_LE(text.size(), kMaxFormText) << c.what;
+        EXPECT_FALSE(ResolveIncludes(text, std::ref(files))) << c.What;
+        EXPECT_LE(files.Loads, MaxFormIncludes) << c.What;
+        EXPECT_LE(text.size(), MaxFormText) << c.What;
     }
     // A file too long to take in stops at once.
     std::string text = "FORM:BIG.FRM";
@@ -144,14 +144,14 @@ struct ReadFormTest : testing::DatafileTest {
     // waits for its first key.
     bool Read(const std::string& path, FormText& form, const std::string& script = "",
               const std::function<void()>& atFirstWait = nullptr) {
-        Make(testing::kTwoFields, nullptr, script);
+        Make(testing::TwoFields, nullptr, script);
         std::optional<testing::AtWait> shown;
-        if (atFirstWait) shown.emplace(*console, 1, atFirstWait);
-        return ReadForm(*p, path, form);
+        if (atFirstWait) shown.emplace(*Console, 1, atFirstWait);
+        return ReadForm(*P, path, form);
     }
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)
-            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+            if (TextAt(*P, r, 1, 80).find(text) != std::string::npos) return true;
         return false;
     }
 };
@@ -162,39 +162,39 @@ TEST_F(ReadFormTest, IncludesFromTheFormsDirectoryOrADrive) {
     testing::WriteBytes("FORMS/MAIN.FRM", "FORM:head.frm\nFORM:X:\\FOOT.FRM\nFIELD: N = 1\n<n>");
     testing::WriteBytes("FORMS/HEAD.FRM", "Head\n");
     testing::WriteBytes("OTHER/FOOT.FRM", "Foot");
-    platform::SetDriveTableForTesting("X=" + (dir / "OTHER").string());
+    platform::SetDriveTableForTesting("X=" + (Dir / "OTHER").string());
     FormText form;
     std::filesystem::current_path("/");  // a name without a drive is the form's directory's, not the current one's
-    EXPECT_TRUE(Read((dir / "FORMS/MAIN.FRM").string(), form));
-    std::filesystem::current_path(dir);
+    EXPECT_TRUE(Read((Dir / "FORMS/MAIN.FRM").string(), form));
+    std::filesystem::current_path(Dir);
     platform::SetDriveTableForTesting(std::nullopt);
     // The form's last line stays without a line end; the included file keeps its own.
-    EXPECT_EQ(form.text, "Head\r\n\r\nFoot\r\n[N]");
-    ASSERT_EQ(form.variables.size(), 1u);
+    EXPECT_EQ(form.Text, "Head\r\n\r\nFoot\r\n[N]");
+    ASSERT_EQ(form.Variables.size(), 1u);
     EXPECT_TRUE(Shows("head.frm"));  // each name listed as it is read
     EXPECT_TRUE(Shows("X:\\FOOT.FRM"));
 }
 
 TEST_F(ReadFormTest, TooLongFormsAreRefused) {
     testing::WriteBytes("SELF.FRM", "Line\r\nFORM:SELF.FRM\r\n");
-    testing::WriteBytes("BIG.FRM", std::string(kMaxFormText + 1, 'x'));
-    testing::WriteBytes("FITS.FRM", std::string(kMaxFormText, 'x'));
+    testing::WriteBytes("BIG.FRM", std::string(MaxFormText + 1, 'x'));
+    testing::WriteBytes("FITS.FRM", std::string(MaxFormText, 'x'));
     for (const char* name : {"SELF.FRM", "BIG.FRM"}) {
         FormText form;
         EXPECT_FALSE(Read(name, form, "{Enter}", [&] { EXPECT_TRUE(Shows("Form is too long !")) << name; })) << name;
-        EXPECT_TRUE(console->Finished()) << name;  // the message took its key
+        EXPECT_TRUE(Console->Finished()) << name;  // the message took its key
     }
     FormText form;
     EXPECT_TRUE(Read("FITS.FRM", form));
-    EXPECT_EQ(form.text.size(), kMaxFormText);  // nothing added
+    EXPECT_EQ(form.Text.size(), MaxFormText);  // nothing added
 }
 
 TEST_F(ReadFormTest, CharactersOutsideCodePage437AreNoted) {
     testing::WriteBytes("EURO.FRM", "Price \xE2\x82\xAC\xE2\x82\xAC\n");
     FormText form;
     EXPECT_TRUE(Read("EURO.FRM", form));
-    EXPECT_EQ(form.text, "Price ??\r\n");
-    EXPECT_NE(p->keys.note.find("2 characters not in code page 437"), std::string::npos);
+    EXPECT_EQ(form.Text, "Price ??\r\n");
+    EXPECT_NE(P->Keys.Note.find("2 characters not in code page 437"), std::string::npos);
 }
 
 }  // namespace

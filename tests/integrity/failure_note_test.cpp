@@ -37,16 +37,16 @@ void WriteT(std::initializer_list<int> records) {
 }
 
 struct Case {
-    const char* name;
-    std::function<void()> setup;
-    const char* keys;  // after T is opened
-    FileOp op;         // the kind of operation that fails, from its first one on
-    int err;
-    const char* told;  // the command's own message
-    const char* note;  // what failed and why
+    const char* Name;
+    std::function<void()> Setup;
+    const char* Keys;  // after T is opened
+    FileOp Op;         // the kind of operation that fails, from its first one on
+    int Err;
+    const char* Told;  // the command's own message
+    const char* Note;  // what failed and why
 };
 
-const Case kCases[] = {
+const Case Cases[] = {
     {"save a new record", [] { WriteT({}); }, "X{F1}", FileOp::Write, ENOSPC, "Disk space or Write error",
      "Cannot write T.QBX: No space left on device"},
     {"delete a record", [] { WriteT({1, 2, 3}); }, "{PgDn}{C-F5}y{Enter}{Enter}", FileOp::Write, EIO,
@@ -67,30 +67,30 @@ const Case kCases[] = {
 // Whether a screen showed the command's message and the note together, and
 // the screens' texts.
 struct Seen {
-    bool told = false;
-    std::string screens;
+    bool Told = false;
+    std::string Screens;
 };
 
 // Runs T on the case's keys with every operation of its kind failing once
 // the datafile is open (the first wait for a key).
 Seen RunWithFault(const Case& c) {
     testing::HeadlessProgram h;
-    h.StartProgram(c.keys);
+    h.StartProgram(c.Keys);
     Seen seen;
     bool armed = false;
-    h.console->OnWait([&](const platform::Frame& f) {
+    h.Console->OnWait([&](const platform::Frame& f) {
         if (!armed) {
             armed = true;
             platform::ClearFaults();
-            platform::InjectFault(c.op, 1, c.err, true);
+            platform::InjectFault(c.Op, 1, c.Err, true);
             return;
         }
         const std::string text = platform::HeadlessConsole::ScreenText(f, false);
-        if (text.find(c.told) != std::string::npos && text.find(c.note) != std::string::npos) seen.told = true;
-        seen.screens += text + "\n";
+        if (text.find(c.Told) != std::string::npos && text.find(c.Note) != std::string::npos) seen.Told = true;
+        seen.Screens += text + "\n";
     });
     try {
-        RunProgram(*h.p, "T");
+        RunProgram(*h.P, "T");
     } catch (const platform::ScriptEnded&) {
     }
     platform::ClearFaults();
@@ -98,13 +98,13 @@ Seen RunWithFault(const Case& c) {
 }
 
 TEST(FailureNotes, EachCommandNamesTheFileAndTheReasonBesideItsMessage) {
-    for (const Case& c : kCases) {
+    for (const Case& c : Cases) {
         testing::TempTree tree;
         tree.Enter("");
-        c.setup();
+        c.Setup();
         const Seen failed = RunWithFault(c);
-        EXPECT_TRUE(failed.told) << c.name << ": no screen shows \"" << c.told << "\" with \"" << c.note << "\"\n"
-                                 << failed.screens;
+        EXPECT_TRUE(failed.Told) << c.Name << ": no screen shows \"" << c.Told << "\" with \"" << c.Note << "\"\n"
+                                 << failed.Screens;
     }
 }
 

@@ -17,12 +17,12 @@ namespace vora::integrity {
 namespace {
 
 struct Operation {
-    const char* name;
-    const char* keys;
+    const char* Name;
+    const char* Keys;
     // The records the operation means to leave, from the five stored ones.
-    std::vector<std::string> intended;
+    std::vector<std::string> Intended;
     // States that an interruption may leave besides the old and the intended one.
-    std::vector<std::vector<std::string>> alsoSound;
+    std::vector<std::vector<std::string>> AlsoSound;
 };
 
 std::vector<std::string> Five() { return {Record(1), Record(2), Record(3), Record(4), Record(5)}; }
@@ -50,39 +50,39 @@ std::vector<Operation> Operations() {
 }
 
 struct Outcome {
-    bool faultFired = false;
-    bool told = false;  // an error message or the opening menu was shown
-    std::string screen;
+    bool FaultFired = false;
+    bool Told = false;  // an error message or the opening menu was shown
+    std::string Screen;
 };
 
 Outcome RunWithFault(const Datafile& df, const Operation& op, platform::FileOp kind, int nth, bool persistent) {
     std::vector<platform::ScriptStep> steps;
     platform::ScriptError err;
-    EXPECT_TRUE(platform::ParseKeyScript(op.keys, steps, err));
+    EXPECT_TRUE(platform::ParseKeyScript(op.Keys, steps, err));
     platform::HeadlessConsole console(steps, nullptr, nullptr, false);
     auto p = std::make_unique<Program>(console);
-    console.SetClock(&p->clock);
+    console.SetClock(&p->Clock);
     auto old = std::filesystem::current_path();
-    std::filesystem::current_path(df.dir);
+    std::filesystem::current_path(df.Dir);
     platform::ClearFaults();
     platform::InjectFault(kind, nth, ENOSPC, persistent);
     Outcome run;
     console.OnWait([&run](const platform::Frame& f) {
         // The messages a failed write shows, or the opening box a failure returns to.
-        static const char* const kTold[] = {"Disk space or Write error", " Disk/File Error ", "VORA Ver.4"};
+        static const char* const Told[] = {"Disk space or Write error", " Disk/File Error ", "VORA Ver.4"};
         const std::string text = platform::HeadlessConsole::ScreenText(f, false);
-        for (const char* message : kTold)
-            if (text.find(message) != std::string::npos) run.told = true;
+        for (const char* message : Told)
+            if (text.find(message) != std::string::npos) run.Told = true;
     });
     try {
         RunProgram(*p, "T");
     } catch (const platform::ScriptEnded&) {
     }
-    run.faultFired = platform::CountOps(kind) >= nth;
+    run.FaultFired = platform::CountOps(kind) >= nth;
     platform::ClearFaults();
     std::filesystem::current_path(old);
-    console.Present(p->screen.frame, true);
-    run.screen = platform::HeadlessConsole::ScreenText(console.frame(), false);
+    console.Present(p->Screen.Frame, true);
+    run.Screen = platform::HeadlessConsole::ScreenText(console.frame(), false);
     return run;
 }
 
@@ -95,17 +95,17 @@ TEST(FaultInjection, EveryRewriteLeavesRecordsOldOrIntended) {
                     Datafile df(5);
                     Outcome run = RunWithFault(df, op, kind, nth, persistent);
                     auto records = df.Records();
-                    bool sound = records == Five() || records == op.intended;
-                    for (const auto& state : op.alsoSound) sound = sound || records == state;
-                    std::string where = std::string(op.name) + " fault in op kind " +
+                    bool sound = records == Five() || records == op.Intended;
+                    for (const auto& state : op.AlsoSound) sound = sound || records == state;
+                    std::string where = std::string(op.Name) + " fault in op kind " +
                                         std::to_string(static_cast<int>(kind)) + " #" + std::to_string(nth) +
                                         (persistent ? " onwards" : " once");
-                    EXPECT_TRUE(sound) << where << "\n" << run.screen;
-                    if (run.faultFired && records != op.intended) {
+                    EXPECT_TRUE(sound) << where << "\n" << run.Screen;
+                    if (run.FaultFired && records != op.Intended) {
                         // Not done: the user was told, or the datafile was closed.
-                        EXPECT_TRUE(run.told) << where << ": failure not reported\n" << run.screen;
+                        EXPECT_TRUE(run.Told) << where << ": failure not reported\n" << run.Screen;
                     }
-                    if (!run.faultFired) break;  // the operation needs no more operations of this kind
+                    if (!run.FaultFired) break;  // the operation needs no more operations of this kind
                 }
             }
         }

@@ -15,7 +15,7 @@
 
 namespace vora::integrity {
 
-constexpr int kRecordLength = 20;
+constexpr int RecordLength = 20;
 
 inline std::string Field(const std::string& v) {
     std::string s = v;
@@ -31,7 +31,7 @@ inline std::string Repeat(const std::string& s, int n) {
 }
 
 // T.SCR: NAME: and CITY:, 10 characters each.
-inline const char* const kScreenFile = "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A";
+inline const char* const ScreenFile = "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A";
 
 inline std::string Record(int i) { return Field("NAME" + std::to_string(i)) + Field("CITY" + std::to_string(i)); }
 
@@ -46,24 +46,24 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 inline std::vector<std::string> StoredRecords(const std::filesystem::path& qbx) {
     std::string bytes = ReadFile(qbx);
     std::vector<std::string> records;
-    for (size_t off = 0; off + kRecordLength <= bytes.size(); off += kRecordLength)
-        records.push_back(bytes.substr(off, kRecordLength));
+    for (size_t off = 0; off + RecordLength <= bytes.size(); off += RecordLength)
+        records.push_back(bytes.substr(off, RecordLength));
     while (!records.empty() && records.back().find_first_not_of(std::string(" \0", 2)) == std::string::npos)
         records.pop_back();
     return records;
 }
 
 struct Datafile {
-    testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
-    int count;
+    testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
+    int Count;
 
-    explicit Datafile(int records) : count(records) {
-        std::ofstream(dir / "T.SCR", std::ios::binary) << kScreenFile;
-        std::ofstream qbx(dir / "T.QBX", std::ios::binary);
+    explicit Datafile(int records) : Count(records) {
+        std::ofstream(Dir / "T.SCR", std::ios::binary) << ScreenFile;
+        std::ofstream qbx(Dir / "T.QBX", std::ios::binary);
         for (int i = 1; i <= records; ++i) qbx << Record(i);
     }
-    std::vector<std::string> Records() const { return StoredRecords(dir / "T.QBX"); }
+    std::vector<std::string> Records() const { return StoredRecords(Dir / "T.QBX"); }
 };
 
 }  // namespace vora::integrity

@@ -14,32 +14,32 @@
 namespace vora::integrity {
 namespace {
 
-constexpr int kRecords = 20000;
+constexpr int Records = 20000;
 
 // Starts vora on the datafile with `keys`, kills it after `delay`, and waits.
 void RunAndKill(const Datafile& df, const std::string& keys, std::chrono::microseconds delay) {
-    std::ofstream(df.dir / "keys.txt", std::ios::binary) << keys;
-    testing::RunKilledProgram(VORA_BINARY, {"vora", "--keys", "keys.txt", "T"}, delay, df.dir.string());
+    std::ofstream(df.Dir / "keys.txt", std::ios::binary) << keys;
+    testing::RunKilledProgram(VORA_BINARY, {"vora", "--keys", "keys.txt", "T"}, delay, df.Dir.string());
 }
 
 struct KillCase {
-    const char* name;
-    std::string keys;
+    const char* Name;
+    std::string Keys;
     // True when `records` is a state the operations may leave at some moment.
-    std::function<bool(const std::vector<std::string>&)> sound;
+    std::function<bool(const std::vector<std::string>&)> Sound;
     // True for the state the whole run leaves.
-    std::function<bool(const std::vector<std::string>&)> finished;
+    std::function<bool(const std::vector<std::string>&)> Finished;
 };
 
 std::vector<std::string> Originals() {
     std::vector<std::string> r;
-    for (int i = 1; i <= kRecords; ++i) r.push_back(Record(i));
+    for (int i = 1; i <= Records; ++i) r.push_back(Record(i));
     return r;
 }
 
 // Records 1..k changed by `change`, the rest as they were, for some k.
 bool ChangedPrefix(const std::vector<std::string>& records, const std::function<std::string(int)>& change) {
-    if (records.size() != static_cast<size_t>(kRecords)) return false;
+    if (records.size() != static_cast<size_t>(Records)) return false;
     size_t i = 0;
     while (i < records.size() && records[i] == change(static_cast<int>(i) + 1)) ++i;
     for (; i < records.size(); ++i)
@@ -80,14 +80,14 @@ std::vector<KillCase> Cases() {
          [](const std::vector<std::string>& r) { return r[299][0] == 'Z' && r[300][0] == 'N'; }},
         {"append records", Repeat("{F5}NEW{F1}", appends),
          [appends](const std::vector<std::string>& r) {
-             if (r.size() < static_cast<size_t>(kRecords) || r.size() > static_cast<size_t>(kRecords + appends))
+             if (r.size() < static_cast<size_t>(Records) || r.size() > static_cast<size_t>(Records + appends))
                  return false;
              for (size_t i = 0; i < r.size(); ++i)
-                 if (r[i] != (i < kRecords ? Record(static_cast<int>(i) + 1) : Field("NEW") + Field("")))
+                 if (r[i] != (i < Records ? Record(static_cast<int>(i) + 1) : Field("NEW") + Field("")))
                      return false;
              return true;
          },
-         [appends](const std::vector<std::string>& r) { return r.size() == static_cast<size_t>(kRecords + appends); }},
+         [appends](const std::vector<std::string>& r) { return r.size() == static_cast<size_t>(Records + appends); }},
         {"delete the first record again and again", "{PgDn}" + Repeat("{C-F5}Y{Enter}", deletes),
          [deletes](const std::vector<std::string>& r) {
              // Walk the states a delete passes through: the last record copied
@@ -101,7 +101,7 @@ std::vector<KillCase> Cases() {
              }
              return false;
          },
-         [deletes](const std::vector<std::string>& r) { return r.size() == static_cast<size_t>(kRecords - deletes); }},
+         [deletes](const std::vector<std::string>& r) { return r.size() == static_cast<size_t>(Records - deletes); }},
     };
 }
 
@@ -109,19 +109,19 @@ TEST(KillInjection, RecordsSurviveAKillAtAnyMoment) {
     std::mt19937 rng(20261222);
     for (const KillCase& c : Cases()) {
         // How long the whole run takes, so that kills fall inside it.
-        Datafile timing(kRecords);
+        Datafile timing(Records);
         auto start = std::chrono::steady_clock::now();
-        RunAndKill(timing, c.keys, std::chrono::seconds(20));  // long enough to finish on its own
+        RunAndKill(timing, c.Keys, std::chrono::seconds(20));  // long enough to finish on its own
         auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        EXPECT_TRUE(c.finished(timing.Records())) << c.name << ": the run did not finish its work";
+        EXPECT_TRUE(c.Finished(timing.Records())) << c.Name << ": the run did not finish its work";
         std::uniform_int_distribution<long> when(0, std::max<long>(full.count(), 1000));
         for (int run = 0; run < 25; ++run) {
-            Datafile df(kRecords);
+            Datafile df(Records);
             auto delay = std::chrono::microseconds(when(rng));
-            RunAndKill(df, c.keys, delay);
+            RunAndKill(df, c.Keys, delay);
             RunAndKill(df, "", std::chrono::seconds(20));  // opening finishes an interrupted rewrite
             auto records = df.Records();
-            EXPECT_TRUE(c.sound(records)) << c.name << ", killed after " << delay.count() << " us: "
+            EXPECT_TRUE(c.Sound(records)) << c.Name << ", killed after " << delay.count() << " us: "
                                           << Describe(records);
         }
     }

@@ -15,10 +15,10 @@
 namespace vora::integrity {
 
 struct Opened {
-    bool opens = false;
-    std::vector<std::string> fields;  // the labels
-    std::vector<std::string> records;
-    std::vector<std::pair<int, std::string>> macros;
+    bool Opens = false;
+    std::vector<std::string> Fields;  // the labels
+    std::vector<std::string> Records;
+    std::vector<std::pair<int, std::string>> Macros;
     bool operator==(const Opened&) const = default;
 };
 
@@ -26,29 +26,29 @@ struct Opened {
 inline Opened Open(const std::string& base) {
     testing::HeadlessProgram h;
     h.StartProgram("");
-    InitWindowing(*h.p);
-    h.p->settings.DatafileName = base;
+    InitWindowing(*h.P);
+    h.P->Settings.DatafileName = base;
     Opened o;
     try {
-        if (!OpenDatafile(*h.p)) return o;
+        if (!OpenDatafile(*h.P)) return o;
     } catch (const platform::ScriptEnded&) {
         return o;  // it asked for a key: it told why it cannot open
     }
-    const FieldTable& t = h.p->fields;
-    o.opens = true;
-    for (int f = 1; f <= t.FieldCount; ++f) o.fields.push_back(t.At(f).Name);
-    for (int k = 1; k <= t.MacroCount; ++k) o.macros.emplace_back(t.MacroKey[k], t.MacroText[k]);
-    for (int n = 1; n < h.p->records.NextRecordNumber; ++n) o.records.push_back(GetRecord(*h.p, n));
-    CloseAllFiles(*h.p);
+    const FieldTable& t = h.P->Fields;
+    o.Opens = true;
+    for (int f = 1; f <= t.FieldCount; ++f) o.Fields.push_back(t.At(f).Name);
+    for (int k = 1; k <= t.MacroCount; ++k) o.Macros.emplace_back(t.MacroKey[k], t.MacroText[k]);
+    for (int n = 1; n < h.P->Records.NextRecordNumber; ++n) o.Records.push_back(GetRecord(*h.P, n));
+    CloseAllFiles(*h.P);
     return o;
 }
 
 // For a failure message: the fields, the macros and the first records.
 inline std::string Describe(const Opened& o) {
-    if (!o.opens) return "does not open";
-    std::string s = std::to_string(o.fields.size()) + " fields, " + std::to_string(o.records.size()) + " records:";
-    for (size_t i = 0; i < o.records.size() && i < 10; ++i) s += " [" + o.records[i] + "]";
-    for (const auto& [code, keys] : o.macros) s += " macro " + std::to_string(code) + "=" + keys;
+    if (!o.Opens) return "does not open";
+    std::string s = std::to_string(o.Fields.size()) + " fields, " + std::to_string(o.Records.size()) + " records:";
+    for (size_t i = 0; i < o.Records.size() && i < 10; ++i) s += " [" + o.Records[i] + "]";
+    for (const auto& [code, keys] : o.Macros) s += " macro " + std::to_string(code) + "=" + keys;
     return s;
 }
 

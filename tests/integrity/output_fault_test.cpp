@@ -31,13 +31,13 @@ std::vector<std::string> Records(int count) {
     return r;
 }
 
-constexpr int kCount = 40;  // enough for a report of several pages
-const char* const kOldOutput = "OLD LINE\r\n";
+constexpr int Count = 40;  // enough for a report of several pages
+const char* const OldOutput = "OLD LINE\r\n";
 
 void WriteFiles(const std::string& old) {
     Write("T.SCR", "3500,\"T\",1,30,2\r\n\"NAME:\",10,3,5,\"\"\r\n\"CITY:\",10,4,5,\"\"\r\n\x1A");
     std::string qbx;
-    for (const auto& r : Records(kCount)) qbx += r;
+    for (const auto& r : Records(Count)) qbx += r;
     Write("T.QBX", qbx);
     // Long enough that the forms are written in more than one piece.
     Write("FORM.FRM", "Dear [!NAME:] of [!CITY:]\r\n" + std::string(2000, '.') + "\r\n\f");
@@ -47,11 +47,11 @@ void WriteFiles(const std::string& old) {
 enum class State { Old, Done, Between, Broken };
 
 struct Path {
-    const char* name;
-    const char* keys;
-    bool overwrite;
-    std::vector<const char*> told;  // the texts that report a failure
-    std::string old = kOldOutput;   // X.TXT before
+    const char* Name;
+    const char* Keys;
+    bool Overwrite;
+    std::vector<const char*> Told;  // the texts that report a failure
+    std::string Old = OldOutput;   // X.TXT before
 };
 
 // Save to the file name typed after the save directory offered.
@@ -71,7 +71,7 @@ std::vector<Path> Paths() {
          form},
         // Appended forms take the place of the end marks.
         {"form fill from the report, appended over end marks",
-         "{S-F4}{F10}f{Enter}D{C-Right}X.TXT{Enter}a{Enter}{Esc}", false, form, std::string(kOldOutput) + "\x1A\x1A"},
+         "{S-F4}{F10}f{Enter}D{C-Right}X.TXT{Enter}a{Enter}{Esc}", false, form, std::string(OldOutput) + "\x1A\x1A"},
     };
 }
 
@@ -80,22 +80,22 @@ State OutputState(const std::string& file, const std::string& old, const std::st
     if (file == old) return State::Old;
     if (file == done) return State::Done;
     if (overwrite) return State::Broken;
-    return file.starts_with(kOldOutput) && done.starts_with(file) ? State::Between : State::Broken;
+    return file.starts_with(OldOutput) && done.starts_with(file) ? State::Between : State::Broken;
 }
 
 struct Outcome {
-    bool fired = false;
-    bool told = false;
-    std::string screen;
+    bool Fired = false;
+    bool Told = false;
+    std::string Screen;
 };
 
 // The fault is set once the program first waits for a key (kind < 0: none).
 Outcome RunPath(const Path& path, int kind, int nth, bool persistent) {
     testing::HeadlessProgram h;
-    h.StartProgram(path.keys);
+    h.StartProgram(path.Keys);
     Outcome run;
     bool armed = false;
-    h.console->OnWait([&](const platform::Frame& f) {
+    h.Console->OnWait([&](const platform::Frame& f) {
         if (!armed) {
             armed = true;
             platform::ClearFaults();
@@ -103,17 +103,17 @@ Outcome RunPath(const Path& path, int kind, int nth, bool persistent) {
             return;
         }
         const std::string text = platform::HeadlessConsole::ScreenText(f, false);
-        for (const char* message : path.told)
-            if (text.find(message) != std::string::npos) run.told = true;
+        for (const char* message : path.Told)
+            if (text.find(message) != std::string::npos) run.Told = true;
     });
     try {
-        RunProgram(*h.p, "T");
+        RunProgram(*h.P, "T");
     } catch (const platform::ScriptEnded&) {
     }
-    run.fired = kind >= 0 && armed && platform::CountOps(static_cast<FileOp>(kind)) >= nth;
+    run.Fired = kind >= 0 && armed && platform::CountOps(static_cast<FileOp>(kind)) >= nth;
     platform::ClearFaults();
-    h.console->Present(h.p->screen.frame, true);
-    run.screen = platform::HeadlessConsole::ScreenText(h.console->frame(), false);
+    h.Console->Present(h.P->Screen.Frame, true);
+    run.Screen = platform::HeadlessConsole::ScreenText(h.Console->frame(), false);
     return run;
 }
 
@@ -125,56 +125,56 @@ std::string Leftovers() {
 }
 
 std::string Where(const char* name, FileOp kind, int nth, bool persistent) {
-    static const char* const kNames[] = {"open", "read", "write", "truncate", "rename"};
-    return std::string(name) + ": " + kNames[static_cast<int>(kind)] + " #" + std::to_string(nth) +
+    static const char* const Names[] = {"open", "read", "write", "truncate", "rename"};
+    return std::string(name) + ": " + Names[static_cast<int>(kind)] + " #" + std::to_string(nth) +
            (persistent ? " failing from then on" : " failing once");
 }
 
-constexpr FileOp kKinds[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Truncate, FileOp::Rename};
+constexpr FileOp Kinds[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Truncate, FileOp::Rename};
 
 TEST(OutputFaults, EveryOutputPathTellsOfAFailureAndLeavesTheOldFileOrTheNew) {
-    const Opened records{true, {"NAME:", "CITY:"}, Records(kCount), {}};
+    const Opened records{true, {"NAME:", "CITY:"}, Records(Count), {}};
     for (const Path& path : Paths()) {
         std::string done;
         {
             testing::TempTree tree;
             tree.Enter("");
-            WriteFiles(path.old);
+            WriteFiles(path.Old);
             const Outcome run = RunPath(path, -1, 0, false);
             tree.Enter("");
             done = ReadFile("X.TXT");
-            ASSERT_NE(done, path.old) << path.name << ": nothing written\n" << run.screen;
-            ASSERT_EQ(done.starts_with(kOldOutput), !path.overwrite) << path.name << "\n" << done;
+            ASSERT_NE(done, path.Old) << path.Name << ": nothing written\n" << run.Screen;
+            ASSERT_EQ(done.starts_with(OldOutput), !path.Overwrite) << path.Name << "\n" << done;
         }
         int ends[3] = {};  // runs that left the file old, done, part done
-        for (FileOp kind : kKinds) {
+        for (FileOp kind : Kinds) {
             for (bool persistent : {false, true}) {
                 for (int nth = 1; nth < 300; ++nth) {
                     testing::TempTree tree;
                     tree.Enter("");
-                    WriteFiles(path.old);
+                    WriteFiles(path.Old);
                     const Outcome run = RunPath(path, static_cast<int>(kind), nth, persistent);
                     tree.Enter("");
-                    const std::string where = Where(path.name, kind, nth, persistent);
+                    const std::string where = Where(path.Name, kind, nth, persistent);
                     const std::string file = ReadFile("X.TXT");
-                    const State s = OutputState(file, path.old, done, path.overwrite);
-                    EXPECT_NE(s, State::Broken) << where << "\nX.TXT: " << file << "\n" << run.screen;
+                    const State s = OutputState(file, path.Old, done, path.Overwrite);
+                    EXPECT_NE(s, State::Broken) << where << "\nX.TXT: " << file << "\n" << run.Screen;
                     EXPECT_EQ(Open("T"), records) << where;
                     EXPECT_EQ(Leftovers(), "") << where;
                     if (s != State::Broken) ++ends[static_cast<int>(s)];
-                    if (!run.fired) {
-                        EXPECT_EQ(s, State::Done) << where << "\n" << run.screen;
+                    if (!run.Fired) {
+                        EXPECT_EQ(s, State::Done) << where << "\n" << run.Screen;
                         break;
                     }
                     if (s != State::Done) {
-                        EXPECT_TRUE(run.told) << where << ": the failure was not reported\n" << run.screen;
+                        EXPECT_TRUE(run.Told) << where << ": the failure was not reported\n" << run.Screen;
                     }
                     if (HasFailure()) return;
                 }
             }
         }
-        EXPECT_GT(ends[0] + ends[2], 0) << path.name << ": no fault reached the output";
-        std::printf("%s: %d runs left the old file, %d part done, %d done\n", path.name, ends[0], ends[2], ends[1]);
+        EXPECT_GT(ends[0] + ends[2], 0) << path.Name << ": no fault reached the output";
+        std::printf("%s: %d runs left the old file, %d part done, %d done\n", path.Name, ends[0], ends[2], ends[1]);
     }
 }
 

@@ -24,33 +24,33 @@ namespace {
 
 using std::chrono::microseconds;
 
-constexpr int kCount = 20000;
-const char* const kOldOutput = "OLD LINE\r\n";
+constexpr int Count = 20000;
+const char* const OldOutput = "OLD LINE\r\n";
 
 using testing::WriteBytes;
 
 std::vector<std::string> Records() {
     std::vector<std::string> r;
-    for (int i = 1; i <= kCount; ++i) r.push_back(Record(i));
+    for (int i = 1; i <= Count; ++i) r.push_back(Record(i));
     return r;
 }
 
 void WriteFiles() {
-    WriteBytes("T.SCR", kScreenFile);
+    WriteBytes("T.SCR", ScreenFile);
     std::string qbx;
     for (const auto& r : Records()) qbx += r;
     WriteBytes("T.QBX", qbx);
     WriteBytes("FORM.FRM", "Dear [!NAME:] of [!CITY:]\r\n\f");
-    WriteBytes("X.TXT", kOldOutput);
+    WriteBytes("X.TXT", OldOutput);
 }
 
 struct KillCase {
-    const char* name;
-    const char* keys;
-    bool overwrite;
+    const char* Name;
+    const char* Keys;
+    bool Overwrite;
 };
 
-const KillCase kCases[] = {
+const KillCase Cases[] = {
     {"report saved, appended", "{S-F4}{F10}s{C-Right}X.TXT{Enter}a{Enter}{Esc}{Esc}", false},
     {"report saved, overwriting", "{S-F4}{F10}s{C-Right}X.TXT{Enter}o{Enter}{Esc}{Esc}", true},
     {"form fill from the report, appended", "{S-F4}{F10}f{Enter}D{C-Right}X.TXT{Enter}a{Enter}{Esc}", false},
@@ -59,13 +59,13 @@ const KillCase kCases[] = {
 
 // Runs vora on T in the current directory, killed after `delay` unless it ends first.
 void RunAndKill(const KillCase& c, std::optional<microseconds> delay) {
-    WriteBytes("keys.txt", c.keys);
+    WriteBytes("keys.txt", c.Keys);
     testing::RunKilledProgram(VORA_BINARY, {"vora", "--keys", "keys.txt", "T"}, delay);
 }
 
 TEST(OutputKills, TheOutputFileIsOldOrNewWhenKilled) {
     std::mt19937 random(20261222);
-    for (const KillCase& c : kCases) {
+    for (const KillCase& c : Cases) {
         microseconds full;
         std::string done;
         {
@@ -76,8 +76,8 @@ TEST(OutputKills, TheOutputFileIsOldOrNewWhenKilled) {
             RunAndKill(c, std::nullopt);
             full = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - start);
             done = ReadFile("X.TXT");
-            ASSERT_GT(done.size(), 100000u) << c.name << ": too little written to be cut";
-            ASSERT_EQ(done.starts_with(kOldOutput), !c.overwrite) << c.name;
+            ASSERT_GT(done.size(), 100000u) << c.Name << ": too little written to be cut";
+            ASSERT_EQ(done.starts_with(OldOutput), !c.Overwrite) << c.Name;
         }
         std::uniform_int_distribution<long> moment(0, full.count());
         int finished = 0, cut = 0;  // runs found finished, and found part appended
@@ -88,20 +88,20 @@ TEST(OutputKills, TheOutputFileIsOldOrNewWhenKilled) {
             const microseconds delay(moment(random));
             RunAndKill(c, delay);
             const std::string file = ReadFile("X.TXT");
-            const std::string where = std::string(c.name) + ", killed after " + std::to_string(delay.count()) + " us";
-            if (c.overwrite) {
-                EXPECT_TRUE(file == kOldOutput || file == done) << where << ": X.TXT of " << file.size() << " bytes";
+            const std::string where = std::string(c.Name) + ", killed after " + std::to_string(delay.count()) + " us";
+            if (c.Overwrite) {
+                EXPECT_TRUE(file == OldOutput || file == done) << where << ": X.TXT of " << file.size() << " bytes";
             } else {
-                EXPECT_TRUE(file.starts_with(kOldOutput) && done.starts_with(file))
+                EXPECT_TRUE(file.starts_with(OldOutput) && done.starts_with(file))
                     << where << ": X.TXT of " << file.size() << " bytes";
             }
             const Opened t = Open("T");
-            EXPECT_TRUE(t.opens && t.records == Records()) << where << ": T " << Describe(t);
+            EXPECT_TRUE(t.Opens && t.Records == Records()) << where << ": T " << Describe(t);
             finished += file == done;
-            cut += file != done && file != kOldOutput;
+            cut += file != done && file != OldOutput;
             if (HasFailure()) return;
         }
-        std::printf("%s: %lld us a run, of 12 killed runs %d found finished, %d part appended\n", c.name,
+        std::printf("%s: %lld us a run, of 12 killed runs %d found finished, %d part appended\n", c.Name,
                     static_cast<long long>(full.count()), finished, cut);
     }
 }

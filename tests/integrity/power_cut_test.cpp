@@ -67,16 +67,16 @@ using Begin = std::function<void()>;
 
 // The datafile T opened in a fresh program, for an operation called directly.
 struct OpenT {
-    testing::HeadlessProgram h;
-    bool opened = false;
+    testing::HeadlessProgram H;
+    bool Opened = false;
     OpenT() {
-        h.StartProgram("");
-        InitWindowing(*h.p);
-        h.p->settings.DatafileName = "T";
-        opened = OpenDatafile(*h.p);
-        EXPECT_TRUE(opened) << "T does not open";
+        H.StartProgram("");
+        InitWindowing(*H.P);
+        H.P->Settings.DatafileName = "T";
+        Opened = OpenDatafile(*H.P);
+        EXPECT_TRUE(Opened) << "T does not open";
     }
-    ~OpenT() { CloseAllFiles(*h.p); }
+    ~OpenT() { CloseAllFiles(*H.P); }
 };
 
 // Stores record n with `city` as its city, as a save from the screen does;
@@ -84,12 +84,12 @@ struct OpenT {
 bool SaveRecord(const Begin& begin, int n, const std::string& city = "TOWN", bool beginFirst = false) {
     if (beginFirst) begin();
     OpenT t;
-    if (!t.opened) return false;
-    Program& p = *t.h.p;
-    p.records.CurrentRecord = n;
+    if (!t.Opened) return false;
+    Program& p = *t.H.P;
+    p.Records.CurrentRecord = n;
     LoadCurrentRecord(p);
     SplitStoredRecord(p);
-    p.fields.At(2).Value = Field(city);
+    p.Fields.At(2).Value = Field(city);
     if (!beginFirst) begin();
     return StoreRecord(p) == StoreResult::Stored;
 }
@@ -98,11 +98,11 @@ bool SaveRecord(const Begin& begin, int n, const std::string& city = "TOWN", boo
 bool WidenCity(const Begin& begin) {
     testing::HeadlessProgram h;
     h.StartProgram("");
-    InitWindowing(*h.p);
-    if (!LoadDesign(*h.p, "T.SCR")) return false;
-    h.p->fields.At(2).Width = 15;
+    InitWindowing(*h.P);
+    if (!LoadDesign(*h.P, "T.SCR")) return false;
+    h.P->Fields.At(2).Width = 15;
     begin();
-    return SaveDesign(*h.p, "T.SCR");
+    return SaveDesign(*h.P, "T.SCR");
 }
 
 // The program on T with `keys`, the recording started once it first waits
@@ -112,12 +112,12 @@ bool RunKeys(const Begin& begin, const char* keys, bool beginFirst = false) {
     h.StartProgram(keys);
     if (beginFirst) begin();
     bool begun = beginFirst;
-    h.console->OnWait([&](const platform::Frame&) {
+    h.Console->OnWait([&](const platform::Frame&) {
         if (!begun) begin();
         begun = true;
     });
     try {
-        RunProgram(*h.p, "T");
+        RunProgram(*h.P, "T");
     } catch (const platform::ScriptEnded&) {
     }
     return begun;
@@ -132,7 +132,7 @@ void LeaveJournal(const std::vector<std::string>& records) {
     platform::ClearFaults();
     platform::InjectFault(platform::FileOp::Remove, 1, EIO, false);
     try {
-        RewriteStored(file, JournalPath("T"), 0, bytes, kRecordLength);
+        RewriteStored(file, JournalPath("T"), 0, bytes, RecordLength);
     } catch (const platform::IoError&) {
     }
     platform::ClearFaults();
@@ -148,15 +148,15 @@ bool ImportNewT(const Begin& begin) {
 }
 
 void WriteIn() { std::ofstream("IN.TXT", std::ios::binary) << "a1,b1\r\na2,b2\r\na3,b3\r\n"; }
-const char* const kReplaceCities = "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}N{Enter}";
+const char* const ReplaceCities = "{S-F3}{Down}{Enter}{Enter}TOWN{Enter}{Esc}N{Enter}";
 
 struct Operation {
-    const char* name;
-    std::function<void()> setup;              // T before it, in the current directory
-    Opened old;                               // T as it opens then
-    std::function<bool(const Begin&)> run;    // false when it said it failed (or was never reached)
-    Opened done;                              // T as it leaves it
-    std::vector<Opened> between = {};         // states of T it passes through, for one made of steps
+    const char* Name;
+    std::function<void()> Setup;              // T before it, in the current directory
+    Opened Old;                               // T as it opens then
+    std::function<bool(const Begin&)> Run;    // false when it said it failed (or was never reached)
+    Opened Done;                              // T as it leaves it
+    std::vector<Opened> Between = {};         // states of T it passes through, for one made of steps
 };
 
 std::vector<Operation> Operations() {
@@ -201,7 +201,7 @@ std::vector<Operation> Operations() {
         {"the first record of a new datafile", [] { WriteT({}); std::filesystem::remove("T.QBX"); }, OpenedT({}),
          [](const Begin& b) { return RunKeys(b, "{F5}NEW{F1}", true); }, OpenedT({Field("NEW") + Field("")})},
         {"a replace pass (Shift-F3)", writeMany, OpenedT(many),
-         [](const Begin& b) { return RunKeys(b, kReplaceCities); }, OpenedT(replaced)},
+         [](const Begin& b) { return RunKeys(b, ReplaceCities); }, OpenedT(replaced)},
         {"a delete (Ctrl-F5)", writeMany, OpenedT(many),
          [](const Begin& b) { return RunKeys(b, "{PgDn}{PgDn}{C-F5}Y{Enter}"); }, OpenedT(deleted),
          {OpenedT(movedNotBlanked)}},
@@ -211,7 +211,7 @@ std::vector<Operation> Operations() {
         // The journal of a rewrite, once removed, must stay removed: else it
         // puts its bytes back over the record saved later.
         {"a replace pass, then a record save within its run", writeMany, OpenedT(many),
-         [](const Begin& b) { return RunKeys(b, kReplaceCities) && SaveRecord([] {}, 3, "RIVER"); },
+         [](const Begin& b) { return RunKeys(b, ReplaceCities) && SaveRecord([] {}, 3, "RIVER"); },
          OpenedT(replacedThenSaved), {OpenedT(replaced)}},
         {"an opening that finishes a journal, then a record save within it",
          [many, replaced] { WriteT(many); LeaveJournal(replaced); }, OpenedT(replaced),
@@ -229,10 +229,10 @@ std::vector<Operation> Operations() {
 
 // Where `o` first differs from `expected`, for a failure message.
 std::string FirstDifference(const Opened& o, const Opened& expected) {
-    if (!o.opens || !expected.opens || o.fields != expected.fields) return Describe(o);
-    for (size_t i = 0; i < std::max(o.records.size(), expected.records.size()); ++i) {
-        const std::string a = i < o.records.size() ? "[" + o.records[i] + "]" : "missing";
-        const std::string b = i < expected.records.size() ? "[" + expected.records[i] + "]" : "none";
+    if (!o.Opens || !expected.Opens || o.Fields != expected.Fields) return Describe(o);
+    for (size_t i = 0; i < std::max(o.Records.size(), expected.Records.size()); ++i) {
+        const std::string a = i < o.Records.size() ? "[" + o.Records[i] + "]" : "missing";
+        const std::string b = i < expected.Records.size() ? "[" + expected.Records[i] + "]" : "none";
         if (a != b) return "record " + std::to_string(i + 1) + " is " + a + ", not " + b;
     }
     return "the same";
@@ -256,10 +256,10 @@ void CheckPowerCuts(const Operation& op) {
     tree.Dir("data");
     tree.Dir("spare");
     tree.Enter("data");
-    op.setup();
+    op.Setup();
 
     std::optional<PowerCutRecording> recording;
-    const bool said = op.run([&] {
+    const bool said = op.Run([&] {
         recording.emplace(tree.Path("data"), tree.Path("spare"));
         recording->Start();
     });
@@ -289,33 +289,33 @@ void CheckPowerCuts(const Operation& op) {
             // Whatever the opening put right stays right.
             const Opened again = Open("T");
             // (Work files of a datafile that does not open wait for the one that will.)
-            check(left.empty() || !first.opens, cut.Describe() + ": left after opening:" + left + "\n" +
+            check(left.empty() || !first.Opens, cut.Describe() + ": left after opening:" + left + "\n" +
                                                       recording->Log());
             check(again == first, cut.Describe() + ": opened again, it differs: " + FirstDifference(again, first) +
                                       "\n" + recording->Log());
-            if (first == op.old) ++olds;
-            if (first == op.done) ++dones;
+            if (first == op.Old) ++olds;
+            if (first == op.Done) ++dones;
             it = seen.emplace(files, std::move(first)).first;
         }
         const Opened& o = it->second;
         auto what = [&] {
-            return cut.Describe() + "\n  against the old records: " + FirstDifference(o, op.old) +
-                   "\n  against the new records: " + FirstDifference(o, op.done) + "\n" + recording->Log();
+            return cut.Describe() + "\n  against the old records: " + FirstDifference(o, op.Old) +
+                   "\n  against the new records: " + FirstDifference(o, op.Done) + "\n" + recording->Log();
         };
-        const bool passedThrough = std::find(op.between.begin(), op.between.end(), o) != op.between.end();
-        if (!(o == op.old || o == op.done || passedThrough)) check(false, what());
+        const bool passedThrough = std::find(op.Between.begin(), op.Between.end(), o) != op.Between.end();
+        if (!(o == op.Old || o == op.Done || passedThrough)) check(false, what());
         // Done and said so: a power cut now must not lose it.
-        if (cut.after == recording->Operations() && o != op.done) check(false, "done, yet lost: " + what());
+        if (cut.After == recording->Operations() && o != op.Done) check(false, "done, yet lost: " + what());
         if (failures > 0) return;
     }
     EXPECT_GT(olds, 0) << "no power cut left the old records";
-    std::printf("%s: %zu file operations, %zu power cuts, %zu distinct disks (%d old, %d new)\n", op.name,
+    std::printf("%s: %zu file operations, %zu power cuts, %zu distinct disks (%d old, %d new)\n", op.Name,
                 recording->Operations(), cuts.size(), seen.size(), olds, dones);
 }
 
 TEST(PowerCut, EveryOperationLeavesTheOldRecordsOrTheNewAndTheNewOnceDone) {
     for (const Operation& op : Operations()) {
-        SCOPED_TRACE(op.name);
+        SCOPED_TRACE(op.Name);
         CheckPowerCuts(op);
     }
 }
@@ -340,10 +340,10 @@ TEST(PowerCut, ARenameLeavesTheDatafileWholeUnderOneName) {
     {
         testing::HeadlessProgram h;
         h.StartProgram("U{Enter}");
-        InitWindowing(*h.p);
+        InitWindowing(*h.P);
         recording.emplace(tree.Path("data"), tree.Path("spare"));
         recording->Start();
-        ASSERT_EQ(RenameDatafile(*h.p, "T"), "U");
+        ASSERT_EQ(RenameDatafile(*h.P, "T"), "U");
     }
     recording->Stop();
     tree.Enter("data");
@@ -358,7 +358,7 @@ TEST(PowerCut, ARenameLeavesTheDatafileWholeUnderOneName) {
         const bool old = t == whole && u == none, moved = u == whole && t == none;
         EXPECT_TRUE(old || moved) << cut.Describe() << "\n  T: " << Describe(t) << "\n  U: " << Describe(u) << "\n"
                                   << recording->Log();
-        if (cut.after == recording->Operations()) {
+        if (cut.After == recording->Operations()) {
             EXPECT_TRUE(moved) << "renamed, yet T is back: " << cut.Describe();
         }
         ++(old ? underOld : underNew);

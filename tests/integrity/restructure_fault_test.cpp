@@ -18,8 +18,8 @@ namespace vora::integrity {
 namespace {
 
 struct Opened {
-    int recordLength = 0;
-    std::vector<std::string> records;
+    int RecordLength = 0;
+    std::vector<std::string> Records;
 };
 
 // Opens the datafile the way the program does (finishing or undoing an
@@ -27,14 +27,14 @@ struct Opened {
 Opened OpenAfterwards(const Datafile& df) {
     testing::HeadlessProgram h;
     h.StartProgram("");
-    InitWindowing(*h.p);
-    h.p->settings.DatafileName = "T";
+    InitWindowing(*h.P);
+    h.P->Settings.DatafileName = "T";
     Opened o;
-    if (!LoadScreenFile(*h.p)) return o;  // the datafile does not open
-    o.recordLength = h.p->fields.RecordLength;
-    std::string bytes = ReadFile(df.dir / "T.QBX");
-    for (size_t off = 0; off + o.recordLength <= bytes.size(); off += o.recordLength)
-        o.records.push_back(bytes.substr(off, o.recordLength));
+    if (!LoadScreenFile(*h.P)) return o;  // the datafile does not open
+    o.RecordLength = h.P->Fields.RecordLength;
+    std::string bytes = ReadFile(df.Dir / "T.QBX");
+    for (size_t off = 0; off + o.RecordLength <= bytes.size(); off += o.RecordLength)
+        o.Records.push_back(bytes.substr(off, o.RecordLength));
     return o;
 }
 
@@ -48,22 +48,22 @@ TEST(FaultInjection, SavingADesignLeavesTheOldLayoutOrTheNew) {
             for (int nth = 1; nth < 200; ++nth) {
                 Datafile df(5);
                 auto old = std::filesystem::current_path();
-                std::filesystem::current_path(df.dir);
+                std::filesystem::current_path(df.Dir);
                 testing::HeadlessProgram h;
                 h.StartProgram("n{Enter}n{Enter}n{Enter}");  // give up when asked to try again
-                InitWindowing(*h.p);
+                InitWindowing(*h.P);
                 bool told = false;  // an error message was shown
-                h.console->OnWait([&told](const platform::Frame& f) {
+                h.Console->OnWait([&told](const platform::Frame& f) {
                     told = told || platform::HeadlessConsole::ScreenText(f, false).find(
                                                " Disk space or Write error - nothing was changed.") != std::string::npos;
                 });
                 bool fired = false;
                 try {
-                    LoadDesign(*h.p, "T.SCR");
-                    h.p->fields.At(2).Width = 15;  // CITY: 10 -> 15
+                    LoadDesign(*h.P, "T.SCR");
+                    h.P->Fields.At(2).Width = 15;  // CITY: 10 -> 15
                     platform::ClearFaults();
                     platform::InjectFault(kind, nth, ENOSPC, persistent);
-                    SaveDesign(*h.p, "T.SCR");
+                    SaveDesign(*h.P, "T.SCR");
                 } catch (const platform::ScriptEnded&) {
                 }
                 fired = platform::CountOps(kind) >= nth;
@@ -72,14 +72,14 @@ TEST(FaultInjection, SavingADesignLeavesTheOldLayoutOrTheNew) {
                 std::filesystem::current_path(old);
                 std::string where = "fault in op kind " + std::to_string(static_cast<int>(kind)) + " #" +
                                     std::to_string(nth) + (persistent ? " onwards" : " once");
-                ++(o.recordLength == 20 ? oldLayouts : newLayouts);
-                if (o.recordLength == 20) {
+                ++(o.RecordLength == 20 ? oldLayouts : newLayouts);
+                if (o.RecordLength == 20) {
                     EXPECT_TRUE(told || !fired) << where << ": the failed save was not reported";
-                    EXPECT_EQ(o.records, df.Records()) << where;
-                    EXPECT_EQ(o.records.size(), 5u) << where;
+                    EXPECT_EQ(o.Records, df.Records()) << where;
+                    EXPECT_EQ(o.Records.size(), 5u) << where;
                 } else {
-                    EXPECT_EQ(o.recordLength, 25) << where << ": the datafile does not open in either layout";
-                    EXPECT_EQ(o.records, widened) << where;
+                    EXPECT_EQ(o.RecordLength, 25) << where << ": the datafile does not open in either layout";
+                    EXPECT_EQ(o.Records, widened) << where;
                 }
                 if (!fired) break;
             }

@@ -53,7 +53,7 @@ void WriteT(const std::vector<std::string>& records = Five()) {
     Write("T.QBX", Joined(records));
 }
 
-const char* const kSource = "a1,b1\r\na2,b2\r\na3,b3\r\n";
+const char* const Source = "a1,b1\r\na2,b2\r\na3,b3\r\n";
 
 std::vector<std::string> Imported() { return {Field("a1") + Field("b1"), Field("a2") + Field("b2"), Field("a3") + Field("b3")}; }
 
@@ -75,64 +75,64 @@ std::string Leftovers() {
 
 // ---- The paths ----
 
-enum class State { Old, Done, Between, Broken };
+enum class FileState { Old, Done, Between, Broken };
 
 struct Verdict {
-    State state;
-    std::string what;  // for a broken state: what is wrong
+    FileState State;
+    std::string What;  // for a broken state: what is wrong
 };
 
-Verdict Broken(const std::string& what) { return {State::Broken, what}; }
+Verdict Broken(const std::string& what) { return {FileState::Broken, what}; }
 
 // Old when every part is old, Done when every part is done, else Between;
 // Broken when a part is neither.
-Verdict Combine(const std::vector<State>& parts, const std::string& what) {
+Verdict Combine(const std::vector<FileState>& parts, const std::string& what) {
     bool allOld = true, allDone = true;
-    for (State s : parts) {
-        if (s == State::Broken) return Broken(what);
-        allOld = allOld && s == State::Old;
-        allDone = allDone && s == State::Done;
+    for (FileState s : parts) {
+        if (s == FileState::Broken) return Broken(what);
+        allOld = allOld && s == FileState::Old;
+        allDone = allDone && s == FileState::Done;
     }
-    return {allOld ? State::Old : allDone ? State::Done : State::Between, what};
+    return {allOld ? FileState::Old : allDone ? FileState::Done : FileState::Between, what};
 }
 
 // The records `records` start with `old` and go on with some of `added`, in order.
-State OldThenPrefix(const std::vector<std::string>& records, const std::vector<std::string>& old,
+FileState OldThenPrefix(const std::vector<std::string>& records, const std::vector<std::string>& old,
                     const std::vector<std::string>& added) {
-    if (records.size() < old.size() || records.size() > old.size() + added.size()) return State::Broken;
+    if (records.size() < old.size() || records.size() > old.size() + added.size()) return FileState::Broken;
     for (size_t i = 0; i < records.size(); ++i)
-        if (records[i] != (i < old.size() ? old[i] : added[i - old.size()])) return State::Broken;
-    if (records.size() == old.size()) return State::Old;
-    return records.size() == old.size() + added.size() ? State::Done : State::Between;
+        if (records[i] != (i < old.size() ? old[i] : added[i - old.size()])) return FileState::Broken;
+    if (records.size() == old.size()) return FileState::Old;
+    return records.size() == old.size() + added.size() ? FileState::Done : FileState::Between;
 }
 
-State OneOf(const Opened& o, const Opened& old, const Opened& done) {
-    return o == old ? State::Old : o == done ? State::Done : State::Broken;
+FileState OneOf(const Opened& o, const Opened& old, const Opened& done) {
+    return o == old ? FileState::Old : o == done ? FileState::Done : FileState::Broken;
 }
 
 struct Path {
-    const char* name;
-    std::function<void()> setup;  // writes the files in the current directory
-    const char* argument;         // the datafile named when the program starts; "" for the opening menu
-    const char* keys;
-    std::vector<const char*> told;  // the texts that report a failure
-    bool bellTells;                 // a beep reports a failure (Transfer beeps and offers the picker)
-    std::function<Verdict()> state;
+    const char* Name;
+    std::function<void()> Setup;  // writes the files in the current directory
+    const char* Argument;         // the datafile named when the program starts; "" for the opening menu
+    const char* Keys;
+    std::vector<const char*> Told;  // the texts that report a failure
+    bool BellTells;                 // a beep reports a failure (Transfer beeps and offers the picker)
+    std::function<Verdict()> State;
 };
 
 // The export lines of T's first records, after the old contents of X.TXT.
-const char* const kOldExport = "\"OLD\",\"LINE\"\r\n";
+const char* const OldExport = "\"OLD\",\"LINE\"\r\n";
 std::vector<std::string> ExportLines(int count) {
     std::vector<std::string> lines;
     for (int i = 1; i <= count; ++i)
         lines.push_back("\"NAME" + std::to_string(i) + "\",\"CITY" + std::to_string(i) + "\"\r\n");
     return lines;
 }
-State ExportFileState(int count) {
+FileState ExportFileState(int count) {
     const std::string file = ReadFile("X.TXT");
-    if (!file.starts_with(kOldExport)) return State::Broken;
+    if (!file.starts_with(OldExport)) return FileState::Broken;
     // A failed write is told and the export goes on: some lines may be missing, none torn.
-    std::string rest = file.substr(std::string(kOldExport).size());
+    std::string rest = file.substr(std::string(OldExport).size());
     int matched = 0;
     for (const std::string& line : ExportLines(count)) {
         if (rest.starts_with(line)) {
@@ -140,8 +140,8 @@ State ExportFileState(int count) {
             ++matched;
         }
     }
-    if (!rest.empty()) return State::Broken;
-    return matched == 0 ? State::Old : matched == count ? State::Done : State::Between;
+    if (!rest.empty()) return FileState::Broken;
+    return matched == 0 ? FileState::Old : matched == count ? FileState::Done : FileState::Between;
 }
 
 std::string Catalogue(const std::vector<std::tuple<std::string, int, std::string>>& entries) {
@@ -149,25 +149,25 @@ std::string Catalogue(const std::vector<std::tuple<std::string, int, std::string
     for (const auto& [datafile, code, text] : entries) s += CatalogueRecord(datafile, code, text);
     return s;
 }
-const std::vector<std::tuple<std::string, int, std::string>> kCatalogue = {{"T", 16, "quit"}, {"OTHER", 16, "other"}};
+const std::vector<std::tuple<std::string, int, std::string>> CatalogueEntries = {{"T", 16, "quit"}, {"OTHER", 16, "other"}};
 
 std::vector<Path> Paths() {
     const Opened five = OpenedT();
     return {
-        {"import into the open datafile", [] { WriteT(); Write("IN.TXT", kSource); }, "T",
+        {"import into the open datafile", [] { WriteT(); Write("IN.TXT", Source); }, "T",
          "{S-F5}IN.TXT{Enter}n{Enter}{Enter}", {"Disk space or Write error", " Disk/File Error ", "Can't find IN.TXT"},
          false,
          [] {
              const Opened t = Open("T");
-             if (!t.opens || t.fields != OpenedT().fields) return Broken("T: " + Describe(t));
-             return Verdict{OldThenPrefix(t.records, Five(), Imported()), "T: " + Describe(t)};
+             if (!t.Opens || t.Fields != OpenedT().Fields) return Broken("T: " + Describe(t));
+             return Verdict{OldThenPrefix(t.Records, Five(), Imported()), "T: " + Describe(t)};
          }},
         {"import a new datafile over NONAME",
          [] {
              WriteT();
              Write("NONAME.SCR", TScreenFile());
              Write("NONAME.QBX", Joined(Five()));
-             Write("IN.TXT", kSource);
+             Write("IN.TXT", Source);
          },
          "", "{Enter}iIN.TXT{Enter}{Enter}",
          {"Disk space or Write error", "Not enough free disk space", "File Create/Naming Error", " Disk/File Error "},
@@ -177,7 +177,7 @@ std::vector<Path> Paths() {
              const Opened done{true, {"F1:", "F2:"}, {"a1b1", "a2b2", "a3b3"}, {}};
              return Verdict{OneOf(n, OpenedT(), done), "NONAME: " + Describe(n)};
          }},
-        {"export all matching records", [] { WriteT(); Write("X.TXT", kOldExport); }, "T",
+        {"export all matching records", [] { WriteT(); Write("X.TXT", OldExport); }, "T",
          "{A-F7}A{Enter}X.TXT{Enter}",
          {"Disk space or Write error", "File Create/Naming Error", " Disk/File Error "}, false,
          [five] {
@@ -185,7 +185,7 @@ std::vector<Path> Paths() {
              if (t != five) return Broken("T: " + Describe(t));
              return Verdict{ExportFileState(5), "X.TXT: " + ReadFile("X.TXT")};
          }},
-        {"export the current record", [] { WriteT(); Write("X.TXT", kOldExport); }, "T",
+        {"export the current record", [] { WriteT(); Write("X.TXT", OldExport); }, "T",
          "{PgDn}{A-F7}C{Enter}X.TXT{Enter}",
          {"Disk space or Write error", "File Create/Naming Error", " Disk/File Error "}, false,
          [five] {
@@ -205,8 +205,8 @@ std::vector<Path> Paths() {
              const Opened t = Open("T"), c = Open("CUST");
              if (t != five) return Broken("T: " + Describe(t));
              const std::vector<std::string> old = {"OLD1      11111", "OLD2      22222"};
-             if (!c.opens) return Broken("CUST does not open");
-             return Verdict{OldThenPrefix(c.records, old, {Field("NAME1") + "     "}), "CUST: " + Describe(c)};
+             if (!c.Opens) return Broken("CUST does not open");
+             return Verdict{OldThenPrefix(c.Records, old, {Field("NAME1") + "     "}), "CUST: " + Describe(c)};
          }},
         {"sort the datafile", [] { WriteT({Record(5), Record(3), Record(1), Record(4), Record(2)}); }, "T",
          "{F6}{A-F8}y{Enter}", {"Disk/File Error while sorting", " Disk/File Error "}, false,
@@ -219,36 +219,36 @@ std::vector<Path> Paths() {
          [] {
              Write("T.SCR", TScreenFile({{16, "q1"}}));
              Write("T.QBX", Joined(Five()));
-             Write(kCatalogueName, Catalogue(kCatalogue));
+             Write(CatalogueName, Catalogue(CatalogueEntries));
          },
          "T", "{C-F9}{A-N}desc{Enter}k{C-F9}", {"Disk space or Write error", " Disk/File Error "}, false,
          [] {
              const Opened t = Open("T");
-             const State screen = OneOf(t, OpenedT(Five(), {{16, "q1"}}), OpenedT(Five(), {{16, "q1"}, {49, "k"}}));
-             const std::string catalogue = ReadFile(kCatalogueName);
-             const State cat = catalogue == Catalogue(kCatalogue) ? State::Old
-                               : catalogue == Catalogue(kCatalogue) + CatalogueRecord("T", 49, "desc")
-                                   ? State::Done
-                                   : State::Broken;
+             const FileState screen = OneOf(t, OpenedT(Five(), {{16, "q1"}}), OpenedT(Five(), {{16, "q1"}, {49, "k"}}));
+             const std::string catalogue = ReadFile(CatalogueName);
+             const FileState cat = catalogue == Catalogue(CatalogueEntries) ? FileState::Old
+                               : catalogue == Catalogue(CatalogueEntries) + CatalogueRecord("T", 49, "desc")
+                                   ? FileState::Done
+                                   : FileState::Broken;
              return Combine({screen, cat}, "T: " + Describe(t) + "\nMACROS.QBX: " + catalogue);
          }},
         {"write over a macro (delete, then store)",
          [] {
              Write("T.SCR", TScreenFile({{16, "q1"}}));
              Write("T.QBX", Joined(Five()));
-             Write(kCatalogueName, Catalogue(kCatalogue));
+             Write(CatalogueName, Catalogue(CatalogueEntries));
          },
          "T", "{C-F9}{A-Q}y{Enter}desc{Enter}k{C-F9}", {"Disk space or Write error", " Disk/File Error "}, false,
          [] {
              const Opened t = Open("T");
              // Writing over deletes the old macro first; a failed store then leaves none.
-             State screen = OneOf(t, OpenedT(Five(), {{16, "q1"}}), OpenedT(Five(), {{16, "k"}}));
-             if (t == OpenedT(Five(), {})) screen = State::Between;
-             const std::string catalogue = ReadFile(kCatalogueName);
-             const State cat = catalogue == Catalogue(kCatalogue) ? State::Old
+             FileState screen = OneOf(t, OpenedT(Five(), {{16, "q1"}}), OpenedT(Five(), {{16, "k"}}));
+             if (t == OpenedT(Five(), {})) screen = FileState::Between;
+             const std::string catalogue = ReadFile(CatalogueName);
+             const FileState cat = catalogue == Catalogue(CatalogueEntries) ? FileState::Old
                                : catalogue == Catalogue({{"T", 16, "desc"}, {"OTHER", 16, "other"}})
-                                   ? State::Done
-                                   : State::Broken;
+                                   ? FileState::Done
+                                   : FileState::Broken;
              return Combine({screen, cat}, "T: " + Describe(t) + "\nMACROS.QBX: " + catalogue);
          }},
         {"save the report setup", [] { WriteT(); Write("SETUP.RPT", "old setup\r\n"); }, "T",
@@ -260,91 +260,91 @@ std::vector<Path> Paths() {
              const std::string file = ReadFile("SETUP.RPT");
              ReportSetup setup;
              std::string error;
-             if (file == "old setup\r\n") return Verdict{State::Old, ""};
-             if (ParseReportSetup(file, setup, error) && setup.fieldCount == 2) return Verdict{State::Done, ""};
+             if (file == "old setup\r\n") return Verdict{FileState::Old, ""};
+             if (ParseReportSetup(file, setup, error) && setup.FieldCount == 2) return Verdict{FileState::Done, ""};
              return Broken("SETUP.RPT: " + file);
          }},
     };
 }
 
 struct Outcome {
-    bool fired = false;
-    bool told = false;
-    std::string screen;
+    bool Fired = false;
+    bool Told = false;
+    std::string Screen;
 };
 
 // Runs the program on the path's keys; the fault is set once the program
 // first waits for a key, so that starting up and opening go untouched.
 Outcome RunWithFault(const Path& path, FileOp kind, int nth, bool persistent) {
     testing::HeadlessProgram h;
-    h.StartProgram(path.keys);
+    h.StartProgram(path.Keys);
     Outcome run;
     bool armed = false;
     int bellsBefore = 0;
-    h.console->OnWait([&](const platform::Frame& f) {
+    h.Console->OnWait([&](const platform::Frame& f) {
         if (!armed) {
             armed = true;
-            bellsBefore = h.console->bells();
+            bellsBefore = h.Console->bells();
             platform::ClearFaults();
             platform::InjectFault(kind, nth, ENOSPC, persistent);
             return;
         }
         const std::string text = platform::HeadlessConsole::ScreenText(f, false);
-        for (const char* message : path.told)
-            if (text.find(message) != std::string::npos) run.told = true;
+        for (const char* message : path.Told)
+            if (text.find(message) != std::string::npos) run.Told = true;
     });
     try {
-        RunProgram(*h.p, path.argument);
+        RunProgram(*h.P, path.Argument);
     } catch (const platform::ScriptEnded&) {
     }
-    run.fired = armed && platform::CountOps(kind) >= nth;
+    run.Fired = armed && platform::CountOps(kind) >= nth;
     platform::ClearFaults();
-    if (path.bellTells && h.console->bells() > bellsBefore) run.told = true;
-    h.console->Present(h.p->screen.frame, true);
-    run.screen = platform::HeadlessConsole::ScreenText(h.console->frame(), false);
+    if (path.BellTells && h.Console->bells() > bellsBefore) run.Told = true;
+    h.Console->Present(h.P->Screen.Frame, true);
+    run.Screen = platform::HeadlessConsole::ScreenText(h.Console->frame(), false);
     return run;
 }
 
 std::string Where(const char* name, FileOp kind, int nth, bool persistent) {
-    static const char* const kKinds[] = {"open", "read", "write", "truncate", "rename"};
-    return std::string(name) + ": " + kKinds[static_cast<int>(kind)] + " #" + std::to_string(nth) +
+    static const char* const Kinds[] = {"open", "read", "write", "truncate", "rename"};
+    return std::string(name) + ": " + Kinds[static_cast<int>(kind)] + " #" + std::to_string(nth) +
            (persistent ? " failing from then on" : " failing once");
 }
 
-constexpr FileOp kKinds[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Truncate, FileOp::Rename};
+constexpr FileOp Kinds[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Truncate, FileOp::Rename};
 
 TEST(RewriteFaults, EveryPathTellsOfAFailureAndLeavesRecordsOldOrIntended) {
     for (const Path& path : Paths()) {
         int ends[4] = {};  // runs that left each state
-        for (FileOp kind : kKinds) {
+        for (FileOp kind : Kinds) {
             for (bool persistent : {false, true}) {
                 for (int nth = 1; nth < 300; ++nth) {
                     testing::TempTree tree;
                     tree.Enter("");
-                    path.setup();
+                    path.Setup();
                     const Outcome run = RunWithFault(path, kind, nth, persistent);
                     tree.Enter("");
-                    const Verdict v = path.state();
-                    const std::string where = Where(path.name, kind, nth, persistent);
-                    ++ends[static_cast<int>(v.state)];
-                    EXPECT_NE(v.state, State::Broken) << where << "\n" << v.what << "\n" << run.screen;
+                    const Verdict v = path.State();
+                    const std::string where = Where(path.Name, kind, nth, persistent);
+                    ++ends[static_cast<int>(v.State)];
+                    EXPECT_NE(v.State, FileState::Broken) << where << "\n" << v.What << "\n" << run.Screen;
                     EXPECT_EQ(Leftovers(), "") << where;
-                    if (!run.fired) {
+                    if (!run.Fired) {
                         // No fault reached the path: it did all its work.
-                        EXPECT_EQ(v.state, State::Done) << where << "\n" << v.what << "\n" << run.screen;
+                        EXPECT_EQ(v.State, FileState::Done) << where << "\n" << v.What << "\n" << run.Screen;
                         break;
                     }
-                    if (v.state != State::Done) {
-                        EXPECT_TRUE(run.told) << where << ": the failure was not reported\n" << v.what << "\n"
-                                              << run.screen;
+                    if (v.State != FileState::Done) {
+                        EXPECT_TRUE(run.Told) << where << ": the failure was not reported\n" << v.What << "\n"
+                                              << run.Screen;
                     }
                     if (HasFailure()) return;
                 }
             }
         }
         // Faults must have stopped some runs, or the path was never reached.
-        EXPECT_GT(ends[0] + ends[2], 0) << path.name;
-        std::printf("%s: %d runs left it as it was, %d part done, %d done\n", path.name, ends[0], ends[2], ends[1]);
+        EXPECT_GT(ends[0] + ends[2], 0) << path.Name;
+        std::printf("%s: %d runs left it as it was, %d part done, %d done\n", path.Name, ends[0], ends[2], ends[1]);
     }
 }
 
@@ -352,60 +352,60 @@ TEST(RewriteFaults, EveryPathTellsOfAFailureAndLeavesRecordsOldOrIntended) {
 // gives status 1 and its message on the error stream.
 TEST(RewriteFaults, BatchImportTellsOfAFailureAndLeavesRecordsOldOrIntended) {
     struct Case {
-        const char* name;
-        const char* datafile;
-        std::function<void()> setup;
-        std::function<Verdict()> state;
+        const char* Name;
+        const char* Datafile;
+        std::function<void()> Setup;
+        std::function<Verdict()> State;
     } cases[] = {
-        {"vora --import into a new datafile", "NEW", [] { Write("IN.TXT", kSource); },
+        {"vora --import into a new datafile", "NEW", [] { Write("IN.TXT", Source); },
          [] {
              const Opened n = Open("NEW");
-             if (!fs::exists("NEW.SCR") && !fs::exists("NEW.QBX")) return Verdict{State::Old, ""};
+             if (!fs::exists("NEW.SCR") && !fs::exists("NEW.QBX")) return Verdict{FileState::Old, ""};
              const Opened done{true, {"F1:", "F2:"}, {"a1b1", "a2b2", "a3b3"}, {}};
-             return Verdict{n == done ? State::Done : State::Broken, "NEW: " + Describe(n)};
+             return Verdict{n == done ? FileState::Done : FileState::Broken, "NEW: " + Describe(n)};
          }},
-        {"vora --import into an existing datafile", "T", [] { WriteT(); Write("IN.TXT", kSource); },
+        {"vora --import into an existing datafile", "T", [] { WriteT(); Write("IN.TXT", Source); },
          [] {
              const Opened t = Open("T");
-             if (!t.opens || t.fields != OpenedT().fields) return Broken("T: " + Describe(t));
-             return Verdict{OldThenPrefix(t.records, Five(), Imported()), "T: " + Describe(t)};
+             if (!t.Opens || t.Fields != OpenedT().Fields) return Broken("T: " + Describe(t));
+             return Verdict{OldThenPrefix(t.Records, Five(), Imported()), "T: " + Describe(t)};
          }},
     };
-    const char* const kTold[] = {"vora: Disk space or Write error", "vora: Not enough free disk space",
+    const char* const Told[] = {"vora: Disk space or Write error", "vora: Not enough free disk space",
                                  "vora: Disk/File Error", "vora: Can't find IN.TXT"};
     for (const Case& c : cases) {
-        for (FileOp kind : kKinds) {
+        for (FileOp kind : Kinds) {
             for (bool persistent : {false, true}) {
                 for (int nth = 1; nth < 300; ++nth) {
                     testing::TempTree tree;
                     tree.Enter("");
-                    c.setup();
+                    c.Setup();
                     std::istringstream in;
                     std::ostringstream err;
                     platform::ClearFaults();
                     platform::InjectFault(kind, nth, ENOSPC, persistent);
-                    const int status = ImportCommandLine("IN.TXT", c.datafile, false, in, err);
+                    const int status = ImportCommandLine("IN.TXT", c.Datafile, false, in, err);
                     const bool fired = platform::CountOps(kind) >= nth;
                     platform::ClearFaults();
                     // A switch past its marker is finished by the next opening.
-                    const bool pending = fs::exists(std::string(c.datafile) + ".SW$");
-                    const Verdict v = c.state();
-                    const std::string where = Where(c.name, kind, nth, persistent);
-                    EXPECT_NE(v.state, State::Broken) << where << "\n" << v.what << "\n" << err.str();
+                    const bool pending = fs::exists(std::string(c.Datafile) + ".SW$");
+                    const Verdict v = c.State();
+                    const std::string where = Where(c.Name, kind, nth, persistent);
+                    EXPECT_NE(v.State, FileState::Broken) << where << "\n" << v.What << "\n" << err.str();
                     EXPECT_EQ(Leftovers(), "") << where;
                     bool told = false;
-                    for (const char* message : kTold) told = told || err.str().find(message) != std::string::npos;
+                    for (const char* message : Told) told = told || err.str().find(message) != std::string::npos;
                     if (status != 0) {
                         EXPECT_TRUE(told) << where << ": " << err.str();
                     }
-                    if (v.state == State::Done && !pending) {
+                    if (v.State == FileState::Done && !pending) {
                         EXPECT_EQ(status, 0) << where << ": done, yet reported as failed: " << err.str();
                     }
-                    if (v.state != State::Done) {
-                        EXPECT_EQ(status, 1) << where << ": not done, yet reported as done\n" << v.what;
+                    if (v.State != FileState::Done) {
+                        EXPECT_EQ(status, 1) << where << ": not done, yet reported as done\n" << v.What;
                     }
                     if (!fired) {
-                        EXPECT_EQ(v.state, State::Done) << where << "\n" << v.what;
+                        EXPECT_EQ(v.State, FileState::Done) << where << "\n" << v.What;
                         break;
                     }
                     if (HasFailure()) return;

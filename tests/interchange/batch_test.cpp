@@ -28,43 +28,43 @@ using testing::ReadBytes;
 using testing::WriteBytes;
 
 struct BatchTest : testing::DatafileTest {
-    std::ostringstream out, err;
+    std::ostringstream Out, Err;
 
     int Export(const std::string& datafile, const std::string& file = "",
                platform::Charset charset = platform::Charset::Utf8) {
-        out.str("");
-        err.str("");
-        return ExportCommandLine(datafile, file, charset, out, err);
+        Out.str("");
+        Err.str("");
+        return ExportCommandLine(datafile, file, charset, Out, Err);
     }
     int Import(const std::string& file, const std::string& datafile, const std::string& input = "",
                bool header = false) {
-        err.str("");
+        Err.str("");
         std::istringstream in(input);
-        return ImportCommandLine(file, datafile, header, in, err);
+        return ImportCommandLine(file, datafile, header, in, Err);
     }
 };
 
-const char* const kLines =
+const char* const Lines =
     "\"Smith\",\"Boston, MA\",\"\"\r\n\"  Jones\",\"Paris\",\"1\"\r\n\"Brown\",\"\",\"it's\"\r\n";
 
 TEST_F(BatchTest, ImportThenExportGivesBackTheSameLines) {
-    WriteBytes("IN.CSV", kLines);
+    WriteBytes("IN.CSV", Lines);
     EXPECT_EQ(Import("IN.CSV", "people"), 0);
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(Err.str(), "");
     EXPECT_TRUE(std::filesystem::exists("PEOPLE.SCR"));  // created in capitals
     EXPECT_EQ(Export("people"), 0);
-    EXPECT_EQ(out.str(), kLines);
+    EXPECT_EQ(Out.str(), Lines);
     // Into the datafile that now exists: new records after the old ones, from standard input.
     EXPECT_EQ(Import("-", "PEOPLE", "Green,Rome,2\n"), 0);
     EXPECT_EQ(Export("PEOPLE", "OUT.TXT"), 0);
     EXPECT_EQ(Export("PEOPLE", "OUT.TXT"), 0);  // appended
-    const std::string all = std::string(kLines) + "\"Green\",\"Rome\",\"2\"\r\n";
+    const std::string all = std::string(Lines) + "\"Green\",\"Rome\",\"2\"\r\n";
     EXPECT_EQ(ReadBytes("OUT.TXT"), all + all);
 }
 
 TEST_F(BatchTest, ExportAgreesWithSqlite3LineForLine) {
     if (testing::RunCommand("command -v sqlite3").empty()) GTEST_SKIP() << "sqlite3 is not installed";
-    WriteBytes("IN.CSV", kLines);
+    WriteBytes("IN.CSV", Lines);
     ASSERT_EQ(Import("IN.CSV", "PEOPLE"), 0);
     ASSERT_EQ(Export("PEOPLE", "OUT.CSV"), 0);
     WriteBytes("load.sql", "CREATE TABLE t(a, b, c);\n.mode csv\n.import OUT.CSV t\n");
@@ -101,8 +101,8 @@ TEST_F(BatchTest, AnExportOfAFileLargerThanMemoryHoldsIsWholeAndInOrder) {
         records += r;
     }
     WriteBytes("BIG.QBX", records);
-    ASSERT_EQ(Export("BIG", "", platform::Charset::Cp437), 0) << err.str();
-    const std::string text = out.str();
+    ASSERT_EQ(Export("BIG", "", platform::Charset::Cp437), 0) << Err.str();
+    const std::string text = Out.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), count);
     EXPECT_EQ(text.substr(0, 6), "\"R1\"\r\n");
     EXPECT_EQ(text.substr(text.size() - 10), "\"R22000\"\r\n");
@@ -110,9 +110,9 @@ TEST_F(BatchTest, AnExportOfAFileLargerThanMemoryHoldsIsWholeAndInOrder) {
 }
 
 TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {
-    constexpr int kRecords = 3000;
-    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
-    const std::string records = testing::Records(kRecords);
+    constexpr int Records = 3000;
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
+    const std::string records = testing::Records(Records);
     auto linesOf = [](const std::string& stored) {
         std::string lines;
         for (size_t at = 0; at < stored.size(); at += 10) {
@@ -131,9 +131,9 @@ TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {
         if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) {
             const int f = open("T.QBX", O_RDWR);
             char last[10];
-            ASSERT_EQ(pread(f, last, 10, (kRecords - 1) * 10), 10);
+            ASSERT_EQ(pread(f, last, 10, (Records - 1) * 10), 10);
             ASSERT_EQ(pwrite(f, last, 10, 0), 10);
-            ASSERT_EQ(ftruncate(f, (kRecords - 1) * 10), 0);
+            ASSERT_EQ(ftruncate(f, (Records - 1) * 10), 0);
             close(f);
             deleted = true;
         }
@@ -146,15 +146,15 @@ TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {
     for (platform::FileOp op : {platform::FileOp::Open, platform::FileOp::Read, platform::FileOp::Write,
                                 platform::FileOp::Truncate, platform::FileOp::Rename, platform::FileOp::Remove})
         steps += platform::CountOps(op);
-    ASSERT_EQ(out.str(), before);
+    ASSERT_EQ(Out.str(), before);
     for (int step = 1; step <= steps; ++step) {
         WriteBytes("T.QBX", records);
         deleted = false;
         platform::ClearFaults();
         platform::RunBeforeOp(step, deleteFirst);
-        ASSERT_EQ(Export("T"), 0) << err.str();
+        ASSERT_EQ(Export("T"), 0) << Err.str();
         platform::ClearFaults();
-        const std::string shown = out.str();
+        const std::string shown = Out.str();
         EXPECT_TRUE(shown == before || (deleted && shown == after))
             << "the delete before step " << step << " of " << steps << " left the export showing "
             << std::count(shown.begin(), shown.end(), '\n') << " lines, the first \""
@@ -165,7 +165,7 @@ TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {
 // An import whose records cannot be taken back after a failure says so,
 // instead of saying that nothing changed.
 TEST_F(BatchTest, AFailedImportThatCannotBeTakenBackSaysSo) {
-    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
     WriteBytes("T.QBX", testing::Records(3));
     std::string lines;
     for (int i = 0; i < 20000; ++i) lines += "x,y\r\n";
@@ -174,7 +174,7 @@ TEST_F(BatchTest, AFailedImportThatCannotBeTakenBackSaysSo) {
     platform::InjectFault(platform::FileOp::Truncate, 1, EIO, true);
     EXPECT_EQ(Import("MORE.CSV", "T"), 1);
     platform::ClearFaults();
-    EXPECT_EQ(err.str(), "vora: Disk space or Write error: write T.QBX: No space left on device - what was written "
+    EXPECT_EQ(Err.str(), "vora: Disk space or Write error: write T.QBX: No space left on device - what was written "
                          "may not have been taken back: truncate T.QBX: Input/output error\n");
 }
 
@@ -183,24 +183,24 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     for (int i = 0; i <= MaxRecords; ++i) many += "a,b\r\n";
     WriteBytes("MANY.CSV", many);
     EXPECT_EQ(Import("MANY.CSV", "NEW"), 1);
-    EXPECT_EQ(err.str(), "vora: Too many records to import - Maximum is 32,767\n");
+    EXPECT_EQ(Err.str(), "vora: Too many records to import - Maximum is 32,767\n");
     EXPECT_FALSE(std::filesystem::exists("NEW.SCR"));
 
     EXPECT_EQ(Import("NOPE.CSV", "NEW"), 1);
-    EXPECT_EQ(err.str(), "vora: Can't find NOPE.CSV\n");
+    EXPECT_EQ(Err.str(), "vora: Can't find NOPE.CSV\n");
     std::filesystem::create_directory("DIR.CSV");
     EXPECT_EQ(Import("DIR.CSV", "NEW"), 1);
-    EXPECT_EQ(err.str(), "vora: Can't find DIR.CSV\n");
+    EXPECT_EQ(Err.str(), "vora: Can't find DIR.CSV\n");
     EXPECT_EQ(Export("NOPE"), 1);
-    EXPECT_EQ(err.str(), "vora: Can't find NOPE.SCR\n");
+    EXPECT_EQ(Err.str(), "vora: Can't find NOPE.SCR\n");
 
     // An existing datafile one record short of full takes one line, not two.
-    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
     const std::string full = testing::Records(MaxRecords - 1);
     WriteBytes("T.QBX", full);
     WriteBytes("TWO.CSV", "a,b\r\nc,d\r\n");
     EXPECT_EQ(Import("TWO.CSV", "T"), 1);
-    EXPECT_EQ(err.str(), "vora: Maximum file size is 32,767 records.\n");
+    EXPECT_EQ(Err.str(), "vora: Maximum file size is 32,767 records.\n");
     EXPECT_EQ(ReadBytes("T.QBX"), full);
 
     // A disk that fills up part of the way.
@@ -211,15 +211,15 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     platform::InjectFault(platform::FileOp::Write, 2, ENOSPC, true);  // after the journal
     EXPECT_EQ(Import("MORE.CSV", "T"), 1);
     platform::ClearFaults();
-    EXPECT_EQ(err.str(), "vora: Disk space or Write error: write T.QBX: No space left on device\n");
+    EXPECT_EQ(Err.str(), "vora: Disk space or Write error: write T.QBX: No space left on device\n");
     EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
     EXPECT_FALSE(std::filesystem::exists("T.QBJ"));
 
     // A record file that cannot be opened.
     std::filesystem::create_directory("D.QBX");
-    WriteBytes("D.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("D.SCR", testing::ScreenFileText(testing::TwoFields));
     EXPECT_EQ(Export("D"), 1);
-    EXPECT_EQ(err.str(), "vora: Disk/File Error: D.QBX\n");
+    EXPECT_EQ(Err.str(), "vora: Disk/File Error: D.QBX\n");
 
     WriteBytes("OUT.TXT", "kept\r\n");
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
@@ -230,7 +230,7 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
     EXPECT_EQ(Import("TWO.CSV", "NEW"), 1);
     platform::ClearFaults();
-    EXPECT_EQ(err.str(), "vora: Not enough free disk space: write NEW.QB$: No space left on device\n");
+    EXPECT_EQ(Err.str(), "vora: Not enough free disk space: write NEW.QB$: No space left on device\n");
     EXPECT_FALSE(std::filesystem::exists("NEW.SCR"));
     EXPECT_FALSE(std::filesystem::exists("NEW.QB$"));
 }
@@ -238,11 +238,11 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
 TEST_F(BatchTest, WhatTheTextNeededIsToldAndTheWorkDone) {
     WriteBytes("IN.CSV", "\xEF\xBB\xBF" "caf\xC3\xA9,\xE2\x82\xAC\r\n");
     EXPECT_EQ(Import("IN.CSV", "N"), 0);
-    EXPECT_EQ(err.str(), "vora: 1 character became \"?\"\n");
+    EXPECT_EQ(Err.str(), "vora: 1 character became \"?\"\n");
     EXPECT_EQ(ReadBytes("N.QBX"), "caf\x82?");
     WriteBytes("ONE.CSV", "just text\r\n");
     EXPECT_EQ(Import("ONE.CSV", "ONE"), 0);
-    EXPECT_EQ(err.str(), "vora: Cannot determine fields - File must be Ascii comma delimited.\n");
+    EXPECT_EQ(Err.str(), "vora: Cannot determine fields - File must be Ascii comma delimited.\n");
 }
 
 std::vector<std::string> Names(const FieldTable& t) {
@@ -258,11 +258,11 @@ int Status(const std::string& command) {
 
 TEST_F(BatchTest, TheProgramRunsThemWithoutATerminal) {
     const std::string vora = VORA_BINARY;
-    WriteBytes("IN.CSV", kLines);
+    WriteBytes("IN.CSV", Lines);
     EXPECT_EQ(Status(vora + " --import IN.CSV PEOPLE </dev/null"), 0);
-    EXPECT_EQ(testing::RunCommand(vora + " --export PEOPLE </dev/null"), kLines);
+    EXPECT_EQ(testing::RunCommand(vora + " --export PEOPLE </dev/null"), Lines);
     EXPECT_EQ(testing::RunCommand("printf 'a,b,c\\n' | " + vora + " --import - PEOPLE && " + vora + " --export PEOPLE"),
-              std::string(kLines) + "\"a\",\"b\",\"c\"\r\n");
+              std::string(Lines) + "\"a\",\"b\",\"c\"\r\n");
     EXPECT_EQ(Status(vora + " --export NOPE"), 1);
     EXPECT_EQ(Status(vora + " --import IN.CSV"), 2);
     EXPECT_EQ(Status(vora + " --export"), 2);
@@ -280,7 +280,7 @@ std::pair<int, std::string> StatusAndErrors(const std::string& command) {
 
 TEST_F(BatchTest, StandardStreamsClosedOrFailingNeverReachADatafile) {
     const std::string vora = VORA_BINARY;
-    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
     WriteBytes("T.QBX", testing::Records(3));
     // With standard output closed, the record file would be opened as it.
     EXPECT_EQ(StatusAndErrors(vora + " --export T >&-"),
@@ -299,14 +299,14 @@ TEST_F(BatchTest, StandardStreamsClosedOrFailingNeverReachADatafile) {
 
 TEST_F(BatchTest, AnExportIntoAFileOfTheDatafileIsRefused) {
     const std::string vora = VORA_BINARY;
-    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
     WriteBytes("T.QBX", testing::Records(3));
     WriteBytes("T.CAL", "");
     std::filesystem::create_hard_link("T.QBX", "LINKED");
     std::filesystem::create_symlink("T.SCR", "POINTER");
     for (const char* target : {"T.QBX", "t.qbx", "LINKED", "POINTER", "T.CAL"}) {
         EXPECT_EQ(Export("T", target), 1) << target;
-        EXPECT_NE(err.str().find("Cannot export into T."), std::string::npos) << err.str();
+        EXPECT_NE(Err.str().find("Cannot export into T."), std::string::npos) << Err.str();
     }
     EXPECT_EQ(StatusAndErrors(vora + " --export T >>T.QBX"),
               std::make_pair(1, std::string("vora: Cannot export into T.QBX: it is a file of datafile T\n")));
@@ -318,30 +318,30 @@ TEST_F(BatchTest, AnExportIntoAFileOfTheDatafileIsRefused) {
 TEST_F(BatchTest, ANewDatafileNeverReplacesFilesLeftWithoutTheirScreenFile) {
     WriteBytes("IN.CSV", "x,y\r\n");
     struct Case {
-        const char* file;
-        const char* message;
+        const char* File;
+        const char* Message;
     } cases[] = {
         {"T.QBX", "vora: T.QBX has no ScreenFile T.SCR - nothing imported\n"},
         {"T.CAL", "vora: T.CAL has no ScreenFile T.SCR - nothing imported\n"},
         {"t.qbx", "vora: t.qbx has no ScreenFile T.SCR - nothing imported\n"},
     };
     for (const Case& c : cases) {
-        WriteBytes(c.file, testing::Records(2));
-        EXPECT_EQ(Import("IN.CSV", "T"), 1) << c.file;
-        EXPECT_EQ(err.str(), c.message);
-        EXPECT_EQ(ReadBytes(c.file), testing::Records(2));
+        WriteBytes(c.File, testing::Records(2));
+        EXPECT_EQ(Import("IN.CSV", "T"), 1) << c.File;
+        EXPECT_EQ(Err.str(), c.Message);
+        EXPECT_EQ(ReadBytes(c.File), testing::Records(2));
         EXPECT_FALSE(std::filesystem::exists("T.SCR"));
-        std::filesystem::remove(c.file);
+        std::filesystem::remove(c.File);
     }
 }
 
 TEST_F(BatchTest, InputIsReadAsAStreamWithinBounds) {
     const std::string vora = VORA_BINARY;
     // A line longer than 64 KB ends the import, whatever kind of file it comes from.
-    WriteBytes("LONG.CSV", "a,b\r\nc,d\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\n");
+    WriteBytes("LONG.CSV", "a,b\r\nc,d\r\n" + std::string(MaxLineBytes + 1, 'x') + "\r\n");
     EXPECT_EQ(Import("LONG.CSV", "NEW"), 1);
-    EXPECT_EQ(err.str(), "vora: Line 3 too long to import - Maximum is 65,536 characters\n");
-    WriteBytes("LONG.CSV", "a," + std::string(kMaxLineBytes - 2, 'x') + "\r\n");
+    EXPECT_EQ(Err.str(), "vora: Line 3 too long to import - Maximum is 65,536 characters\n");
+    WriteBytes("LONG.CSV", "a," + std::string(MaxLineBytes - 2, 'x') + "\r\n");
     EXPECT_EQ(Import("LONG.CSV", "NEW"), 0);  // 64 KB exactly is read
     std::filesystem::remove("NEW.SCR");
     std::filesystem::remove("NEW.QBX");
@@ -364,25 +364,25 @@ TEST_F(BatchTest, InputIsReadAsAStreamWithinBounds) {
               std::make_pair(0, std::string("vora: 1 line break inside quotes read as blanks\n")));
     EXPECT_EQ(ReadBytes("P.QBX"), "xab yc d");
     // Into an existing datafile a full one refuses the input before reading it all.
-    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
     WriteBytes("T.QBX", testing::Records(3));
     EXPECT_EQ(StatusAndErrors(bounded + "yes a,b | " + vora + " --import - T").first, 1);
     EXPECT_EQ(ReadBytes("T.QBX"), testing::Records(3));
 }
 
 TEST_F(BatchTest, ExportsAreUtf8UnlessTheStoredBytesAreAskedFor) {
-    WriteBytes("T.SCR", testing::ScreenFileText(testing::kTwoFields));
+    WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
     // Code page 437: u-umlaut, e-acute, a smiley (code 1), the pound sign.
     WriteBytes("T.QBX", std::string("Z\x81rich") + "Caf\x82" + "\x01 x\x9C  " + "    ");
     EXPECT_EQ(Export("T"), 0);
-    EXPECT_EQ(out.str(), "\"Z\xC3\xBCrich\",\"Caf\xC3\xA9\"\r\n\"\xE2\x98\xBA x\xC2\xA3\",\"\"\r\n");
+    EXPECT_EQ(Out.str(), "\"Z\xC3\xBCrich\",\"Caf\xC3\xA9\"\r\n\"\xE2\x98\xBA x\xC2\xA3\",\"\"\r\n");
     EXPECT_EQ(Export("T", "", platform::Charset::Cp437), 0);
-    EXPECT_EQ(out.str(), "\"Z\x81rich\",\"Caf\x82\"\r\n\"\x01 x\x9C\",\"\"\r\n");
+    EXPECT_EQ(Out.str(), "\"Z\x81rich\",\"Caf\x82\"\r\n\"\x01 x\x9C\",\"\"\r\n");
     // Read back, either gives the stored bytes again.
     for (auto charset : {platform::Charset::Utf8, platform::Charset::Cp437}) {
         ASSERT_EQ(Export("T", "", charset), 0);
         for (const char* f : {"BACK.SCR", "BACK.QBX", "BACK.cal"}) std::filesystem::remove(f);
-        ASSERT_EQ(Import("-", "BACK", out.str()), 0);
+        ASSERT_EQ(Import("-", "BACK", Out.str()), 0);
         EXPECT_EQ(ReadBytes("BACK.QBX"), std::string("Z\x81richCaf\x82") + "\x01 x\x9C      ");
     }
 }
@@ -406,7 +406,7 @@ TEST_F(BatchTest, AHeaderLineNamesTheFieldsOfANewDatafile) {
     WriteBytes("MORE.CSV", "name,Town Name\r\nJones,Paris\r\n");
     ASSERT_EQ(Import("MORE.CSV", "H", "", true), 0);
     ASSERT_EQ(Export("H"), 0);
-    EXPECT_EQ(out.str().substr(out.str().find("\r\n") + 2, 16), "\"Jones\",\"Paris\",");
+    EXPECT_EQ(Out.str().substr(Out.str().find("\r\n") + 2, 16), "\"Jones\",\"Paris\",");
     // A label leaves its data area room on the row; names stay different.
     EXPECT_EQ(HeaderLabels({"Wide column"}, {0, 75}), std::vector<std::string>({"", "WIDE:"}));
     EXPECT_EQ(HeaderLabels({"Wide", "WIDE"}, {0, 1, 1}), std::vector<std::string>({"", "WIDE:", "WIDE2:"}));
@@ -468,14 +468,14 @@ std::vector<std::vector<std::string>> StoredValues(const std::string& base) {
 // with its header line. Where this program's rules give another value than
 // the test's own answer, the case says so.
 TEST_F(BatchTest, ThePublicCsvAcidTestFilesReadAsTheLineRulesSay) {
-    using Records = std::vector<std::vector<std::string>>;
-    const Records oneTwoThree = {{"1", "2", "3"}};
-    const Records newlines = {{"1", "2", "3"}, {"Once upon  a time", "5", "6"}, {"7", "8", "9"}};
+    using RecordRows = std::vector<std::vector<std::string>>;
+    const RecordRows oneTwoThree = {{"1", "2", "3"}};
+    const RecordRows newlines = {{"1", "2", "3"}, {"Once upon  a time", "5", "6"}, {"7", "8", "9"}};
     struct Case {
-        const char* name;
-        std::string csv;
-        Records records;
-        const char* note;
+        const char* Name;
+        std::string Csv;
+        RecordRows Records;
+        const char* Note;
     } cases[] = {
         {"simple", "a,b,c\n1,2,3\n", oneTwoThree, ""},
         {"simple_crlf", "a,b,c\r\n1,2,3\r\n", oneTwoThree, ""},
@@ -511,9 +511,9 @@ TEST_F(BatchTest, ThePublicCsvAcidTestFilesReadAsTheLineRulesSay) {
     };
     for (const Case& c : cases) {
         const std::string base = std::string("S") + std::to_string(&c - cases);
-        EXPECT_EQ(Import("-", base, c.csv, true), 0) << c.name << ": " << err.str();
-        EXPECT_EQ(err.str(), c.note) << c.name;
-        EXPECT_EQ(StoredValues(base), c.records) << c.name;
+        EXPECT_EQ(Import("-", base, c.Csv, true), 0) << c.Name << ": " << Err.str();
+        EXPECT_EQ(Err.str(), c.Note) << c.Name;
+        EXPECT_EQ(StoredValues(base), c.Records) << c.Name;
     }
 }
 

@@ -19,8 +19,8 @@ namespace {
 
 // One character at a time: the items of `line`, each flagged when quoted or unclosed.
 struct RefItem {
-    std::string value;
-    bool quoted = false, unclosed = false;
+    std::string Value;
+    bool Quoted = false, Unclosed = false;
     bool operator==(const RefItem&) const = default;
 };
 
@@ -31,19 +31,19 @@ std::vector<RefItem> ReferenceItems(std::string_view s) {
         RefItem item;
         bool last = false;
         if (pos < s.size() && s[pos] == '"') {
-            item.quoted = true;
+            item.Quoted = true;
             size_t i = pos + 1;
             for (;; ++i) {
                 if (i >= s.size()) {
-                    item.unclosed = last = true;
+                    item.Unclosed = last = true;
                     break;
                 }
                 if (s[i] != '"') {
-                    item.value += s[i];
+                    item.Value += s[i];
                     continue;
                 }
                 if (i + 1 < s.size() && s[i + 1] == '"') {
-                    item.value += '"';
+                    item.Value += '"';
                     ++i;
                     continue;
                 }
@@ -55,16 +55,16 @@ std::vector<RefItem> ReferenceItems(std::string_view s) {
                     pos = i + 2;
                     break;
                 }
-                item.value += '"';
+                item.Value += '"';
             }
         } else {
             size_t i = pos;
             for (; i < s.size() && s[i] != ','; ++i)
-                if (s[i] != '"') item.value += s[i];
+                if (s[i] != '"') item.Value += s[i];
             if (i >= s.size()) last = true;
             else pos = i + 1;
         }
-        for (char& c : item.value)
+        for (char& c : item.Value)
             if (c == '\0') c = ' ';
         items.push_back(item);
         if (last) return items;
@@ -75,9 +75,9 @@ std::vector<RefItem> FastItems(std::string_view line) {
     std::vector<RefItem> items;
     DelimitedItems reader(line);
     RefItem item;
-    while (reader.Next(item.value)) {
-        item.quoted = reader.lastQuoted();
-        item.unclosed = reader.lastUnclosed();
+    while (reader.Next(item.Value)) {
+        item.Quoted = reader.lastQuoted();
+        item.Unclosed = reader.lastUnclosed();
         items.push_back(item);
     }
     return items;
@@ -108,7 +108,7 @@ std::string ReferenceRecord(std::string_view line, int fields, const std::vector
     const std::vector<RefItem> items = ReferenceItems(line);
     std::string out;
     for (int k = 1; k <= fields; ++k) {
-        std::string v = static_cast<size_t>(k) <= items.size() ? items[static_cast<size_t>(k) - 1].value : "";
+        std::string v = static_cast<size_t>(k) <= items.size() ? items[static_cast<size_t>(k) - 1].Value : "";
         v.resize(static_cast<size_t>(widths[static_cast<size_t>(k)]), ' ');
         out += v;
     }

@@ -8,13 +8,13 @@
 namespace vora {
 namespace {
 
-using Items = std::vector<std::string>;
+using ItemList = std::vector<std::string>;
 
 TEST(DelimitedTextTest, LinesSplitIntoTheirItems) {
     const std::string longValue(100000, 'x');
     struct Case {
-        std::string line;
-        Items items;
+        std::string Line;
+        ItemList Items;
     } cases[] = {
         {"\"Smith, John\",\"Boston\"", {"Smith, John", "Boston"}},  // a comma inside quotes
         {"\"abc\"def\",12", {"abc\"def", "12"}},                    // a quote not followed by a comma
@@ -43,15 +43,15 @@ TEST(DelimitedTextTest, LinesSplitIntoTheirItems) {
         {"\"" + longValue + "\",y", {longValue, "y"}},
         {"\"x\",\"", {"x", ""}},
     };
-    for (const Case& c : cases) EXPECT_EQ(SplitDelimitedLine(c.line), c.items) << c.line.substr(0, 40);
+    for (const Case& c : cases) EXPECT_EQ(SplitDelimitedLine(c.Line), c.Items) << c.Line.substr(0, 40);
 }
 
 TEST(DelimitedTextTest, ItemsArePlacedIntoFieldsAtTheirWidths) {
     const std::vector<int> widths = {0, 3, 2};
     struct Case {
-        const char* line;
-        Items values;  // fields 1 and 2
-        int cut, extra;
+        const char* Line;
+        ItemList Values;  // fields 1 and 2
+        int Cut, Extra;
     } cases[] = {
         {"ab,c", {"ab ", "c "}, 0, 0},
         {"abcd,efg", {"abc", "ef"}, 2, 0},
@@ -62,19 +62,19 @@ TEST(DelimitedTextTest, ItemsArePlacedIntoFieldsAtTheirWidths) {
     };
     for (const Case& c : cases) {
         ImportChanges changes;
-        const auto values = ParseDelimitedLine(c.line, 2, widths, &changes);
+        const auto values = ParseDelimitedLine(c.Line, 2, widths, &changes);
         ASSERT_EQ(values.size(), 3u);
-        EXPECT_EQ(Items(values.begin() + 1, values.end()), c.values) << c.line;
-        EXPECT_EQ(changes.cut, c.cut) << c.line;
-        EXPECT_EQ(changes.extraItems, c.extra) << c.line;
+        EXPECT_EQ(ItemList(values.begin() + 1, values.end()), c.Values) << c.Line;
+        EXPECT_EQ(changes.Cut, c.Cut) << c.Line;
+        EXPECT_EQ(changes.ExtraItems, c.Extra) << c.Line;
     }
 }
 
 TEST(DelimitedTextTest, TextIsReadLineByLine) {
     struct Case {
-        std::string text;
-        Items lines;
-        int joined;
+        std::string Text;
+        ItemList Lines;
+        int Joined;
     } cases[] = {
         {"a\r\nb\r\n", {"a", "b"}, 0},
         {"a\nb", {"a", "b"}, 0},                   // LF alone; a last line without a line end
@@ -98,19 +98,19 @@ TEST(DelimitedTextTest, TextIsReadLineByLine) {
         {"", {}, 0},
     };
     for (const Case& c : cases) {
-        Items lines;
+        ItemList lines;
         size_t pos = 0;
         int joined = 0;
         std::string line;
-        while (NextDelimitedLine(c.text, pos, line, &joined)) lines.push_back(line);
-        EXPECT_EQ(lines, c.lines) << c.text;
-        EXPECT_EQ(joined, c.joined) << c.text;
+        while (NextDelimitedLine(c.Text, pos, line, &joined)) lines.push_back(line);
+        EXPECT_EQ(lines, c.Lines) << c.Text;
+        EXPECT_EQ(joined, c.Joined) << c.Text;
     }
 }
 
 TEST(DelimitedTextTest, AStrayQuoteNeverTakesMoreThanItsBoundOfLines) {
     std::string text = "\"open\n";
-    for (int i = 0; i < kMaxJoinedLines + 5; ++i) text += "line\n";
+    for (int i = 0; i < MaxJoinedLines + 5; ++i) text += "line\n";
     text += "end\"\n";
     size_t pos = 0;
     std::string line;
@@ -166,8 +166,8 @@ TEST(DelimitedTextTest, PiecesOfAnySizeGiveTheSameLinesAndTheBoundHolds) {
 
 TEST(DelimitedTextTest, ExportLinesQuoteEveryValueAndReadBackTheSame) {
     struct Case {
-        std::vector<std::string_view> values;
-        const char* line;
+        std::vector<std::string_view> Values;
+        const char* Line;
     } cases[] = {
         {{"Smith     ", "Boston", "   "}, "\"Smith\",\"Boston\",\"\"\r\n"},
         {{"  lead"}, "\"  lead\"\r\n"},
@@ -176,14 +176,14 @@ TEST(DelimitedTextTest, ExportLinesQuoteEveryValueAndReadBackTheSame) {
         {{std::string_view("x\0y\r\n\0\0", 7)}, "\"x y\"\r\n"},
     };
     for (const Case& c : cases) {
-        const std::string line = ExportLine(c.values);
-        EXPECT_EQ(line, c.line);
+        const std::string line = ExportLine(c.Values);
+        EXPECT_EQ(line, c.Line);
         // Read back: one item per value, as written.
         size_t pos = 0;
         std::string read;
         ASSERT_TRUE(NextDelimitedLine(line, pos, read));
-        const Items items = SplitDelimitedLine(read);
-        ASSERT_EQ(items.size(), c.values.size()) << c.line;
+        const ItemList items = SplitDelimitedLine(read);
+        ASSERT_EQ(items.size(), c.Values.size()) << c.Line;
         EXPECT_EQ(ExportLine(std::vector<std::string_view>(items.begin(), items.end())), line);
     }
 }

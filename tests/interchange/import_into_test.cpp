@@ -13,77 +13,77 @@ namespace {
 using testing::Rec;  // NAME: (6) and CITY: (4)
 
 struct ImportIntoTest : testing::DatafileTest {
-    bool ended = false;  // the keys ran out while the program still asked
-    std::string stored = Rec("OLD", "ONE");
+    bool Ended = false;  // the keys ran out while the program still asked
+    std::string Stored = Rec("OLD", "ONE");
 
     // Opens T with one record and runs the import as the data entry loop does.
     void Run(const std::string& source, const std::string& script) {
         testing::WriteBytes("IN.TXT", source);
-        Open(stored, script);
-        p->records.CurrentRecord = 1;
-        ended = false;
+        Open(Stored, script);
+        P->Records.CurrentRecord = 1;
+        Ended = false;
         try {
-            ImportIntoDatafile(*p);
-            while (ImportActive(*p)) ImportStep(*p);
-            GetKey(*p);  // the next key the loop would wait for
+            ImportIntoDatafile(*P);
+            while (ImportActive(*P)) ImportStep(*P);
+            GetKey(*P);  // the next key the loop would wait for
         } catch (const platform::ScriptEnded&) {
-            ended = true;
+            Ended = true;
         }
     }
     std::string Screen() const {
         std::string s;
-        for (int row = 1; row <= 25; ++row) s += TextAt(*p, row, 1, 80) + "\n";
+        for (int row = 1; row <= 25; ++row) s += TextAt(*P, row, 1, 80) + "\n";
         return s;
     }
     bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
 };
 
-const std::string kSource = "\"Ann\",\"Rome\"\r\nBob,Oslo,Extra\r\n\r\n\"Carolina\",\"x\"\n";
+const std::string Source = "\"Ann\",\"Rome\"\r\nBob,Oslo,Extra\r\n\r\n\"Carolina\",\"x\"\n";
 
 TEST_F(ImportIntoTest, WithoutConfirmationEveryLineIsANewRecord) {
-    Run(kSource, " IN.TXT{Enter}n{Enter}{Enter}");
-    EXPECT_TRUE(ended);
-    EXPECT_FALSE(ImportActive(*p));
-    EXPECT_EQ(File(), stored + Rec("Ann", "Rome") + Rec("Bob", "Oslo") + Rec("Caroli", "x"));
+    Run(Source, " IN.TXT{Enter}n{Enter}{Enter}");
+    EXPECT_TRUE(Ended);
+    EXPECT_FALSE(ImportActive(*P));
+    EXPECT_EQ(File(), Stored + Rec("Ann", "Rome") + Rec("Bob", "Oslo") + Rec("Caroli", "x"));
     // It ends on the blank new record, and a note says what did not fit.
-    EXPECT_EQ(p->records.CurrentRecord, 5);
-    EXPECT_EQ(p->fields.At(1).Value, "      ");
+    EXPECT_EQ(P->Records.CurrentRecord, 5);
+    EXPECT_EQ(P->Fields.At(1).Value, "      ");
     EXPECT_TRUE(Shows("1 value cut to fit, 1 line had items beyond the last field"));
-    EXPECT_EQ(TextAt(*p, 25, 73, 3), " 5 ");
+    EXPECT_EQ(TextAt(*P, 25, 73, 3), " 5 ");
 }
 
 TEST_F(ImportIntoTest, WithConfirmationOnlyYesStoresAndEscAsksToAbort) {
     // Yes to Ann, Enter (no) to Bob, Esc at Carolina, then yes to abort.
-    const std::string lines = kSource + "Dan,Bonn\r\n";
+    const std::string lines = Source + "Dan,Bonn\r\n";
     Run(lines, "IN.TXT{Enter}{Enter}{Enter}y{Enter}{Enter}{Esc}y{Enter}");
-    EXPECT_TRUE(ended);
-    EXPECT_FALSE(ImportActive(*p));
-    EXPECT_EQ(File(), stored + Rec("Ann", "Rome"));
+    EXPECT_TRUE(Ended);
+    EXPECT_FALSE(ImportActive(*P));
+    EXPECT_EQ(File(), Stored + Rec("Ann", "Rome"));
     // Esc at the question, then no to aborting: the import goes on with the next line.
     Run(lines, "IN.TXT{Enter}{Enter}{Enter}{Esc}{Enter}{Enter}y{Enter}y{Enter}");
-    EXPECT_EQ(File(), stored + Rec("Caroli", "x") + Rec("Dan", "Bonn"));
+    EXPECT_EQ(File(), Stored + Rec("Caroli", "x") + Rec("Dan", "Bonn"));
 }
 
 TEST_F(ImportIntoTest, TheRecordAskedAboutIsShownOnTheScreen) {
-    Run(kSource, "IN.TXT{Enter}{Enter}{Enter}");
-    EXPECT_TRUE(ended);
-    EXPECT_TRUE(ImportActive(*p));
+    Run(Source, "IN.TXT{Enter}{Enter}{Enter}");
+    EXPECT_TRUE(Ended);
+    EXPECT_TRUE(ImportActive(*P));
     EXPECT_TRUE(Shows("Import this record ? (y/N)"));
-    EXPECT_EQ(TextAt(*p, 3, 10, 6), "Ann   ");
-    EXPECT_EQ(TextAt(*p, 4, 10, 4), "Rome");
-    EXPECT_EQ(TextAt(*p, 25, 73, 3), " 2 ");
+    EXPECT_EQ(TextAt(*P, 3, 10, 6), "Ann   ");
+    EXPECT_EQ(TextAt(*P, 4, 10, 4), "Rome");
+    EXPECT_EQ(TextAt(*P, 25, 73, 3), " 2 ");
 }
 
 TEST_F(ImportIntoTest, EscTypedAheadAsksToAbort) {
-    Run(kSource, "IN.TXT{Enter}n{Enter}{Enter}{Ahead}{Esc}y{Enter}");
-    EXPECT_FALSE(ImportActive(*p));
-    EXPECT_EQ(File(), stored);
+    Run(Source, "IN.TXT{Enter}n{Enter}{Enter}{Ahead}{Esc}y{Enter}");
+    EXPECT_FALSE(ImportActive(*P));
+    EXPECT_EQ(File(), Stored);
 }
 
 TEST_F(ImportIntoTest, NoImportWithoutAFileOrAYes) {
     struct Case {
-        const char* keys;
-        const char* shown;  // the last thing asked
+        const char* Keys;
+        const char* Shown;  // the last thing asked
     } cases[] = {
         {"IN.TXT{Enter}{Enter}n{Enter}", ""},
         {"IN.TXT{Enter}{Enter}{Esc}", ""},
@@ -92,35 +92,35 @@ TEST_F(ImportIntoTest, NoImportWithoutAFileOrAYes) {
         {"NOPE.TXT{Enter}{Enter}{Esc}", ""},
     };
     for (const Case& c : cases) {
-        Run(kSource, c.keys);
-        EXPECT_FALSE(ImportActive(*p)) << c.keys;
-        EXPECT_EQ(File(), stored) << c.keys;
-        if (*c.shown) {
-            EXPECT_TRUE(Shows(c.shown)) << c.keys;
+        Run(Source, c.Keys);
+        EXPECT_FALSE(ImportActive(*P)) << c.Keys;
+        EXPECT_EQ(File(), Stored) << c.Keys;
+        if (*c.Shown) {
+            EXPECT_TRUE(Shows(c.Shown)) << c.Keys;
         }
     }
 }
 
 TEST_F(ImportIntoTest, AFullDatafileEndsTheImport) {
-    stored = testing::Records(MaxRecords - 1);
+    Stored = testing::Records(MaxRecords - 1);
     // The last free record is stored and told; the next line cannot be and ends the import.
     Run("a,b\r\nc,d\r\ne,f\r\n", "IN.TXT{Enter}n{Enter}{Enter}{Enter}{Enter}");
-    EXPECT_FALSE(ImportActive(*p));
-    EXPECT_EQ(File(), stored + Rec("a", "b"));
+    EXPECT_FALSE(ImportActive(*P));
+    EXPECT_EQ(File(), Stored + Rec("a", "b"));
 }
 
 TEST_F(ImportIntoTest, TextFromOtherProgramsIsReadAsCodePage437WithANote) {
     Run("\xEF\xBB\xBF\"caf\xC3\xA9\",\"\xE2\x82\xAC" "5\"\r\n", "IN.TXT{Enter}n{Enter}{Enter}");
-    EXPECT_EQ(File(), stored + Rec("caf\x82", "?5"));
+    EXPECT_EQ(File(), Stored + Rec("caf\x82", "?5"));
     EXPECT_TRUE(Shows("1 character became \"?\""));
 }
 
 TEST_F(ImportIntoTest, AFileWithALineTooLongIsRefusedBeforeAnyRecord) {
-    Run("Ann,Rome\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\n", "IN.TXT{Enter}n{Enter}{Enter}");
-    EXPECT_TRUE(ended);  // the message waits for its key
+    Run("Ann,Rome\r\n" + std::string(MaxLineBytes + 1, 'x') + "\r\n", "IN.TXT{Enter}n{Enter}{Enter}");
+    EXPECT_TRUE(Ended);  // the message waits for its key
     EXPECT_TRUE(Shows("Line 2 too long to import - Maximum is 65,536 characters"));
-    EXPECT_FALSE(ImportActive(*p));
-    EXPECT_EQ(File(), stored);
+    EXPECT_FALSE(ImportActive(*P));
+    EXPECT_EQ(File(), Stored);
 }
 
 }  // namespace

@@ -26,43 +26,43 @@ std::string Pad(std::string v, int w) {
 
 // The layout and records a delimited text gives, through the same steps as the menu.
 struct Built {
-    FieldCount count;
-    DelimitedLayout layout;
-    ImportChanges changes;
-    BuildResult result = BuildResult::WriteError;
+    FieldCount Count;
+    DelimitedLayout Layout;
+    ImportChanges Changes;
+    BuildResult Result = BuildResult::WriteError;
 };
 
 Built BuildFrom(const std::string& base, const std::string& bytes) {
     Built b;
-    const std::string text = DelimitedTextFromFile(bytes, b.changes);
-    b.count = CountDelimitedFields(text, b.layout.fields);
-    if (b.count != FieldCount::Found && b.count != FieldCount::OneField) return b;
-    MeasureDelimitedText(text, b.layout, b.changes);
-    b.result = BuildDatafile(base, text, b.layout);
+    const std::string text = DelimitedTextFromFile(bytes, b.Changes);
+    b.Count = CountDelimitedFields(text, b.Layout.Fields);
+    if (b.Count != FieldCount::Found && b.Count != FieldCount::OneField) return b;
+    MeasureDelimitedText(text, b.Layout, b.Changes);
+    b.Result = BuildDatafile(base, text, b.Layout);
     return b;
 }
 
 struct ImportNewTest : testing::DatafileTest {
-    bool ended = false;
-    Next next = Next::Stay;
+    bool Ended = false;
+    vora::Next Next = Next::Stay;
 
     void Run(const std::string& script, const std::function<void()>& before = {}) {
         if (!StartProgram(script)) return;
-        InitWindowing(*p);
-        p->settings.DataDir = (dir / "DATA").string() + "/";
-        std::filesystem::create_directory(dir / "DATA");
-        ended = false;
+        InitWindowing(*P);
+        P->Settings.DataDir = (Dir / "DATA").string() + "/";
+        std::filesystem::create_directory(Dir / "DATA");
+        Ended = false;
         if (before) before();
         try {
-            next = ImportNewDatafile(*p);
+            Next = ImportNewDatafile(*P);
         } catch (const platform::ScriptEnded&) {
-            ended = true;
+            Ended = true;
         }
         platform::ClearFaults();
     }
     std::string Screen() const {
         std::string s;
-        for (int row = 1; row <= 25; ++row) s += TextAt(*p, row, 1, 80) + "\n";
+        for (int row = 1; row <= 25; ++row) s += TextAt(*P, row, 1, 80) + "\n";
         return s;
     }
     bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
@@ -76,44 +76,44 @@ struct ImportNewTest : testing::DatafileTest {
     }
 };
 
-const char* const kPeople = "\"Smith\",\"Boston\",\"\"\r\n\"  Jones\",\"Paris\",\"1\"\r\n\"Brown\",\"\",\"12345\"\r\n";
+const char* const People = "\"Smith\",\"Boston\",\"\"\r\n\"  Jones\",\"Paris\",\"1\"\r\n\"Brown\",\"\",\"12345\"\r\n";
 
 TEST_F(ImportNewTest, BuildsNonameInTheDataDirectoryRenamesAndOpensIt) {
-    WriteBytes("PEOPLE.CSV", kPeople);
+    WriteBytes("PEOPLE.CSV", People);
     Run("PEOPLE.CSV{Enter}CONTACTS{Enter}");
-    ASSERT_FALSE(ended);
-    EXPECT_EQ(next, Next::OpenOther);
-    EXPECT_EQ(p->settings.DatafileName, "CONTACTS");
-    EXPECT_EQ(std::filesystem::current_path(), dir / "DATA");
-    EXPECT_EQ(Files(dir / "DATA"), (std::vector<std::string>{"CONTACTS.QBX", "CONTACTS.SCR", "CONTACTS.cal"}));
+    ASSERT_FALSE(Ended);
+    EXPECT_EQ(Next, Next::OpenOther);
+    EXPECT_EQ(P->Settings.DatafileName, "CONTACTS");
+    EXPECT_EQ(std::filesystem::current_path(), Dir / "DATA");
+    EXPECT_EQ(Files(Dir / "DATA"), (std::vector<std::string>{"CONTACTS.QBX", "CONTACTS.SCR", "CONTACTS.cal"}));
     EXPECT_EQ(ReadBytes("CONTACTS.SCR"),
               "3500,\"\",1,1,3\r\n\"F1:\",7,2,1,\"\"\r\n\"F2:\",6,3,1,\"\"\r\n\"F3:\",5,4,1,\"\"\r\n");
     EXPECT_EQ(ReadBytes("CONTACTS.QBX"), "Smith  Boston     " "  JonesParis 1    " "Brown        12345");
 
     // It opens as any datafile does, and its export gives back the same lines.
-    LoadScreenFile(*p);
-    OpenRecordFile(*p);
+    LoadScreenFile(*P);
+    OpenRecordFile(*P);
     std::string out;
-    for (int n = 1; n < p->records.NextRecordNumber; ++n)
-        AppendRecordLine(out, p->fields, PeekRecord(*p, n), AllFields(p->fields));
-    EXPECT_EQ(out, kPeople);
+    for (int n = 1; n < P->Records.NextRecordNumber; ++n)
+        AppendRecordLine(out, P->Fields, PeekRecord(*P, n), AllFields(P->Fields));
+    EXPECT_EQ(out, People);
 }
 
 TEST_F(ImportNewTest, WithoutARenameTheDatafileIsNoname) {
-    WriteBytes("PEOPLE.CSV", kPeople);
+    WriteBytes("PEOPLE.CSV", People);
     Run("PEOPLE.CSV{Enter}{Esc}");
-    EXPECT_EQ(next, Next::OpenOther);
-    EXPECT_EQ(p->settings.DatafileName, "NONAME");
-    EXPECT_TRUE(std::filesystem::exists(dir / "DATA" / "NONAME.QBX"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "NONAME.SCR"));
+    EXPECT_EQ(Next, Next::OpenOther);
+    EXPECT_EQ(P->Settings.DatafileName, "NONAME");
+    EXPECT_TRUE(std::filesystem::exists(Dir / "DATA" / "NONAME.QBX"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "NONAME.SCR"));
 }
 
 TEST_F(ImportNewTest, NoFileMeansBackToTheMenuWithoutAMessage) {
     for (const char* keys : {"{Esc}{Esc}", "NOPE.CSV{Enter}"}) {
         Run(keys);
-        EXPECT_FALSE(ended) << keys;
-        EXPECT_EQ(next, Next::Stay) << keys;
-        EXPECT_TRUE(Files(dir / "DATA").empty()) << keys;
+        EXPECT_FALSE(Ended) << keys;
+        EXPECT_EQ(Next, Next::Stay) << keys;
+        EXPECT_TRUE(Files(Dir / "DATA").empty()) << keys;
     }
 }
 
@@ -121,25 +121,25 @@ TEST_F(ImportNewTest, RefusedFilesLeaveNothingWritten) {
     std::string many;
     for (int i = 0; i <= MaxRecords; ++i) many += "a,b\r\n";
     struct Case {
-        std::string text;
-        const char* message;
+        std::string Text;
+        const char* Message;
     } cases[] = {
-        {many, kTooManyRecords},
-        {std::string(251, ',') + "\r\n", kTooManyFields},  // 252 items
-        {std::string(250, ',') + "\r\n", kTooManyFields},
-        {std::string(79, 'x') + "\r\na,b\r\n", kCannotDetermineFields},
-        {"\r\n\r\n", kCannotDetermineFields},
-        {"a,b\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\n", "Line 2 too long to import - Maximum is 65,536"},
+        {many, TooManyRecords},
+        {std::string(251, ',') + "\r\n", TooManyFields},  // 252 items
+        {std::string(250, ',') + "\r\n", TooManyFields},
+        {std::string(79, 'x') + "\r\na,b\r\n", CannotDetermineFields},
+        {"\r\n\r\n", CannotDetermineFields},
+        {"a,b\r\n" + std::string(MaxLineBytes + 1, 'x') + "\r\n", "Line 2 too long to import - Maximum is 65,536"},
     };
     for (const Case& c : cases) {
-        WriteBytes("IN.CSV", c.text);
+        WriteBytes("IN.CSV", c.Text);
         std::optional<testing::AtWait> told;
         Run("IN.CSV{Enter}{Enter}", [&] {
             // The message waits for its key.
-            told.emplace(*console, 8, [&] { EXPECT_TRUE(Shows(c.message)) << c.message; });
+            told.emplace(*Console, 8, [&] { EXPECT_TRUE(Shows(c.Message)) << c.Message; });
         });
-        EXPECT_FALSE(ended);
-        EXPECT_TRUE(Files(dir / "DATA").empty()) << c.message;
+        EXPECT_FALSE(Ended);
+        EXPECT_TRUE(Files(Dir / "DATA").empty()) << c.Message;
     }
 }
 
@@ -147,15 +147,15 @@ TEST_F(ImportNewTest, ExactlyTheMaximumOfLinesIsAccepted) {
     std::string lines;
     for (int i = 1; i <= MaxRecords; ++i) lines += std::to_string(i) + ",x\r\n";
     const Built b = BuildFrom("BIG", lines);
-    EXPECT_EQ(b.layout.records, MaxRecords);
-    EXPECT_EQ(b.result, BuildResult::Built);
+    EXPECT_EQ(b.Layout.Records, MaxRecords);
+    EXPECT_EQ(b.Result, BuildResult::Built);
     EXPECT_EQ(std::filesystem::file_size("BIG.QBX"), static_cast<uintmax_t>(MaxRecords) * 6);
 }
 
 TEST_F(ImportNewTest, ALineWithoutCommaOrQuoteGivesOneFieldAfterTheMessage) {
     WriteBytes("IN.CSV", std::string(78, 'x') + "\r\nshort\r\n" + std::string(90, 'y') + "\r\n");
     Run("IN.CSV{Enter}{Enter}{Esc}");
-    EXPECT_EQ(next, Next::OpenOther);
+    EXPECT_EQ(Next, Next::OpenOther);
     EXPECT_EQ(ReadBytes("NONAME.SCR"), "3500,\"\",1,1,1\r\n\"F1:\",79,2,1,\"\"\r\n");
     EXPECT_EQ(ReadBytes("NONAME.QBX"), Pad(std::string(78, 'x'), 79) + Pad("short", 79) + std::string(79, 'y'));
 }
@@ -163,29 +163,29 @@ TEST_F(ImportNewTest, ALineWithoutCommaOrQuoteGivesOneFieldAfterTheMessage) {
 TEST_F(ImportNewTest, AFieldIsAsWideAsItsLongestValueAsPlaced) {
     // The value keeps its inner quote, so it needs 7 characters, not 6.
     const Built b = BuildFrom("Q", "\"abc\"def\",1\r\nx,22\r\n");
-    EXPECT_EQ(b.layout.width, (std::vector<int>{0, 7, 2}));
+    EXPECT_EQ(b.Layout.Width, (std::vector<int>{0, 7, 2}));
     EXPECT_EQ(ReadBytes("Q.QBX"), "abc\"def1 x      22");
     // Longer than 79: cut, and told.
     const Built c = BuildFrom("L", "\"" + std::string(100, 'v') + "\",1\r\n");
-    EXPECT_EQ(c.layout.width[1], 79);
-    EXPECT_EQ(c.changes.cut, 1);
+    EXPECT_EQ(c.Layout.Width[1], 79);
+    EXPECT_EQ(c.Changes.Cut, 1);
 }
 
 TEST_F(ImportNewTest, ManyFieldsAreLaidOutLeftToRightUpToRow22) {
     DelimitedLayout layout;
-    layout.fields = 30;
-    layout.width.assign(31, 10);
+    layout.Fields = 30;
+    layout.Width.assign(31, 10);
     FieldTable t;
     ASSERT_TRUE(ParseScreenFile(NewScreenFileText(layout), t, LoadPurpose::DataEntry));
     struct Place {
-        int field, row, labelCol;
+        int Field, Row, LabelCol;
     } places[] = {{1, 1, 1}, {2, 1, 15}, {5, 1, 57}, {6, 2, 1}, {10, 2, 57}, {11, 3, 1}, {12, 3, 16}};
     for (const Place& pl : places) {
-        EXPECT_EQ(t.At(pl.field).Row, pl.row) << pl.field;
-        EXPECT_EQ(t.At(pl.field).Column - static_cast<int>(t.At(pl.field).Name.size()), pl.labelCol) << pl.field;
+        EXPECT_EQ(t.At(pl.Field).Row, pl.Row) << pl.Field;
+        EXPECT_EQ(t.At(pl.Field).Column - static_cast<int>(t.At(pl.Field).Name.size()), pl.LabelCol) << pl.Field;
     }
-    layout.fields = MaxFields;
-    layout.width.assign(MaxFields + 1, 79);
+    layout.Fields = MaxFields;
+    layout.Width.assign(MaxFields + 1, 79);
     ASSERT_TRUE(ParseScreenFile(NewScreenFileText(layout), t, LoadPurpose::DataEntry));
     EXPECT_EQ(t.At(22).Row, 22);
     EXPECT_EQ(t.At(MaxFields).Row, 22);
@@ -193,19 +193,19 @@ TEST_F(ImportNewTest, ManyFieldsAreLaidOutLeftToRightUpToRow22) {
 }
 
 TEST_F(ImportNewTest, AFullDiskWritesNothingAndKeepsTheOldNoname) {
-    WriteBytes("PEOPLE.CSV", kPeople);
+    WriteBytes("PEOPLE.CSV", People);
     std::filesystem::create_directory("DATA");
     WriteBytes("DATA/NONAME.SCR", "3500,\"\",1,1,1\r\n\"F1:\",3,2,1,\"\"\r\n");
     WriteBytes("DATA/NONAME.QBX", "abcdef");
     WriteBytes("DATA/NONAME.cal", "F1:\r\n1+1\r\nEOB\r\n");
     Run("PEOPLE.CSV{Enter}", [] { platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true); });
-    EXPECT_TRUE(Shows(kNotEnoughSpace));
-    EXPECT_EQ(Files(dir / "DATA"), (std::vector<std::string>{"NONAME.QBX", "NONAME.SCR", "NONAME.cal"}));
+    EXPECT_TRUE(Shows(NotEnoughSpace));
+    EXPECT_EQ(Files(Dir / "DATA"), (std::vector<std::string>{"NONAME.QBX", "NONAME.SCR", "NONAME.cal"}));
     EXPECT_EQ(ReadBytes("NONAME.QBX"), "abcdef");
     // Without the fault the new NONAME replaces the old one whole, its calculations too.
-    std::filesystem::current_path(dir);
+    std::filesystem::current_path(Dir);
     Run("PEOPLE.CSV{Enter}{Esc}");
-    EXPECT_EQ(next, Next::OpenOther);
+    EXPECT_EQ(Next, Next::OpenOther);
     EXPECT_EQ(ReadBytes("NONAME.QBX").size(), 54u);
     EXPECT_EQ(ReadBytes("NONAME.cal"), "");
 }
@@ -216,9 +216,9 @@ std::string Fixture(const std::string& name) {
 
 TEST_F(ImportNewTest, FilesWrittenByOtherProgramsImportAsExpected) {
     struct Case {
-        const char* file;
-        std::vector<std::vector<std::string>> records;
-        const char* note;
+        const char* File;
+        std::vector<std::vector<std::string>> Records;
+        const char* Note;
     } cases[] = {
         {"sqlite.csv",  // written by sqlite3 -csv with headers
          {{"name", "town", "note"},
@@ -238,14 +238,14 @@ TEST_F(ImportNewTest, FilesWrittenByOtherProgramsImportAsExpected) {
         {"lf_only.csv", {{"a", "b"}, {"c", "d, e"}, {"f", "g"}}, ""},
     };
     for (const Case& c : cases) {
-        const Built b = BuildFrom("REAL", Fixture(c.file));
-        ASSERT_EQ(b.result, BuildResult::Built) << c.file;
-        ASSERT_EQ(b.layout.fields, static_cast<int>(c.records[0].size())) << c.file;
+        const Built b = BuildFrom("REAL", Fixture(c.File));
+        ASSERT_EQ(b.Result, BuildResult::Built) << c.File;
+        ASSERT_EQ(b.Layout.Fields, static_cast<int>(c.Records[0].size())) << c.File;
         std::string want;
-        for (const auto& record : c.records)
-            for (size_t k = 0; k < record.size(); ++k) want += Pad(record[k], b.layout.width[k + 1]);
-        EXPECT_EQ(ReadBytes("REAL.QBX"), want) << c.file;
-        EXPECT_EQ(ImportChangesNote(b.changes), c.note) << c.file;
+        for (const auto& record : c.Records)
+            for (size_t k = 0; k < record.size(); ++k) want += Pad(record[k], b.Layout.Width[k + 1]);
+        EXPECT_EQ(ReadBytes("REAL.QBX"), want) << c.File;
+        EXPECT_EQ(ImportChangesNote(b.Changes), c.Note) << c.File;
     }
 }
 

@@ -38,9 +38,9 @@ std::map<std::string, std::vector<std::string>> Libraries() {
 
 TEST(LayerRootsTest, EachLibrarySeesWhatItUsesAndNothingAbove) {
     const struct {
-        std::string library;
-        std::vector<std::string> seen;
-        std::vector<std::string> unseen;
+        std::string Library;
+        std::vector<std::string> Seen;
+        std::vector<std::string> Unseen;
     } cases[] = {
         {"platform", {"platform/console.h"}, {"ui/keys.h", "program/program.h", "program/settings.h"}},
         {"ui",
@@ -83,9 +83,9 @@ TEST(LayerRootsTest, EachLibrarySeesWhatItUsesAndNothingAbove) {
          {"app/startup.h", "app/opening_menu.h", "app/batch_run.h"}},
     };
     for (const auto& c : cases) {
-        for (const std::string& header : c.seen) EXPECT_TRUE(Seen(c.library, header)) << c.library << " " << header;
-        for (const std::string& header : c.unseen)
-            EXPECT_FALSE(Seen(c.library, header)) << c.library << " " << header;
+        for (const std::string& header : c.Seen) EXPECT_TRUE(Seen(c.Library, header)) << c.Library << " " << header;
+        for (const std::string& header : c.Unseen)
+            EXPECT_FALSE(Seen(c.Library, header)) << c.Library << " " << header;
     }
 }
 

@@ -23,18 +23,18 @@ struct MacroTest : DatafileTest {
     // Writes T with `macros` and no records, opens it, and reads keys from `script`.
     void OpenWith(const std::vector<std::string>& macros, const std::string& script) {
         const std::string none;
-        Make(kTwoFields, &none, script, macros);
-        ASSERT_TRUE(LoadScreenFile(*p));
-        OpenRecordFile(*p);
+        Make(TwoFields, &none, script, macros);
+        ASSERT_TRUE(LoadScreenFile(*P));
+        OpenRecordFile(*P);
     }
     // Runs the data entry screen until the script is used up (or the screen is left).
     void RunEntry() {
         try {
-            DataEntryScreen(*p);
+            DataEntryScreen(*P);
         } catch (const platform::ScriptEnded&) {
         }
     }
-    std::string Value(int field) const { return p->fields.At(field).Value; }
+    std::string Value(int field) const { return P->Fields.At(field).Value; }
     std::string Scr() const { return ReadBytes("T.SCR"); }
     // The macros T.SCR loads with, as (key, keys) pairs in table order.
     std::vector<std::pair<int, std::string>> LoadedMacros() const {
@@ -46,7 +46,7 @@ struct MacroTest : DatafileTest {
     }
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)
-            if (TextAt(*p, r, 1, 80).find(text) != std::string::npos) return true;
+            if (TextAt(*P, r, 1, 80).find(text) != std::string::npos) return true;
         return false;
     }
 };

@@ -15,7 +15,7 @@ using testing::WriteBytes;
 
 // T.SCR as the fixture writes it, without macros and its end mark.
 std::string FieldPart() {
-    std::string s = testing::ScreenFileText(testing::kTwoFields);
+    std::string s = testing::ScreenFileText(testing::TwoFields);
     s.pop_back();
     return s;
 }
@@ -25,28 +25,28 @@ using MacroRecording = testing::MacroTest;
 TEST_F(MacroRecording, AltAWithXAndEnterIsStoredAndCatalogued) {
     OpenWith({}, "{C-F9}{A-A}Names{Enter}x{Wait 1}{Enter}{C-F9}");
     bool recordingShown = false;
-    console->OnWait([&](const platform::Frame& f) {
+    Console->OnWait([&](const platform::Frame& f) {
         std::string row;
-        for (int c = 30; c < 51; ++c) row += static_cast<char>(f.at(25, c).ch);
+        for (int c = 30; c < 51; ++c) row += static_cast<char>(f.at(25, c).Ch);
         recordingShown |= row == "  Recording macro    ";
     });
     RunEntry();
     EXPECT_EQ(Scr(), FieldPart() + std::string("\0\x1Ex\xFA\r\n\x1A", 7));
     EXPECT_EQ(ReadBytes("MACROS.QBX"), Pad("T", 8) + Pad("ALT-A", 10) + " 30 " + Pad("Names", 57));
     EXPECT_TRUE(recordingShown);
-    EXPECT_FALSE(p->macros.Recording);
+    EXPECT_FALSE(P->Macros.Recording);
     // The table has it at once, and so has the file when it is opened again.
-    ASSERT_EQ(p->fields.MacroCount, 1);
-    EXPECT_EQ(p->fields.MacroText[1], "x\xFA");
+    ASSERT_EQ(P->Fields.MacroCount, 1);
+    EXPECT_EQ(P->Fields.MacroText[1], "x\xFA");
     EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{key::AltA, "x\xFA"}}));
     EXPECT_EQ(Value(1), Pad("x", 6));  // the keys recorded also did their work
 }
 
 TEST_F(MacroRecording, HotKeyPlaysBackThroughGetKey) {
     struct Case {
-        const char* what;
-        uint8_t code;
-        std::string keys, script, name, city;
+        const char* What;
+        uint8_t Code;
+        std::string Keys, Script, Name, City;
     } cases[] = {
         {"Alt-A plays x and Enter", key::AltA, "x\xFA", "{A-A}{A-A}", "x", "x"},
         // The hot key is taken by the macro: F1 saves nothing.
@@ -57,35 +57,35 @@ TEST_F(MacroRecording, HotKeyPlaysBackThroughGetKey) {
         {"Ctrl-F4's code as a letter", key::CtrlF4, "zz", "a", "a", ""},
     };
     for (const Case& c : cases) {
-        OpenWith({MacroLine(c.code, c.keys)}, c.script);
+        OpenWith({MacroLine(c.Code, c.Keys)}, c.Script);
         RunEntry();
-        EXPECT_EQ(Value(1), Pad(c.name, 6)) << c.what;
-        EXPECT_EQ(Value(2), Pad(c.city, 4)) << c.what;
-        EXPECT_EQ(File(), "") << c.what;
-        EXPECT_FALSE(Shows("Close T file")) << c.what;
-        EXPECT_TRUE(console->Finished()) << c.what;
+        EXPECT_EQ(Value(1), Pad(c.Name, 6)) << c.What;
+        EXPECT_EQ(Value(2), Pad(c.City, 4)) << c.What;
+        EXPECT_EQ(File(), "") << c.What;
+        EXPECT_FALSE(Shows("Close T file")) << c.What;
+        EXPECT_TRUE(Console->Finished()) << c.What;
     }
 }
 
 TEST_F(MacroRecording, MacroCallingItsOwnHotKeyRestarts) {
     OpenWith({MacroLine(key::AltA, std::string("x\0\x1E", 3)), MacroLine(key::AltB, std::string("\0\x30", 2))},
              "{A-A}{A-B}");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(GetKey(*p), Char('x')) << i;
-    EXPECT_TRUE(p->macros.Playing);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(GetKey(*P), Char('x')) << i;
+    EXPECT_TRUE(P->Macros.Playing);
     // A macro that is nothing but its own hot key yields no key and ends:
     // the hot key itself comes back rather than the program hanging.
-    p->macros.Playing = false;
-    EXPECT_EQ(GetKey(*p), Ext(key::AltB));
-    EXPECT_FALSE(p->macros.Playing);
+    P->Macros.Playing = false;
+    EXPECT_EQ(GetKey(*P), Ext(key::AltB));
+    EXPECT_FALSE(P->Macros.Playing);
 }
 
 TEST_F(MacroRecording, RecordingsThatStoreNothing) {
-    const std::string scr = testing::ScreenFileText(testing::kTwoFields, "TEST", {MacroLine(key::AltA, "old")});
+    const std::string scr = testing::ScreenFileText(testing::TwoFields, "TEST", {MacroLine(key::AltA, "old")});
     struct Case {
-        const char* what;
-        std::string script;
-        bool catalogued;
-        int bells;
+        const char* What;
+        std::string Script;
+        bool Catalogued;
+        int Bells;
     } cases[] = {
         {"no keystrokes", "{C-F9}{A-B}desc{Enter}{C-F9}", false, 0},  // and no description of it
         {"Esc at the hot key", "{C-F9}{Esc}", false, 0},
@@ -96,13 +96,13 @@ TEST_F(MacroRecording, RecordingsThatStoreNothing) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove("MACROS.QBX");
-        OpenWith({MacroLine(key::AltA, "old")}, c.script + "q");
+        OpenWith({MacroLine(key::AltA, "old")}, c.Script + "q");
         RunEntry();
-        EXPECT_EQ(Scr(), scr) << c.what;
-        EXPECT_EQ(std::filesystem::exists("MACROS.QBX"), c.catalogued) << c.what;
-        EXPECT_EQ(console->bells(), c.bells) << c.what;
-        EXPECT_FALSE(p->macros.Recording) << c.what;
-        EXPECT_EQ(Value(1), Pad("q", 6)) << c.what;  // the next key is an ordinary one
+        EXPECT_EQ(Scr(), scr) << c.What;
+        EXPECT_EQ(std::filesystem::exists("MACROS.QBX"), c.Catalogued) << c.What;
+        EXPECT_EQ(Console->bells(), c.Bells) << c.What;
+        EXPECT_FALSE(P->Macros.Recording) << c.What;
+        EXPECT_EQ(Value(1), Pad("q", 6)) << c.What;  // the next key is an ordinary one
     }
 }
 
@@ -111,9 +111,9 @@ TEST_F(MacroRecording, RecordingsThatStoreNothing) {
 // what it always does.
 TEST_F(MacroRecording, NothingRecordedSaysSo) {
     struct Case {
-        const char* what;
-        std::string script, note;
-        std::vector<std::pair<int, std::string>> loaded;
+        const char* What;
+        std::string Script, Note;
+        std::vector<std::pair<int, std::string>> Loaded;
     } cases[] = {
         {"a free key", "{C-F9}{A-B}desc{Enter}{C-F9}", "No macro stored: no keys were recorded", {{key::AltA, "old"}}},
         {"written over", "{C-F9}{A-A}y{Enter}desc{Enter}{C-F9}", "No keys recorded: the macro on ALT-A was removed",
@@ -121,20 +121,20 @@ TEST_F(MacroRecording, NothingRecordedSaysSo) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove("MACROS.QBX");
-        OpenWith({MacroLine(key::AltA, "old")}, c.script + "q");
+        OpenWith({MacroLine(key::AltA, "old")}, c.Script + "q");
         std::vector<std::string> row24;
-        console->OnWait([&](const platform::Frame& f) {
+        Console->OnWait([&](const platform::Frame& f) {
             std::string row;
-            for (int col = 1; col <= 80; ++col) row += static_cast<char>(f.at(24, col).ch);
+            for (int col = 1; col <= 80; ++col) row += static_cast<char>(f.at(24, col).Ch);
             row24.push_back(row);
         });
         RunEntry();
-        ASSERT_GE(row24.size(), 2u) << c.what;
-        EXPECT_EQ(row24[row24.size() - 2].substr(kStatusNoteColumn - 1, c.note.size()), c.note) << c.what;
-        EXPECT_EQ(TextAt(*p, 24, 1, 80).find(c.note), std::string::npos) << c.what;  // cleared by q
-        EXPECT_EQ(Value(1), Pad("q", 6)) << c.what;
-        EXPECT_EQ(LoadedMacros(), c.loaded) << c.what;
-        EXPECT_FALSE(std::filesystem::exists("MACROS.QBX")) << c.what;
+        ASSERT_GE(row24.size(), 2u) << c.What;
+        EXPECT_EQ(row24[row24.size() - 2].substr(StatusNoteColumn - 1, c.Note.size()), c.Note) << c.What;
+        EXPECT_EQ(TextAt(*P, 24, 1, 80).find(c.Note), std::string::npos) << c.What;  // cleared by q
+        EXPECT_EQ(Value(1), Pad("q", 6)) << c.What;
+        EXPECT_EQ(LoadedMacros(), c.Loaded) << c.What;
+        EXPECT_FALSE(std::filesystem::exists("MACROS.QBX")) << c.What;
     }
 }
 
@@ -144,8 +144,8 @@ TEST_F(MacroRecording, NothingRecordedSaysSo) {
 TEST_F(MacroRecording, ARecordingCutOffWritesNothing) {
     const std::string catalogue = CatalogueRecord("T", key::AltA, "the old one");
     struct Case {
-        const char* what;
-        std::string script;
+        const char* What;
+        std::string Script;
     } cases[] = {
         {"a free key", "{C-F9}{A-B}desc{Enter}xy"},
         {"written over", "{C-F9}{A-A}y{Enter}desc{Enter}xy"},
@@ -153,12 +153,12 @@ TEST_F(MacroRecording, ARecordingCutOffWritesNothing) {
     };
     for (const Case& c : cases) {
         WriteBytes("MACROS.QBX", catalogue);
-        OpenWith({MacroLine(key::AltA, "old")}, c.script);
+        OpenWith({MacroLine(key::AltA, "old")}, c.Script);
         const std::string scr = Scr();
         RunEntry();
-        EXPECT_TRUE(p->macros.Recording) << c.what;
-        EXPECT_EQ(Scr(), scr) << c.what;
-        EXPECT_EQ(ReadBytes("MACROS.QBX"), catalogue) << c.what;
+        EXPECT_TRUE(P->Macros.Recording) << c.What;
+        EXPECT_EQ(Scr(), scr) << c.What;
+        EXPECT_EQ(ReadBytes("MACROS.QBX"), catalogue) << c.What;
     }
     // Ended, the macro and its description are stored together.
     OpenWith({MacroLine(key::AltA, "old")}, "{C-F9}{A-A}y{Enter}desc{Enter}xy{C-F9}");
@@ -172,7 +172,7 @@ TEST_F(MacroRecording, ARecordingCutOffWritesNothing) {
 TEST_F(MacroRecording, KeysWithoutASafeLineAreRefused) {
     OpenWith({MacroLine(key::AltA, "a"), MacroLine(key::AltD, "d")}, "{C-F9}{A-S}{Enter}a{C-J}b{C-Z}c\xC2\xB7{C-F9}");
     RunEntry();
-    EXPECT_EQ(console->bells(), 3);
+    EXPECT_EQ(Console->bells(), 3);
     EXPECT_EQ(LoadedMacros(),
               (std::vector<std::pair<int, std::string>>{{key::AltA, "a"}, {key::AltD, "d"}, {key::AltS, "abc"}}));
     EXPECT_EQ(Value(1), Pad("abc", 6));
@@ -189,7 +189,7 @@ TEST_F(MacroRecording, KeysWithoutASafeLineAreRefused) {
 TEST_F(MacroRecording, SymbolsAreRefusedAndStoredCodesPlayAsControlKeys) {
     OpenWith({}, "{C-F9}{A-S}{Enter}a\u00b6b{C-F9}");
     RunEntry();
-    EXPECT_EQ(console->bells(), 1);
+    EXPECT_EQ(Console->bells(), 1);
     EXPECT_EQ(LoadedMacros(), (std::vector<std::pair<int, std::string>>{{key::AltS, "ab"}}));
     EXPECT_EQ(Value(1), Pad("ab", 6));
 
@@ -201,8 +201,8 @@ TEST_F(MacroRecording, SymbolsAreRefusedAndStoredCodesPlayAsControlKeys) {
     std::filesystem::remove("MACROS.QBX");
     OpenWith({}, "{C-F9}\u00b6q");
     RunEntry();
-    EXPECT_EQ(console->bells(), 1);
-    EXPECT_FALSE(p->macros.Recording);
+    EXPECT_EQ(Console->bells(), 1);
+    EXPECT_FALSE(P->Macros.Recording);
     EXPECT_FALSE(std::filesystem::exists("MACROS.QBX"));
     EXPECT_EQ(Value(1), Pad("q", 6));
 }
@@ -213,9 +213,9 @@ TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {
     const std::vector<std::string> macros = {MacroLine(key::AltA, "a"), MacroLine(key::AltB, "\xFF" "b"),
                                              MacroLine(key::AltC, "c")};
     struct Case {
-        const char* what;
-        std::string script;
-        std::vector<std::pair<int, std::string>> loaded;
+        const char* What;
+        std::string Script;
+        std::vector<std::pair<int, std::string>> Loaded;
     } cases[] = {
         {"recorded again", "{C-F9}{A-C}y{Enter}{Enter}z{C-F9}",
          {{key::AltA, "a"}, {key::AltB, "\xFF" "b"}, {key::AltC, "z"}}},
@@ -223,12 +223,12 @@ TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {
         {"deleted", "{C-F9}{A-C}y{Enter}{Enter}{C-F9}", {{key::AltA, "a"}, {key::AltB, "\xFF" "b"}}},
     };
     for (const Case& c : cases) {
-        OpenWith(macros, c.script);
+        OpenWith(macros, c.Script);
         const size_t before = Scr().size();
         RunEntry();
-        EXPECT_EQ(LoadedMacros(), c.loaded) << c.what;
+        EXPECT_EQ(LoadedMacros(), c.Loaded) << c.What;
         const std::string scr = Scr();
-        EXPECT_EQ(scr.find(std::string("\n\0\x2E", 3)), scr.rfind(std::string("\n\0\x2E", 3))) << c.what;
+        EXPECT_EQ(scr.find(std::string("\n\0\x2E", 3)), scr.rfind(std::string("\n\0\x2E", 3))) << c.What;
         FieldTable t;
         ASSERT_TRUE(ParseScreenFile(scr, t, LoadPurpose::DataEntry));
         auto layout = [](const FieldTable& f) {
@@ -236,13 +236,13 @@ TEST_F(MacroRecording, DeleteAndRecordAgainLoadsTheSame) {
             for (const FieldDef& d : f.Fields()) names.emplace_back(d.Name, d.Width);
             return names;
         };
-        EXPECT_EQ(layout(t), layout(p->fields)) << c.what;
-        if (c.loaded.size() == 2) {
-            EXPECT_EQ(scr.size(), before) << c.what;
-            EXPECT_EQ(scr.substr(scr.size() - 5), std::string(5, '\x1A')) << c.what;
+        EXPECT_EQ(layout(t), layout(P->Fields)) << c.What;
+        if (c.Loaded.size() == 2) {
+            EXPECT_EQ(scr.size(), before) << c.What;
+            EXPECT_EQ(scr.substr(scr.size() - 5), std::string(5, '\x1A')) << c.What;
         }
         // The table in memory plays what the file holds.
-        EXPECT_EQ(FindMacro(p->fields, key::AltC) != 0, c.loaded.size() == 3) << c.what;
+        EXPECT_EQ(FindMacro(P->Fields, key::AltC) != 0, c.Loaded.size() == 3) << c.What;
     }
 }
 
@@ -259,15 +259,15 @@ TEST_F(MacroRecording, TwentySixthMacroReplacesTheTwentyFifth) {
     RunEntry();
     loaded.back() = {key::AltM, "new"};
     EXPECT_EQ(LoadedMacros(), loaded);
-    EXPECT_EQ(p->fields.MacroCount, 25);
-    EXPECT_EQ(p->fields.MacroKey[25], key::AltM);
+    EXPECT_EQ(P->Fields.MacroCount, 25);
+    EXPECT_EQ(P->Fields.MacroKey[25], key::AltM);
     EXPECT_NE(Scr().find(std::string("\0\x31k49\r\n\0\x32new\r\n\x1A", 14)), std::string::npos);
 }
 
 TEST(MacroKeyName, NamesByCode) {
     struct Case {
-        int code;
-        const char* name;
+        int Code;
+        const char* Name;
     } cases[] = {
         {key::AltQ, "ALT-Q"},     {key::AltA, "ALT-A"},       {key::AltLeftBracket, "ALT-/"},
         {key::AltZ, "ALT-Z"},     {key::AltM, "ALT-M"},       {key::F1, "F1"},
@@ -277,7 +277,7 @@ TEST(MacroKeyName, NamesByCode) {
         {key::Alt0, "ALT-0"},     {key::AltEquals, "ALT-2"},  {key::ShiftTab, ""},
         {key::AltComma, ""},      {key::CtrlHome, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(MacroKeyName(c.code), c.name) << c.code;
+    for (const Case& c : cases) EXPECT_EQ(MacroKeyName(c.Code), c.Name) << c.Code;
 }
 
 TEST(MacroCatalogue, RecordsAreWrittenOverTheirOwnOrAfterTheLastInUse) {
@@ -287,8 +287,8 @@ TEST(MacroCatalogue, RecordsAreWrittenOverTheirOwnOrAfterTheLastInUse) {
     const std::string other = CatalogueRecord("TT", key::AltA, "other");
     const std::string blank(79, ' '), nul(79, '\0');
     struct Case {
-        const char* what;
-        std::string before, record, after;
+        const char* What;
+        std::string Before, Record, After;
     } cases[] = {
         {"new file", "", a, a},
         {"short file", "junk", a, a},
@@ -297,7 +297,7 @@ TEST(MacroCatalogue, RecordsAreWrittenOverTheirOwnOrAfterTheLastInUse) {
         {"free records at the end are reused", a + blank + nul, b, a + b + nul},
         {"a free record between is left", blank + a, b, blank + a + b},
     };
-    for (const Case& c : cases) EXPECT_EQ(WithCatalogueRecord(c.before, c.record), c.after) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(WithCatalogueRecord(c.Before, c.Record), c.After) << c.What;
     EXPECT_EQ(a.size(), 79u);
     EXPECT_EQ(CatalogueRecord("T", key::Alt1, "").substr(8, 14), "ALT-1      120");
 }
@@ -310,7 +310,7 @@ TEST_F(ChooseMacroTest, ListsTheOpenDatafilesMacrosAndPlaysTheChosenOne) {
                                  CatalogueRecord("T", key::AltA, "mine") + std::string(79, ' '));
     OpenWith({MacroLine(key::AltA, "m")}, "{A-F9}{Enter}");
     std::vector<std::string> screens;
-    console->OnWait([&](const platform::Frame& f) { screens.push_back(platform::HeadlessConsole::ScreenText(f, false)); });
+    Console->OnWait([&](const platform::Frame& f) { screens.push_back(platform::HeadlessConsole::ScreenText(f, false)); });
     RunEntry();
     EXPECT_EQ(Value(1), Pad("m", 6));
     std::string list;
@@ -320,29 +320,29 @@ TEST_F(ChooseMacroTest, ListsTheOpenDatafilesMacrosAndPlaysTheChosenOne) {
     EXPECT_NE(list.find("T        ALT-A      mine"), std::string::npos);
     EXPECT_EQ(list.find("of TT"), std::string::npos);
     EXPECT_EQ(list.find("not in the table"), std::string::npos);
-    EXPECT_FALSE(p->keys.PendingKey);
+    EXPECT_FALSE(P->Keys.PendingKey);
 }
 
 TEST_F(ChooseMacroTest, NothingChosen) {
     struct Case {
-        const char* what;
-        bool catalogue;
-        std::string script;
-        const char* shown;
+        const char* What;
+        bool Catalogue;
+        std::string Script;
+        const char* Shown;
     } cases[] = {
         {"no catalogue", false, "{A-F9}", "MACROS.QBX file not found !"},
         {"Esc at the list", true, "{A-F9}{Esc}", nullptr},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("MACROS.QBX");
-        if (c.catalogue) WriteBytes("MACROS.QBX", CatalogueRecord("T", key::AltA, "mine"));
-        OpenWith({MacroLine(key::AltA, "m")}, c.script);
+        if (c.Catalogue) WriteBytes("MACROS.QBX", CatalogueRecord("T", key::AltA, "mine"));
+        OpenWith({MacroLine(key::AltA, "m")}, c.Script);
         RunEntry();
-        if (c.shown) {
-            EXPECT_TRUE(Shows(c.shown)) << c.what;
+        if (c.Shown) {
+            EXPECT_TRUE(Shows(c.Shown)) << c.What;
         }
-        EXPECT_FALSE(p->keys.PendingKey) << c.what;
-        EXPECT_EQ(Value(1), Pad("", 6)) << c.what;
+        EXPECT_FALSE(P->Keys.PendingKey) << c.What;
+        EXPECT_EQ(Value(1), Pad("", 6)) << c.What;
     }
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 TEST(Clock, FixedMomentIsTakenOnlyWhenItExists) {
     const struct {
-        const char* text;
-        bool ok;
+        const char* Text;
+        bool Ok;
     } cases[] = {
         {"2024-02-29T12:30:00", true},   // a leap day
         {"1999-12-31T23:59:59", true},
@@ -23,13 +23,13 @@ TEST(Clock, FixedMomentIsTakenOnlyWhenItExists) {
         {"2024-01-01T10:00:00x", false},
     };
     for (const auto& c : cases) {
-        bool ok = !c.ok;
-        Clock clock(true, c.text, &ok);
-        EXPECT_EQ(ok, c.ok) << c.text;
+        bool ok = !c.Ok;
+        Clock clock(true, c.Text, &ok);
+        EXPECT_EQ(ok, c.Ok) << c.Text;
     }
     Clock leap(true, "2024-02-29T12:30:05");
     const DateTime d = leap.Now();
-    EXPECT_EQ((std::vector<int>{d.year, d.month, d.day, d.hour, d.minute, d.second}),
+    EXPECT_EQ((std::vector<int>{d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second}),
               (std::vector<int>{2024, 2, 29, 12, 30, 5}));
 }
 

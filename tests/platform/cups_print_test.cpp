@@ -56,7 +56,7 @@ std::string Cp437ToUtf8Text(std::string_view cp437) {
 // Appends the job (its file, or standard input) to the path after
 // "voratest:", and the job's document format, a line for each job, to that
 // path with ".types" added.
-const char* const kBackend =
+const char* const Backend =
     "#!/bin/sh\n"
     "[ $# -eq 0 ] && { echo 'direct voratest \"Unknown\" \"VORA test\"'; exit 0; }\n"
     "echo \"$CONTENT_TYPE\" >> \"${DEVICE_URI#voratest:}.types\"\n"
@@ -64,7 +64,7 @@ const char* const kBackend =
     "exit 0\n";
 
 // A PDF printer: CUPS turns what it is given into PDF for it.
-const char* const kPdfPrinter =
+const char* const PdfPrinter =
     "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
     "*LanguageEncoding: ISOLatin1\n*PCFileName: \"VORAPDF.PPD\"\n*Manufacturer: \"VORA\"\n"
     "*Product: \"(VORA test)\"\n*ModelName: \"VORA PDF\"\n*ShortNickName: \"VORA PDF\"\n*NickName: \"VORA PDF\"\n"
@@ -149,32 +149,32 @@ bool SameTextGlyphForGlyph(const std::string& expected, const std::string& shown
 }
 
 struct CupsPrintTest : ::testing::Test {
-    fs::path dir;
-    pid_t cupsd = -1;
-    std::string why;  // why the spooler could not be started
+    fs::path Dir;
+    pid_t Cupsd = -1;
+    std::string Why;  // why the spooler could not be started
 
     void SetUp() override {
         for (const char* v : {"VORA_LPT1", "PRINTER", "LPDEST"}) unsetenv(v);
         if (!fs::exists("/usr/sbin/cupsd") || RunCommand("command -v lp lpadmin lpstat").empty()) {
-            why = "cupsd, lp or lpadmin is not installed (scripts/setup installs cups-daemon and cups-client)";
+            Why = "cupsd, lp or lpadmin is not installed (scripts/setup installs cups-daemon and cups-client)";
             return;
         }
         char tmpl[] = "/tmp/vora-cups-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+        Dir = mkdtemp(tmpl);
+        fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
         for (const char* d : {"bin/backend", "spool/tmp", "cache", "state", "conf", "log"})
-            fs::create_directories(dir / d);
-        fs::create_directory_symlink("/usr/lib/cups/daemon", dir / "bin/daemon");
-        if (fs::exists("/usr/lib/cups/filter")) fs::create_directory_symlink("/usr/lib/cups/filter", dir / "bin/filter");
-        Write(dir / "bin/backend/voratest", kBackend);
-        fs::permissions(dir / "bin/backend/voratest", fs::perms::owner_all);  // 0700: run as the daemon's user
-        const std::string d = dir.string();
-        Write(dir / "conf/cupsd.conf", "Listen " + d + "/cups.sock\nWebInterface no\nBrowsing no\n"
+            fs::create_directories(Dir / d);
+        fs::create_directory_symlink("/usr/lib/cups/daemon", Dir / "bin/daemon");
+        if (fs::exists("/usr/lib/cups/filter")) fs::create_directory_symlink("/usr/lib/cups/filter", Dir / "bin/filter");
+        Write(Dir / "bin/backend/voratest", Backend);
+        fs::permissions(Dir / "bin/backend/voratest", fs::perms::owner_all);  // 0700: run as the daemon's user
+        const std::string d = Dir.string();
+        Write(Dir / "conf/cupsd.conf", "Listen " + d + "/cups.sock\nWebInterface no\nBrowsing no\n"
                                        "DefaultAuthType None\n<Location />\nOrder allow,deny\nAllow all\n"
                                        "</Location>\n<Policy default>\n<Limit All>\nOrder allow,deny\n"
                                        "Allow all\n</Limit>\n</Policy>\n");
-        Write(dir / "conf/cups-files.conf", "ServerBin " + d + "/bin\nServerRoot " + d + "/conf\nRequestRoot " +
+        Write(Dir / "conf/cups-files.conf", "ServerBin " + d + "/bin\nServerRoot " + d + "/conf\nRequestRoot " +
                                                 d + "/spool\nTempDir " + d + "/spool/tmp\nCacheDir " + d +
                                                 "/cache\nStateDir " + d + "/state\nErrorLog " + d +
                                                 "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " +
@@ -188,47 +188,47 @@ struct CupsPrintTest : ::testing::Test {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, (d + "/log/stdout").c_str(), O_WRONLY | O_CREAT, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int rc = posix_spawn(&cupsd, argv[0], &actions, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&Cupsd, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
-            cupsd = -1;
-            why = "cupsd could not be started";
+            Cupsd = -1;
+            Why = "cupsd could not be started";
             return;
         }
         setenv("CUPS_SERVER", (d + "/cups.sock").c_str(), 1);
         // Ready when the scheduler answers (or gone when it gave up).
         for (int i = 0; i < 100; ++i) {
             int status = 0;
-            if (waitpid(cupsd, &status, WNOHANG) == cupsd) {
-                cupsd = -1;
-                why = "cupsd stopped at start: " + ReadAll(dir / "log/stdout") + ReadAll(dir / "log/error_log");
+            if (waitpid(Cupsd, &status, WNOHANG) == Cupsd) {
+                Cupsd = -1;
+                Why = "cupsd stopped at start: " + ReadAll(Dir / "log/stdout") + ReadAll(Dir / "log/error_log");
                 return;
             }
             if (RunCommand("lpstat -r").find("is running") != std::string::npos) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         if (RunCommand("lpstat -r").find("is running") == std::string::npos) {
-            why = "cupsd did not answer";
+            Why = "cupsd did not answer";
             return;
         }
         RunCommand("lpadmin -p voraq -E -v voratest:" + d + "/received.bin && lpadmin -d voraq && echo ok");
-        if (RunCommand("lpstat -d").find("voraq") == std::string::npos) why = "the test queue could not be added";
+        if (RunCommand("lpstat -d").find("voraq") == std::string::npos) Why = "the test queue could not be added";
     }
 
     void TearDown() override {
-        if (cupsd > 0) {
-            kill(cupsd, SIGTERM);
+        if (Cupsd > 0) {
+            kill(Cupsd, SIGTERM);
             int status = 0;
-            waitpid(cupsd, &status, 0);
+            waitpid(Cupsd, &status, 0);
         }
         unsetenv("CUPS_SERVER");
         unsetenv("PRINTER");
-        if (!dir.empty()) fs::remove_all(dir);
+        if (!Dir.empty()) fs::remove_all(Dir);
     }
 
     // The file the backend writes, once it holds `size` bytes (or the wait ran out).
     std::string Received(size_t size, const std::string& name = "received.bin") {
-        const fs::path out = dir / name;
+        const fs::path out = Dir / name;
         for (int i = 0; i < 300; ++i) {
             std::error_code ec;
             if (fs::exists(out) && fs::file_size(out, ec) >= size) break;
@@ -237,10 +237,10 @@ struct CupsPrintTest : ::testing::Test {
         return ReadAll(out);
     }
     // The document format of each job the backend was given, in turn.
-    std::string Types(const std::string& name = "received.bin") { return ReadAll(dir / (name + ".types")); }
+    std::string Types(const std::string& name = "received.bin") { return ReadAll(Dir / (name + ".types")); }
     // A whole PDF file, once the backend has written it.
     std::string ReceivedPdf(const std::string& name) {
-        const fs::path out = dir / name;
+        const fs::path out = Dir / name;
         for (int i = 0; i < 300; ++i) {
             const std::string pdf = ReadAll(out);
             if (pdf.find("%%EOF") != std::string::npos) return pdf;
@@ -251,7 +251,7 @@ struct CupsPrintTest : ::testing::Test {
 };
 
 TEST_F(CupsPrintTest, Lpt1JobArrivesByteForByte) {
-    if (!why.empty()) GTEST_SKIP() << "no CUPS spooler here: " << why;
+    if (!Why.empty()) GTEST_SKIP() << "no CUPS spooler here: " << Why;
     std::string job = "\x1b\x0f\x1b" "4\r";  // a start sequence, then every byte value
     for (int b = 0; b < 256; ++b) job += static_cast<char>(b);
     job += "Report from T file\r\n\x0c\r\n";
@@ -262,7 +262,7 @@ TEST_F(CupsPrintTest, Lpt1JobArrivesByteForByte) {
 }
 
 TEST_F(CupsPrintTest, Lpt1JobWithoutCodesGoesAsText) {
-    if (!why.empty()) GTEST_SKIP() << "no CUPS spooler here: " << why;
+    if (!Why.empty()) GTEST_SKIP() << "no CUPS spooler here: " << Why;
     std::string error;
     ASSERT_TRUE(SendPrintJob("LPT1:", "\rZ\x81rich \xC4\xC4\r\n\x0c\r\n", error)) << error;
     const std::string text = "\rZ\xC3\xBCrich \xE2\x94\x80\xE2\x94\x80\r\n\x0c";
@@ -273,12 +273,12 @@ TEST_F(CupsPrintTest, Lpt1JobWithoutCodesGoesAsText) {
 // A report as plain text through CUPS's own text filter to a PDF printer:
 // the PDF holds its pages and lines.
 TEST_F(CupsPrintTest, TextJobIsRenderedForAPdfPrinter) {
-    if (!why.empty()) GTEST_SKIP() << "no CUPS spooler here: " << why;
+    if (!Why.empty()) GTEST_SKIP() << "no CUPS spooler here: " << Why;
     if (!fs::exists("/usr/lib/cups/filter/texttopdf") || RunCommand("command -v pdftotext pdfinfo").empty())
         GTEST_SKIP() << "CUPS's text filter or pdftotext is not installed (scripts/setup installs cups-filters "
                         "and poppler-utils)";
-    const std::string d = dir.string();
-    Write(dir / "pdf.ppd", kPdfPrinter);
+    const std::string d = Dir.string();
+    Write(Dir / "pdf.ppd", PdfPrinter);
     RunCommand("lpadmin -p vorapdf -E -v voratest:" + d + "/printed.pdf -P " + d + "/pdf.ppd 2>/dev/null && lpadmin -d vorapdf");
     ASSERT_NE(RunCommand("lpstat -d").find("vorapdf"), std::string::npos) << "the PDF queue could not be added";
 
@@ -299,7 +299,7 @@ TEST_F(CupsPrintTest, TextJobIsRenderedForAPdfPrinter) {
 }
 
 TEST_F(CupsPrintTest, RefusedJobIsReported) {
-    if (!why.empty()) GTEST_SKIP() << "no CUPS spooler here: " << why;
+    if (!Why.empty()) GTEST_SKIP() << "no CUPS spooler here: " << Why;
     setenv("PRINTER", "no-such-queue", 1);  // lp's destination
     std::string error;
     EXPECT_FALSE(SendPrintJob("LPT1:", "job", error));

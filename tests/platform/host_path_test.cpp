@@ -13,22 +13,22 @@ namespace vora::platform {
 namespace {
 
 struct HostPathTest : ::testing::Test {
-    testing::TempTree tree;
+    testing::TempTree Tree;
     void SetUp() override {
-        tree.Dir("Data/Sub");
-        tree.File("Data/Cust.SCR");
-        tree.File("Data/Sub/Deep.TXT");
-        tree.File("Top.QBX");
-        ASSERT_EQ(symlink("Data", tree.Path("Link").c_str()), 0);
-        ASSERT_EQ(symlink("nowhere", tree.Path("Gone").c_str()), 0);
-        tree.Enter("");
+        Tree.Dir("Data/Sub");
+        Tree.File("Data/Cust.SCR");
+        Tree.File("Data/Sub/Deep.TXT");
+        Tree.File("Top.QBX");
+        ASSERT_EQ(symlink("Data", Tree.Path("Link").c_str()), 0);
+        ASSERT_EQ(symlink("nowhere", Tree.Path("Gone").c_str()), 0);
+        Tree.Enter("");
     }
 };
 
 TEST_F(HostPathTest, ComponentsMatchedWithoutRegardToCase) {
-    const std::string root = tree.Root().string();
+    const std::string root = Tree.Root().string();
     struct Case {
-        std::string path, host;
+        std::string Path, Host;
     } cases[] = {
         {"Data/Cust.SCR", "Data/Cust.SCR"},
         {"DATA/CUST.SCR", "Data/Cust.SCR"},
@@ -54,11 +54,11 @@ TEST_F(HostPathTest, ComponentsMatchedWithoutRegardToCase) {
         {root + "/data/sub/", root + "/Data/Sub/"},
         {root + "/Data/NEW", root + "/Data/NEW"},
     };
-    for (const Case& c : cases) EXPECT_EQ(HostPath(c.path), c.host) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(HostPath(c.Path), c.Host) << c.Path;
 }
 
 TEST_F(HostPathTest, BatchExistenceAgreesWithOneLookEach) {
-    const std::string root = tree.Root().string();
+    const std::string root = Tree.Root().string();
     const std::vector<std::string> paths = {
         "Data/Cust.SCR", "DATA/cust.scr", "Data/Cust.SC$", "data/CUST.SCR.vora-new", "Top.QBX", "TOP.qbx",
         "Top.QB$", "Link/CUST.SCR", "Gone", "GONE", "Missing/Top.QBX", "Data", "data/sub/DEEP.txt",
@@ -72,7 +72,7 @@ TEST_F(HostPathTest, BatchExistenceAgreesWithOneLookEach) {
 }
 
 TEST_F(HostPathTest, BatchHostPathsAgreeWithOneLookEach) {
-    const std::string root = tree.Root().string();
+    const std::string root = Tree.Root().string();
     const std::vector<std::string> paths = {
         "Data/Cust.SCR", "DATA/cust.scr", "Data/Cust.SC$", "data/CUST.SCR.vora-new", "Top.QBX", "TOP.qbx",
         "Top.QB$", "Link/CUST.SCR", "Gone", "GONE", "Missing/Top.QBX", "Data", "data/sub/DEEP.txt",

@@ -18,8 +18,8 @@ std::vector<KeyPair> Decode(std::string_view bytes, TerminalKind kind = Terminal
     std::vector<KeyPair> keys;
     while (d.HasInput()) {
         DecodedInput in = d.Take();
-        if (in.kind == DecodedInput::Kind::Key) keys.push_back(in.key);
-        if (in.kind == DecodedInput::Kind::Beep) keys.push_back({255, 255});
+        if (in.Kind == DecodedInput::Kind::Key) keys.push_back(in.Key);
+        if (in.Kind == DecodedInput::Kind::Beep) keys.push_back({255, 255});
     }
     return keys;
 }
@@ -27,19 +27,19 @@ std::vector<KeyPair> Decode(std::string_view bytes, TerminalKind kind = Terminal
 constexpr KeyPair Ext(uint8_t scan) { return {0, scan}; }
 constexpr KeyPair Chr(uint8_t c) { return {c, 0}; }
 constexpr KeyPair Sym(uint8_t c) { return {0, 0, c}; }
-constexpr KeyPair kBeep{255, 255};
+constexpr KeyPair Beep{255, 255};
 
 struct Case {
-    const char* bytes;
-    KeyPair key;
+    const char* Bytes;
+    KeyPair Key;
 };
 
 void ExpectEach(const std::vector<Case>& cases, TerminalKind kind) {
     for (const Case& c : cases) {
-        auto keys = Decode(c.bytes, kind);
-        ASSERT_EQ(keys.size(), 1u) << "bytes: " << testing::PrintToString(std::string(c.bytes));
-        EXPECT_EQ(keys[0], c.key) << "bytes: " << testing::PrintToString(std::string(c.bytes)) << " gave "
-                                  << int(keys[0].first) << "," << int(keys[0].second);
+        auto keys = Decode(c.Bytes, kind);
+        ASSERT_EQ(keys.size(), 1u) << "bytes: " << testing::PrintToString(std::string(c.Bytes));
+        EXPECT_EQ(keys[0], c.Key) << "bytes: " << testing::PrintToString(std::string(c.Bytes)) << " gave "
+                                  << int(keys[0].First) << "," << int(keys[0].Second);
     }
 }
 
@@ -76,11 +76,11 @@ TEST(KeyDecoder, XtermFamilySequences) {
 // keymap and what its keys were seen to send) and the pair each must give.
 TEST(KeyDecoder, EveryTerminalsKeys) {
     struct TerminalCase {
-        const char* terminal;
-        TerminalKind kind;
-        const char* key;
-        const char* bytes;
-        KeyPair pair;  // {0, 0}: no key at all
+        const char* Terminal;
+        TerminalKind Kind;
+        const char* Key;
+        const char* Bytes;
+        KeyPair Pair;  // {0, 0}: no key at all
     } cases[] = {
         {"xterm", TerminalKind::Xterm, "F1", "\x1bOP", Ext(key::F1)},
         {"xterm", TerminalKind::Xterm, "F10", "\x1b[21~", Ext(key::F10)},
@@ -173,20 +173,20 @@ TEST(KeyDecoder, EveryTerminalsKeys) {
         {"Linux console", TerminalKind::LinuxConsole, "Backspace", "\x7f", Chr(key::Backspace)},
     };
     for (const TerminalCase& c : cases) {
-        const std::vector<KeyPair> want = c.pair == KeyPair{} ? std::vector<KeyPair>{} : std::vector<KeyPair>{c.pair};
+        const std::vector<KeyPair> want = c.Pair == KeyPair{} ? std::vector<KeyPair>{} : std::vector<KeyPair>{c.Pair};
         // Followed by a letter: a key that gives nothing must not swallow the next.
         std::vector<KeyPair> then = want;
         then.push_back(Chr('x'));
-        EXPECT_EQ(Decode(c.bytes, c.kind), want) << c.terminal << ": " << c.key;
-        EXPECT_EQ(Decode(std::string(c.bytes) + "x", c.kind), then) << c.terminal << ": " << c.key << ", then x";
+        EXPECT_EQ(Decode(c.Bytes, c.Kind), want) << c.Terminal << ": " << c.Key;
+        EXPECT_EQ(Decode(std::string(c.Bytes) + "x", c.Kind), then) << c.Terminal << ": " << c.Key << ", then x";
     }
 }
 
 TEST(KeyDecoder, HeldModifiersOfTheLinuxConsole) {
     struct HeldCase {
-        const char* bytes;
-        int held;
-        KeyPair key;
+        const char* Bytes;
+        int Held;
+        KeyPair Key;
     } cases[] = {
         {"\x1b[[A", mods::Ctrl, Ext(key::CtrlF1)},    {"\x1b[[A", mods::Alt, Ext(key::AltF1)},
         {"\x1b[21~", mods::Ctrl, Ext(key::CtrlF10)},  {"\x1b[D", mods::Ctrl, Ext(key::CtrlLeft)},
@@ -196,8 +196,8 @@ TEST(KeyDecoder, HeldModifiersOfTheLinuxConsole) {
         {"a", mods::Ctrl, Chr('a')},  // characters carry their own control codes
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Decode(c.bytes, TerminalKind::LinuxConsole, c.held), std::vector<KeyPair>{c.key})
-            << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(Decode(c.Bytes, TerminalKind::LinuxConsole, c.Held), std::vector<KeyPair>{c.Key})
+            << testing::PrintToString(std::string(c.Bytes));
 }
 
 TEST(KeyDecoder, CharactersControlCodesAndAlt) {
@@ -219,20 +219,20 @@ TEST(KeyDecoder, CharactersControlCodesAndAlt) {
 
 TEST(KeyDecoder, Utf8BecomesCodePage437) {
     struct Utf8Case {
-        const char* bytes;
-        std::vector<KeyPair> keys;
+        const char* Bytes;
+        std::vector<KeyPair> Keys;
     } cases[] = {
         {"\xc3\xa9", {Chr(130)}},                 // é
         {"\xc3\x84\xc3\xb1", {Chr(142), Chr(164)}},  // Ä ñ
         {"\xe2\x96\x91", {Chr(176)}},             // ░
         {"\xc2\xa3", {Chr(156)}},                 // £
-        {"\xe2\x82\xac", {kBeep}},                // € has no code
-        {"\xf0\x9f\x98\x80x", {kBeep, Chr('x')}},  // emoji, then a letter
-        {"\xff" "a", {kBeep, Chr('a')}},          // not UTF-8 at all
-        {"\xc3", {kBeep}},                        // cut short
-        {"\xc0\x80", {kBeep, kBeep}},             // NUL in an overlong form is no key
-        {"\xe0\x81\x81", {kBeep, kBeep, kBeep}},   // nor is "A" in three bytes
-        {"\xed\xa0\x80", {kBeep, kBeep, kBeep}},   // a surrogate
+        {"\xe2\x82\xac", {Beep}},                // € has no code
+        {"\xf0\x9f\x98\x80x", {Beep, Chr('x')}},  // emoji, then a letter
+        {"\xff" "a", {Beep, Chr('a')}},          // not UTF-8 at all
+        {"\xc3", {Beep}},                        // cut short
+        {"\xc0\x80", {Beep, Beep}},             // NUL in an overlong form is no key
+        {"\xe0\x81\x81", {Beep, Beep, Beep}},   // nor is "A" in three bytes
+        {"\xed\xa0\x80", {Beep, Beep, Beep}},   // a surrogate
         {"\x1b\xc3\xa9", {Chr(130)}},             // Alt with é: no PC code, the character
         // Symbols whose codes 1-31 the control keys share are text, never those keys.
         {"\xc2\xb6", {Sym(20)}},                  // ¶, not Ctrl-T
@@ -245,13 +245,13 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
         {"\x1f" "c\xc2\xb6", {Sym(20)}},          // a chord's Ctrl makes it no control key
         {"\x14", {Chr(20)}},                      // while Ctrl-T itself is Ctrl-T
     };
-    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.Bytes), c.Keys) << testing::PrintToString(std::string(c.Bytes));
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     struct Swallow {
-        const char* bytes;
-        std::vector<KeyPair> keys;
+        const char* Bytes;
+        std::vector<KeyPair> Keys;
     } cases[] = {
         {"\x1b[99~x", {Chr('x')}},      {"\x1b[1;5Xy", {Chr('y')}},     {"\x1b[?1;2cq", {Chr('q')}},
         {"\x1b[I\x1b[O", {}},            {"\x1b[200~", {}},              {"\x1b[1$xq", {Chr('q')}},
@@ -259,7 +259,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         {"\x1b[1\x01", {Chr(1)}},  // broken off by a control code, which still counts
         {"\x1b[E", {}},            // keypad 5
     };
-    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.Bytes), c.Keys) << testing::PrintToString(std::string(c.Bytes));
 
     std::string longest = "\x1b[" + std::string(200, '1') + "~z";
     auto keys = Decode(longest);
@@ -272,8 +272,8 @@ TEST(KeyDecoder, ControlSequencesNeverBecomeTypedKeys) {
     std::string params34 = "\x1b[";
     for (int i = 0; i < 34; ++i) params34 += "1;";
     struct Hostile {
-        std::string bytes;
-        std::vector<KeyPair> keys;
+        std::string Bytes;
+        std::vector<KeyPair> Keys;
     } cases[] = {
         {"\x1b[<35;-5;-5Mz", {Chr('z')}},                   // mouse report with negative cells
         {"\x1b]11;rgb:0000/0000/0000\x1b\\z", {Chr('z')}},  // colour reply ended by ST
@@ -294,7 +294,7 @@ TEST(KeyDecoder, ControlSequencesNeverBecomeTypedKeys) {
         {"\x1bP\r", {Ext(key::AltP), Chr(key::Enter)}},  // before a control code too
         {"\x1b[\r", {Ext(key::AltLeftBracket), Chr(key::Enter)}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes.substr(0, 40));
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes.substr(0, 40));
 }
 
 TEST(KeyDecoder, LongStringsAreSwallowedInAnyPiecesAndEndWithQuietTime) {
@@ -305,19 +305,19 @@ TEST(KeyDecoder, LongStringsAreSwallowedInAnyPiecesAndEndWithQuietTime) {
     for (size_t at = 0; at < osc.size(); at += 100) d.Feed(osc.substr(at, 100), now += 1);
     d.Tick(now + 100);
     std::vector<KeyPair> keys;
-    while (d.HasInput()) keys.push_back(d.Take().key);
+    while (d.HasInput()) keys.push_back(d.Take().Key);
     EXPECT_EQ(keys, std::vector<KeyPair>{Chr('z')});
     EXPECT_EQ(d.WaitMs(now + 100), -1);
 
     // A string that never ends is over once the terminal falls quiet.
     d.Feed("\x1b]11;rgb:00", 1000);
     EXPECT_FALSE(d.HasInput());
-    EXPECT_EQ(d.WaitMs(1000), KeyDecoder::kEscWaitMs);
-    d.Tick(1000 + KeyDecoder::kEscWaitMs);
+    EXPECT_EQ(d.WaitMs(1000), KeyDecoder::EscWaitMs);
+    d.Tick(1000 + KeyDecoder::EscWaitMs);
     d.Feed("ab", 1100);
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Chr('a'));
-    EXPECT_EQ(d.Take().key, Chr('b'));
+    EXPECT_EQ(d.Take().Key, Chr('a'));
+    EXPECT_EQ(d.Take().Key, Chr('b'));
 }
 
 TEST(KeyDecoder, LongSequenceDecodesTheSameInAnyPieces) {
@@ -329,7 +329,7 @@ TEST(KeyDecoder, LongSequenceDecodesTheSameInAnyPieces) {
     for (char c : bytes) d.Feed(std::string(1, c), 1000);
     d.Tick(2000);
     std::vector<KeyPair> pieces;
-    while (d.HasInput()) pieces.push_back(d.Take().key);
+    while (d.HasInput()) pieces.push_back(d.Take().Key);
     EXPECT_EQ(pieces, whole);
     EXPECT_EQ(whole.back(), Chr('x'));
 }
@@ -338,13 +338,13 @@ TEST(KeyDecoder, LoneEscNeedsQuietTime) {
     KeyDecoder d;
     d.Feed("\x1b", 100);
     EXPECT_FALSE(d.HasInput());
-    EXPECT_EQ(d.WaitMs(100), KeyDecoder::kEscWaitMs);
+    EXPECT_EQ(d.WaitMs(100), KeyDecoder::EscWaitMs);
     d.Tick(110);
     EXPECT_FALSE(d.HasInput());  // the rest of a sequence may still come
     EXPECT_EQ(d.WaitMs(110), 10);
     d.Tick(120);
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Chr(key::Esc));
+    EXPECT_EQ(d.Take().Key, Chr(key::Esc));
     EXPECT_EQ(d.WaitMs(130), -1);
 
     // The sequence's bytes split over two reads within the wait: one key.
@@ -352,7 +352,7 @@ TEST(KeyDecoder, LoneEscNeedsQuietTime) {
     d.Tick(205);
     d.Feed("OP", 210);
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Ext(key::F1));
+    EXPECT_EQ(d.Take().Key, Ext(key::F1));
     EXPECT_FALSE(d.HasInput());
 
     // Esc, a pause, then a letter: Esc and the letter, not Alt.
@@ -360,22 +360,22 @@ TEST(KeyDecoder, LoneEscNeedsQuietTime) {
     d.Tick(330);
     d.Feed("x", 400);
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Chr(key::Esc));
-    EXPECT_EQ(d.Take().key, Chr('x'));
+    EXPECT_EQ(d.Take().Key, Chr(key::Esc));
+    EXPECT_EQ(d.Take().Key, Chr('x'));
 
     // Two Escs together are two Escs.
     d.Feed("\x1b\x1b", 500);
     d.Tick(520);
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Chr(key::Esc));
+    EXPECT_EQ(d.Take().Key, Chr(key::Esc));
     ASSERT_TRUE(d.HasInput());
-    EXPECT_EQ(d.Take().key, Chr(key::Esc));
+    EXPECT_EQ(d.Take().Key, Chr(key::Esc));
 }
 
 TEST(KeyDecoder, ChordsReachKeysTheDesktopKeeps) {
     struct ChordCase {
-        const char* bytes;
-        std::vector<KeyPair> keys;
+        const char* Bytes;
+        std::vector<KeyPair> Keys;
     } cases[] = {
         {"\x1e" "1", {Ext(key::F1)}},             {"\x1e" "0", {Ext(key::F10)}},
         {"\x1e" "9", {Ext(key::F9)}},             {"\x1f" "a\x1bOS", {Ext(key::AltF4)}},       // Alt-F4
@@ -384,11 +384,11 @@ TEST(KeyDecoder, ChordsReachKeysTheDesktopKeeps) {
         {"\x1f" "ax", {Ext(key::AltX)}},          {"\x1f" "a7", {Ext(key::Alt7)}},             // Alt-X, Alt-7
         {"\x1f" "cd", {Chr(4)}},                  {"\x1f" "c\x1b[D", {Ext(key::CtrlLeft)}},
         {"\x1f" "s\t", {Ext(key::ShiftTab)}},     {"\x1f\x1f", {Chr(31)}},
-        {"\x1e\x1e", {Chr(30)}},                  {"\x1e" "x", {kBeep}},
-        {"\x1f" "q", {kBeep}},                    {"\x1f" "a\x1b\x1b", {Chr(key::Esc)}},  // Esc cancels, then Esc
-        {"\x1e\x1b" "b", {kBeep}},                                                        // Alt-B is no digit
+        {"\x1e\x1e", {Chr(30)}},                  {"\x1e" "x", {Beep}},
+        {"\x1f" "q", {Beep}},                    {"\x1f" "a\x1b\x1b", {Chr(key::Esc)}},  // Esc cancels, then Esc
+        {"\x1e\x1b" "b", {Beep}},                                                        // Alt-B is no digit
     };
-    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.Bytes), c.Keys) << testing::PrintToString(std::string(c.Bytes));
 }
 
 TEST(KeyDecoder, MouseReports) {
@@ -396,8 +396,8 @@ TEST(KeyDecoder, MouseReports) {
     d.Feed("\x1b[<0;41;11M\x1b[<35;50;3M\x1b[<0;50;3m\x1b[<2;1;1M\x1b[<64;5;5M", 0);
     d.Feed("\x1b[M \x21\x21", 1);  // X10: left press at the top left cell
     struct Want {
-        MouseEvent::Kind kind;
-        int button, row, col;
+        decltype(MouseEvent::Kind) Kind;
+        int Button, Row, Col;
     } want[] = {
         {MouseEvent::Kind::Press, 0, 10, 40},  {MouseEvent::Kind::Motion, 3, 2, 49},
         {MouseEvent::Kind::Release, 0, 2, 49}, {MouseEvent::Kind::Press, 2, 0, 0},
@@ -406,11 +406,11 @@ TEST(KeyDecoder, MouseReports) {
     for (const auto& w : want) {
         ASSERT_TRUE(d.HasInput());
         DecodedInput in = d.Take();
-        ASSERT_EQ(in.kind, DecodedInput::Kind::Mouse);
-        EXPECT_EQ(in.mouse.kind, w.kind);
-        EXPECT_EQ(in.mouse.button, w.button);
-        EXPECT_EQ(in.mouse.row, w.row);
-        EXPECT_EQ(in.mouse.col, w.col);
+        ASSERT_EQ(in.Kind, DecodedInput::Kind::Mouse);
+        EXPECT_EQ(in.Mouse.Kind, w.Kind);
+        EXPECT_EQ(in.Mouse.Button, w.Button);
+        EXPECT_EQ(in.Mouse.Row, w.Row);
+        EXPECT_EQ(in.Mouse.Col, w.Col);
     }
     EXPECT_FALSE(d.HasInput());
 }
@@ -431,8 +431,8 @@ TEST(KeyDecoder, LongPastesDecodeEveryKey) {
 TEST(KeyDecoder, RawBytesTravelWithTheKey) {
     KeyDecoder d;
     d.Feed("\x1b[15;2~a", 0);
-    EXPECT_EQ(d.Take().raw, "\x1b[15;2~");
-    EXPECT_EQ(d.Take().raw, "a");
+    EXPECT_EQ(d.Take().Raw, "\x1b[15;2~");
+    EXPECT_EQ(d.Take().Raw, "a");
 }
 
 }  // namespace

@@ -10,17 +10,17 @@ namespace {
 std::vector<KeyPair> Keys(const std::string& script) {
     std::vector<ScriptStep> steps;
     ScriptError err;
-    EXPECT_TRUE(ParseKeyScript(script, steps, err)) << err.message;
+    EXPECT_TRUE(ParseKeyScript(script, steps, err)) << err.Message;
     std::vector<KeyPair> keys;
     for (const auto& s : steps)
-        if (s.kind == ScriptStep::Kind::Key) keys.push_back(s.key);
+        if (s.Kind == ScriptStep::Kind::Key) keys.push_back(s.Key);
     return keys;
 }
 
 TEST(KeyScript, NamesBecomeTheirPairs) {
     struct Case {
-        const char* script;
-        KeyPair key;
+        const char* Script;
+        KeyPair Key;
     } cases[] = {
         {"a", {'a', 0}},                    {"{Enter}", Char(key::Enter)},    {"{Esc}", Char(key::Esc)},
         {"{Tab}", Char(key::Tab)},          {"{BS}", Char(key::Backspace)},   {"{Up}", Ext(key::Up)},
@@ -38,9 +38,9 @@ TEST(KeyScript, NamesBecomeTheirPairs) {
         {"\xC2\xB6", {0, 0, 20}},  {"\x14", {20, 0}},  // ¶ is typed text; its code's byte is Ctrl-T
     };
     for (const Case& c : cases) {
-        auto keys = Keys(c.script);
-        ASSERT_EQ(keys.size(), 1u) << c.script;
-        EXPECT_EQ(keys[0], c.key) << c.script;
+        auto keys = Keys(c.Script);
+        ASSERT_EQ(keys.size(), 1u) << c.Script;
+        EXPECT_EQ(keys[0], c.Key) << c.Script;
     }
 }
 
@@ -49,20 +49,20 @@ TEST(KeyScript, LineEndsAreIgnoredAndActionsParsed) {
     ScriptError err;
     ASSERT_TRUE(ParseKeyScript("ab\r\n{Snap}{Wait 31}\n{Mouse 12 41 3}c", steps, err));
     ASSERT_EQ(steps.size(), 6u);
-    EXPECT_EQ(steps[2].kind, ScriptStep::Kind::Snap);
-    EXPECT_EQ(steps[3].kind, ScriptStep::Kind::Wait);
-    EXPECT_EQ(steps[3].a, 31);
-    EXPECT_EQ(steps[4].kind, ScriptStep::Kind::Mouse);
-    EXPECT_EQ(steps[4].a, 12);
-    EXPECT_EQ(steps[4].b, 41);
-    EXPECT_EQ(steps[4].c, 3);
-    EXPECT_EQ(steps[5].key, (KeyPair{'c', 0}));
+    EXPECT_EQ(steps[2].Kind, ScriptStep::Kind::Snap);
+    EXPECT_EQ(steps[3].Kind, ScriptStep::Kind::Wait);
+    EXPECT_EQ(steps[3].A, 31);
+    EXPECT_EQ(steps[4].Kind, ScriptStep::Kind::Mouse);
+    EXPECT_EQ(steps[4].A, 12);
+    EXPECT_EQ(steps[4].B, 41);
+    EXPECT_EQ(steps[4].C, 3);
+    EXPECT_EQ(steps[5].Key, (KeyPair{'c', 0}));
 }
 
 TEST(KeyScript, ErrorsGiveTheirPosition) {
     struct Case {
-        const char* script;
-        int line, column;
+        const char* Script;
+        int Line, Column;
     } cases[] = {
         {"ab{Foo}", 1, 3}, {"x\n  {F11}", 2, 3}, {"{Wait}", 1, 1}, {"{Mouse 30 1 0}", 1, 1}, {"{Enter", 1, 1},
         {"{enter}", 1, 1}, {"a{Ahead}", 1, 2}, {"x\n{Ahead}{Snap}y", 2, 1}, {"{Ahead}{Ahead}q", 1, 8},
@@ -70,9 +70,9 @@ TEST(KeyScript, ErrorsGiveTheirPosition) {
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
         ScriptError err;
-        EXPECT_FALSE(ParseKeyScript(c.script, steps, err)) << c.script;
-        EXPECT_EQ(err.line, c.line) << c.script;
-        EXPECT_EQ(err.column, c.column) << c.script;
+        EXPECT_FALSE(ParseKeyScript(c.Script, steps, err)) << c.Script;
+        EXPECT_EQ(err.Line, c.Line) << c.Script;
+        EXPECT_EQ(err.Column, c.Column) << c.Script;
     }
 }
 
@@ -81,15 +81,15 @@ TEST(KeyScript, ErrorsGiveTheirPosition) {
 TEST(KeyScript, AheadKeysStandWaitingBeforeTheyAreAskedFor) {
     std::vector<ScriptStep> steps;
     ScriptError err;
-    ASSERT_TRUE(ParseKeyScript("a{Ahead}{Esc}b{Snap}{Ahead}c", steps, err)) << err.message;
+    ASSERT_TRUE(ParseKeyScript("a{Ahead}{Esc}b{Snap}{Ahead}c", steps, err)) << err.Message;
     HeadlessConsole console(steps, nullptr, nullptr, false);
     struct Expect {
-        bool waitingBefore;
-        KeyPair key;
+        bool WaitingBefore;
+        KeyPair Key;
     } expected[] = {{false, {'a', 0}}, {true, Char(key::Esc)}, {false, {'b', 0}}, {true, {'c', 0}}};
     for (const Expect& e : expected) {
-        EXPECT_EQ(console.KeyWaiting(), e.waitingBefore) << int(e.key.first);
-        EXPECT_EQ(console.ReadKey(0), std::optional<KeyPair>(e.key));
+        EXPECT_EQ(console.KeyWaiting(), e.WaitingBefore) << int(e.Key.First);
+        EXPECT_EQ(console.ReadKey(0), std::optional<KeyPair>(e.Key));
     }
     EXPECT_FALSE(console.KeyWaiting());
     EXPECT_TRUE(console.Finished());

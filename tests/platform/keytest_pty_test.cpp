@@ -31,9 +31,9 @@ public:
         winsize ws{};
         ws.ws_row = 25;
         ws.ws_col = 80;
-        pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
+        Pid_ = forkpty(&Fd_, nullptr, nullptr, &ws);
+        ASSERT_GE(Pid_, 0);
+        if (Pid_ == 0) {
             setenv("TERM", term, 1);
             unsetenv("TMUX");
             unsetenv("STY");
@@ -43,14 +43,14 @@ public:
     }
 
     ~KeyTestSession() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+        if (Pid_ > 0 && !Ended_) {
+            kill(Pid_, SIGKILL);
+            waitpid(Pid_, nullptr, 0);
         }
-        if (fd_ >= 0) close(fd_);
+        if (Fd_ >= 0) close(Fd_);
     }
 
-    void Type(const char* bytes) { ASSERT_EQ(write(fd_, bytes, strlen(bytes)), static_cast<ssize_t>(strlen(bytes))); }
+    void Type(const char* bytes) { ASSERT_EQ(write(Fd_, bytes, strlen(bytes)), static_cast<ssize_t>(strlen(bytes))); }
 
     // Reads what the program writes until `done` holds or 10 seconds pass.
     template <class Done>
@@ -58,10 +58,10 @@ public:
         const auto until = std::chrono::steady_clock::now() + 10s;
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
-            pollfd pfd{fd_, POLLIN, 0};
+            pollfd pfd{Fd_, POLLIN, 0};
             if (poll(&pfd, 1, 50) <= 0) continue;
             char buf[4096];
-            ssize_t n = read(fd_, buf, sizeof buf);
+            ssize_t n = read(Fd_, buf, sizeof buf);
             if (n <= 0) return done();
             Take(std::string(buf, static_cast<size_t>(n)));
         }
@@ -71,10 +71,10 @@ public:
     // Reads until the program has been quiet for 50 ms.
     void Drain() {
         for (;;) {
-            pollfd pfd{fd_, POLLIN, 0};
+            pollfd pfd{Fd_, POLLIN, 0};
             if (poll(&pfd, 1, 50) <= 0) return;
             char buf[4096];
-            ssize_t n = read(fd_, buf, sizeof buf);
+            ssize_t n = read(Fd_, buf, sizeof buf);
             if (n <= 0) return;
             Take(std::string(buf, static_cast<size_t>(n)));
         }
@@ -82,7 +82,7 @@ public:
 
     std::string Row(int row) const {
         std::string text;
-        for (char32_t c : screen_[static_cast<size_t>(row - 1)]) vora::platform::AppendUtf8(text, c);
+        for (char32_t c : Screen_[static_cast<size_t>(row - 1)]) vora::platform::AppendUtf8(text, c);
         return text;
     }
 
@@ -93,42 +93,42 @@ public:
         const auto until = std::chrono::steady_clock::now() + 10s;
         for (;;) {
             Drain();
-            if (waitpid(pid_, &status, WNOHANG) != 0) break;
+            if (waitpid(Pid_, &status, WNOHANG) != 0) break;
             if (std::chrono::steady_clock::now() > until) return -1;
         }
-        ended_ = true;
+        Ended_ = true;
         Drain();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string written_;  // every byte the program wrote
+    std::string Written_;  // every byte the program wrote
 
 private:
     // Applies the program's output to the model screen.
     void Take(const std::string& bytes) {
-        written_ += bytes;
-        pending_ += bytes;
+        Written_ += bytes;
+        Pending_ += bytes;
         size_t i = 0;
-        while (i < pending_.size()) {
-            const auto b = static_cast<unsigned char>(pending_[i]);
+        while (i < Pending_.size()) {
+            const auto b = static_cast<unsigned char>(Pending_[i]);
             if (b == 0x1b) {
-                if (i + 1 >= pending_.size()) break;
-                if (pending_[i + 1] != '[') {
+                if (i + 1 >= Pending_.size()) break;
+                if (Pending_[i + 1] != '[') {
                     i += 2;
                     continue;
                 }
                 size_t end = i + 2;
-                while (end < pending_.size() && !(pending_[end] >= 0x40 && pending_[end] <= 0x7e)) ++end;
-                if (end >= pending_.size()) break;
-                const std::string params = pending_.substr(i + 2, end - i - 2);
-                if (pending_[end] == 'H') {
-                    row_ = col_ = 1;
+                while (end < Pending_.size() && !(Pending_[end] >= 0x40 && Pending_[end] <= 0x7e)) ++end;
+                if (end >= Pending_.size()) break;
+                const std::string params = Pending_.substr(i + 2, end - i - 2);
+                if (Pending_[end] == 'H') {
+                    Row_ = Col_ = 1;
                     if (size_t semi = params.find(';'); semi != std::string::npos) {
-                        row_ = std::atoi(params.substr(0, semi).c_str());
-                        col_ = std::atoi(params.substr(semi + 1).c_str());
+                        Row_ = std::atoi(params.substr(0, semi).c_str());
+                        Col_ = std::atoi(params.substr(semi + 1).c_str());
                     }
-                } else if (pending_[end] == 'J' && params == "2") {
-                    for (auto& line : screen_) line.fill(U' ');
+                } else if (Pending_[end] == 'J' && params == "2") {
+                    for (auto& line : Screen_) line.fill(U' ');
                 }
                 i = end + 1;
                 continue;
@@ -138,30 +138,30 @@ private:
                 continue;
             }
             char32_t cp = 0;
-            const size_t used = vora::platform::DecodeUtf8(std::string_view(pending_).substr(i), cp);
+            const size_t used = vora::platform::DecodeUtf8(std::string_view(Pending_).substr(i), cp);
             if (used == 0) {
-                if (pending_.size() - i < 4) break;  // the rest of it is still to come
+                if (Pending_.size() - i < 4) break;  // the rest of it is still to come
                 ++i;
                 continue;
             }
-            if (row_ >= 1 && row_ <= 25 && col_ >= 1 && col_ <= 80)
-                screen_[static_cast<size_t>(row_ - 1)][static_cast<size_t>(col_ - 1)] = cp;
-            ++col_;
+            if (Row_ >= 1 && Row_ <= 25 && Col_ >= 1 && Col_ <= 80)
+                Screen_[static_cast<size_t>(Row_ - 1)][static_cast<size_t>(Col_ - 1)] = cp;
+            ++Col_;
             i += used;
         }
-        pending_.erase(0, i);
+        Pending_.erase(0, i);
     }
 
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    bool ended_ = false;
-    std::string pending_;
-    std::array<std::array<char32_t, 80>, 25> screen_ = [] {
+    pid_t Pid_ = -1;
+    int Fd_ = -1;
+    bool Ended_ = false;
+    std::string Pending_;
+    std::array<std::array<char32_t, 80>, 25> Screen_ = [] {
         std::array<std::array<char32_t, 80>, 25> s{};
         for (auto& line : s) line.fill(U' ');
         return s;
     }();
-    int row_ = 1, col_ = 1;
+    int Row_ = 1, Col_ = 1;
 };
 
 // Esc, a pause longer than the Esc wait, then a key: Esc and then the key,
@@ -169,16 +169,16 @@ private:
 // mouse tracking is on) the mouse is never switched on.
 TEST(KeyTestOnPty, EscThenAKeyAfterAPauseAndNoMouseUnderScreen) {
     struct Case {
-        const char* term;
-        bool mouse;
+        const char* Term;
+        bool Mouse;
     } cases[] = {{"xterm-256color", true}, {"screen", false}, {"screen-256color", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.term);
+        SCOPED_TRACE(c.Term);
         KeyTestSession vora;
-        vora.Start(c.term);
-        ASSERT_TRUE(vora.ReadUntil([&] { return vora.RowHas(1, "VORA key test"); })) << vora.written_;
-        EXPECT_EQ(vora.written_.find("\x1b[?1003h") != std::string::npos, c.mouse);
-        EXPECT_EQ(vora.written_.find("\x1b[?1000h") != std::string::npos, c.mouse);
+        vora.Start(c.Term);
+        ASSERT_TRUE(vora.ReadUntil([&] { return vora.RowHas(1, "VORA key test"); })) << vora.Written_;
+        EXPECT_EQ(vora.Written_.find("\x1b[?1003h") != std::string::npos, c.Mouse);
+        EXPECT_EQ(vora.Written_.find("\x1b[?1000h") != std::string::npos, c.Mouse);
 
         vora.Type("\x1b");
         std::this_thread::sleep_for(60ms);
@@ -193,7 +193,7 @@ TEST(KeyTestOnPty, EscThenAKeyAfterAPauseAndNoMouseUnderScreen) {
         vora.Type("\x1b");
         EXPECT_EQ(vora.ExitStatus(), 0);
         // Whatever was switched on is switched off again.
-        EXPECT_EQ(vora.written_.find("\x1b[?1003l") != std::string::npos, c.mouse);
+        EXPECT_EQ(vora.Written_.find("\x1b[?1003l") != std::string::npos, c.Mouse);
     }
 }
 

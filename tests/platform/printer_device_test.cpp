@@ -29,11 +29,11 @@ std::string AllBytes() {
 
 // A temporary directory; the device variables it sets are removed afterwards.
 struct PrinterDeviceTest : ::testing::Test {
-    vora::testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
+    vora::testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
 
     void SetUp() override {
-        tree.Enter("");
+        Tree.Enter("");
         Unmap();
     }
     void TearDown() override {
@@ -44,19 +44,19 @@ struct PrinterDeviceTest : ::testing::Test {
                               "VORA_COM4"})
             unsetenv(v);
     }
-    std::string Path(const char* name) const { return (dir / name).string(); }
+    std::string Path(const char* name) const { return (Dir / name).string(); }
 };
 
 TEST(PrintDeviceNames, DevicesAndFiles) {
     const struct {
-        const char* name;
-        bool device;
+        const char* Name;
+        bool Device;
     } cases[] = {
         {"LPT1:", true}, {"lpt3:", true}, {"LPT2", true},  {"PRN", true},      {"prn:", true},
         {"COM1:", true}, {"com4:", true}, {"COM2:9600,N,8,1", true},           {"LPT4:", false},
         {"COM5:", false}, {"LPT1.TXT", false}, {"REPORT.TXT", false},         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsPrintDeviceName(c.name), c.device) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(IsPrintDeviceName(c.Name), c.Device) << c.Name;
 }
 
 TEST_F(PrinterDeviceTest, WhereEachNameGoes) {
@@ -66,17 +66,17 @@ TEST_F(PrinterDeviceTest, WhereEachNameGoes) {
     std::string error;
 
     ASSERT_TRUE(ResolvePrintDevice("lpt1:", t, error));  // the spooler's default queue
-    EXPECT_EQ(t.kind, DeviceTarget::Kind::Spooler);
+    EXPECT_EQ(t.Kind, DeviceTarget::Kind::Spooler);
     ASSERT_TRUE(ResolvePrintDevice("PRN", t, error));
-    EXPECT_EQ(t.kind, DeviceTarget::Kind::Spooler);
+    EXPECT_EQ(t.Kind, DeviceTarget::Kind::Spooler);
 
     ASSERT_TRUE(ResolvePrintDevice("LPT2:", t, error));
-    EXPECT_EQ(t.program, (std::vector<std::string>{"tee", "-a", "out.bin"}));  // words, no shell
+    EXPECT_EQ(t.Program, (std::vector<std::string>{"tee", "-a", "out.bin"}));  // words, no shell
     ASSERT_TRUE(ResolvePrintDevice("COM2:", t, error));                         // a mapped file
-    EXPECT_EQ(t.kind, DeviceTarget::Kind::File);
-    EXPECT_EQ(t.path, Path("com.bin"));
+    EXPECT_EQ(t.Kind, DeviceTarget::Kind::File);
+    EXPECT_EQ(t.Path, Path("com.bin"));
     ASSERT_TRUE(ResolvePrintDevice("COM1:", t, error));  // unmapped: the serial line
-    EXPECT_EQ(t.kind, DeviceTarget::Kind::SerialLine);
+    EXPECT_EQ(t.Kind, DeviceTarget::Kind::SerialLine);
 
     EXPECT_FALSE(ResolvePrintDevice("LPT3:", t, error));  // no spooler default beyond LPT1:
     EXPECT_NE(error.find("VORA_LPT3"), std::string::npos);
@@ -90,20 +90,20 @@ TEST_F(PrinterDeviceTest, ExactBytesReachFilesAndPrograms) {
     setenv("VORA_LPT2", ("|tee " + Path("lpt2.bin")).c_str(), 1);
     setenv("VORA_COM3", Path("com3.bin").c_str(), 1);
     const struct {
-        const char* device;
-        const char* file;
+        const char* Device;
+        const char* File;
     } cases[] = {{"LPT1:", "lpt1.bin"}, {"PRN", "lpt1.bin"}, {"lpt2:", "lpt2.bin"},
                  {"COM3:", "com3.bin"}, {"REPORT.TXT", "REPORT.TXT"}};
     for (const auto& c : cases) {
-        std::filesystem::remove(dir / c.file);
+        std::filesystem::remove(Dir / c.File);
         std::string error;
-        ASSERT_TRUE(SendPrintJob(c.device, job, error)) << c.device << ": " << error;
-        EXPECT_EQ(ReadAll(dir / c.file), job) << c.device;
+        ASSERT_TRUE(SendPrintJob(c.Device, job, error)) << c.Device << ": " << error;
+        EXPECT_EQ(ReadAll(Dir / c.File), job) << c.Device;
     }
     // Files and mapped files take later jobs after the earlier ones.
     std::string error;
     ASSERT_TRUE(SendPrintJob("LPT1:", "second", error));
-    EXPECT_EQ(ReadAll(dir / "lpt1.bin"), job + "second");
+    EXPECT_EQ(ReadAll(Dir / "lpt1.bin"), job + "second");
 }
 
 TEST_F(PrinterDeviceTest, StreamedJobArrivesWhole) {
@@ -116,16 +116,16 @@ TEST_F(PrinterDeviceTest, StreamedJobArrivesWhole) {
         out.Write("\x0c");
         out.Close();
     }
-    EXPECT_EQ(ReadAll(dir / "out.bin"), "\x1b@" + page + "\x0c");
+    EXPECT_EQ(ReadAll(Dir / "out.bin"), "\x1b@" + page + "\x0c");
 }
 
 TEST_F(PrinterDeviceTest, FailuresAreNeverTakenAsPrinted) {
     const std::string big(1 << 20, 'x');  // fills the pipe of a program that reads nothing
     const struct {
-        const char* what;
-        const char* mapping;
-        std::string job;
-        const char* says;
+        const char* What;
+        const char* Mapping;
+        std::string Job;
+        const char* Says;
     } cases[] = {
         {"the program fails", "|false", "job", ""},  // before or after taking the job
         {"the program reads the job and reports why", "|cat - /no/such/file", "job", "cat: /no/such/file"},
@@ -134,10 +134,10 @@ TEST_F(PrinterDeviceTest, FailuresAreNeverTakenAsPrinted) {
         {"the device path cannot be opened", "/no/such/dir/printer", "job", "cannot open"},
     };
     for (const auto& c : cases) {
-        setenv("VORA_LPT2", c.mapping, 1);
+        setenv("VORA_LPT2", c.Mapping, 1);
         std::string error;
-        EXPECT_FALSE(SendPrintJob("LPT2:", c.job, error)) << c.what;
-        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+        EXPECT_FALSE(SendPrintJob("LPT2:", c.Job, error)) << c.What;
+        EXPECT_NE(error.find(c.Says), std::string::npos) << c.What << ": " << error;
     }
     std::string error;
     EXPECT_FALSE(SendPrintJob("LPT3:", "job", error));  // unmapped
@@ -145,10 +145,10 @@ TEST_F(PrinterDeviceTest, FailuresAreNeverTakenAsPrinted) {
 
 TEST(SpoolerJobs, PlainTextUnlessThePrinterHasCodes) {
     const struct {
-        const char* what;
-        std::string job;
-        bool raw;
-        std::string bytes;  // what lp is given
+        const char* What;
+        std::string Job;
+        bool Raw;
+        std::string Bytes;  // what lp is given
     } cases[] = {
         // The line end after the last form feed would be a blank page of its own.
         {"report lines and pages", "\rReport\tA\r\n\x0c\r\nB\r\n\x0c\r\n", false, "\rReport\tA\r\n\x0c\r\nB\r\n\x0c"},
@@ -160,30 +160,30 @@ TEST(SpoolerJobs, PlainTextUnlessThePrinterHasCodes) {
         {"DEL", "a\x7F", true, "a\x7F"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HoldsPrinterCodes(c.job), c.raw) << c.what;
-        const SpoolerJob job = MakeSpoolerJob(c.job);
-        EXPECT_EQ(job.bytes, c.bytes) << c.what;
+        EXPECT_EQ(HoldsPrinterCodes(c.Job), c.Raw) << c.What;
+        const SpoolerJob job = MakeSpoolerJob(c.Job);
+        EXPECT_EQ(job.Bytes, c.Bytes) << c.What;
         const std::vector<std::string> raw = {"lp", "-o", "raw"}, text = {"lp", "-o", "document-format=text/plain"};
-        EXPECT_EQ(job.command, c.raw ? raw : text) << c.what;
+        EXPECT_EQ(job.Command, c.Raw ? raw : text) << c.What;
     }
 }
 
 // An `lp` of our own first on PATH: it keeps its arguments and its input, or
 // fails as lp does without a queue.
 struct FakeSpoolerTest : PrinterDeviceTest {
-    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    std::string OldPath = getenv("PATH") ? getenv("PATH") : "";
     void SetUp() override {
         PrinterDeviceTest::SetUp();
-        std::filesystem::create_directories(dir / "bin");
-        std::ofstream(dir / "bin/lp") << "#!/bin/sh\n"
+        std::filesystem::create_directories(Dir / "bin");
+        std::ofstream(Dir / "bin/lp") << "#!/bin/sh\n"
                                          "if [ -n \"$LP_FAILS\" ]; then echo 'lp: Error - No default destination.' >&2; exit 1; fi\n"
                                          "echo \"$*\" > \"$LP_DIR/args\"\ncat > \"$LP_DIR/job\"\n";
-        std::filesystem::permissions(dir / "bin/lp", std::filesystem::perms::owner_all);
-        setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
-        setenv("LP_DIR", dir.c_str(), 1);
+        std::filesystem::permissions(Dir / "bin/lp", std::filesystem::perms::owner_all);
+        setenv("PATH", ((Dir / "bin").string() + ":" + OldPath).c_str(), 1);
+        setenv("LP_DIR", Dir.c_str(), 1);
     }
     void TearDown() override {
-        setenv("PATH", oldPath.c_str(), 1);
+        setenv("PATH", OldPath.c_str(), 1);
         unsetenv("LP_DIR");
         unsetenv("LP_FAILS");
         PrinterDeviceTest::TearDown();
@@ -192,9 +192,9 @@ struct FakeSpoolerTest : PrinterDeviceTest {
 
 TEST_F(FakeSpoolerTest, Lpt1GoesToTheDefaultQueueAsTextOrRaw) {
     const struct {
-        std::vector<std::string> pieces;  // written one after another
-        const char* args;
-        std::string received;
+        std::vector<std::string> Pieces;  // written one after another
+        const char* Args;
+        std::string Received;
     } cases[] = {
         {{"\r", "Z\x81rich\r\n", "\x0c\r\n"}, "-o document-format=text/plain\n", "\rZ\xC3\xBCrich\r\n\x0c"},
         // Codes anywhere in the job make all of it raw.
@@ -203,20 +203,20 @@ TEST_F(FakeSpoolerTest, Lpt1GoesToTheDefaultQueueAsTextOrRaw) {
     for (const auto& c : cases) {
         {
             PrintDevice out("LPT1:");
-            for (const std::string& piece : c.pieces) out.Write(piece);
-            EXPECT_FALSE(std::filesystem::exists(dir / "job"));  // nothing goes before the job is whole
+            for (const std::string& piece : c.Pieces) out.Write(piece);
+            EXPECT_FALSE(std::filesystem::exists(Dir / "job"));  // nothing goes before the job is whole
             out.Close();
         }
-        EXPECT_EQ(ReadAll(dir / "args"), c.args);
-        EXPECT_EQ(ReadAll(dir / "job"), c.received);
-        std::filesystem::remove(dir / "job");
+        EXPECT_EQ(ReadAll(Dir / "args"), c.Args);
+        EXPECT_EQ(ReadAll(Dir / "job"), c.Received);
+        std::filesystem::remove(Dir / "job");
     }
     // An abandoned job never reaches the queue.
     {
         PrintDevice out("LPT1:");
         out.Write("half a report");
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "job"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "job"));
 }
 
 TEST_F(FakeSpoolerTest, ARefusedJobGivesTheSpoolersWordsAndTheWayToChoose) {

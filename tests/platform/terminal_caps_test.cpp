@@ -7,15 +7,15 @@ namespace {
 
 TEST(TerminalCaps, ColoursCursorAndKindFromTheEnvironment) {
     struct Case {
-        const char* term;
-        const char* colorTerm;
-        bool noColor;
-        int colours;
-        bool ss;
-        ColourMode colour;
-        CursorStyle cursor;
-        TerminalKind kind;
-        bool mouse;
+        const char* Term;
+        const char* ColorTerm;
+        bool NoColor;
+        int Colours;
+        bool Ss;
+        ColourMode Colour;
+        CursorStyle Cursor;
+        TerminalKind Kind;
+        bool Mouse;
     } cases[] = {
         {"xterm-256color", "", false, 256, true, ColourMode::Sixteen, CursorStyle::Decscusr, TerminalKind::Xterm, true},
         {"xterm-256color", "truecolor", false, 256, true, ColourMode::TrueColour, CursorStyle::Decscusr,
@@ -38,12 +38,12 @@ TEST(TerminalCaps, ColoursCursorAndKindFromTheEnvironment) {
         {"dumb", "", false, -1, false, ColourMode::Mono, CursorStyle::None, TerminalKind::Xterm, false},
     };
     for (const Case& c : cases) {
-        TerminalEnv env{c.term, c.colorTerm, c.noColor, c.colours, true, c.ss};
+        TerminalEnv env{c.Term, c.ColorTerm, c.NoColor, c.Colours, true, c.Ss};
         TerminalCaps caps = ChooseCaps(env);
-        EXPECT_EQ(caps.colour, c.colour) << c.term << " " << c.colorTerm;
-        EXPECT_EQ(caps.cursor, c.cursor) << c.term;
-        EXPECT_EQ(ChooseKind(env), c.kind) << c.term;
-        EXPECT_EQ(ChooseMouse(env), c.mouse) << c.term;
+        EXPECT_EQ(caps.Colour, c.Colour) << c.Term << " " << c.ColorTerm;
+        EXPECT_EQ(caps.Cursor, c.Cursor) << c.Term;
+        EXPECT_EQ(ChooseKind(env), c.Kind) << c.Term;
+        EXPECT_EQ(ChooseMouse(env), c.Mouse) << c.Term;
     }
     // tmux calling itself screen keeps the mouse: it lets a lone Esc through.
     TerminalEnv tmux{"screen", "", false, 8, true, false, true};
@@ -52,7 +52,7 @@ TEST(TerminalCaps, ColoursCursorAndKindFromTheEnvironment) {
     TerminalEnv screenInTmux{"screen", "", false, 8, true, false, true, true};
     EXPECT_FALSE(ChooseMouse(screenInTmux));
     // A terminal that terminfo does not know is taken as xterm-like.
-    EXPECT_EQ(ChooseCaps({"someterm", "", false, -1, false, false}).colour, ColourMode::Sixteen);
+    EXPECT_EQ(ChooseCaps({"someterm", "", false, -1, false, false}).Colour, ColourMode::Sixteen);
 }
 
 }  // namespace

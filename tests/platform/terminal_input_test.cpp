@@ -14,71 +14,71 @@ namespace {
 // while the reader waits.
 class ScriptedPort : public TerminalPort {
 public:
-    void At(int64_t ms, std::string bytes) { arrivals_.push_back({ms, std::move(bytes)}); }
-    int64_t NowMs() override { return now_; }
+    void At(int64_t ms, std::string bytes) { Arrivals_.push_back({ms, std::move(bytes)}); }
+    int64_t NowMs() override { return Now_; }
     std::string Read(int waitMs) override {
-        if (arrivals_.empty() || arrivals_.front().ms > now_ + waitMs) {
-            now_ += waitMs;
+        if (Arrivals_.empty() || Arrivals_.front().Ms > Now_ + waitMs) {
+            Now_ += waitMs;
             return "";
         }
-        now_ = std::max(now_, arrivals_.front().ms);
-        std::string bytes = std::move(arrivals_.front().bytes);
-        arrivals_.pop_front();
+        Now_ = std::max(Now_, Arrivals_.front().Ms);
+        std::string bytes = std::move(Arrivals_.front().Bytes);
+        Arrivals_.pop_front();
         return bytes;
     }
     void Bell() override {}
     // Lets time pass with nobody reading.
-    void Idle(int64_t ms) { now_ += ms; }
+    void Idle(int64_t ms) { Now_ += ms; }
 
 private:
     struct Arrival {
-        int64_t ms;
-        std::string bytes;
+        int64_t Ms;
+        std::string Bytes;
     };
-    std::deque<Arrival> arrivals_;
-    int64_t now_ = 0;
+    std::deque<Arrival> Arrivals_;
+    int64_t Now_ = 0;
 };
 
 constexpr KeyPair Chr(uint8_t c) { return {c, 0}; }
 constexpr KeyPair Ext(uint8_t scan) { return {0, scan}; }
 
 struct Arrival {
-    int64_t ms;
-    const char* bytes;
+    int64_t Ms;
+    const char* Bytes;
 };
 
 // The keys read one call after another with the caller's timeout, and the
 // moment each was handed over.
 struct Read {
-    KeyPair key;
-    int64_t ms;
+    KeyPair Key;
+    int64_t Ms;
     bool operator==(const Read&) const = default;
 };
 
 std::vector<Read> ReadAll(const std::vector<Arrival>& arrivals, int timeoutMs, TerminalKind kind) {
     ScriptedPort port;
-    for (const Arrival& a : arrivals) port.At(a.ms, a.bytes);
+    for (const Arrival& a : arrivals) port.At(a.Ms, a.Bytes);
     TerminalInput input(port, kind);
     std::vector<Read> reads;
     for (int calls = 0; calls < 20; ++calls) {
-        if (auto in = input.ReadInput(timeoutMs)) reads.push_back({in->key, port.NowMs()});
+        if (auto in = input.ReadInput(timeoutMs)) reads.push_back({in->Key, port.NowMs()});
     }
     return reads;
 }
 
 void PrintTo(const Read& r, std::ostream* os) {
-    *os << "(" << int(r.key.first) << "," << int(r.key.second) << " at " << r.ms << ")";
+    *os << "(" << int(r.Key.First) << "," << int(r.Key.Second) << " at " << r.Ms << ")";
 }
 
 // A lone Esc is settled after its own short wait, however long the caller
 // waits for a key: 250 ms with the mouse off and in the key test, 50 with it on.
 TEST(TerminalInput, LoneEscIsSettledAfterItsOwnWaitWhateverTheTimeout) {
-    const int64_t esc = KeyDecoder::kEscWaitMs;
+    const int64_t esc = KeyDecoder::EscWaitMs;
     struct Case {
-        const char* what;
-        std::vector<Arrival> arrivals;
-        int timeoutMs;
-        std::vector<Read> reads;
+        const char* What;
+        std::vector<Arrival> Arrivals;
+        int TimeoutMs;
+        std::vector<Read> Reads;
     } cases[] = {
         {"Esc alone", {{0, "\x1b"}}, 250, {{Chr(key::Esc), esc}}},
         {"Esc, 40 ms, y", {{0, "\x1b"}, {40, "y"}}, 250, {{Chr(key::Esc), esc}, {Chr('y'), 40}}},
@@ -95,7 +95,7 @@ TEST(TerminalInput, LoneEscIsSettledAfterItsOwnWaitWhateverTheTimeout) {
     };
     for (TerminalKind kind : {TerminalKind::Xterm, TerminalKind::Rxvt, TerminalKind::LinuxConsole})
         for (const Case& c : cases)
-            EXPECT_EQ(ReadAll(c.arrivals, c.timeoutMs, kind), c.reads) << c.what << ", kind " << int(kind);
+            EXPECT_EQ(ReadAll(c.Arrivals, c.TimeoutMs, kind), c.Reads) << c.What << ", kind " << int(kind);
 }
 
 // Bytes that keep coming without making a key hold the caller no longer
@@ -116,11 +116,11 @@ TEST(TerminalInput, ACallerIsHeldNoLongerThanItsTimeout) {
     EXPECT_EQ(late.NowMs(), 250);
     auto esc = second.ReadInput(250);
     ASSERT_TRUE(esc);
-    EXPECT_EQ(esc->key, Chr(key::Esc));
-    EXPECT_EQ(late.NowMs(), 249 + KeyDecoder::kEscWaitMs);
+    EXPECT_EQ(esc->Key, Chr(key::Esc));
+    EXPECT_EQ(late.NowMs(), 249 + KeyDecoder::EscWaitMs);
     auto y = second.ReadInput(250);
     ASSERT_TRUE(y);
-    EXPECT_EQ(y->key, Chr('y'));
+    EXPECT_EQ(y->Key, Chr('y'));
 }
 
 // A press whose release never comes (a paste, a terminal that drops it)
@@ -135,23 +135,23 @@ TEST(TerminalInput, AnyKeyEndsAHeldButton) {
     };
     arrive("\x1b[<0;41;11M");  // left pressed, never released
     port.Idle(100);
-    EXPECT_EQ(input.ReadMouse().buttons, 1);
+    EXPECT_EQ(input.ReadMouse().Buttons, 1);
     port.Idle(300);
-    EXPECT_EQ(input.ReadMouse().buttons, 1);  // held: it repeats
+    EXPECT_EQ(input.ReadMouse().Buttons, 1);  // held: it repeats
     arrive("x");
     port.Idle(300);
-    EXPECT_EQ(input.ReadMouse().buttons, 0);
+    EXPECT_EQ(input.ReadMouse().Buttons, 0);
     auto key = input.ReadInput(0);
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->key, Chr('x'));
+    EXPECT_EQ(key->Key, Chr('x'));
     port.Idle(300);
-    EXPECT_EQ(input.ReadMouse().buttons, 0);
+    EXPECT_EQ(input.ReadMouse().Buttons, 0);
     arrive("\x1b[<0;41;11m");  // the late release changes nothing
     port.Idle(300);
-    EXPECT_EQ(input.ReadMouse().buttons, 0);
+    EXPECT_EQ(input.ReadMouse().Buttons, 0);
     arrive("\x1b[<2;41;11M");  // and the next press counts again
     port.Idle(100);
-    EXPECT_EQ(input.ReadMouse().buttons, 2);
+    EXPECT_EQ(input.ReadMouse().Buttons, 2);
 }
 
 }  // namespace

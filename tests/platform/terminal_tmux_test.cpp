@@ -19,10 +19,10 @@
 
 namespace {
 
-using vora::testing::kPeopleScreenFile;
+using vora::testing::PeopleScreenFile;
 using vora::testing::RunCommand;
 
-const std::string kVora = VORA_BINARY;
+const std::string Vora = VORA_BINARY;
 
 using vora::testing::ShellQuote;
 
@@ -34,11 +34,11 @@ protected:
 
     // Starts the program with `args`; the shell stays to show how it ended.
     void StartVora(const std::string& args, int cols = 80, int rows = 25) {
-        Start("sh -c 'echo $$ > vora.pid; exec " + kVora + " " + args + "'; echo EXIT=$?; sleep 60", cols, rows);
+        Start("sh -c 'echo $$ > vora.pid; exec " + Vora + " " + args + "'; echo EXIT=$?; sleep 60", cols, rows);
     }
 
     std::string VoraPid() {
-        std::ifstream in(dir_ / "vora.pid");
+        std::ifstream in(Dir_ / "vora.pid");
         std::string pid;
         in >> pid;
         return pid;
@@ -74,8 +74,8 @@ TEST_F(Tmux, KeyTestShowsThePairsOfKeysAndEndsOnEscEsc) {
     StartVora("--keytest");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("VORA key test"); })) << Cmd("capture-pane -p");
     struct Case {
-        const char* keys;  // as tmux names them
-        const char* shown;
+        const char* Keys;  // as tmux names them
+        const char* Shown;
     } cases[] = {
         {"F1", "     0     59  {F1}"},         {"F10", "     0     68  {F10}"},
         {"S-F5", "     0     88  {S-F5}"},     {"C-F2", "     0     95  {C-F2}"},
@@ -88,8 +88,8 @@ TEST_F(Tmux, KeyTestShowsThePairsOfKeysAndEndsOnEscEsc) {
         {"\u00e9", "   130      0  "},
     };
     for (const Case& c : cases) {
-        Keys(c.keys);
-        EXPECT_TRUE(WaitFor([&] { return ScreenHas(c.shown); })) << c.keys << "\n" << Cmd("capture-pane -p");
+        Keys(c.Keys);
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas(c.Shown); })) << c.Keys << "\n" << Cmd("capture-pane -p");
     }
     Keys("Escape");
     Keys("Escape");
@@ -105,8 +105,8 @@ TEST_F(Tmux, KeyTestShowsThePairsOfKeysAndEndsOnEscEsc) {
 // screen the program leaves the mouse off.
 TEST_F(Tmux, UnderGnuScreenEscComesAloneAndTheMouseStaysOff) {
     if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
-    std::ofstream(dir_ / "screenrc") << "maptimeout 10\n";
-    Start("screen -c screenrc " + kVora + " --keytest; sleep 60");
+    std::ofstream(Dir_ / "screenrc") << "maptimeout 10\n";
+    Start("screen -c screenrc " + Vora + " --keytest; sleep 60");
     Cmd("set -sg escape-time 0");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("VORA key test"); })) << Cmd("capture-pane -p");
     for (int i = 0; i < 2; ++i) {
@@ -149,7 +149,7 @@ std::vector<int> SgrParams(const std::string& text) {
 }
 
 TEST_F(Tmux, NoColorGivesAMonochromeScreen) {
-    Start("NO_COLOR=1 " + kVora + " people; sleep 60");
+    Start("NO_COLOR=1 " + Vora + " people; sleep 60");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("F10 - Menu"); })) << Cmd("capture-pane -p");
     bool reverse = false;
     for (int p : SgrParams(Cmd("capture-pane -p -e"))) {

@@ -9,7 +9,7 @@ namespace {
 
 Frame Blank(uint8_t attr = 0x07) {
     Frame f;
-    for (Cell& c : f.cells) c = {' ', attr};
+    for (Cell& c : f.Cells) c = {' ', attr};
     return f;
 }
 
@@ -37,8 +37,8 @@ size_t Count(const std::string& s, const std::string& what) {
 TEST(ScreenWriter, SendsOnlyWhatChanged) {
     ScreenWriter w({ColourMode::Sixteen, CursorStyle::Decscusr});
     Frame f = Blank();
-    f.cursorRow = 1;
-    f.cursorCol = 1;
+    f.CursorRow = 1;
+    f.CursorCol = 1;
     std::string first = w.Render(f);
     EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
     EXPECT_EQ(w.Render(f), "");  // nothing changed, nothing sent
@@ -48,13 +48,13 @@ TEST(ScreenWriter, SendsOnlyWhatChanged) {
     f.at(3, 8) = {'Z', 0x07};
     EXPECT_EQ(w.Render(f), "\x1b[?25l\x1b[3;5HXY\x1b[3;8HZ\x1b[1;1H\x1b[?25h");
 
-    f.cursorRow = 10;
-    f.cursorCol = 20;
+    f.CursorRow = 10;
+    f.CursorCol = 20;
     EXPECT_EQ(w.Render(f), "\x1b[10;20H");
-    f.cursorVisible = false;
+    f.CursorVisible = false;
     EXPECT_EQ(w.Render(f), "\x1b[?25l");
-    f.cursorVisible = true;
-    f.cursorStart = 0;  // insert mode: a block
+    f.CursorVisible = true;
+    f.CursorStart = 0;  // insert mode: a block
     EXPECT_EQ(w.Render(f), "\x1b[1 q\x1b[10;20H\x1b[?25h");
 
     w.Invalidate();  // after a resize everything is sent again
@@ -65,9 +65,9 @@ TEST(ScreenWriter, SendsOnlyWhatChanged) {
 
 TEST(ScreenWriter, ColoursInEveryMode) {
     struct Case {
-        ColourMode mode;
-        uint8_t attr;
-        const char* sgr;
+        ColourMode Mode;
+        uint8_t Attr;
+        const char* Sgr;
     } cases[] = {
         // PC blue (1) is ANSI 4, PC red (4) ANSI 1, yellow (14) bright ANSI 3.
         {ColourMode::Sixteen, 0x1E, "\x1b[93;44m"},
@@ -85,12 +85,12 @@ TEST(ScreenWriter, ColoursInEveryMode) {
         {ColourMode::Mono, 0x89, "\x1b[1;4;5m"},
     };
     for (const Case& c : cases) {
-        ScreenWriter w({c.mode, CursorStyle::None});
+        ScreenWriter w({c.Mode, CursorStyle::None});
         Frame f = Blank(0x07);
-        f.at(1, 1) = {'A', c.attr};
+        f.at(1, 1) = {'A', c.Attr};
         std::string bytes = w.Render(f);
-        EXPECT_NE(bytes.find(std::string(c.sgr) + "A"), std::string::npos)
-            << "attr " << int(c.attr) << ": " << testing::PrintToString(bytes);
+        EXPECT_NE(bytes.find(std::string(c.Sgr) + "A"), std::string::npos)
+            << "attr " << int(c.Attr) << ": " << testing::PrintToString(bytes);
     }
 }
 
@@ -129,7 +129,7 @@ TEST(ScreenWriter, LinuxConsoleCursorShape) {
     ScreenWriter w({ColourMode::Eight, CursorStyle::LinuxConsole});
     Frame f = Blank();
     EXPECT_NE(w.Render(f).find("\x1b[?2c"), std::string::npos);  // underline (scan lines 6-7)
-    f.cursorStart = 0;
+    f.CursorStart = 0;
     EXPECT_EQ(w.Render(f), "\x1b[?6c");
 }
 

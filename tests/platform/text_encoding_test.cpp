@@ -6,11 +6,11 @@ namespace vora::platform {
 namespace {
 
 struct Case {
-    const char* name;
-    std::string bytes;
-    std::string cp437;
-    bool utf8;
-    int unmapped;
+    const char* Name;
+    std::string Bytes;
+    std::string Cp437;
+    bool Utf8;
+    int Unmapped;
 };
 
 TEST(ForeignText, DecodesByContent) {
@@ -23,10 +23,10 @@ TEST(ForeignText, DecodesByContent) {
         {"NUL bytes kept", std::string("a\0b", 3), std::string("a\0b", 3), false, 0},
     };
     for (const Case& c : cases) {
-        const ForeignText t = DecodeForeignText(c.bytes);
-        EXPECT_EQ(t.cp437, c.cp437) << c.name;
-        EXPECT_EQ(t.wasUtf8, c.utf8) << c.name;
-        EXPECT_EQ(t.unmapped, c.unmapped) << c.name;
+        const ForeignText t = DecodeForeignText(c.Bytes);
+        EXPECT_EQ(t.Cp437, c.Cp437) << c.Name;
+        EXPECT_EQ(t.WasUtf8, c.Utf8) << c.Name;
+        EXPECT_EQ(t.Unmapped, c.Unmapped) << c.Name;
     }
 }
 

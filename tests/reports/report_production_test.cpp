@@ -38,7 +38,7 @@ TEST(ReportLineTest, GeneratedColumnsReadAsPieceByPiece) {
             r.Columns.push_back({1, static_cast<int>(gen() % 70), static_cast<int>(gen() % 20)});
         std::string want = "kept";
         for (const ReportColumn& c : r.Columns) {
-            const size_t at = static_cast<size_t>(c.start), width = static_cast<size_t>(c.width);
+            const size_t at = static_cast<size_t>(c.Start), width = static_cast<size_t>(c.Width);
             std::string piece = at < record.size() ? record.substr(at, width) : "";
             piece.resize(width, ' ');
             want += piece + r.Separator;
@@ -54,13 +54,13 @@ TEST(ReportLineTest, GeneratedColumnsReadAsPieceByPiece) {
 }
 
 // NAME: and AMOUNT: are default columns; AMOUNT: is totalled.
-const std::vector<FieldSpec> kClients = {
+const std::vector<FieldSpec> Clients = {
     {"@NAME:", 20, 3, 5, ""}, {"CITY:", 10, 4, 5, ""}, {"@#AMOUNT:", 8, 5, 5, ""}};
 
 struct ClientRow {
-    std::string name, city, amount;
+    std::string Name, City, Amount;
 };
-const std::vector<ClientRow> kTen = {
+const std::vector<ClientRow> Ten = {
     {"SMITH", "BOSTON", "150.25"}, {"JONES", "PARIS", "$1,200"}, {"BROWN", "ROME", "99.5"},
     {"TAYLOR", "OSLO", "-20"},     {"WILSON", "BOSTON", "0"},    {"DAVIES", "PARIS", "abc"},
     {"EVANS", "ROME", "310"},      {"THOMAS", "OSLO", "7.125"},  {"ROBERTS", "BOSTON", "45"},
@@ -74,7 +74,7 @@ std::string Pad(std::string s, int w) {
 
 std::string ClientRecords(const std::vector<ClientRow>& rows) {
     std::string s;
-    for (const ClientRow& r : rows) s += Pad(r.name, 20) + Pad(r.city, 10) + Pad(r.amount, 8);
+    for (const ClientRow& r : rows) s += Pad(r.Name, 20) + Pad(r.City, 10) + Pad(r.Amount, 8);
     return s;
 }
 
@@ -88,47 +88,47 @@ std::string NameRecords(const std::vector<std::string>& names) {
 struct ReportTest : testing::DatafileTest {
     // The datafile CLIENTS, opened on a clock standing at 5 January 1991.
     void OpenClients(const std::string& records, const std::string& script,
-                     const std::vector<FieldSpec>& fields = kClients) {
+                     const std::vector<FieldSpec>& fields = Clients) {
         WriteBytes("CLIENTS.SCR", testing::ScreenFileText(fields));
         WriteBytes("CLIENTS.QBX", records);
         if (!StartProgram(script, "1991-01-05T10:00:00")) return;
-        InitWindowing(*p);
-        p->settings.DatafileName = "CLIENTS";
-        p->settings.SaveDir.clear();
-        LoadScreenFile(*p);
-        OpenRecordFile(*p);
-        p->entry.CurrentField = 1;
+        InitWindowing(*P);
+        P->Settings.DatafileName = "CLIENTS";
+        P->Settings.SaveDir.clear();
+        LoadScreenFile(*P);
+        OpenRecordFile(*P);
+        P->Entry.CurrentField = 1;
     }
     void Query(int field, const std::string& param) {
-        SizeQuery(*p);
-        p->search.QueryParams[static_cast<size_t>(field)] = param;
-        BuildClauseList(*p);
+        SizeQuery(*P);
+        P->Search.QueryParams[static_cast<size_t>(field)] = param;
+        BuildClauseList(*P);
     }
     void Sort(int field, bool ascending) {
-        p->report.ChosenSort = {field, ascending};
-        p->report.ActiveSort = {field, ascending};
+        P->Report.ChosenSort = {field, ascending};
+        P->Report.ActiveSort = {field, ascending};
     }
     // Runs a command until it returns or its keys run out.
     template <typename F>
     Next Keys(F command) {
         try {
-            return command(*p);
+            return command(*P);
         } catch (const platform::ScriptEnded&) {
             return Next::Stay;
         }
     }
-    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
+    std::string Row(int row) const { return TextAt(*P, row, 1, 80); }
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)
             if (Row(r).find(text) != std::string::npos) return true;
         return false;
     }
-    const ProducedReport& Last() const { return p->report.Last; }
+    const ProducedReport& Last() const { return P->Report.Last; }
     // The first characters of rows 4 to 19.
     std::vector<std::string> Lines(size_t width) const {
         std::vector<std::string> lines;
         for (int r = 4; r <= 19; ++r) {
-            std::string text = TextAt(*p, r, 1, static_cast<int>(width));
+            std::string text = TextAt(*P, r, 1, static_cast<int>(width));
             if (text.find_first_not_of(' ') != std::string::npos) lines.push_back(text);
         }
         return lines;
@@ -148,10 +148,10 @@ void ExpectGolden(const std::string& name, const std::string& bytes) {
 }
 
 TEST_F(ReportTest, WindowShowsHeadingsLinesSummaryAndTotals) {
-    OpenClients(ClientRecords(kTen), "");
+    OpenClients(ClientRecords(Ten), "");
     Query(2, "BOSTON;PARIS");
     Sort(1, true);
-    p->fields.TotalList = {3, 2};
+    P->Fields.TotalList = {3, 2};
     Keys(CreateReportCommand);
     EXPECT_EQ(Row(1), Pad("CITY:= BOSTON;PARIS ", 80));
     EXPECT_EQ(Row(2), Pad("NAME:                AMOUNT: ", 80));
@@ -159,9 +159,9 @@ TEST_F(ReportTest, WindowShowsHeadingsLinesSummaryAndTotals) {
     EXPECT_EQ(Lines(29), (std::vector<std::string>{"DAVIES               abc     ", "JONES                $1,200  ",
                                                    "ROBERTS              45      ", "SMITH                150.25  ",
                                                    "WILSON               0       "}));
-    EXPECT_EQ(CellAt(*p, 4, 1).attr, p->settings.HighlightAttr);  // the selected line
-    EXPECT_EQ(CellAt(*p, 5, 1).attr, p->settings.TextAttr);
-    EXPECT_EQ(CellAt(*p, 2, 1).attr, p->settings.HighlightAttr);
+    EXPECT_EQ(CellAt(*P, 4, 1).Attr, P->Settings.HighlightAttr);  // the selected line
+    EXPECT_EQ(CellAt(*P, 5, 1).Attr, P->Settings.TextAttr);
+    EXPECT_EQ(CellAt(*P, 2, 1).Attr, P->Settings.HighlightAttr);
     EXPECT_EQ(Row(20), Pad(" 5 / 10 Records. ( 50 %)", 80));
     // Field order: CITY: before AMOUNT:; a text field totals 0.
     EXPECT_EQ(Row(21), Pad("Fld: CITY:  AMOUNT:   ", 80));
@@ -169,14 +169,14 @@ TEST_F(ReportTest, WindowShowsHeadingsLinesSummaryAndTotals) {
     EXPECT_EQ(Row(23), Pad("Avg:     0    279.05  ", 80));
     EXPECT_EQ(Row(24), std::string(80, ' '));
     EXPECT_EQ(Row(25), Pad(" F10 - Menu   ESC - Quit", 80));
-    EXPECT_EQ(ReportRecords(*p), (std::vector<int>{6, 2, 9, 1, 5}));
-    EXPECT_FALSE(p->report.LayoutChanged);
+    EXPECT_EQ(ReportRecords(*P), (std::vector<int>{6, 2, 9, 1, 5}));
+    EXPECT_FALSE(P->Report.LayoutChanged);
 }
 
 TEST_F(ReportTest, SummaryLineCountsAgainstTheWholeDatafile) {
     const struct {
-        int matching, records;
-        const char* summary;
+        int Matching, Records;
+        const char* Summary;
     } cases[] = {
         {12, 150, " 12 / 150 Records. ( 8 %)"},
         {1, 3, " 1 / 3 Records. ( 33.33 %)"},
@@ -185,21 +185,21 @@ TEST_F(ReportTest, SummaryLineCountsAgainstTheWholeDatafile) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> names;
-        for (int i = 0; i < c.records; ++i) names.push_back(i < c.matching ? "PASS" : "FAIL");
+        for (int i = 0; i < c.Records; ++i) names.push_back(i < c.Matching ? "PASS" : "FAIL");
         OpenClients(NameRecords(names), "", {{"NAME:", 8, 3, 5, ""}});
         Query(1, "PASS");
         Keys(CreateReportCommand);
-        EXPECT_EQ(Last().Summary.substr(0, std::string(c.summary).size()), c.summary);
-        EXPECT_EQ(Row(20).substr(0, std::string(c.summary).size()), c.summary);
+        EXPECT_EQ(Last().Summary.substr(0, std::string(c.Summary).size()), c.Summary);
+        EXPECT_EQ(Row(20).substr(0, std::string(c.Summary).size()), c.Summary);
     }
 }
 
 TEST_F(ReportTest, TotalsThatCannotBeWrittenShowError) {
     // A value beyond the range of a double: its column says so, the others are built.
-    std::vector<ClientRow> rows = kTen;
-    rows[0].city = "1E999";
+    std::vector<ClientRow> rows = Ten;
+    rows[0].City = "1E999";
     OpenClients(ClientRecords(rows), "");
-    p->fields.TotalList = {2, 3};
+    P->Fields.TotalList = {2, 3};
     Keys(CreateReportCommand);
     EXPECT_EQ(Row(21), Pad("Fld: CITY:  AMOUNT:   ", 80));
     EXPECT_EQ(Row(22), Pad("Tot: Error   2791.88  ", 80));
@@ -207,17 +207,17 @@ TEST_F(ReportTest, TotalsThatCannotBeWrittenShowError) {
 }
 
 TEST_F(ReportTest, NoMatchingRecordReturnsToTheRecord) {
-    OpenClients(ClientRecords(kTen), "{Enter}");
+    OpenClients(ClientRecords(Ten), "{Enter}");
     Query(1, "NOBODY");
-    p->records.CurrentRecord = 3;
-    ReadCurrentRecord(*p);
-    p->fields.At(2).Value = Pad("EDITED", 10);  // unsaved edits stay
-    p->records.RecordClean = false;
+    P->Records.CurrentRecord = 3;
+    ReadCurrentRecord(*P);
+    P->Fields.At(2).Value = Pad("EDITED", 10);  // unsaved edits stay
+    P->Records.RecordClean = false;
     EXPECT_EQ(Keys(CreateReportCommand), Next::Stay);
-    EXPECT_EQ(p->records.CurrentRecord, 3);
-    EXPECT_EQ(TextAt(*p, 4, 10, 6), "EDITED");
+    EXPECT_EQ(P->Records.CurrentRecord, 3);
+    EXPECT_EQ(TextAt(*P, 4, 10, 6), "EDITED");
     EXPECT_TRUE(Last().RecOrder.empty());
-    OpenClients(ClientRecords(kTen), "");
+    OpenClients(ClientRecords(Ten), "");
     Query(1, "NOBODY");
     Keys(CreateReportCommand);
     EXPECT_TRUE(Shows(" No matching records ! - Press any key. "));
@@ -227,8 +227,8 @@ TEST_F(ReportTest, WindowKeysMoveTheSelection) {
     std::vector<std::string> names;
     for (int i = 1; i <= 40; ++i) names.push_back("N" + std::to_string(i));
     const struct {
-        const char* keys;
-        int selected, firstShown;
+        const char* Keys;
+        int Selected, FirstShown;
     } cases[] = {
         {"{Up}", 0, 0},
         {"{Down}{Down}", 2, 0},
@@ -241,13 +241,13 @@ TEST_F(ReportTest, WindowKeysMoveTheSelection) {
         {"{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 16, 1},
     };
     for (const auto& c : cases) {
-        OpenClients(NameRecords(names), c.keys, {{"NAME:", 8, 3, 5, ""}});
+        OpenClients(NameRecords(names), c.Keys, {{"NAME:", 8, 3, 5, ""}});
         Keys(CreateReportCommand);
-        EXPECT_EQ(Last().Selected, c.selected) << c.keys;
-        EXPECT_EQ(Last().FirstShown, c.firstShown) << c.keys;
-        const std::string selected = "N" + std::to_string(c.selected + 1);
-        EXPECT_EQ(TextAt(*p, 4 + c.selected - c.firstShown, 1, static_cast<int>(selected.size())), selected) << c.keys;
-        EXPECT_EQ(CellAt(*p, 4 + c.selected - c.firstShown, 1).attr, p->settings.HighlightAttr) << c.keys;
+        EXPECT_EQ(Last().Selected, c.Selected) << c.Keys;
+        EXPECT_EQ(Last().FirstShown, c.FirstShown) << c.Keys;
+        const std::string selected = "N" + std::to_string(c.Selected + 1);
+        EXPECT_EQ(TextAt(*P, 4 + c.Selected - c.FirstShown, 1, static_cast<int>(selected.size())), selected) << c.Keys;
+        EXPECT_EQ(CellAt(*P, 4 + c.Selected - c.FirstShown, 1).Attr, P->Settings.HighlightAttr) << c.Keys;
     }
 }
 
@@ -260,8 +260,8 @@ TEST_F(ReportTest, ColumnsScrollByColumnAndByCharacter) {
         record += Pad("V" + std::to_string(i), 19);
     }
     const struct {
-        const char* keys;
-        int firstColumn;
+        const char* Keys;
+        int FirstColumn;
     } cases[] = {
         {"{Right}", 21},
         {"{Right}{Right}{Right}{Right}{Right}{Right}", 121},  // no further than 200 - 79
@@ -276,101 +276,101 @@ TEST_F(ReportTest, ColumnsScrollByColumnAndByCharacter) {
         {"{Right}{Right}{C-Home}", 1},
     };
     for (const auto& c : cases) {
-        OpenClients(record, c.keys, fields);
+        OpenClients(record, c.Keys, fields);
         Keys(CreateReportCommand);
-        EXPECT_EQ(Last().FirstColumn, c.firstColumn) << c.keys;
-        EXPECT_EQ(Row(4), ReportLine(Last(), record).substr(static_cast<size_t>(c.firstColumn - 1), 80)) << c.keys;
+        EXPECT_EQ(Last().FirstColumn, c.FirstColumn) << c.Keys;
+        EXPECT_EQ(Row(4), ReportLine(Last(), record).substr(static_cast<size_t>(c.FirstColumn - 1), 80)) << c.Keys;
     }
 }
 
 TEST_F(ReportTest, DelDropsALineFromTheReportOnly) {
-    OpenClients(ClientRecords(kTen), "{Down}{Del}");
+    OpenClients(ClientRecords(Ten), "{Down}{Del}");
     const std::string before = File();
     Keys(CreateReportCommand);
-    EXPECT_EQ(ReportRecords(*p), (std::vector<int>{1, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(ReportRecords(*P), (std::vector<int>{1, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(Row(20), Pad(" 9 / 10 Records. ( 90 %) (Edited Report)", 80));
     EXPECT_EQ(Row(22), Pad("Tot:  1591.88  ", 80));  // 2791.875 less JONES's 1200
     EXPECT_EQ(Last().Selected, 1);
-    EXPECT_EQ(TextAt(*p, 5, 1, 5), "BROWN");
+    EXPECT_EQ(TextAt(*P, 5, 1, 5), "BROWN");
     EXPECT_EQ(File(), before);
 
     // The only line left stays.
-    OpenClients(ClientRecords(kTen), "{Del}{Del}");
+    OpenClients(ClientRecords(Ten), "{Del}{Del}");
     Query(1, "SMITH");
     Keys(CreateReportCommand);
-    EXPECT_EQ(ReportRecords(*p), (std::vector<int>{1}));
+    EXPECT_EQ(ReportRecords(*P), (std::vector<int>{1}));
     EXPECT_FALSE(Last().Edited);
     EXPECT_EQ(Row(20), Pad(" 1 / 10 Records. ( 10 %)", 80));
 }
 
 TEST_F(ReportTest, EnterShowsTheSelectedRecordAndEscTheRemembered) {
-    OpenClients(ClientRecords(kTen), "{Down}{Down}{Enter}");
+    OpenClients(ClientRecords(Ten), "{Down}{Down}{Enter}");
     Sort(1, true);
-    p->records.CurrentRecord = 5;
-    ReadCurrentRecord(*p);
+    P->Records.CurrentRecord = 5;
+    ReadCurrentRecord(*P);
     EXPECT_EQ(Keys(CreateReportCommand), Next::TopOfLoop);
-    EXPECT_EQ(p->records.CurrentRecord, 7);  // BROWN, DAVIES, EVANS
-    EXPECT_EQ(TextAt(*p, 3, 10, 5), "EVANS");
+    EXPECT_EQ(P->Records.CurrentRecord, 7);  // BROWN, DAVIES, EVANS
+    EXPECT_EQ(TextAt(*P, 3, 10, 5), "EVANS");
 
     for (const char* leave : {"{Esc}", "{A-F4}"}) {
-        OpenClients(ClientRecords(kTen), std::string("{Down}") + leave);
-        p->records.CurrentRecord = 5;
-        ReadCurrentRecord(*p);
+        OpenClients(ClientRecords(Ten), std::string("{Down}") + leave);
+        P->Records.CurrentRecord = 5;
+        ReadCurrentRecord(*P);
         EXPECT_EQ(Keys(CreateReportCommand), Next::Stay) << leave;
-        EXPECT_EQ(p->records.CurrentRecord, 5) << leave;
-        EXPECT_EQ(TextAt(*p, 3, 10, 6), "WILSON") << leave;
-        EXPECT_EQ(TextAt(*p, 25, 2, 10), "F10 - Menu") << leave;
+        EXPECT_EQ(P->Records.CurrentRecord, 5) << leave;
+        EXPECT_EQ(TextAt(*P, 3, 10, 6), "WILSON") << leave;
+        EXPECT_EQ(TextAt(*P, 25, 2, 10), "F10 - Menu") << leave;
     }
 
     // Unsaved edits are asked about before another record is shown; Esc there stays.
-    OpenClients(ClientRecords(kTen), "{Enter}{Esc}");
-    p->records.CurrentRecord = 5;
-    ReadCurrentRecord(*p);
-    p->records.RecordClean = false;
+    OpenClients(ClientRecords(Ten), "{Enter}{Esc}");
+    P->Records.CurrentRecord = 5;
+    ReadCurrentRecord(*P);
+    P->Records.RecordClean = false;
     EXPECT_EQ(Keys(CreateReportCommand), Next::Stay);
-    EXPECT_EQ(p->records.CurrentRecord, 5);
+    EXPECT_EQ(P->Records.CurrentRecord, 5);
 }
 
 TEST_F(ReportTest, AltF4ShowsTheLastReportWhileItFits) {
     const struct {
-        const char* what;
-        void (*change)(ReportTest&);
-        bool again;
+        const char* What;
+        void (*Change)(ReportTest&);
+        bool Again;
     } cases[] = {
         {"nothing changed", [](ReportTest&) {}, true},
         {"the query", [](ReportTest& t) { t.Query(1, ">A"); }, false},  // every record still passes
-        {"the lists", [](ReportTest& t) { t.p->report.LayoutChanged = true; }, false},
-        {"a replace pending", [](ReportTest& t) { t.p->search.ReplaceState = ReplaceMode::Pending; }, false},
+        {"the lists", [](ReportTest& t) { t.P->Report.LayoutChanged = true; }, false},
+        {"a replace pending", [](ReportTest& t) { t.P->Search.ReplaceState = ReplaceMode::Pending; }, false},
         {"a record added",
          [](ReportTest& t) {
-             int n = t.p->records.NextRecordNumber;
-             PutRecord(*t.p, Pad("NEW", 38), n);
+             int n = t.P->Records.NextRecordNumber;
+             PutRecord(*t.P, Pad("NEW", 38), n);
          },
          false},
     };
     for (const auto& c : cases) {
-        OpenClients(ClientRecords(kTen), "{Down}{Del}{Esc}{Down}{Down}");
+        OpenClients(ClientRecords(Ten), "{Down}{Del}{Esc}{Down}{Down}");
         Keys(CreateReportCommand);
-        ASSERT_EQ(ReportRecords(*p).size(), 9u) << c.what;
-        c.change(*this);
+        ASSERT_EQ(ReportRecords(*P).size(), 9u) << c.What;
+        c.Change(*this);
         Keys(ShowReportCommand);
-        EXPECT_EQ(Last().Edited, c.again) << c.what;
-        EXPECT_EQ(Last().Selected, c.again ? 3 : 2) << c.what;  // the window where it was
+        EXPECT_EQ(Last().Edited, c.Again) << c.What;
+        EXPECT_EQ(Last().Selected, c.Again ? 3 : 2) << c.What;  // the window where it was
     }
     // Without a report made, Alt-F4 makes one; an empty list becomes every field.
-    OpenClients(ClientRecords(kTen), "");
-    p->fields.ReportList.clear();
+    OpenClients(ClientRecords(Ten), "");
+    P->Fields.ReportList.clear();
     Keys(ShowReportCommand);
-    EXPECT_EQ(ReportRecords(*p).size(), 10u);
-    EXPECT_EQ(p->fields.ReportList, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ReportRecords(*P).size(), 10u);
+    EXPECT_EQ(P->Fields.ReportList, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Row(2), Pad("NAME:                CITY:      AMOUNT: ", 80));
 }
 
 TEST_F(ReportTest, SortOrdersNumbersThenTextDatesByDate) {
     const struct {
-        std::vector<std::string> keys;
-        bool ascending, date;
-        std::vector<int> order;
+        std::vector<std::string> Keys;
+        bool Ascending, Date;
+        std::vector<int> Order;
     } cases[] = {
         {{"10", "9", "ABC", "100"}, true, false, {3, 2, 1, 4}},
         {{"10", "9", "ABC", "100"}, false, false, {4, 1, 2, 3}},
@@ -381,30 +381,30 @@ TEST_F(ReportTest, SortOrdersNumbersThenTextDatesByDate) {
     };
     for (const auto& c : cases) {
         std::string records;
-        for (const std::string& k : c.keys) records += Pad(k, 10);
+        for (const std::string& k : c.Keys) records += Pad(k, 10);
         OpenClients(records, "", {{"KEY:", 10, 3, 5, ""}});
-        if (c.date) p->fields.At(1).Calculation = std::string("DATE\0", 5);
-        Sort(1, c.ascending);
+        if (c.Date) P->Fields.At(1).Calculation = std::string("DATE\0", 5);
+        Sort(1, c.Ascending);
         Keys(CreateReportCommand);
-        EXPECT_EQ(ReportRecords(*p), c.order) << c.keys[0] << (c.ascending ? " up" : " down");
+        EXPECT_EQ(ReportRecords(*P), c.Order) << c.Keys[0] << (c.Ascending ? " up" : " down");
     }
     // The chosen field is made active; an unsorted report keeps record order.
-    OpenClients(ClientRecords(kTen), "");
-    p->report.ChosenSort = {1, true};
+    OpenClients(ClientRecords(Ten), "");
+    P->Report.ChosenSort = {1, true};
     Keys(CreateReportCommand);
-    EXPECT_EQ(p->report.ActiveSort.field, 1);
-    EXPECT_EQ(ReportRecords(*p).front(), 3);
-    OpenClients(ClientRecords(kTen), "");
+    EXPECT_EQ(P->Report.ActiveSort.Field, 1);
+    EXPECT_EQ(ReportRecords(*P).front(), 3);
+    OpenClients(ClientRecords(Ten), "");
     Keys(CreateReportCommand);
-    EXPECT_EQ(ReportRecords(*p), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(ReportRecords(*P), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST(ReportLineBreaks, ColumnsStayWholeAndLinesWithinThePage) {
     const struct {
-        std::vector<int> widths;
-        std::string separator;
-        int width;
-        std::vector<size_t> breaks;
+        std::vector<int> Widths;
+        std::string Separator;
+        int Width;
+        std::vector<size_t> Breaks;
     } cases[] = {
         {{30, 30, 30}, " ", 80, {62}},
         {{30, 30, 30, 30, 30, 30}, " ", 80, {62, 124}},
@@ -416,34 +416,34 @@ TEST(ReportLineBreaks, ColumnsStayWholeAndLinesWithinThePage) {
     };
     for (const auto& c : cases) {
         ProducedReport r;
-        r.Separator = c.separator;
-        for (int w : c.widths) r.Columns.push_back({1, 0, w});
-        EXPECT_EQ(LineBreaks(r, c.width), c.breaks) << c.widths.size() << " columns at " << c.width;
+        r.Separator = c.Separator;
+        for (int w : c.Widths) r.Columns.push_back({1, 0, w});
+        EXPECT_EQ(LineBreaks(r, c.Width), c.Breaks) << c.Widths.size() << " columns at " << c.Width;
     }
 }
 
 // The golden reports, saved through the report menu.
 TEST_F(ReportTest, SavedReportsMatchTheGoldenFiles) {
     const struct {
-        const char* golden;
-        int pageLength;
-        bool doubleSpacing;
+        const char* Golden;
+        int PageLength;
+        bool DoubleSpacing;
     } cases[] = {
         {"one_page.txt", 60, false},
         {"pages.txt", 16, false},  // 4 records a page
         {"double.txt", 20, true},  // 4 records a page, each followed by an empty line
     };
     for (const auto& c : cases) {
-        OpenClients(ClientRecords(kTen), "{F10}sOUT.TXT{Enter}{Esc}");
+        OpenClients(ClientRecords(Ten), "{F10}sOUT.TXT{Enter}{Esc}");
         std::filesystem::remove("OUT.TXT");
         Query(3, ">#0");
         Sort(3, false);
-        p->fields.TotalList = {3, 2};
-        p->report.Page.PageLength = c.pageLength;
-        p->report.Page.DoubleSpacing = c.doubleSpacing;
+        P->Fields.TotalList = {3, 2};
+        P->Report.Page.PageLength = c.PageLength;
+        P->Report.Page.DoubleSpacing = c.DoubleSpacing;
         Keys(CreateReportCommand);
         const std::string out = ReadBytes("OUT.TXT");
-        ExpectGolden(c.golden, out);
+        ExpectGolden(c.Golden, out);
         EXPECT_EQ(out.substr(0, 40), "\rReport from CLIENTS file on 01-05-1991.");
     }
 }
@@ -455,14 +455,14 @@ TEST_F(ReportTest, PrintedReportsMatchTheGoldenFiles) {
     for (int i = 1; i <= 3; ++i)
         records += Pad("ONE " + std::to_string(i), 30) + Pad("TWO " + std::to_string(i), 30) + Pad("THREE", 30);
     OpenClients(records, "{F10}pp{Esc}{Esc}", wide);
-    p->settings.Printer = "PRINTER.OUT";
+    P->Settings.Printer = "PRINTER.OUT";
     Keys(CreateReportCommand);
     ExpectGolden("split.txt", ReadBytes("PRINTER.OUT"));
 
     // Margin, header and footer set in the print settings window.
-    OpenClients(ClientRecords(kTen), "{F10}phCLIENT LIST{Enter}fEND OF LIST{Enter}m6{Enter}w70{Enter}l20{Enter}p{Esc}{Esc}");
-    p->settings.Printer = "PRINTER.OUT";
-    p->settings.PrinterSetup = "27/15/";
+    OpenClients(ClientRecords(Ten), "{F10}phCLIENT LIST{Enter}fEND OF LIST{Enter}m6{Enter}w70{Enter}l20{Enter}p{Esc}{Esc}");
+    P->Settings.Printer = "PRINTER.OUT";
+    P->Settings.PrinterSetup = "27/15/";
     std::filesystem::remove("PRINTER.OUT");
     Keys(CreateReportCommand);
     const std::string printed = ReadBytes("PRINTER.OUT");
@@ -474,14 +474,14 @@ TEST_F(ReportTest, WalkingFromPrintOntoSaveAsksOnce) {
     // Left in the "Print" pull-down walks onto "Save", whose prompt opens at
     // once; after it the bar waits for a key again, so Esc closes the menu
     // and the next Esc the report.
-    OpenClients(ClientRecords(kTen), "{F10}p{Left}{Esc}{Esc}{Esc}");
+    OpenClients(ClientRecords(Ten), "{F10}p{Left}{Esc}{Esc}{Esc}");
     int prompts = 0;
-    console->OnWait([&](const platform::Frame& f) {
+    Console->OnWait([&](const platform::Frame& f) {
         std::string row;
-        for (int c = 1; c <= 80; ++c) row += static_cast<char>(f.at(10, c).ch);
+        for (int c = 1; c <= 80; ++c) row += static_cast<char>(f.at(10, c).Ch);
         if (row.find(" Save to: ") != std::string::npos) ++prompts;
     });
-    EXPECT_EQ(CreateReportCommand(*p), Next::Stay);
+    EXPECT_EQ(CreateReportCommand(*P), Next::Stay);
     EXPECT_EQ(prompts, 1);
 }
 
@@ -490,7 +490,7 @@ TEST_F(ReportTest, RecordsPerPage) {
     for (int i = 1; i <= 100; ++i) names.push_back("R" + std::to_string(i));
     for (const bool doubleSpacing : {false, true}) {
         OpenClients(NameRecords(names), "{F10}sOUT.TXT{Enter}{Esc}", {{"NAME:", 8, 3, 5, ""}});
-        p->report.Page.DoubleSpacing = doubleSpacing;
+        P->Report.Page.DoubleSpacing = doubleSpacing;
         std::filesystem::remove("OUT.TXT");
         Keys(CreateReportCommand);
         const std::string out = ReadBytes("OUT.TXT");
@@ -512,8 +512,8 @@ TEST_F(ReportTest, RecordsPerPage) {
 }
 
 TEST_F(ReportTest, APageTooShortForARecordStillTakesOne) {
-    OpenClients(ClientRecords(kTen), "{F10}sOUT.TXT{Enter}{Esc}");
-    p->report.Page.PageLength = 6;
+    OpenClients(ClientRecords(Ten), "{F10}sOUT.TXT{Enter}{Esc}");
+    P->Report.Page.PageLength = 6;
     Keys(CreateReportCommand);
     const std::string out = ReadBytes("OUT.TXT");
     EXPECT_NE(out.find("Page 10  of 10\r\n"), std::string::npos);
@@ -522,39 +522,39 @@ TEST_F(ReportTest, APageTooShortForARecordStillTakesOne) {
 
 TEST_F(ReportTest, SaveAppendsOrOverwrites) {
     const struct {
-        const char* answer;
-        bool keepsOld, hasReport;
+        const char* Answer;
+        bool KeepsOld, HasReport;
     } cases[] = {
         {"a", true, true},
         {"o", false, true},
         {"{Esc}", true, false},
     };
     for (const auto& c : cases) {
-        OpenClients(ClientRecords(kTen), std::string("{F10}sOLD.TXT{Enter}") + c.answer + "{Enter}{Esc}");
+        OpenClients(ClientRecords(Ten), std::string("{F10}sOLD.TXT{Enter}") + c.Answer + "{Enter}{Esc}");
         WriteBytes("OLD.TXT", "OLD TEXT\r\n");
         Keys(CreateReportCommand);
         const std::string out = ReadBytes("OLD.TXT");
-        EXPECT_EQ(out.rfind("OLD TEXT\r\n", 0) == 0, c.keepsOld) << c.answer;
-        EXPECT_EQ(out.find("Report from CLIENTS") != std::string::npos, c.hasReport) << c.answer;
+        EXPECT_EQ(out.rfind("OLD TEXT\r\n", 0) == 0, c.KeepsOld) << c.Answer;
+        EXPECT_EQ(out.find("Report from CLIENTS") != std::string::npos, c.HasReport) << c.Answer;
     }
 }
 
 TEST_F(ReportTest, OutputErrorIsToldAndTheMenuReturns) {
-    OpenClients(ClientRecords(kTen), "{F10}pp{Enter}{Esc}{Esc}x");
-    p->settings.Printer = "/dev/full";
+    OpenClients(ClientRecords(Ten), "{F10}pp{Enter}{Esc}{Esc}x");
+    P->Settings.Printer = "/dev/full";
     Keys(CreateReportCommand);
-    EXPECT_EQ(console->bells(), 1);
+    EXPECT_EQ(Console->bells(), 1);
     // Back in the report window with its menu closed, waiting for the key after "x".
-    EXPECT_EQ(p->screen.depth, 0);
+    EXPECT_EQ(P->Screen.Depth, 0);
     EXPECT_EQ(Row(25), Pad(" F10 - Menu   ESC - Quit", 80));
 
-    OpenClients(ClientRecords(kTen), "{F10}pp");
-    p->settings.Printer = "/dev/full";
+    OpenClients(ClientRecords(Ten), "{F10}pp");
+    P->Settings.Printer = "/dev/full";
     Keys(CreateReportCommand);
     EXPECT_TRUE(Shows("Device Not Ready or Output Error"));
 
     // A name that cannot be created.
-    OpenClients(ClientRecords(kTen), "{F10}sNO/SUCH/DIR/OUT.TXT{Enter}");
+    OpenClients(ClientRecords(Ten), "{F10}sNO/SUCH/DIR/OUT.TXT{Enter}");
     Keys(CreateReportCommand);
     EXPECT_TRUE(Shows("Device Not Ready or Output Error"));
 }
@@ -562,20 +562,20 @@ TEST_F(ReportTest, OutputErrorIsToldAndTheMenuReturns) {
 TEST_F(ReportTest, SaveAndPrintSayWhereTheReportWent) {
     setenv("VORA_LPT2", "LPT2.OUT", 1);
     const struct {
-        const char* keys;
-        const char* note;  // row 24 from the note's column, while the menu waits
+        const char* Keys;
+        const char* Note;  // row 24 from the note's column, while the menu waits
     } cases[] = {
         {"{F10}sOUT.TXT{Enter}", "Report saved to OUT.TXT"},
         {"{F10}pp", "Report sent to LPT2:"},
         {"{F10}sOUT.TXT{Enter}{Esc}", ""},  // the key after it takes it away
     };
     for (const auto& c : cases) {
-        OpenClients(ClientRecords(kTen), c.keys);
-        p->settings.Printer = "LPT2:";
+        OpenClients(ClientRecords(Ten), c.Keys);
+        P->Settings.Printer = "LPT2:";
         Keys(CreateReportCommand);
-        std::string note = c.note;
+        std::string note = c.Note;
         note.resize(30, ' ');
-        EXPECT_EQ(TextAt(*p, 24, kStatusNoteColumn, 30), note) << c.keys;
+        EXPECT_EQ(TextAt(*P, 24, StatusNoteColumn, 30), note) << c.Keys;
     }
     unsetenv("VORA_LPT2");
 }
@@ -589,17 +589,17 @@ TEST_F(ReportTest, PrinterSettingsAndRefusedJobsSayWhat) {
     WriteBytes("bin/lp", "#!/bin/sh\necho 'lp: Error - No default destination.' >&2\nexit 1\n");
     std::filesystem::permissions("bin/lp", std::filesystem::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir.string() + "/bin:" + oldPath).c_str(), 1);
+    setenv("PATH", (Dir.string() + "/bin:" + oldPath).c_str(), 1);
     unsetenv("VORA_LPT1");
     const struct {
-        const char* what;
-        const char* keys;
-        const char* printer;
-        const char* setup;
-        const char* endPrint;
-        const char* file;     // where the report goes
-        const char* starts;   // its first bytes; nullptr: not written
-        std::vector<std::string> says;  // on the screen while a key is awaited
+        const char* What;
+        const char* Keys;
+        const char* Printer;
+        const char* Setup;
+        const char* EndPrint;
+        const char* File;     // where the report goes
+        const char* Starts;   // its first bytes; nullptr: not written
+        std::vector<std::string> Says;  // on the screen while a key is awaited
     } cases[] = {
         {"save, setup not a code string", "{F10}sOUT.TXT{Enter}{Esc}", "LPT1:", "27/X/", "", "OUT.TXT", "\rReport from",
          {"OUT.TXT was written without printer codes: PRINTERSETUP=27/X/ is not a code"}},
@@ -618,23 +618,23 @@ TEST_F(ReportTest, PrinterSettingsAndRefusedJobsSayWhat) {
           "LPT1: goes to the CUPS default queue,", "choose a queue with lpoptions -d QUEUE,", "or set VORA_LPT1"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        OpenClients(ClientRecords(kTen), c.keys);
-        std::filesystem::remove(c.file);
+        SCOPED_TRACE(c.What);
+        OpenClients(ClientRecords(Ten), c.Keys);
+        std::filesystem::remove(c.File);
         std::vector<std::string> waits;
-        console->OnWait([&](const platform::Frame& f) { waits.push_back(platform::HeadlessConsole::ScreenText(f, false)); });
-        p->settings.Printer = c.printer;
-        p->settings.PrinterSetup = c.setup;
-        p->settings.EndPrint = c.endPrint;
+        Console->OnWait([&](const platform::Frame& f) { waits.push_back(platform::HeadlessConsole::ScreenText(f, false)); });
+        P->Settings.Printer = c.Printer;
+        P->Settings.PrinterSetup = c.Setup;
+        P->Settings.EndPrint = c.EndPrint;
         Keys(CreateReportCommand);
-        if (c.starts) {
-            EXPECT_EQ(ReadBytes(c.file).substr(0, std::string(c.starts).size()), c.starts);
-            EXPECT_EQ(console->bells(), 0);
+        if (c.Starts) {
+            EXPECT_EQ(ReadBytes(c.File).substr(0, std::string(c.Starts).size()), c.Starts);
+            EXPECT_EQ(Console->bells(), 0);
         } else {
-            EXPECT_FALSE(std::filesystem::exists(c.file));
-            EXPECT_EQ(console->bells(), 1);
+            EXPECT_FALSE(std::filesystem::exists(c.File));
+            EXPECT_EQ(Console->bells(), 1);
         }
-        for (const std::string& text : c.says) {
+        for (const std::string& text : c.Says) {
             bool seen = false;
             for (const std::string& w : waits) seen = seen || w.find(text) != std::string::npos;
             EXPECT_TRUE(seen) << text << "\n" << (waits.empty() ? "" : waits.front());
@@ -646,20 +646,20 @@ TEST_F(ReportTest, PrinterSettingsAndRefusedJobsSayWhat) {
 }
 
 TEST_F(ReportTest, ReadErrorWhileCollectingIsTold) {
-    OpenClients(ClientRecords(kTen), "");
-    p->records.CurrentRecord = 2;
-    ReadCurrentRecord(*p);
-    p->records.cache = RecordCache{};
+    OpenClients(ClientRecords(Ten), "");
+    P->Records.CurrentRecord = 2;
+    ReadCurrentRecord(*P);
+    P->Records.Cache = RecordCache{};
     platform::InjectFault(platform::FileOp::Read, 1, EIO, true);
     Keys(CreateReportCommand);
     platform::ClearFaults();
     EXPECT_TRUE(Shows(" Disk/File Error "));
     EXPECT_FALSE(Last().Made);
-    EXPECT_EQ(p->screen.depth, 1);  // only the message box
+    EXPECT_EQ(P->Screen.Depth, 1);  // only the message box
 }
 
 TEST_F(ReportTest, ExportTakesTheReportsRecordsAndColumns) {
-    OpenClients(ClientRecords(kTen), "{Down}{Del}{F10}eOUT.CSV{Enter}{Esc}");
+    OpenClients(ClientRecords(Ten), "{Down}{Del}{F10}eOUT.CSV{Enter}{Esc}");
     Query(2, "BOSTON");
     Sort(1, false);
     Keys(CreateReportCommand);
@@ -668,9 +668,9 @@ TEST_F(ReportTest, ExportTakesTheReportsRecordsAndColumns) {
 
 TEST_F(ReportTest, ShiftF4AndTheMenuReachTheReport) {
     for (const char* keys : {"{S-F4}", "{F10}q{Down}{Down}{Down}{Down}{Enter}"}) {
-        OpenClients(ClientRecords(kTen), keys);
+        OpenClients(ClientRecords(Ten), keys);
         try {
-            DataEntryScreen(*p);
+            DataEntryScreen(*P);
         } catch (const platform::ScriptEnded&) {
         }
         EXPECT_EQ(Row(25), Pad(" F10 - Menu   ESC - Quit", 80)) << keys;
@@ -682,7 +682,7 @@ TEST_F(ReportTest, SavedReportsAreUtf8WithCharsetUtf8) {
     const std::vector<ClientRow> rows = {{"M\x9ALLER", "K\x99LN", "1"}};
     for (const char* charset : {"", "UTF-8"}) {
         OpenClients(ClientRecords(rows), "{F10}sNEW.TXT{Enter}{Esc}");
-        p->settings.Charset = charset;
+        P->Settings.Charset = charset;
         std::filesystem::remove("NEW.TXT");
         Keys(CreateReportCommand);
         const std::string saved = ReadBytes("NEW.TXT");

@@ -17,174 +17,174 @@ namespace {
 
 struct FindReplaceTest : DatafileTest {
     void SetQuery(const std::string& name, const std::string& city = "") {
-        SizeQuery(*p);
-        p->search.QueryParams[1] = name;
-        p->search.QueryParams[2] = city;
-        BuildClauseList(*p);
+        SizeQuery(*P);
+        P->Search.QueryParams[1] = name;
+        P->Search.QueryParams[2] = city;
+        BuildClauseList(*P);
     }
     // Runs a command that ends by showing a record (back to the top of the
     // loop); returns the record shown.
     template <class F>
     int Shows(F&& f) {
         EXPECT_EQ(f(), Next::TopOfLoop) << "no record was shown";
-        EXPECT_EQ(p->screen.depth, 0) << "a window was left open";
-        return p->records.CurrentRecord;
+        EXPECT_EQ(P->Screen.Depth, 0) << "a window was left open";
+        return P->Records.CurrentRecord;
     }
 };
 
 TEST_F(FindReplaceTest, FindNextStepsThroughMatchesThenTheNewRecordThenWraps) {
-    Open(kFile);
+    Open(TwoFieldFile);
     SetQuery("SMITH");
     std::vector<int> shown;
-    for (int i = 0; i < 5; ++i) shown.push_back(Shows([&] { return SearchCommand(*p); }));
+    for (int i = 0; i < 5; ++i) shown.push_back(Shows([&] { return SearchCommand(*P); }));
     EXPECT_EQ(shown, (std::vector<int>{1, 3, 5, 1, 3}));
-    EXPECT_EQ(p->search.SearchPos, 3);
-    EXPECT_EQ(p->fields.At(1).Value, "SMITHY");  // the found record is split into the fields
+    EXPECT_EQ(P->Search.SearchPos, 3);
+    EXPECT_EQ(P->Fields.At(1).Value, "SMITHY");  // the found record is split into the fields
 }
 
 TEST_F(FindReplaceTest, EmptyQueryVisitsEveryRecord) {
     // After the last record the search wraps straight to record 1.
-    Open(kFile);
+    Open(TwoFieldFile);
     std::vector<int> shown;
-    for (int i = 0; i < 6; ++i) shown.push_back(Shows([&] { return SearchCommand(*p); }));
+    for (int i = 0; i < 6; ++i) shown.push_back(Shows([&] { return SearchCommand(*P); }));
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 1, 2}));
 }
 
 TEST_F(FindReplaceTest, SearchDialogAndFieldPrompt) {
     // The Search dialog: pick CITY (second item), type a parameter, leave.
-    Open(kFile, "{Down}{Enter}R{Enter}{Esc}");
-    EditQuery(*p, kQueryDialog);
-    EXPECT_EQ(p->search.QueryParams[2], "R");
-    EXPECT_EQ(p->search.QueryDescription, "CITY:= R ");
-    EXPECT_EQ(p->screen.depth, 0);
+    Open(TwoFieldFile, "{Down}{Enter}R{Enter}{Esc}");
+    EditQuery(*P, QueryDialogMode);
+    EXPECT_EQ(P->Search.QueryParams[2], "R");
+    EXPECT_EQ(P->Search.QueryDescription, "CITY:= R ");
+    EXPECT_EQ(P->Screen.Depth, 0);
 
     // A field number edits that field's parameter alone; the preset is replaced by typing.
-    Open(kFile, "smith{Enter}");
-    p->search.QueryParams.assign(3, "old");
-    EditQuery(*p, 1);
-    EXPECT_EQ(p->search.QueryParams[1], "smith");
-    EXPECT_EQ(p->search.clauses[0].text, "SMITH");
+    Open(TwoFieldFile, "smith{Enter}");
+    P->Search.QueryParams.assign(3, "old");
+    EditQuery(*P, 1);
+    EXPECT_EQ(P->Search.QueryParams[1], "smith");
+    EXPECT_EQ(P->Search.Clauses[0].Text, "SMITH");
 
-    EditQuery(*p, kQueryClear);
-    EXPECT_EQ(p->search.QueryParams, (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(p->search.ClauseCount, 1);
+    EditQuery(*P, QueryClear);
+    EXPECT_EQ(P->Search.QueryParams, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(P->Search.ClauseCount, 1);
 }
 
 TEST_F(FindReplaceTest, SearchDialogWindowAndPrompt) {
-    Open(kFile, "{Enter}{Esc}{Esc}");
-    testing::AtWait prompt(*console, 2, [&] {
+    Open(TwoFieldFile, "{Enter}{Esc}{Esc}");
+    testing::AtWait prompt(*Console, 2, [&] {
         // The list window stands at row 8, column 5 - 5/2 = 3, 19 wide, the field count + 2 high.
-        EXPECT_EQ(p->screen.levels[1].row, 8);
-        EXPECT_EQ(p->screen.levels[1].col, 3);
-        EXPECT_EQ(p->screen.levels[1].width, 19);
-        EXPECT_EQ(p->screen.levels[1].height, 4);
-        EXPECT_NE(TextAt(*p, 8, 3, 19).find("Search "), std::string::npos);
-        EXPECT_NE(TextAt(*p, 10, 1, 80).find("NAME: search parameters: "), std::string::npos);
+        EXPECT_EQ(P->Screen.Levels[1].Row, 8);
+        EXPECT_EQ(P->Screen.Levels[1].Col, 3);
+        EXPECT_EQ(P->Screen.Levels[1].Width, 19);
+        EXPECT_EQ(P->Screen.Levels[1].Height, 4);
+        EXPECT_NE(TextAt(*P, 8, 3, 19).find("Search "), std::string::npos);
+        EXPECT_NE(TextAt(*P, 10, 1, 80).find("NAME: search parameters: "), std::string::npos);
     });
-    EditQuery(*p, kQueryDialog);
+    EditQuery(*P, QueryDialogMode);
 }
 
 TEST_F(FindReplaceTest, ReplaceDialogStoresPaddedReplacement) {
-    Open(kFile, "{Enter}SMITH{Enter}a_b{Enter}{Down}{Enter}{Enter}{Enter}{Esc}");
-    p->search.ReplaceParams.assign(3, "stale");
-    EditQuery(*p, kReplaceDialog);
-    EXPECT_EQ(p->search.QueryParams[1], "SMITH");
-    EXPECT_EQ(p->search.ReplaceParams[1], "a b   ");
-    EXPECT_EQ(p->search.ReplaceParams[2], "");  // emptied when the dialog opened, left empty
-    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::Pending);
+    Open(TwoFieldFile, "{Enter}SMITH{Enter}a_b{Enter}{Down}{Enter}{Enter}{Enter}{Esc}");
+    P->Search.ReplaceParams.assign(3, "stale");
+    EditQuery(*P, ReplaceDialog);
+    EXPECT_EQ(P->Search.QueryParams[1], "SMITH");
+    EXPECT_EQ(P->Search.ReplaceParams[1], "a b   ");
+    EXPECT_EQ(P->Search.ReplaceParams[2], "");  // emptied when the dialog opened, left empty
+    EXPECT_EQ(P->Search.ReplaceState, ReplaceMode::Pending);
 }
 
 TEST_F(FindReplaceTest, ReplaceAllRewritesEveryMatch) {
-    Open(kFile, "{Enter}");  // Enter takes the preset "N": replace without asking
+    Open(TwoFieldFile, "{Enter}");  // Enter takes the preset "N": replace without asking
     SetQuery("SMITH");
-    p->search.ReplaceParams = {"", "", "X?Y"};
-    p->search.ReplaceParams[2].resize(4, ' ');
-    p->search.ReplaceState = ReplaceMode::Pending;
-    Shows([&] { return RunReplace(*p); });
+    P->Search.ReplaceParams = {"", "", "X?Y"};
+    P->Search.ReplaceParams[2].resize(4, ' ');
+    P->Search.ReplaceState = ReplaceMode::Pending;
+    Shows([&] { return RunReplace(*P); });
     EXPECT_EQ(File(), Rec("SMITH", "XOY") + Rec("JONES", "PARI") + Rec("SMITHY", "XOY") + Rec("BROWN", "OSLO"));
-    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
+    EXPECT_EQ(P->Search.ReplaceState, ReplaceMode::None);
 }
 
 TEST_F(FindReplaceTest, ReplaceEndsAfterTheLastRecordMatches) {
-    Open(kFile + Rec("SMITHS", "LAST"), "{Enter}");
+    Open(TwoFieldFile + Rec("SMITHS", "LAST"), "{Enter}");
     SetQuery("SMITH");
-    p->search.ReplaceParams = {"", "", "NEW "};
-    p->search.ReplaceState = ReplaceMode::Pending;
-    Shows([&] { return RunReplace(*p); });
+    P->Search.ReplaceParams = {"", "", "NEW "};
+    P->Search.ReplaceState = ReplaceMode::Pending;
+    Shows([&] { return RunReplace(*P); });
     EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "NEW") + Rec("BROWN", "OSLO") +
                           Rec("SMITHS", "NEW"));
-    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
+    EXPECT_EQ(P->Search.ReplaceState, ReplaceMode::None);
 }
 
 TEST_F(FindReplaceTest, ConfirmEachWithEscInTheMiddle) {
     // Confirm each: yes to record 1, no to record 3, Esc at record 5.
-    const std::string file = kFile + Rec("SMITHS", "LAST") + Rec("SMITH", "END");
+    const std::string file = TwoFieldFile + Rec("SMITHS", "LAST") + Rec("SMITH", "END");
     Open(file, "y{Enter}{Enter}n{Enter}{Esc}");
     SetQuery("SMITH");
-    p->search.ReplaceParams = {"", "", "NEW "};
-    p->search.ReplaceState = ReplaceMode::Pending;
-    EXPECT_EQ(Shows([&] { return RunReplace(*p); }), 5);
+    P->Search.ReplaceParams = {"", "", "NEW "};
+    P->Search.ReplaceState = ReplaceMode::Pending;
+    EXPECT_EQ(Shows([&] { return RunReplace(*P); }), 5);
     EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO") +
                           Rec("SMITHS", "LAST") + Rec("SMITH", "END"));
-    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
+    EXPECT_EQ(P->Search.ReplaceState, ReplaceMode::None);
 }
 
 TEST_F(FindReplaceTest, ConfirmationAnswers) {
     struct Case {
-        const char* keys;
-        bool searched;  // an answer other than Y, N or Esc only searches
-        std::string file;
+        const char* Keys;
+        bool Searched;  // an answer other than Y, N or Esc only searches
+        std::string File;
     } cases[] = {
-        {"{Esc}", false, kFile},
-        {"x{Enter}", true, kFile},
+        {"{Esc}", false, TwoFieldFile},
+        {"x{Enter}", true, TwoFieldFile},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
-        Open(kFile, c.keys);
+        SCOPED_TRACE(c.Keys);
+        Open(TwoFieldFile, c.Keys);
         SetQuery("JONES");
-        p->search.ReplaceParams = {"", "", "NEW "};
-        p->search.ReplaceState = ReplaceMode::Pending;
-        if (c.searched) {
-            EXPECT_EQ(Shows([&] { return RunReplace(*p); }), 2);
+        P->Search.ReplaceParams = {"", "", "NEW "};
+        P->Search.ReplaceState = ReplaceMode::Pending;
+        if (c.Searched) {
+            EXPECT_EQ(Shows([&] { return RunReplace(*P); }), 2);
         } else {
-            RunReplace(*p);
+            RunReplace(*P);
         }
-        EXPECT_EQ(File(), c.file);
-        EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
+        EXPECT_EQ(File(), c.File);
+        EXPECT_EQ(P->Search.ReplaceState, ReplaceMode::None);
     }
 }
 
 // A pass is one change: a write failing before it is all in the journal
 // changes nothing, and leaves no journal.
 TEST_F(FindReplaceTest, AWriteFailureBeforeThePassIsJournalledChangesNothing) {
-    Open(kFile + Rec("SMITHS", "LAST"), "{Enter}");
+    Open(TwoFieldFile + Rec("SMITHS", "LAST"), "{Enter}");
     SetQuery("SMITH");
-    p->search.ReplaceParams = {"", "", "NEW "};
-    p->search.ReplaceState = ReplaceMode::Pending;
+    P->Search.ReplaceParams = {"", "", "NEW "};
+    P->Search.ReplaceState = ReplaceMode::Pending;
     platform::InjectFault(platform::FileOp::Write, 2, ENOSPC, true);  // the journal's first run fails
-    EXPECT_THROW(RunReplace(*p), platform::IoError);
+    EXPECT_THROW(RunReplace(*P), platform::IoError);
     platform::ClearFaults();
-    EXPECT_EQ(File(), kFile + Rec("SMITHS", "LAST"));
+    EXPECT_EQ(File(), TwoFieldFile + Rec("SMITHS", "LAST"));
     EXPECT_FALSE(platform::PathExists("T.QBJ"));
-    EXPECT_EQ(p->search.ReplaceState, ReplaceMode::None);
-    EXPECT_EQ(p->screen.depth, 0);
+    EXPECT_EQ(P->Search.ReplaceState, ReplaceMode::None);
+    EXPECT_EQ(P->Screen.Depth, 0);
 }
 
 // A write failing once the pass is in the journal, after its first run went
 // in: the journal stays, and the opening finishes every run from it.
 TEST_F(FindReplaceTest, AWriteFailureAfterThePassIsJournalledIsFinishedByTheOpening) {
-    Open(kFile + Rec("SMITHS", "LAST"), "{Enter}");
+    Open(TwoFieldFile + Rec("SMITHS", "LAST"), "{Enter}");
     SetQuery("SMITH");
-    p->search.ReplaceParams = {"", "", "NEW "};
-    p->search.ReplaceState = ReplaceMode::Pending;
+    P->Search.ReplaceParams = {"", "", "NEW "};
+    P->Search.ReplaceState = ReplaceMode::Pending;
     // Records 1, 3 and 5 match: three runs, each two journal writes and two
     // for Ctrl-U's history, then the runs written; the second of those fails.
     platform::InjectFault(platform::FileOp::Write, 14, EIO, false);
-    EXPECT_THROW(RunReplace(*p), platform::IoError);
+    EXPECT_THROW(RunReplace(*P), platform::IoError);
     platform::ClearFaults();
     EXPECT_TRUE(platform::PathExists("T.QBJ"));
-    CloseRecordFile(*p);
-    ASSERT_TRUE(Opened(OpenRecordFile(*p)));
+    CloseRecordFile(*P);
+    ASSERT_TRUE(Opened(OpenRecordFile(*P)));
     EXPECT_EQ(File(), Rec("SMITH", "NEW") + Rec("JONES", "PARI") + Rec("SMITHY", "NEW") + Rec("BROWN", "OSLO") +
                           Rec("SMITHS", "NEW"));
     EXPECT_FALSE(platform::PathExists("T.QBJ"));
@@ -203,16 +203,16 @@ TEST_F(FindReplaceTest, ReplaceAllOverALargeFileStoresEveryMatchAndOnlyThose) {
     for (bool failing : {false, true}) {
         Open(file, "{Enter}");
         SetQuery("SMITH");
-        p->search.ReplaceParams = {"", "", "NEW "};
-        p->search.ReplaceState = ReplaceMode::Pending;
+        P->Search.ReplaceParams = {"", "", "NEW "};
+        P->Search.ReplaceState = ReplaceMode::Pending;
         if (!failing) {
-            EXPECT_EQ(Shows([&] { return RunReplace(*p); }), 7);  // the last record matched: the first match again
+            EXPECT_EQ(Shows([&] { return RunReplace(*P); }), 7);  // the last record matched: the first match again
             EXPECT_EQ(File(), want);
             continue;
         }
         // A write failing part-way leaves each record old or replaced, the replaced ones first.
         platform::InjectFault(platform::FileOp::Write, 3, ENOSPC, true);
-        EXPECT_THROW(RunReplace(*p), platform::IoError);
+        EXPECT_THROW(RunReplace(*P), platform::IoError);
         platform::ClearFaults();
         const std::string got = File();
         ASSERT_EQ(got.size(), file.size());
@@ -221,7 +221,7 @@ TEST_F(FindReplaceTest, ReplaceAllOverALargeFileStoresEveryMatchAndOnlyThose) {
         EXPECT_GT(done, 0u);
         EXPECT_LT(done, got.size());
         EXPECT_EQ(got.substr(done), file.substr(done));
-        EXPECT_EQ(p->screen.depth, 0);
+        EXPECT_EQ(P->Screen.Depth, 0);
     }
 }
 
@@ -234,12 +234,12 @@ TEST(SearchingMessage, CutsTheDescriptionAt72) {
 }
 
 TEST_F(FindReplaceTest, QueryMenuFindItemIssuesReplaceWhilePending) {
-    Open(kFile);
+    Open(TwoFieldFile);
     int stay = -1;
-    EXPECT_EQ(QueryMenuItem(*p, 4, stay), 62);
+    EXPECT_EQ(QueryMenuItem(*P, 4, stay), 62);
     EXPECT_EQ(stay, 0);
-    p->search.ReplaceState = ReplaceMode::Pending;
-    EXPECT_EQ(QueryMenuItem(*p, 4, stay), 86);
+    P->Search.ReplaceState = ReplaceMode::Pending;
+    EXPECT_EQ(QueryMenuItem(*P, 4, stay), 86);
 }
 
 }  // namespace

@@ -15,20 +15,20 @@ namespace {
 struct SearchKeysTest : DatafileTest {
     // Opens T and runs the data entry screen until the keys run out.
     void Run(const std::string& records, const std::string& script) {
-        Make(kTwoFields, &records, script);
+        Make(TwoFields, &records, script);
         try {
-            RunDatafiles(*p);
+            RunDatafiles(*P);
         } catch (const platform::ScriptEnded&) {
         }
     }
-    std::string Name() const { return TextAt(*p, 3, 10, 6); }
+    std::string Name() const { return TextAt(*P, 3, 10, 6); }
 };
 
 TEST_F(SearchKeysTest, F3SetsTheFieldAndF4FindsMatchesInTurn) {
     struct Case {
-        std::string keys;
-        int record;
-        std::string name;
+        std::string Keys;
+        int Record;
+        std::string Name;
     } cases[] = {
         {"{F3}smith{Enter}", 5, "      "},  // setting the query moves nothing
         {"{F3}smith{Enter}{F4}", 1, "SMITH "},
@@ -39,11 +39,11 @@ TEST_F(SearchKeysTest, F3SetsTheFieldAndF4FindsMatchesInTurn) {
         {"{F3}smith{Enter}{F4}{A-F3}{F4}", 2, "JONES "},            // Alt-F3 clears the query
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
-        Run(kFile, c.keys);
-        EXPECT_EQ(p->records.CurrentRecord, c.record);
-        EXPECT_EQ(Name(), c.name);
-        EXPECT_EQ(p->screen.depth, 0);  // every box was closed
+        SCOPED_TRACE(c.Keys);
+        Run(TwoFieldFile, c.Keys);
+        EXPECT_EQ(P->Records.CurrentRecord, c.Record);
+        EXPECT_EQ(Name(), c.Name);
+        EXPECT_EQ(P->Screen.Depth, 0);  // every box was closed
     }
 }
 
@@ -51,9 +51,9 @@ TEST_F(SearchKeysTest, F3SetsTheFieldAndF4FindsMatchesInTurn) {
 // clears without being taken by them.
 TEST_F(SearchKeysTest, F4SaysWhenNothingMatchesAndWhenItStartsAgainFromTheTop) {
     struct Case {
-        std::string keys;
-        int record;
-        std::string note;
+        std::string Keys;
+        int Record;
+        std::string Note;
     } cases[] = {
         {"{F3}smith{Enter}{F4}", 1, ""},
         {"{F3}smith{Enter}{F4}{F4}", 3, ""},
@@ -65,50 +65,50 @@ TEST_F(SearchKeysTest, F4SaysWhenNothingMatchesAndWhenItStartsAgainFromTheTop) {
         {"{F3}zz{Enter}{F4}{Right}", 5, ""},  // the next key clears it
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
-        Run(kFile, c.keys);
-        EXPECT_EQ(p->records.CurrentRecord, c.record);
-        std::string note = c.note;
+        SCOPED_TRACE(c.Keys);
+        Run(TwoFieldFile, c.Keys);
+        EXPECT_EQ(P->Records.CurrentRecord, c.Record);
+        std::string note = c.Note;
         note.resize(24, ' ');
-        EXPECT_EQ(TextAt(*p, 24, 1, 25 + 24), "List/Text/Numeric        " + note);
+        EXPECT_EQ(TextAt(*P, 24, 1, 25 + 24), "List/Text/Numeric        " + note);
     }
     // The key after a note does what it always does.
-    Run(kFile, "{F3}zz{Enter}{F4}Q");
+    Run(TwoFieldFile, "{F3}zz{Enter}{F4}Q");
     EXPECT_EQ(Name(), "Q     ");
-    EXPECT_EQ(TextAt(*p, 24, 26, 8), "        ");
+    EXPECT_EQ(TextAt(*P, 24, 26, 8), "        ");
 }
 
 TEST_F(SearchKeysTest, ShiftF3ReplacesAllMatches) {
     // NAME: search SMITH, no replacement; CITY: no search, replace with X?Y; then replace all.
-    Run(kFile, "{S-F3}{Enter}SMITH{Enter}{Enter}{Down}{Enter}{Enter}X?Y{Enter}{Esc}{Enter}");
+    Run(TwoFieldFile, "{S-F3}{Enter}SMITH{Enter}{Enter}{Down}{Enter}{Enter}X?Y{Enter}{Esc}{Enter}");
     EXPECT_EQ(File(), Rec("SMITH", "XOY") + Rec("JONES", "PARI") + Rec("SMITHY", "XOY") + Rec("BROWN", "OSLO"));
-    EXPECT_EQ(p->records.CurrentRecord, 5);  // the pass ends on the empty new record
-    EXPECT_EQ(TextAt(*p, 24, 26, 20), "2 records replaced  ");
+    EXPECT_EQ(P->Records.CurrentRecord, 5);  // the pass ends on the empty new record
+    EXPECT_EQ(TextAt(*P, 24, 26, 20), "2 records replaced  ");
 
-    Run(kFile, "{S-F3}{Enter}ZZ{Enter}{Enter}{Down}{Enter}{Enter}X?Y{Enter}{Esc}{Enter}");
-    EXPECT_EQ(File(), kFile);
-    EXPECT_EQ(TextAt(*p, 24, 26, 20), "No records replaced ");
+    Run(TwoFieldFile, "{S-F3}{Enter}ZZ{Enter}{Enter}{Down}{Enter}{Enter}X?Y{Enter}{Esc}{Enter}");
+    EXPECT_EQ(File(), TwoFieldFile);
+    EXPECT_EQ(TextAt(*P, 24, 26, 20), "No records replaced ");
 }
 
 TEST_F(SearchKeysTest, ShiftF3ConfirmEachStopsAtEsc) {
-    const std::string file = kFile + Rec("SMITH", "LAST");
+    const std::string file = TwoFieldFile + Rec("SMITH", "LAST");
     Run(file, "{S-F3}{Enter}SMITH{Enter}NEW{Enter}{Esc}y{Enter}{Enter}{Esc}");
     EXPECT_EQ(File(), Rec("NEW", "BOST") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO") +
                           Rec("SMITH", "LAST"));
-    EXPECT_EQ(p->records.CurrentRecord, 3);  // Esc was given at the second match
-    EXPECT_EQ(TextAt(*p, 24, 26, 20), "1 record replaced   ");
+    EXPECT_EQ(P->Records.CurrentRecord, 3);  // Esc was given at the second match
+    EXPECT_EQ(TextAt(*P, 24, 26, 20), "1 record replaced   ");
 }
 
 TEST_F(SearchKeysTest, OpeningADatafileStartsWithoutQuery) {
-    Run(kFile, "{F3}smith{Enter}{F4}");
-    ASSERT_EQ(p->search.QueryParams[1], "smith");
+    Run(TwoFieldFile, "{F3}smith{Enter}{F4}");
+    ASSERT_EQ(P->Search.QueryParams[1], "smith");
     try {
-        RunDatafiles(*p);
+        RunDatafiles(*P);
     } catch (const platform::ScriptEnded&) {
     }
-    SizeQuery(*p);
-    EXPECT_EQ(p->search.QueryParams, std::vector<std::string>(3));
-    EXPECT_EQ(p->search.SearchPos, 0);
+    SizeQuery(*P);
+    EXPECT_EQ(P->Search.QueryParams, std::vector<std::string>(3));
+    EXPECT_EQ(P->Search.SearchPos, 0);
 }
 
 }  // namespace

@@ -8,11 +8,11 @@ namespace vora::testing {
 namespace {
 
 // NAME 8, CITY 6, AMOUNT 5, NOTE 6, SINCE 10 (a date field).
-const std::vector<FieldDef> kLayout = {
+const std::vector<FieldDef> Layout = {
     {"NAME:", 8, ""}, {"CITY:", 6, ""}, {"AMOUNT:", 5, ""}, {"NOTE:", 6, ""}, {"SINCE:", 10, std::string("DATE\0", 5)},
 };
 
-const std::vector<std::vector<std::string>> kRecords = {
+const std::vector<std::vector<std::string>> Records = {
     {"SMITH", "BOSTON", "  150", "BYRON", "01/05/1990"},      // 1
     {"Smithers", "LONDON", "   99", "RONALD", "12/31/1988"},  // 2
     {"JONES", "PARIS", "  200", "AARON", "03/14/1991"},       // 3
@@ -26,28 +26,28 @@ const std::vector<std::vector<std::string>> kRecords = {
 };
 
 struct Case {
-    std::vector<std::string> params;  // NAME, CITY, AMOUNT, NOTE, SINCE
-    std::vector<int> expected;
+    std::vector<std::string> Params;  // NAME, CITY, AMOUNT, NOTE, SINCE
+    std::vector<int> Expected;
 };
 
 class MatchTable : public QueryTest {
 protected:
     std::vector<int> Matching(const std::vector<std::string>& params) {
-        SetFields(*p, kLayout);
+        SetFields(*P, Layout);
         Query(params);
         std::vector<int> found;
-        for (size_t i = 0; i < kRecords.size(); ++i)
-            if (MatchRecord(*p, Record(*p, kRecords[i]))) found.push_back(static_cast<int>(i) + 1);
+        for (size_t i = 0; i < Records.size(); ++i)
+            if (MatchRecord(*P, Record(*P, Records[i]))) found.push_back(static_cast<int>(i) + 1);
         return found;
     }
 };
 
-const std::vector<int> kAll = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+const std::vector<int> All = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 TEST_F(MatchTable, QueriesSelectTheExpectedRecords) {
     const std::vector<Case> cases = {
-        {{}, kAll},
-        {{";"}, kAll},                                // no clause at all selects everything
+        {{}, All},
+        {{";"}, All},                                // no clause at all selects everything
         {{"SMITH"}, {1, 2, 4}},                       // prefix, any case
         {{"!SMITH"}, {1}},                            // exact case
         {{"!smith"}, {4}},
@@ -80,8 +80,8 @@ TEST_F(MatchTable, QueriesSelectTheExpectedRecords) {
     };
     for (const Case& c : cases) {
         std::string label;
-        for (const auto& s : c.params) label += "[" + s + "]";
-        EXPECT_EQ(Matching(c.params), c.expected) << label;
+        for (const auto& s : c.Params) label += "[" + s + "]";
+        EXPECT_EQ(Matching(c.Params), c.Expected) << label;
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(MatchTable, QueriesSelectTheExpectedRecords) {
 // a stored "?" (it takes the clause character at its own position in the
 // slice, so only within the first clause-length characters), a long clause.
 TEST_F(QueryTest, ContainsFindsTextAnywhereInALongSlice) {
-    SetFields(*p, {{"A:", 10, ""}, {"B:", 1200, ""}});
+    SetFields(*P, {{"A:", 10, ""}, {"B:", 1200, ""}});
     auto with = [](size_t at, std::string text) {
         std::string b(1200, '.');
         b.replace(at, text.size(), text);
@@ -98,8 +98,8 @@ TEST_F(QueryTest, ContainsFindsTextAnywhereInALongSlice) {
     };
     const std::string longText(300, 'k');
     struct Row {
-        std::string param, b;
-        bool match;
+        std::string Param, B;
+        bool Match;
     } rows[] = {
         {"|ZEBRA", with(1195, "zebra"), true},   // the last characters of the record
         {"|ZEBRA", with(1196, "zebr"), false},
@@ -116,29 +116,29 @@ TEST_F(QueryTest, ContainsFindsTextAnywhereInALongSlice) {
         {"~" + longText, with(400, longText.substr(1)), false},
     };
     for (const Row& r : rows) {
-        Query({"", r.param});
-        EXPECT_EQ(MatchRecord(*p, Record(*p, {"", r.b})), r.match) << r.param << " in " << r.b.substr(0, 20);
+        Query({"", r.Param});
+        EXPECT_EQ(MatchRecord(*P, Record(*P, {"", r.B})), r.Match) << r.Param << " in " << r.B.substr(0, 20);
     }
 }
 
 TEST_F(QueryTest, DatesCompareByDayNumberInAnyFormat) {
     // In DD-MM-YYYY the texts sort differently from the dates they stand for.
-    SetFields(*p, {{"SINCE:", 10, std::string("DATE\0", 5)}});
-    p->settings.DateForm = "DD-MM-YYYY";
+    SetFields(*P, {{"SINCE:", 10, std::string("DATE\0", 5)}});
+    P->Settings.DateForm = "DD-MM-YYYY";
     Query({"<01-01-1990"});
-    EXPECT_EQ(p->search.clauses[0].kind, 12);
-    EXPECT_TRUE(MatchRecord(*p, "31-12-1988"));
-    EXPECT_FALSE(MatchRecord(*p, "05-01-1990"));
-    EXPECT_FALSE(MatchRecord(*p, "14-03-1991"));
+    EXPECT_EQ(P->Search.Clauses[0].Kind, 12);
+    EXPECT_TRUE(MatchRecord(*P, "31-12-1988"));
+    EXPECT_FALSE(MatchRecord(*P, "05-01-1990"));
+    EXPECT_FALSE(MatchRecord(*P, "14-03-1991"));
     Query({"5-1-90"});
-    EXPECT_EQ(p->search.clauses[0].kind, 14);
-    EXPECT_TRUE(MatchRecord(*p, "05-01-1990"));
+    EXPECT_EQ(P->Search.Clauses[0].Kind, 14);
+    EXPECT_TRUE(MatchRecord(*P, "05-01-1990"));
 }
 
 TEST_F(QueryTest, OnlyTheSingleLineDateMakesADateField) {
     struct Case {
-        std::string calculation;
-        int kind;  // of the clause "<01-01-1990"
+        std::string Calculation;
+        int Kind;  // of the clause "<01-01-1990"
     } cases[] = {
         {std::string("DATE\0", 5), clause::Date + clause::Less},
         {std::string("  date\0", 7), clause::Date + clause::Less},
@@ -148,34 +148,34 @@ TEST_F(QueryTest, OnlyTheSingleLineDateMakesADateField) {
         {"", clause::Less},
     };
     for (const Case& c : cases) {
-        SetFields(*p, {{"SINCE:", 10, c.calculation}});
+        SetFields(*P, {{"SINCE:", 10, c.Calculation}});
         Query({"<01-01-1990"});
-        EXPECT_EQ(p->search.clauses[0].kind, c.kind) << c.calculation.c_str();
+        EXPECT_EQ(P->Search.Clauses[0].Kind, c.Kind) << c.Calculation.c_str();
     }
 }
 
 TEST_F(QueryTest, WildcardsSplitIntoClausesSortedByStart) {
-    SetFields(*p, {{"A:", 5, ""}, {"B:", 6, ""}});
+    SetFields(*P, {{"A:", 5, ""}, {"B:", 6, ""}});
     Query({"", "X?Y;Z"});
-    ASSERT_EQ(p->search.ClauseCount, 3);
-    const auto& c = p->search.clauses;
-    EXPECT_EQ(c[0].start, 6);
-    EXPECT_EQ(c[1].start, 6);
-    EXPECT_EQ(c[2].text, "Y");
-    EXPECT_EQ(c[2].start, 8);
-    EXPECT_EQ(c[2].length, 1);
+    ASSERT_EQ(P->Search.ClauseCount, 3);
+    const auto& c = P->Search.Clauses;
+    EXPECT_EQ(c[0].Start, 6);
+    EXPECT_EQ(c[1].Start, 6);
+    EXPECT_EQ(c[2].Text, "Y");
+    EXPECT_EQ(c[2].Start, 8);
+    EXPECT_EQ(c[2].Length, 1);
     // The arrays hold the bound: ";" and "?" counted, plus one, plus two spare.
-    EXPECT_EQ(p->search.clauses.size(), 5u);
-    EXPECT_EQ(p->search.QueryDescription, "B:= X?Y;Z ");
+    EXPECT_EQ(P->Search.Clauses.size(), 5u);
+    EXPECT_EQ(P->Search.QueryDescription, "B:= X?Y;Z ");
 }
 
 TEST_F(QueryTest, PrefixesSetKindStartAndLength) {
-    SetFields(*p, {{"A:", 5, ""}, {"B:", 6, ""}});
+    SetFields(*P, {{"A:", 5, ""}, {"B:", 6, ""}});
     struct Row {
-        std::string param;
-        std::string text;
-        int start, length, kind;
-        bool exact;
+        std::string Param;
+        std::string Text;
+        int Start, Length, Kind;
+        bool Exact;
     };
     const std::vector<Row> rows = {
         {"abc", "ABC", 6, 3, 0, false}, {"!abc", "abc", 6, 3, 0, true}, {"\\>x", "X", 6, 1, 1, false},
@@ -184,14 +184,14 @@ TEST_F(QueryTest, PrefixesSetKindStartAndLength) {
         {"=>5", ">5", 6, 2, 0, false},
     };
     for (const Row& r : rows) {
-        Query({"", r.param});
-        ASSERT_EQ(p->search.ClauseCount, 1) << r.param;
-        const SearchClause& c = p->search.clauses[0];
-        EXPECT_EQ(c.text, r.text) << r.param;
-        EXPECT_EQ(c.start, r.start) << r.param;
-        EXPECT_EQ(c.length, r.length) << r.param;
-        EXPECT_EQ(c.kind, r.kind) << r.param;
-        EXPECT_EQ(c.exact, r.exact) << r.param;
+        Query({"", r.Param});
+        ASSERT_EQ(P->Search.ClauseCount, 1) << r.Param;
+        const SearchClause& c = P->Search.Clauses[0];
+        EXPECT_EQ(c.Text, r.Text) << r.Param;
+        EXPECT_EQ(c.Start, r.Start) << r.Param;
+        EXPECT_EQ(c.Length, r.Length) << r.Param;
+        EXPECT_EQ(c.Kind, r.Kind) << r.Param;
+        EXPECT_EQ(c.Exact, r.Exact) << r.Param;
     }
 }
 

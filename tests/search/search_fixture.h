@@ -15,13 +15,13 @@
 namespace vora::testing {
 
 struct FieldDef {
-    std::string name;
-    int width;
-    std::string calculation;  // "DATE" + NUL marks a date field
+    std::string Name;
+    int Width;
+    std::string Calculation;  // "DATE" + NUL marks a date field
 };
 
 inline void SetFields(Program& p, const std::vector<FieldDef>& defs) {
-    FieldTable& t = p.fields;
+    FieldTable& t = p.Fields;
     t = FieldTable{};
     t.Resize(static_cast<int>(defs.size()));
     t.FieldCount = t.FieldCapacity;
@@ -29,13 +29,13 @@ inline void SetFields(Program& p, const std::vector<FieldDef>& defs) {
     int row = 2;
     for (const FieldDef& d : defs) {
         vora::FieldDef& f = t.At(row - 1);
-        f.Name = d.name;
-        f.Width = d.width;
+        f.Name = d.Name;
+        f.Width = d.Width;
         f.Row = row++;
         f.Column = 20;
-        f.Value.assign(static_cast<size_t>(d.width), ' ');
-        f.Calculation = d.calculation;
-        t.RecordLength += d.width;
+        f.Value.assign(static_cast<size_t>(d.Width), ' ');
+        f.Calculation = d.Calculation;
+        t.RecordLength += d.Width;
     }
 }
 
@@ -44,28 +44,28 @@ inline std::string Record(const Program& p, const std::vector<std::string>& valu
     std::string r;
     for (size_t i = 0; i < values.size(); ++i) {
         std::string v = values[i];
-        v.resize(static_cast<size_t>(p.fields.At(i + 1).Width), ' ');
+        v.resize(static_cast<size_t>(p.Fields.At(i + 1).Width), ' ');
         r += v;
     }
     return r;
 }
 
 struct QueryTest : ::testing::Test {
-    std::unique_ptr<platform::HeadlessConsole> console;
-    std::unique_ptr<Program> p;
+    std::unique_ptr<platform::HeadlessConsole> Console;
+    std::unique_ptr<Program> P;
 
     void SetUp() override {
-        console = std::make_unique<platform::HeadlessConsole>(std::vector<platform::ScriptStep>{}, nullptr,
+        Console = std::make_unique<platform::HeadlessConsole>(std::vector<platform::ScriptStep>{}, nullptr,
                                                               nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
-        console->SetClock(&p->clock);
+        P = std::make_unique<Program>(*Console, platform::Clock(true, "1991-03-14T12:00:00"));
+        Console->SetClock(&P->Clock);
     }
     // Sets the parameters (index 0 = field 1) and builds the clause list.
     void Query(const std::vector<std::string>& params) {
-        SizeQuery(*p);
-        for (std::string& q : p->search.QueryParams) q.clear();
-        for (size_t i = 0; i < params.size(); ++i) p->search.QueryParams[i + 1] = params[i];
-        BuildClauseList(*p);
+        SizeQuery(*P);
+        for (std::string& q : P->Search.QueryParams) q.clear();
+        for (size_t i = 0; i < params.size(); ++i) P->Search.QueryParams[i + 1] = params[i];
+        BuildClauseList(*P);
     }
 };
 

@@ -11,7 +11,7 @@ inline std::string Rec(std::string name, std::string city) {
     return name + city;
 }
 
-inline const std::string kFile =
+inline const std::string TwoFieldFile =
     Rec("SMITH", "BOST") + Rec("JONES", "PARI") + Rec("SMITHY", "ROME") + Rec("BROWN", "OSLO");
 
 }  // namespace vora::testing

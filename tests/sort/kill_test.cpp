@@ -24,37 +24,37 @@ using testing::KeyedRecord;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-constexpr int kRecords = 32767;
+constexpr int Records = 32767;
 
 // Distinct keys in a scattered order: record i has the key i * 7919 mod 32768.
 int KeyOf(int i) { return static_cast<int>((static_cast<long>(i) * 7919) % 32768); }
 
 struct KillDuringSort : ::testing::Test, testing::HeadlessProgram {
-    testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
-    std::string oldQbx, newQbx;
+    testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
+    std::string OldQbx, NewQbx;
 
     void SetUp() override {
-        tree.Enter("");
+        Tree.Enter("");
         std::vector<int> byKey(32768, 0);
-        for (int i = 1; i <= kRecords; ++i) {
-            oldQbx += KeyedRecord(std::to_string(KeyOf(i)), i);
+        for (int i = 1; i <= Records; ++i) {
+            OldQbx += KeyedRecord(std::to_string(KeyOf(i)), i);
             byKey[static_cast<size_t>(KeyOf(i))] = i;
         }
         for (int k = 0; k < 32768; ++k)
-            if (byKey[static_cast<size_t>(k)] != 0) newQbx += KeyedRecord(std::to_string(k), byKey[static_cast<size_t>(k)]);
+            if (byKey[static_cast<size_t>(k)] != 0) NewQbx += KeyedRecord(std::to_string(k), byKey[static_cast<size_t>(k)]);
     }
-    void TearDown() override { p.reset(); }
+    void TearDown() override { P.reset(); }
     void Reset() {
-        tree.Clear();
-        WriteBytes("T.SCR", testing::ScreenFileText(testing::kKeyedFields));
-        WriteBytes("T.QBX", oldQbx);
+        Tree.Clear();
+        WriteBytes("T.SCR", testing::ScreenFileText(testing::KeyedFields));
+        WriteBytes("T.QBX", OldQbx);
     }
     // The child: the program opens T, and Alt-F8 sorts it on its first field.
     [[noreturn]] void SortInChild() {
         StartProgram("{F6}{A-F8}y{Enter}");  // F6: field 1 sorted ascending
-        RunProgram(*p, "T");
-        _exit(ReadBytes("T.QBX") == newQbx ? 0 : 1);
+        RunProgram(*P, "T");
+        _exit(ReadBytes("T.QBX") == NewQbx ? 0 : 1);
     }
     // Runs the child, killed after `delay` unless it has ended (no delay: it
     // runs to its end). True when it ended by itself with the file sorted.
@@ -64,16 +64,16 @@ struct KillDuringSort : ::testing::Test, testing::HeadlessProgram {
     // Opens the datafile as data entry does; true when it is in the new order.
     bool ExpectWholeDatafile(int run) {
         StartProgram("");
-        InitWindowing(*p);
-        p->settings.DatafileName = "T";
-        EXPECT_TRUE(OpenDatafile(*p)) << "run " << run << ": the datafile does not open";
-        EXPECT_EQ(p->records.NextRecordNumber, kRecords + 1) << "run " << run;
+        InitWindowing(*P);
+        P->Settings.DatafileName = "T";
+        EXPECT_TRUE(OpenDatafile(*P)) << "run " << run << ": the datafile does not open";
+        EXPECT_EQ(P->Records.NextRecordNumber, Records + 1) << "run " << run;
         const std::string qbx = ReadBytes("T.QBX");
-        EXPECT_TRUE(qbx == oldQbx || qbx == newQbx) << "run " << run << ": records damaged or mixed";
+        EXPECT_TRUE(qbx == OldQbx || qbx == NewQbx) << "run " << run << ": records damaged or mixed";
         EXPECT_FALSE(platform::PathExists("T.QB$")) << "run " << run;
         EXPECT_FALSE(platform::PathExists(SwitchMarkerPath("T"))) << "run " << run;
-        CloseAllFiles(*p);
-        return qbx == newQbx;
+        CloseAllFiles(*P);
+        return qbx == NewQbx;
     }
 };
 

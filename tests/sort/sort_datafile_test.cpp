@@ -21,12 +21,12 @@ using testing::KeyedRecords;
 using testing::ReadBytes;
 using testing::SortTest;
 
-const std::vector<std::string> kKeys = {"10", "9", "ABC", "100", "abc"};
+const std::vector<std::string> Keys = {"10", "9", "ABC", "100", "abc"};
 
-// The records of kKeys in the order of their positions (1-based).
+// The records of Keys in the order of their positions (1-based).
 std::string InOrder(const std::vector<int>& positions) {
     std::string s;
-    for (int n : positions) s += KeyedRecord(kKeys[static_cast<size_t>(n - 1)], n);
+    for (int n : positions) s += KeyedRecord(Keys[static_cast<size_t>(n - 1)], n);
     return s;
 }
 
@@ -40,11 +40,11 @@ std::string Reopened(Program& p) {
 
 struct SortDatafileTest : SortTest {
     Next AltF8(const std::string& script, int field, int direction) {
-        Open(KeyedRecords(kKeys), script);
+        Open(KeyedRecords(Keys), script);
         // As F6 sets it: chosen, and made active as the status line shows it.
-        p->report.ChosenSort = p->report.ActiveSort = {field, direction == 1};
+        P->Report.ChosenSort = P->Report.ActiveSort = {field, direction == 1};
         try {
-            return DispatchCommand(*p, key::AltF8);
+            return DispatchCommand(*P, key::AltF8);
         } catch (const platform::ScriptEnded&) {
             ADD_FAILURE() << "the command asked for more keys than " << script;
             return Next::Stay;
@@ -57,9 +57,9 @@ struct SortDatafileTest : SortTest {
 
 TEST_F(SortDatafileTest, AnsweredYesTheFileIsRewrittenInOrder) {
     struct Case {
-        const char* what;
-        int field, direction;
-        std::string file;
+        const char* What;
+        int Field, Direction;
+        std::string File;
     } cases[] = {
         // ABC and abc compare equal: either may come first.
         {"ascending", 1, 1, InOrder({3, 5, 2, 1, 4})},
@@ -68,16 +68,16 @@ TEST_F(SortDatafileTest, AnsweredYesTheFileIsRewrittenInOrder) {
         {"no sort field: unchanged", 0, 1, InOrder({1, 2, 3, 4, 5})},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AltF8("y{Enter}", c.field, c.direction), Next::OpenOther) << c.what;
+        EXPECT_EQ(AltF8("y{Enter}", c.Field, c.Direction), Next::OpenOther) << c.What;
         std::string file = ReadBytes("T.QBX");
-        if (c.field == 1 && c.direction == 1 && file != c.file) {
-            EXPECT_EQ(file, InOrder({5, 3, 2, 1, 4})) << c.what;
+        if (c.Field == 1 && c.Direction == 1 && file != c.File) {
+            EXPECT_EQ(file, InOrder({5, 3, 2, 1, 4})) << c.What;
         } else {
-            EXPECT_EQ(file, c.file) << c.what;
+            EXPECT_EQ(file, c.File) << c.What;
         }
-        EXPECT_TRUE(NoBesideFiles()) << c.what;
-        EXPECT_TRUE(console->Finished()) << c.what;
-        EXPECT_TRUE(console->Showed("Warning ! File will be permanently sorted, Continue ? (y/N)")) << c.what;
+        EXPECT_TRUE(NoBesideFiles()) << c.What;
+        EXPECT_TRUE(Console->Finished()) << c.What;
+        EXPECT_TRUE(Console->Showed("Warning ! File will be permanently sorted, Continue ? (y/N)")) << c.What;
     }
 }
 
@@ -85,24 +85,24 @@ TEST_F(SortDatafileTest, AnsweredYesTheFileIsRewrittenInOrder) {
 // state, the sort of the datafile goes the way the report (Shift-F4) goes.
 TEST_F(SortDatafileTest, SortsTheWayTheReportDoes) {
     const auto loaded = [this](const std::string& script, bool activeAscending) {
-        Open(KeyedRecords(kKeys), script);
-        p->entry.CurrentField = 2;  // off the sort field, whose status line would make the chosen sort active
-        ReportSetup setup = CurrentReportSetup(*p);
-        setup.activeSort = {1, activeAscending};
-        setup.chosenSort = {1, !activeAscending};
-        ApplyReportSetup(*p, setup);
+        Open(KeyedRecords(Keys), script);
+        P->Entry.CurrentField = 2;  // off the sort field, whose status line would make the chosen sort active
+        ReportSetup setup = CurrentReportSetup(*P);
+        setup.ActiveSort = {1, activeAscending};
+        setup.ChosenSort = {1, !activeAscending};
+        ApplyReportSetup(*P, setup);
     };
     for (bool activeAscending : {false, true}) {
         SCOPED_TRACE(activeAscending ? "active ascending" : "active descending");
         loaded("{Esc}", activeAscending);
-        CreateReportCommand(*p);
+        CreateReportCommand(*P);
         std::string reported;
-        for (int n : p->report.Last.RecOrder) reported += ToCapitals(kKeys[static_cast<size_t>(n - 1)]) + ",";
+        for (int n : P->Report.Last.RecOrder) reported += ToCapitals(Keys[static_cast<size_t>(n - 1)]) + ",";
         EXPECT_EQ(reported, activeAscending ? "ABC,ABC,9,10,100," : "100,10,9,ABC,ABC,");
 
         loaded("y{Enter}", activeAscending);
-        EXPECT_EQ(DispatchCommand(*p, key::AltF8), Next::OpenOther);
-        EXPECT_TRUE(console->Finished());
+        EXPECT_EQ(DispatchCommand(*P, key::AltF8), Next::OpenOther);
+        EXPECT_TRUE(Console->Finished());
         std::string sorted;
         const std::string file = ReadBytes("T.QBX");
         for (size_t at = 0; at + 14 <= file.size(); at += 14) {
@@ -116,21 +116,21 @@ TEST_F(SortDatafileTest, SortsTheWayTheReportDoes) {
 
 TEST_F(SortDatafileTest, AnyOtherAnswerChangesNothing) {
     for (const char* script : {"{Enter}", "n{Enter}", "{Esc}", "x{Enter}"}) {
-        const std::string before = KeyedRecords(kKeys);
+        const std::string before = KeyedRecords(Keys);
         EXPECT_EQ(AltF8(script, 1, 1), Next::Stay) << script;
         EXPECT_EQ(ReadBytes("T.QBX"), before) << script;
-        EXPECT_FALSE(console->Showed("Sorting")) << script;
-        EXPECT_EQ(p->screen.depth, 0) << script;
+        EXPECT_FALSE(Console->Showed("Sorting")) << script;
+        EXPECT_EQ(P->Screen.Depth, 0) << script;
     }
 }
 
 TEST_F(SortDatafileTest, AFailureLeavesTheFileWholeInOneOrder) {
-    const std::string sorted = InOrder({3, 5, 2, 1, 4}), old = KeyedRecords(kKeys);
+    const std::string sorted = InOrder({3, 5, 2, 1, 4}), old = KeyedRecords(Keys);
     struct Case {
-        const char* what;
-        platform::FileOp op;
-        int nth;
-        std::string afterOpening;  // the file the next opening finds
+        const char* What;
+        platform::FileOp Op;
+        int Nth;
+        std::string AfterOpening;  // the file the next opening finds
     } cases[] = {
         {"reading the records", platform::FileOp::Read, 3, old},
         {"writing the sorted copy", platform::FileOp::Write, 1, old},
@@ -138,29 +138,29 @@ TEST_F(SortDatafileTest, AFailureLeavesTheFileWholeInOneOrder) {
         {"putting the copy in place", platform::FileOp::Rename, 1, sorted},
     };
     for (const Case& c : cases) {
-        Open(KeyedRecords(kKeys), "y{Enter}");
-        p->report.ChosenSort = {1, true};
-        platform::InjectFault(c.op, c.nth, EIO, true);
-        EXPECT_EQ(DispatchCommand(*p, key::AltF8), Next::OpeningMenu) << c.what;
+        Open(KeyedRecords(Keys), "y{Enter}");
+        P->Report.ChosenSort = {1, true};
+        platform::InjectFault(c.Op, c.Nth, EIO, true);
+        EXPECT_EQ(DispatchCommand(*P, key::AltF8), Next::OpeningMenu) << c.What;
         platform::ClearFaults();
-        EXPECT_EQ(p->screen.depth, 0) << c.what;
-        const std::string file = Reopened(*p);
-        if (c.afterOpening == sorted && file != sorted) {
-            EXPECT_EQ(file, InOrder({5, 3, 2, 1, 4})) << c.what;
+        EXPECT_EQ(P->Screen.Depth, 0) << c.What;
+        const std::string file = Reopened(*P);
+        if (c.AfterOpening == sorted && file != sorted) {
+            EXPECT_EQ(file, InOrder({5, 3, 2, 1, 4})) << c.What;
         } else {
-            EXPECT_EQ(file, c.afterOpening) << c.what;
+            EXPECT_EQ(file, c.AfterOpening) << c.What;
         }
-        EXPECT_TRUE(NoBesideFiles()) << c.what;
+        EXPECT_TRUE(NoBesideFiles()) << c.What;
     }
 }
 
 TEST_F(SortTest, ApplyOrderKeepsEveryRecordOrRefuses) {
     const std::vector<std::string> keys = {"A", "B", "C", "D"};
     struct Case {
-        const char* what;
-        std::vector<int> order;  // index 0 unused
-        bool accepted;
-        std::vector<std::string> file;
+        const char* What;
+        std::vector<int> Order;  // index 0 unused
+        bool Accepted;
+        std::vector<std::string> File;
     } cases[] = {
         {"reversed", {0, 4, 3, 2, 1}, true, {"D", "C", "B", "A"}},
         // Records stored after those named (appended meanwhile) stay after them.
@@ -170,30 +170,30 @@ TEST_F(SortTest, ApplyOrderKeepsEveryRecordOrRefuses) {
         {"a number below 1", {0, 0, 1, 2, 3}, false, keys},
     };
     // Read whole within the budget, or record by record beyond it.
-    for (size_t budget : {kSortMemoryBudget, size_t{1}}) {
+    for (size_t budget : {SortMemoryBudget, size_t{1}}) {
         for (const Case& c : cases) {
             Open(KeyedRecords(keys));
-            p->sort.MemoryBudget = budget;
-            if (c.accepted) {
-                EXPECT_EQ(ApplyOrder(*p, c.order), ApplyResult::Applied) << c.what << ", budget " << budget;
+            P->Sort.MemoryBudget = budget;
+            if (c.Accepted) {
+                EXPECT_EQ(ApplyOrder(*P, c.Order), ApplyResult::Applied) << c.What << ", budget " << budget;
             } else {
-                EXPECT_THROW(ApplyOrder(*p, c.order), platform::IoError) << c.what << ", budget " << budget;
+                EXPECT_THROW(ApplyOrder(*P, c.Order), platform::IoError) << c.What << ", budget " << budget;
             }
-            EXPECT_EQ(StoredKeys(), c.file) << c.what << ", budget " << budget;
-            EXPECT_FALSE(platform::PathExists("T.QB$")) << c.what;
+            EXPECT_EQ(StoredKeys(), c.File) << c.What << ", budget " << budget;
+            EXPECT_FALSE(platform::PathExists("T.QB$")) << c.What;
         }
     }
     Open(KeyedRecords(keys));
-    EXPECT_EQ(ApplyOrder(*p, {0, 1, 2, 3, 4}), ApplyResult::Unchanged) << "the order as it stands needs no rewrite";
+    EXPECT_EQ(ApplyOrder(*P, {0, 1, 2, 3, 4}), ApplyResult::Unchanged) << "the order as it stands needs no rewrite";
 }
 
 // The whole program: Alt-F8 and the Misc menu's item, the save question for
 // an unsaved record, and the datafile opened again on the new record.
 TEST_F(SortTest, FromTheDataEntryScreen) {
     struct Case {
-        const char* what;
-        std::string script;
-        std::vector<std::string> file;
+        const char* What;
+        std::string Script;
+        std::vector<std::string> File;
     } cases[] = {
         // F6 on field 1 (listed) chooses it as the ascending sort field.
         {"Alt-F8", "{F6}{A-F8}y{Enter}", {"1", "2", "3"}},
@@ -203,16 +203,16 @@ TEST_F(SortTest, FromTheDataEntryScreen) {
         {"Esc at the save question", "{F6}{F5}0{A-F8}y{Enter}{Esc}", {"3", "1", "2"}},
     };
     for (const Case& c : cases) {
-        Open(KeyedRecords({"3", "1", "2"}), c.script);
-        CloseRecordFile(*p);
-        EXPECT_FALSE(RunProgram(*p, "T")) << c.what;  // stopped by the end of the keys
-        EXPECT_EQ(StoredKeys(), c.file) << c.what;
-        const bool sorted = c.file.front() != "3";
+        Open(KeyedRecords({"3", "1", "2"}), c.Script);
+        CloseRecordFile(*P);
+        EXPECT_FALSE(RunProgram(*P, "T")) << c.What;  // stopped by the end of the keys
+        EXPECT_EQ(StoredKeys(), c.File) << c.What;
+        const bool sorted = c.File.front() != "3";
         if (sorted) {
             // Opened again: the empty new record, the cursor in field 1.
-            EXPECT_EQ(p->records.CurrentRecord, static_cast<int>(c.file.size()) + 1) << c.what;
-            EXPECT_EQ(p->entry.CurrentField, 1) << c.what;
-            EXPECT_TRUE(console->Showed("Sorting")) << c.what;
+            EXPECT_EQ(P->Records.CurrentRecord, static_cast<int>(c.File.size()) + 1) << c.What;
+            EXPECT_EQ(P->Entry.CurrentField, 1) << c.What;
+            EXPECT_TRUE(Console->Showed("Sorting")) << c.What;
         }
     }
 }

@@ -32,32 +32,32 @@ public:
     using HeadlessConsole::HeadlessConsole;
 
     // Row 11, the text row of a message box, each time it changed.
-    std::vector<std::string> boxLines;
-    std::deque<KeyPair> typed;
+    std::vector<std::string> BoxLines;
+    std::deque<KeyPair> Typed;
 
     void Present(const platform::Frame& frame, bool waiting) override {
         std::string row;
-        for (int c = 0; c < platform::kScreenCols; ++c) row += static_cast<char>(frame.cells[10 * 80 + c].ch);
-        if (boxLines.empty() || boxLines.back() != row) boxLines.push_back(row);
+        for (int c = 0; c < platform::ScreenCols; ++c) row += static_cast<char>(frame.Cells[10 * 80 + c].Ch);
+        if (BoxLines.empty() || BoxLines.back() != row) BoxLines.push_back(row);
         HeadlessConsole::Present(frame, waiting);
     }
     bool FrameDue() override { return true; }
-    bool KeyWaiting() override { return !typed.empty(); }
+    bool KeyWaiting() override { return !Typed.empty(); }
     std::optional<KeyPair> ReadKey(int timeoutMs) override {
-        if (typed.empty()) return HeadlessConsole::ReadKey(timeoutMs);
-        KeyPair k = typed.front();
-        typed.pop_front();
+        if (Typed.empty()) return HeadlessConsole::ReadKey(timeoutMs);
+        KeyPair k = Typed.front();
+        Typed.pop_front();
         return k;
     }
     bool Showed(const std::string& text) const {
-        for (const std::string& line : boxLines)
+        for (const std::string& line : BoxLines)
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
 };
 
 // KEY: (8) then NAME: (6): the key first, the record's number after it.
-inline const std::vector<FieldSpec> kKeyedFields = {{"KEY:", 8, 3, 5, ""}, {"NAME:", 6, 4, 5, ""}};
+inline const std::vector<FieldSpec> KeyedFields = {{"KEY:", 8, 3, 5, ""}, {"NAME:", 6, 4, 5, ""}};
 
 inline std::string KeyedRecord(const std::string& key, int n) { return Pad(key, 8) + Pad("N" + std::to_string(n), 6); }
 
@@ -68,40 +68,40 @@ inline std::string KeyedRecords(const std::vector<std::string>& keys) {
 }
 
 struct SortTest : ::testing::Test {
-    testing::TempTree tree;
-    std::filesystem::path dir = tree.Root();
-    std::unique_ptr<SortConsole> console;
-    std::unique_ptr<Program> p;
+    testing::TempTree Tree;
+    std::filesystem::path Dir = Tree.Root();
+    std::unique_ptr<SortConsole> Console;
+    std::unique_ptr<Program> P;
 
     void SetUp() override {
-        tree.Enter("");
+        Tree.Enter("");
         platform::ClearFaults();
     }
     void TearDown() override {
         platform::ClearFaults();
-        p.reset();
+        P.reset();
     }
     // Writes T.SCR and T.QBX and opens them as opening a datafile does.
     void Open(const std::string& records, const std::string& script = "",
-              const std::vector<FieldSpec>& fields = kKeyedFields) {
+              const std::vector<FieldSpec>& fields = KeyedFields) {
         WriteBytes("T.SCR", ScreenFileText(fields));
         WriteBytes("T.QBX", records);
         std::vector<platform::ScriptStep> steps;
         platform::ScriptError err;
-        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message;
-        p.reset();
-        console = std::make_unique<SortConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, "1991-03-14T12:00:00"));
-        console->SetClock(&p->clock);
-        InitWindowing(*p);
-        p->settings.DatafileName = "T";
-        ASSERT_TRUE(LoadScreenFile(*p));
-        OpenRecordFile(*p);
+        ASSERT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.Message;
+        P.reset();
+        Console = std::make_unique<SortConsole>(steps, nullptr, nullptr, false);
+        P = std::make_unique<Program>(*Console, platform::Clock(true, "1991-03-14T12:00:00"));
+        Console->SetClock(&P->Clock);
+        InitWindowing(*P);
+        P->Settings.DatafileName = "T";
+        ASSERT_TRUE(LoadScreenFile(*P));
+        OpenRecordFile(*P);
     }
     // The first field (trailing blanks cut) of the records order[1..] names.
     std::vector<std::string> KeysInOrder(const std::vector<int>& order) {
         std::vector<std::string> keys;
-        for (size_t i = 1; i < order.size(); ++i) keys.push_back(FirstField(GetRecord(*p, order[i])));
+        for (size_t i = 1; i < order.size(); ++i) keys.push_back(FirstField(GetRecord(*P, order[i])));
         return keys;
     }
     static std::string FirstField(const std::string& record, size_t width = 8) {

@@ -27,10 +27,10 @@ bool IsPermutation(std::vector<int> order) {
 
 TEST_F(SortTest, NumbersByValueThenTextByteByByte) {
     struct Case {
-        const char* what;
-        std::vector<std::string> keys;
-        int direction;
-        std::vector<std::string> sorted;
+        const char* What;
+        std::vector<std::string> Keys;
+        int Direction;
+        std::vector<std::string> Sorted;
     } cases[] = {
         {"texts first, numbers by value", {"10", "9", "ABC", "100"}, 1, {"ABC", "9", "10", "100"}},
         {"descending", {"10", "9", "ABC", "100"}, 0, {"100", "10", "9", "ABC"}},
@@ -43,14 +43,14 @@ TEST_F(SortTest, NumbersByValueThenTextByteByByte) {
         {"two keys", {"2", "1"}, 1, {"1", "2"}},
     };
     for (const Case& c : cases) {
-        Open(KeyedRecords(c.keys));
-        std::vector<int> order = Identity(static_cast<int>(c.keys.size()));
-        EXPECT_EQ(SortOrder(*p, order, 1, c.direction, false), SortResult::Sorted) << c.what;
+        Open(KeyedRecords(c.Keys));
+        std::vector<int> order = Identity(static_cast<int>(c.Keys.size()));
+        EXPECT_EQ(SortOrder(*P, order, 1, c.Direction, false), SortResult::Sorted) << c.What;
         std::vector<std::string> got = KeysInOrder(order);
         // Keys are compared upper-cased; the records keep their own case.
-        std::vector<std::string> want = c.sorted;
-        EXPECT_EQ(got, want) << c.what;
-        EXPECT_EQ(p->screen.depth, 0) << c.what << ": the box is closed";
+        std::vector<std::string> want = c.Sorted;
+        EXPECT_EQ(got, want) << c.What;
+        EXPECT_EQ(P->Screen.Depth, 0) << c.What << ": the box is closed";
     }
 }
 
@@ -60,10 +60,10 @@ TEST_F(SortTest, DateFieldsSortByDate) {
     std::string records;
     for (const std::string& d : dates) records += d + "XXXX";
     struct Case {
-        const char* what;
-        bool dateKeys;
-        int direction;
-        std::vector<std::string> sorted;
+        const char* What;
+        bool DateKeys;
+        int Direction;
+        std::vector<std::string> Sorted;
     } cases[] = {
         {"as dates", true, 1, {"", "06/15/1989", "12/31/1989", "01/01/1990", "01/02/1990"}},
         {"as dates, descending", true, 0, {"01/02/1990", "01/01/1990", "12/31/1989", "06/15/1989", ""}},
@@ -71,20 +71,20 @@ TEST_F(SortTest, DateFieldsSortByDate) {
     };
     for (const Case& c : cases) {
         Open(records, "", fields);
-        p->settings.DateForm = "MM/DD/YYYY";
+        P->Settings.DateForm = "MM/DD/YYYY";
         std::vector<int> order = Identity(static_cast<int>(dates.size()));
-        SortOrder(*p, order, 1, c.direction, c.dateKeys);
+        SortOrder(*P, order, 1, c.Direction, c.DateKeys);
         std::vector<std::string> got;
-        for (size_t i = 1; i < order.size(); ++i) got.push_back(FirstField(GetRecord(*p, order[i]), 10));
-        EXPECT_EQ(got, c.sorted) << c.what;
+        for (size_t i = 1; i < order.size(); ++i) got.push_back(FirstField(GetRecord(*P, order[i]), 10));
+        EXPECT_EQ(got, c.Sorted) << c.What;
     }
 }
 
 TEST(SortWindow, BudgetDecidesTheWindowWithAFloorOfTwo) {
     struct Case {
-        int count, keyLength;
-        size_t budget;
-        int window;
+        int Count, KeyLength;
+        size_t Budget;
+        int Window;
     } cases[] = {
         {300, 32, 32 * 300, 300},  // all fit
         {300, 32, 32 * 299, 150},  // 298 fit: two chunks
@@ -97,8 +97,8 @@ TEST(SortWindow, BudgetDecidesTheWindowWithAFloorOfTwo) {
         {5, 0, 0, 2},              // keys of no bytes
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SortWindow(c.count, c.keyLength, c.budget), c.window)
-            << c.count << " keys of " << c.keyLength << " in " << c.budget;
+        EXPECT_EQ(SortWindow(c.Count, c.KeyLength, c.Budget), c.Window)
+            << c.Count << " keys of " << c.KeyLength << " in " << c.Budget;
 }
 
 // Keys of every kind, many of them equal, in a random order.
@@ -122,7 +122,7 @@ TEST_F(SortTest, ManyWindowsGiveTheOrderOfOne) {
     for (int direction : {1, 0}) {
         Open(KeyedRecords(keys));
         std::vector<int> one = Identity(n);
-        ASSERT_EQ(SortOrder(*p, one, 1, direction, false), SortResult::Sorted);
+        ASSERT_EQ(SortOrder(*P, one, 1, direction, false), SortResult::Sorted);
         const std::vector<std::string> expected = KeysInOrder(one);
         // The single window really is in order.
         for (size_t i = 1; i < expected.size(); ++i) {
@@ -137,81 +137,81 @@ TEST_F(SortTest, ManyWindowsGiveTheOrderOfOne) {
         }
         for (size_t budget : budgets) {
             Open(KeyedRecords(keys));
-            p->sort.MemoryBudget = budget;
+            P->Sort.MemoryBudget = budget;
             std::vector<int> order = Identity(n);
-            EXPECT_EQ(SortOrder(*p, order, 1, direction, false), SortResult::Sorted) << budget;
+            EXPECT_EQ(SortOrder(*P, order, 1, direction, false), SortResult::Sorted) << budget;
             EXPECT_TRUE(IsPermutation(order)) << budget;
             EXPECT_EQ(KeysInOrder(order), expected) << "budget " << budget << ", direction " << direction;
-            EXPECT_TRUE(console->Showed("Sorting 300 records... 100 percent done.")) << budget;
+            EXPECT_TRUE(Console->Showed("Sorting 300 records... 100 percent done.")) << budget;
         }
     }
 }
 
 TEST_F(SortTest, ProgressBoxCountsToOneHundred) {
     struct Case {
-        const char* what;
-        size_t budget;
-    } cases[] = {{"one window", kSortMemoryBudget}, {"many windows", 200}};
+        const char* What;
+        size_t Budget;
+    } cases[] = {{"one window", SortMemoryBudget}, {"many windows", 200}};
     for (const Case& c : cases) {
         Open(KeyedRecords(MixedKeys(150)));
-        p->sort.MemoryBudget = c.budget;
+        P->Sort.MemoryBudget = c.Budget;
         std::vector<int> order = Identity(150);
-        SortOrder(*p, order, 1, 1, false);
+        SortOrder(*P, order, 1, 1, false);
         std::vector<int> percents;
-        for (const std::string& line : console->boxLines) {
+        for (const std::string& line : Console->BoxLines) {
             const size_t at = line.find("Sorting 150 records...");
             if (at == std::string::npos) continue;
-            EXPECT_EQ(line.substr(at + 22, 20).find("percent done.  "), 5u) << c.what << ": " << line;
+            EXPECT_EQ(line.substr(at + 22, 20).find("percent done.  "), 5u) << c.What << ": " << line;
             percents.push_back(std::stoi(line.substr(at + 22, 4)));
         }
-        ASSERT_FALSE(percents.empty()) << c.what;
-        EXPECT_TRUE(console->Showed("Sorting 150 records... 0   percent done.  ")) << c.what;
-        EXPECT_EQ(percents.front(), 0) << c.what;
-        EXPECT_EQ(percents.back(), 100) << c.what;
-        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << c.what;
-        if (c.budget != kSortMemoryBudget) {
-            EXPECT_GT(percents.size(), 3u) << c.what;
+        ASSERT_FALSE(percents.empty()) << c.What;
+        EXPECT_TRUE(Console->Showed("Sorting 150 records... 0   percent done.  ")) << c.What;
+        EXPECT_EQ(percents.front(), 0) << c.What;
+        EXPECT_EQ(percents.back(), 100) << c.What;
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << c.What;
+        if (c.Budget != SortMemoryBudget) {
+            EXPECT_GT(percents.size(), 3u) << c.What;
         }
-        EXPECT_EQ(p->screen.depth, 0) << c.what;
+        EXPECT_EQ(P->Screen.Depth, 0) << c.What;
     }
 }
 
 TEST_F(SortTest, NothingToSortShowsNoBox) {
     struct Case {
-        const char* what;
-        int records, field;
+        const char* What;
+        int Records, Field;
     } cases[] = {{"one record", 1, 1}, {"no record", 0, 1}, {"field 0", 5, 0}, {"beyond the fields", 5, 3}};
     for (const Case& c : cases) {
-        Open(KeyedRecords(std::vector<std::string>(static_cast<size_t>(c.records), "K")));
-        std::vector<int> order = Identity(c.records);
-        EXPECT_EQ(SortOrder(*p, order, c.field, 1, false), SortResult::Unchanged) << c.what;
-        EXPECT_FALSE(console->Showed("Sorting")) << c.what;
-        EXPECT_EQ(order, Identity(c.records)) << c.what;
+        Open(KeyedRecords(std::vector<std::string>(static_cast<size_t>(c.Records), "K")));
+        std::vector<int> order = Identity(c.Records);
+        EXPECT_EQ(SortOrder(*P, order, c.Field, 1, false), SortResult::Unchanged) << c.What;
+        EXPECT_FALSE(Console->Showed("Sorting")) << c.What;
+        EXPECT_EQ(order, Identity(c.Records)) << c.What;
     }
 }
 
 TEST_F(SortTest, EscStopsAManyWindowSort) {
     struct Case {
-        const char* what;
-        size_t budget;
-        std::vector<KeyPair> typed;
-        SortResult result;
+        const char* What;
+        size_t Budget;
+        std::vector<KeyPair> Typed;
+        SortResult Result;
     } cases[] = {
         {"Esc", 200, {Char(key::Esc)}, SortResult::Stopped},
         {"Esc not the last key", 200, {Char(key::Esc), Char('a')}, SortResult::Sorted},
         {"other keys", 200, {Char('x')}, SortResult::Sorted},
-        {"one window reads no keys", kSortMemoryBudget, {Char(key::Esc)}, SortResult::Sorted},
+        {"one window reads no keys", SortMemoryBudget, {Char(key::Esc)}, SortResult::Sorted},
     };
     for (const Case& c : cases) {
         Open(KeyedRecords(MixedKeys(150)));
-        p->sort.MemoryBudget = c.budget;
-        console->typed.assign(c.typed.begin(), c.typed.end());
+        P->Sort.MemoryBudget = c.Budget;
+        Console->Typed.assign(c.Typed.begin(), c.Typed.end());
         std::vector<int> order = Identity(150);
-        EXPECT_EQ(SortOrder(*p, order, 1, 1, false), c.result) << c.what;
-        EXPECT_TRUE(IsPermutation(order)) << c.what;
-        EXPECT_EQ(p->screen.depth, 0) << c.what;
-        if (c.result == SortResult::Stopped) {
-            EXPECT_FALSE(console->Showed("100 percent done.")) << c.what;
+        EXPECT_EQ(SortOrder(*P, order, 1, 1, false), c.Result) << c.What;
+        EXPECT_TRUE(IsPermutation(order)) << c.What;
+        EXPECT_EQ(P->Screen.Depth, 0) << c.What;
+        if (c.Result == SortResult::Stopped) {
+            EXPECT_FALSE(Console->Showed("100 percent done.")) << c.What;
         }
     }
 }

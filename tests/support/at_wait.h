@@ -17,25 +17,25 @@ namespace vora::testing {
 class AtWait {
 public:
     AtWait(platform::HeadlessConsole& console, int n, std::function<void()> checks)
-        : state_(std::make_shared<State>()), n_(n) {
-        console.OnWait([state = state_, n, checks = std::move(checks)](const platform::Frame&) {
-            if (++state->waits == n) {
-                state->ran = true;
+        : State_(std::make_shared<State>()), N_(n) {
+        console.OnWait([state = State_, n, checks = std::move(checks)](const platform::Frame&) {
+            if (++state->Waits == n) {
+                state->Ran = true;
                 checks();
             }
         });
     }
-    ~AtWait() { EXPECT_TRUE(state_->ran) << "the program did not wait for key " << n_; }
+    ~AtWait() { EXPECT_TRUE(State_->Ran) << "the program did not wait for key " << N_; }
     AtWait(const AtWait&) = delete;
     AtWait& operator=(const AtWait&) = delete;
 
 private:
     struct State {
-        int waits = 0;
-        bool ran = false;
+        int Waits = 0;
+        bool Ran = false;
     };
-    std::shared_ptr<State> state_;
-    int n_;
+    std::shared_ptr<State> State_;
+    int N_;
 };
 
 }  // namespace vora::testing

@@ -10,29 +10,29 @@ namespace {
 class Faults : public FileObserver {
 public:
     int Before(FileOp op) override {
-        if (action && ++anyCount == actionAt) {
-            auto run = std::move(action);
-            action = nullptr;
+        if (Action && ++AnyCount == ActionAt) {
+            auto run = std::move(Action);
+            Action = nullptr;
             run();
         }
         const auto i = static_cast<size_t>(op);
-        const int n = ++count[i];
-        const int at = failAt[i];
+        const int n = ++Count[i];
+        const int at = FailAt[i];
         if (at == 0) return 0;
-        if (n == at || (persistent[i] && n > at)) return errnum[i];
+        if (n == at || (Persistent[i] && n > at)) return Errnum[i];
         return 0;
     }
     void After(const FileEvent& event) override {
-        if (watch) watch(event);
+        if (Watch) Watch(event);
     }
-    static constexpr size_t kKinds = static_cast<size_t>(FileOp::Remove) + 1;
-    std::array<int, kKinds> count{};
-    std::array<int, kKinds> failAt{};  // 0: none
-    std::array<int, kKinds> errnum{};
-    std::array<bool, kKinds> persistent{};
-    std::function<void()> action;
-    std::function<void(const FileEvent&)> watch;
-    int anyCount = 0, actionAt = 0;
+    static constexpr size_t Kinds = static_cast<size_t>(FileOp::Remove) + 1;
+    std::array<int, Kinds> Count{};
+    std::array<int, Kinds> FailAt{};  // 0: none
+    std::array<int, Kinds> Errnum{};
+    std::array<bool, Kinds> Persistent{};
+    std::function<void()> Action;
+    std::function<void(const FileEvent&)> Watch;
+    int AnyCount = 0, ActionAt = 0;
 };
 
 // Installed on first use, so that counting starts with the first test that asks.
@@ -48,31 +48,31 @@ Faults& Installed() {
 void InjectFault(FileOp op, int nth, int errnum, bool persistent) {
     Faults& f = Installed();
     const auto i = static_cast<size_t>(op);
-    f.failAt[i] = f.count[i] + nth;
-    f.errnum[i] = errnum;
-    f.persistent[i] = persistent;
+    f.FailAt[i] = f.Count[i] + nth;
+    f.Errnum[i] = errnum;
+    f.Persistent[i] = persistent;
 }
 
 void ClearFaults() {
     Faults& f = Installed();
-    f.count = {};
-    f.failAt = {};
-    f.errnum = {};
-    f.persistent = {};
-    f.action = nullptr;
-    f.anyCount = f.actionAt = 0;
+    f.Count = {};
+    f.FailAt = {};
+    f.Errnum = {};
+    f.Persistent = {};
+    f.Action = nullptr;
+    f.AnyCount = f.ActionAt = 0;
 }
 
 void RunBeforeOp(int nth, std::function<void()> action) {
     Faults& f = Installed();
-    f.anyCount = 0;
-    f.actionAt = nth;
-    f.action = std::move(action);
+    f.AnyCount = 0;
+    f.ActionAt = nth;
+    f.Action = std::move(action);
 }
 
-void WatchFileEvents(std::function<void(const FileEvent&)> watch) { Installed().watch = std::move(watch); }
+void WatchFileEvents(std::function<void(const FileEvent&)> watch) { Installed().Watch = std::move(watch); }
 
-int CountOps(FileOp op) { return Installed().count[static_cast<size_t>(op)]; }
+int CountOps(FileOp op) { return Installed().Count[static_cast<size_t>(op)]; }
 
 void SetDriveTableForTesting(std::optional<std::string> table) {
     if (table) {

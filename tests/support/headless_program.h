@@ -16,8 +16,8 @@
 namespace vora::testing {
 
 struct HeadlessProgram {
-    std::unique_ptr<platform::HeadlessConsole> console;
-    std::unique_ptr<Program> p;
+    std::unique_ptr<platform::HeadlessConsole> Console;
+    std::unique_ptr<Program> P;
 
     // Replaces the program with a fresh one reading `script`. A script that
     // does not parse fails the test and gives false.
@@ -25,15 +25,15 @@ struct HeadlessProgram {
         std::vector<platform::ScriptStep> steps;
         platform::ScriptError err;
         const bool parsed = platform::ParseKeyScript(script, steps, err);
-        EXPECT_TRUE(parsed) << err.message << " in " << script;
-        p.reset();
-        console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
-        p = std::make_unique<Program>(*console, platform::Clock(true, now));
-        console->SetClock(&p->clock);
+        EXPECT_TRUE(parsed) << err.Message << " in " << script;
+        P.reset();
+        Console = std::make_unique<platform::HeadlessConsole>(steps, nullptr, nullptr, false);
+        P = std::make_unique<Program>(*Console, platform::Clock(true, now));
+        Console->SetClock(&P->Clock);
         return parsed;
     }
     // The text of screen row `row` (1 to 25).
-    std::string Row(int row) const { return TextAt(*p, row, 1, 80); }
+    std::string Row(int row) const { return TextAt(*P, row, 1, 80); }
     // Whether any row of the screen holds `text`.
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)

@@ -17,8 +17,8 @@ namespace vora::testing {
 // Whether an event is the one to stop at: its kind and the end of its path.
 inline std::function<bool(const platform::FileEvent&)> At(platform::FileEventKind kind, std::string pathEnd) {
     return [kind, pathEnd](const platform::FileEvent& e) {
-        return e.kind == kind && e.path.size() >= pathEnd.size() &&
-               e.path.substr(e.path.size() - pathEnd.size()) == pathEnd;
+        return e.Kind == kind && e.Path.size() >= pathEnd.size() &&
+               e.Path.substr(e.Path.size() - pathEnd.size()) == pathEnd;
     };
 }
 
@@ -40,8 +40,8 @@ public:
         int up[2], down[2];
         if (pipe(up) != 0 || pipe(down) != 0) return false;
         std::fflush(stdout);
-        pid_ = fork();
-        if (pid_ == 0) {
+        Pid_ = fork();
+        if (Pid_ == 0) {
             close(up[0]);
             close(down[1]);
             Stopper stopper(std::move(at), up[1], down[0]);
@@ -52,62 +52,62 @@ public:
         }
         close(up[1]);
         close(down[0]);
-        fromChild_ = up[0];
-        toChild_ = down[1];
-        return pid_ > 0;
+        FromChild_ = up[0];
+        ToChild_ = down[1];
+        return Pid_ > 0;
     }
     // Waits until the child stopped at its event: false when it ended first.
     bool WaitStopped() {
         char c = 0;
-        return fromChild_ >= 0 && read(fromChild_, &c, 1) == 1;
+        return FromChild_ >= 0 && read(FromChild_, &c, 1) == 1;
     }
     // Lets the child go on. A byte, not the end of the pipe: a child forked
     // later holds a copy of this end too.
     void Release() {
-        if (toChild_ < 0) return;
+        if (ToChild_ < 0) return;
         const char go = 'G';
-        if (write(toChild_, &go, 1) != 1) {
+        if (write(ToChild_, &go, 1) != 1) {
             // The child has ended: nothing to let go.
         }
-        close(toChild_);
-        toChild_ = -1;
+        close(ToChild_);
+        ToChild_ = -1;
     }
     // The child's exit status (-1 when it did not exit normally).
     int Wait() {
-        if (pid_ <= 0) return status_;
+        if (Pid_ <= 0) return Status_;
         Release();
         int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        if (fromChild_ >= 0) close(fromChild_);
-        fromChild_ = -1;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return status_;
+        waitpid(Pid_, &status, 0);
+        Pid_ = -1;
+        if (FromChild_ >= 0) close(FromChild_);
+        FromChild_ = -1;
+        Status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return Status_;
     }
 
 private:
     class Stopper : public platform::FileObserver {
     public:
-        Stopper(Match at, int up, int down) : at_(std::move(at)), up_(up), down_(down) {}
+        Stopper(Match at, int up, int down) : At_(std::move(at)), Up_(up), Down_(down) {}
         int Before(platform::FileOp) override { return 0; }
         void After(const platform::FileEvent& e) override {
-            if (stopped_ || !at_(e)) return;
-            stopped_ = true;
+            if (Stopped_ || !At_(e)) return;
+            Stopped_ = true;
             char c = 'S';
-            if (write(up_, &c, 1) == 1 && read(down_, &c, 1) != 1) {
+            if (write(Up_, &c, 1) == 1 && read(Down_, &c, 1) != 1) {
                 // The test went away: go on.
             }
         }
 
     private:
-        Match at_;
-        int up_, down_;
-        bool stopped_ = false;
+        Match At_;
+        int Up_, Down_;
+        bool Stopped_ = false;
     };
 
-    pid_t pid_ = -1;
-    int fromChild_ = -1, toChild_ = -1;
-    int status_ = -1;
+    pid_t Pid_ = -1;
+    int FromChild_ = -1, ToChild_ = -1;
+    int Status_ = -1;
 };
 
 }  // namespace vora::testing

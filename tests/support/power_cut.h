@@ -35,10 +35,10 @@ struct PowerCut {
         Kept,        // all kept (the last write maybe cut)
         KeptByLast,  // kept in the file the last operation wrote (maybe cut), lost in every other
     };
-    size_t after = 0;           // how many of the recorded operations were done
-    Bytes bytes = Bytes::Lost;
-    int64_t cutAt = -1;         // bytes kept: the last operation, a write, kept up to this file offset (-1: whole)
-    bool namesLost = false;     // every name change since its directory's last sync is lost
+    size_t After = 0;           // how many of the recorded operations were done
+    Bytes Bytes = Bytes::Lost;
+    int64_t CutAt = -1;         // bytes kept: the last operation, a write, kept up to this file offset (-1: whole)
+    bool NamesLost = false;     // every name change since its directory's last sync is lost
     std::string Describe() const;
 };
 
@@ -58,8 +58,8 @@ public:
 
     // What went wrong while recording (an operation outside the directory,
     // a file that could not be followed); empty when nothing did.
-    const std::string& Problem() const { return problem_; }
-    size_t Operations() const { return events_.size(); }
+    const std::string& Problem() const { return Problem_; }
+    size_t Operations() const { return Events_.size(); }
     // The recorded operations, one a line, for a failure message.
     std::string Log() const;
 
@@ -78,12 +78,12 @@ public:
 private:
     enum class Kind { Made, Emptied, Wrote, Truncated, Synced, SyncedNames, Renamed, Removed };
     struct Event {
-        Kind kind;
-        int file = -1;          // Made, Emptied, Wrote, Truncated, Synced; Renamed: the file moved
-        std::string name;       // Made, Renamed (from), Removed
-        std::string target;     // Renamed
-        int64_t offset = 0;     // Wrote (-1: at the end), Truncated
-        std::string bytes;      // Wrote
+        PowerCutRecording::Kind Kind;
+        int File = -1;          // Made, Emptied, Wrote, Truncated, Synced; Renamed: the file moved
+        std::string Name;       // Made, Renamed (from), Removed
+        std::string Target;     // Renamed
+        int64_t Offset = 0;     // Wrote (-1: at the end), Truncated
+        std::string Bytes;      // Wrote
     };
     struct Found;
 
@@ -97,13 +97,13 @@ private:
     std::filesystem::path Spare(int file) const;
     std::string Describe(const Event& e) const;
 
-    std::filesystem::path dir_, spare_;
-    std::vector<std::string> initial_;  // the contents of each file at the start ("" for one made later)
-    std::map<std::string, int> initialNames_;
-    std::map<std::pair<uint64_t, uint64_t>, int> byIdentity_;
-    std::vector<Event> events_;
-    std::string problem_;
-    bool recording_ = false;
+    std::filesystem::path Dir_, Spare_;
+    std::vector<std::string> Initial_;  // the contents of each file at the start ("" for one made later)
+    std::map<std::string, int> InitialNames_;
+    std::map<std::pair<uint64_t, uint64_t>, int> ByIdentity_;
+    std::vector<Event> Events_;
+    std::string Problem_;
+    bool Recording_ = false;
 };
 
 }  // namespace vora::testing

@@ -23,8 +23,8 @@ inline std::string RunCommand(const std::string& cmd) {
 }
 
 struct Outcome {
-    int status;       // the exit status; -1 when it did not exit
-    std::string out;  // standard output and errors together
+    int Status;       // the exit status; -1 when it did not exit
+    std::string Out;  // standard output and errors together
 };
 
 // What `command` (run by /bin/sh, reading nothing) writes, its errors among
@@ -41,7 +41,7 @@ inline Outcome Shell(const std::string& command) {
 }
 
 // PEOPLE.SCR: a header and two fields, NAME: and TOWN:.
-inline const char* const kPeopleScreenFile =
+inline const char* const PeopleScreenFile =
     "3500,\"PEOPLE\",1,36,2\r\n\"NAME:\",20,3,5,\"Full name\"\r\n\"TOWN:\",15,4,5,\"\"\r\n\x1A";
 
 }  // namespace vora::testing

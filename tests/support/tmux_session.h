@@ -30,19 +30,19 @@ class TmuxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        std::ofstream(dir_ / "PEOPLE.SCR", std::ios::binary) << kPeopleScreenFile;
-        started_ = true;
+        std::ofstream(Dir_ / "PEOPLE.SCR", std::ios::binary) << PeopleScreenFile;
+        Started_ = true;
     }
     void TearDown() override {
-        if (started_) Cmd("kill-server");
+        if (Started_) Cmd("kill-server");
     }
 
-    std::string Cmd(const std::string& args) { return RunCommand("tmux -L " + socket_ + " " + args); }
+    std::string Cmd(const std::string& args) { return RunCommand("tmux -L " + Socket_ + " " + args); }
 
     // Starts `command` (run by sh in the data directory) in a session of the given size.
     void Start(const std::string& command, int cols = 80, int rows = 25) {
-        const std::string script = "cd " + ShellQuote(dir_.string()) + " && " + command;
-        RunCommand("env LC_ALL=C.UTF-8 TERM=xterm-256color tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
+        const std::string script = "cd " + ShellQuote(Dir_.string()) + " && " + command;
+        RunCommand("env LC_ALL=C.UTF-8 TERM=xterm-256color tmux -L " + Socket_ + " -f /dev/null new-session -d -x " +
                    std::to_string(cols) + " -y " + std::to_string(rows) + " " + ShellQuote(script));
     }
 
@@ -69,10 +69,10 @@ protected:
         return condition();
     }
 
-    TempTree tree_;
-    std::filesystem::path dir_ = tree_.Root();
-    std::string socket_ = "vora-test-" + std::to_string(getpid());
-    bool started_ = false;
+    TempTree Tree_;
+    std::filesystem::path Dir_ = Tree_.Root();
+    std::string Socket_ = "vora-test-" + std::to_string(getpid());
+    bool Started_ = false;
 };
 
 }  // namespace vora::testing

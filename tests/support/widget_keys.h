@@ -19,11 +19,11 @@ namespace vora::testing {
 inline std::vector<platform::KeyPair> ScriptKeys(const std::string& script) {
     std::vector<platform::ScriptStep> steps;
     platform::ScriptError err;
-    EXPECT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.message << " in " << script;
+    EXPECT_TRUE(platform::ParseKeyScript(script, steps, err)) << err.Message << " in " << script;
     std::vector<platform::KeyPair> keys;
     for (const platform::ScriptStep& step : steps) {
-        EXPECT_EQ(step.kind, platform::ScriptStep::Kind::Key) << script;
-        keys.push_back(step.key);
+        EXPECT_EQ(step.Kind, platform::ScriptStep::Kind::Key) << script;
+        keys.push_back(step.Key);
     }
     return keys;
 }

@@ -16,11 +16,11 @@ struct Headless : ::testing::Test, HeadlessProgram {
     // Starts a Program whose keys come from `script`; the screen is blanked in 0x07.
     void Start(const std::string& script) {
         if (!StartProgram(script)) return;
-        InitWindowing(*p);
+        InitWindowing(*P);
     }
-    int Bells() const { return console->bells(); }
-    uint8_t AttrAt(int row, int col) const { return CellAt(*p, row, col).attr; }
-    char CharAt(int row, int col) const { return static_cast<char>(CellAt(*p, row, col).ch); }
+    int Bells() const { return Console->bells(); }
+    uint8_t AttrAt(int row, int col) const { return CellAt(*P, row, col).Attr; }
+    char CharAt(int row, int col) const { return static_cast<char>(CellAt(*P, row, col).Ch); }
 };
 
 }  // namespace vora::testing

@@ -6,50 +6,50 @@
 namespace vora {
 namespace {
 
-constexpr uint8_t kWin = 0x1E, kHigh = 0x70;
+constexpr uint8_t WinAttr = 0x1E, High = 0x70;
 
 struct PickListTest : testing::Headless {
-    std::vector<std::string> items;
+    std::vector<std::string> Items;
     // A list window at row 3, column 20, with `rows` interior rows, 20 wide.
     PickResult Pick(const std::string& script, int count, int start, int rows = 10) {
         Start(script);
-        items.clear();
-        for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
-        OpenWindow(*p, 3, 20, rows + 2, 20, kWin, kWin, 1);
-        return PickList(*p, items, start, kHigh);
+        Items.clear();
+        for (int i = 1; i <= count; ++i) Items.push_back("Item " + std::to_string(i));
+        OpenWindow(*P, 3, 20, rows + 2, 20, WinAttr, WinAttr, 1);
+        return PickList(*P, Items, start, High);
     }
     // The same list driven key by key, left waiting for the next key.
     void Show(const std::string& keys, int count, int start) {
         Start("");
-        items.clear();
-        for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
-        OpenWindow(*p, 3, 20, 12, 20, kWin, kWin, 1);
-        PickListWidget list(items, start, kHigh);
-        EXPECT_EQ(testing::DriveWidget(*p, list, keys), std::nullopt) << keys;
+        Items.clear();
+        for (int i = 1; i <= count; ++i) Items.push_back("Item " + std::to_string(i));
+        OpenWindow(*P, 3, 20, 12, 20, WinAttr, WinAttr, 1);
+        PickListWidget list(Items, start, High);
+        EXPECT_EQ(testing::DriveWidget(*P, list, keys), std::nullopt) << keys;
     }
-    std::string Row(int r) const { return TextAt(*p, 3 + r, 22, 8); }
+    std::string Row(int r) const { return TextAt(*P, 3 + r, 22, 8); }
     int HighlightedRow() const {
         int found = 0;
         for (int r = 1; r <= 10; ++r)
-            if (AttrAt(3 + r, 21) == kHigh) found = found ? -1 : r;
+            if (AttrAt(3 + r, 21) == High) found = found ? -1 : r;
         return found;
     }
 };
 
-using End = PickResult::End;
+using End = decltype(PickResult::End);
 PickResult Chosen(int item) { return {End::Chosen, item}; }
-const PickResult kCancelled{End::Cancelled, 0};
+const PickResult Cancelled{End::Cancelled, 0};
 
 std::string Padded(const std::string& s) { return s + std::string(8 - s.size(), ' '); }
 
 TEST_F(PickListTest, Results) {
     struct Case {
-        const char* keys;
-        int count, start;
-        PickResult result;
+        const char* Keys;
+        int Count, Start;
+        PickResult Result;
     } cases[] = {
         {"{Enter}", 30, 1, Chosen(1)},
-        {"{Esc}", 30, 5, kCancelled},
+        {"{Esc}", 30, 5, Cancelled},
         {"{F10}", 30, 7, {End::Add, 0}},
         {"{Ins}", 30, 7, {End::Insert, 7}},
         {"{Del}", 30, 7, {End::Delete, 7}},
@@ -73,9 +73,9 @@ TEST_F(PickListTest, Results) {
         {"x{F1}{Left}{Enter}", 30, 3, Chosen(3)},       // other keys go on
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.keys) + " from " + std::to_string(c.start));
-        EXPECT_EQ(Pick(c.keys, c.count, c.start), c.result);
-        EXPECT_EQ(p->keys.MouseXThreshold, 1);
+        SCOPED_TRACE(std::string(c.Keys) + " from " + std::to_string(c.Start));
+        EXPECT_EQ(Pick(c.Keys, c.Count, c.Start), c.Result);
+        EXPECT_EQ(P->Keys.MouseXThreshold, 1);
     }
 }
 
@@ -84,9 +84,9 @@ TEST_F(PickListTest, StartNearTheEndThenEnd) {
     for (int r = 1; r <= 6; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(24 + r)));
     for (int r = 7; r <= 10; ++r) EXPECT_EQ(Row(r), std::string(8, ' '));
     EXPECT_EQ(HighlightedRow(), 1);
-    for (int c = 21; c <= 38; ++c) EXPECT_EQ(AttrAt(4, c), kHigh) << c;  // across the interior
-    EXPECT_EQ(AttrAt(4, 20), kWin);
-    EXPECT_EQ(AttrAt(4, 39), kWin);
+    for (int c = 21; c <= 38; ++c) EXPECT_EQ(AttrAt(4, c), High) << c;  // across the interior
+    EXPECT_EQ(AttrAt(4, 20), WinAttr);
+    EXPECT_EQ(AttrAt(4, 39), WinAttr);
 
     Show("{End}", 30, 25);
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(Row(r), Padded("Item " + std::to_string(20 + r)));
@@ -112,13 +112,13 @@ TEST_F(PickListTest, ScrollingKeepsRowsInStep) {
 
 TEST_F(PickListTest, LongTextsStayInsideAndEmptyListsAreSafe) {
     Start("{Enter}");
-    items = {std::string(40, 'W')};
-    OpenWindow(*p, 3, 20, 4, 20, kWin, kWin, 1);
-    EXPECT_EQ(PickList(*p, items, 1, kHigh), Chosen(1));
+    Items = {std::string(40, 'W')};
+    OpenWindow(*P, 3, 20, 4, 20, WinAttr, WinAttr, 1);
+    EXPECT_EQ(PickList(*P, Items, 1, High), Chosen(1));
     EXPECT_EQ(CharAt(4, 39), '\xB3');  // the right frame is untouched
-    EXPECT_EQ(TextAt(*p, 4, 22, 17), std::string(17, 'W'));
+    EXPECT_EQ(TextAt(*P, 4, 22, 17), std::string(17, 'W'));
 
-    for (auto [keys, result] : {std::pair{"{Down}{End}{PgDn}{Enter}", kCancelled},
+    for (auto [keys, result] : {std::pair{"{Down}{End}{PgDn}{Enter}", Cancelled},
                                std::pair{"{Ins}", PickResult{End::Insert, 0}}}) {
         EXPECT_EQ(Pick(keys, 0, 1), result);
     }

@@ -9,9 +9,9 @@ namespace vora {
 namespace {
 
 struct ScreenTest : ::testing::Test {
-    platform::HeadlessConsole console{{}, nullptr, nullptr, false};
-    Program p{console};
-    void SetUp() override { InitWindowing(p); }
+    platform::HeadlessConsole Console{{}, nullptr, nullptr, false};
+    Program P{Console};
+    void SetUp() override { InitWindowing(P); }
 };
 
 TEST_F(ScreenTest, MakeAttrFollowsThePcConvention) {
@@ -20,12 +20,12 @@ TEST_F(ScreenTest, MakeAttrFollowsThePcConvention) {
 }
 
 TEST_F(ScreenTest, PutCentredAndEmptyText) {
-    PutCentred(p, 10, 1, 80, "ABCD", 0x1F);
-    EXPECT_EQ(TextAt(p, 10, 37, 6), " ABCD ");
-    EXPECT_EQ(CellAt(p, 10, 38).attr, 0x1F);
-    auto before = p.screen.frame;
-    PutText(p, 5, 5, "", 0x70);
-    EXPECT_EQ(before.cells, p.screen.frame.cells);
+    PutCentred(P, 10, 1, 80, "ABCD", 0x1F);
+    EXPECT_EQ(TextAt(P, 10, 37, 6), " ABCD ");
+    EXPECT_EQ(CellAt(P, 10, 38).Attr, 0x1F);
+    auto before = P.Screen.Frame;
+    PutText(P, 5, 5, "", 0x70);
+    EXPECT_EQ(before.Cells, P.Screen.Frame.Cells);
 }
 
 // A clear after any kind of write, or in other colours, blanks every cell
@@ -34,93 +34,93 @@ TEST_F(ScreenTest, ClearScreenAfterEveryKindOfWrite) {
     const uint8_t blank = 0x07;
     // Each ends with one kind of write after a clear.
     const std::function<void()> writes[] = {
-        [&] { PutText(p, 25, 80, "X", 0x07); },
-        [&] { FillRegion(p, 3, 3, 1, 1, 'Y', 0x07); },
-        [&] { SetRegionAttr(p, 12, 40, 1, 1, 0x70); },
-        [&] { OpenWindow(p, 5, 10, 5, 20, 0x1F, 0x1F, 1, 0x08, 2, 0); },
+        [&] { PutText(P, 25, 80, "X", 0x07); },
+        [&] { FillRegion(P, 3, 3, 1, 1, 'Y', 0x07); },
+        [&] { SetRegionAttr(P, 12, 40, 1, 1, 0x70); },
+        [&] { OpenWindow(P, 5, 10, 5, 20, 0x1F, 0x1F, 1, 0x08, 2, 0); },
         [&] {
-            FillRegion(p, 5, 10, 5, 20, '.', 0x1F);
-            OpenWindow(p, 5, 10, 5, 20, 0x1F, 0x1F, 1);
-            ClearScreen(p, blank);
-            CloseWindow(p);  // puts back the dots the window covered
+            FillRegion(P, 5, 10, 5, 20, '.', 0x1F);
+            OpenWindow(P, 5, 10, 5, 20, 0x1F, 0x1F, 1);
+            ClearScreen(P, blank);
+            CloseWindow(P);  // puts back the dots the window covered
         },
         [&] {
-            OpenWindow(p, 5, 10, 5, 20, 0x1F, 0x1F, 1);
-            ClearScreen(p, blank);
-            ScrollWindow(p, 'U');  // a blank row in the window's colours
+            OpenWindow(P, 5, 10, 5, 20, 0x1F, 0x1F, 1);
+            ClearScreen(P, blank);
+            ScrollWindow(P, 'U');  // a blank row in the window's colours
         },
     };
-    FillRegion(p, 1, 1, 25, 80, '.', 0x1F);
+    FillRegion(P, 1, 1, 25, 80, '.', 0x1F);
     auto expectBlank = [&](uint8_t attr, int step) {
         for (int r = 1; r <= 25; ++r)
             for (int c = 1; c <= 80; ++c) {
-                const platform::Cell cell = CellAt(p, r, c);
-                ASSERT_TRUE(cell.ch == ' ' && cell.attr == attr) << step << " at " << r << "," << c;
+                const platform::Cell cell = CellAt(P, r, c);
+                ASSERT_TRUE(cell.Ch == ' ' && cell.Attr == attr) << step << " at " << r << "," << c;
             }
     };
     int step = 0;
     for (const auto& write : writes) {
-        ClearScreen(p, blank);
+        ClearScreen(P, blank);
         expectBlank(blank, step);
         write();
-        ClearScreen(p, blank);
+        ClearScreen(P, blank);
         expectBlank(blank, step);
-        ClearScreen(p, blank);  // nothing written since
+        ClearScreen(P, blank);  // nothing written since
         expectBlank(blank, step);
         ++step;
     }
-    ClearScreen(p, 0x17);
+    ClearScreen(P, 0x17);
     expectBlank(0x17, step);
-    MoveCursor(p, 5, 5);
-    ClearScreen(p, 0x17);
-    EXPECT_EQ(p.screen.frame.cursorRow, 1);
-    EXPECT_EQ(p.screen.frame.cursorCol, 1);
+    MoveCursor(P, 5, 5);
+    ClearScreen(P, 0x17);
+    EXPECT_EQ(P.Screen.Frame.CursorRow, 1);
+    EXPECT_EQ(P.Screen.Frame.CursorCol, 1);
 }
 
 TEST_F(ScreenTest, ShadowGeometryAndRestore) {
-    FillRegion(p, 1, 1, 25, 80, '.', 0x07);
-    MoveCursor(p, 3, 4);
-    SetTextAttr(p, 0x07);
-    auto before = p.screen.frame;
-    OpenWindow(p, 5, 10, 5, 20, 0x1F, 0x1F, 1, 0x08, 2, 0);
+    FillRegion(P, 1, 1, 25, 80, '.', 0x07);
+    MoveCursor(P, 3, 4);
+    SetTextAttr(P, 0x07);
+    auto before = P.Screen.Frame;
+    OpenWindow(P, 5, 10, 5, 20, 0x1F, 0x1F, 1, 0x08, 2, 0);
     for (int r = 6; r <= 9; ++r) {
-        EXPECT_EQ(CellAt(p, r, 30).attr, 0x08) << r;
-        EXPECT_EQ(CellAt(p, r, 31).attr, 0x08) << r;
-        EXPECT_EQ(CellAt(p, r, 30).ch, '.');
+        EXPECT_EQ(CellAt(P, r, 30).Attr, 0x08) << r;
+        EXPECT_EQ(CellAt(P, r, 31).Attr, 0x08) << r;
+        EXPECT_EQ(CellAt(P, r, 30).Ch, '.');
     }
-    for (int c = 12; c <= 31; ++c) EXPECT_EQ(CellAt(p, 10, c).attr, 0x08) << c;
-    EXPECT_EQ(CellAt(p, 10, 11).attr, 0x07);
-    EXPECT_EQ(CellAt(p, 5, 32).attr, 0x07);
-    EXPECT_EQ(p.screen.frame.cursorRow, 6);
-    EXPECT_EQ(p.screen.frame.cursorCol, 11);
-    CloseWindow(p);
-    EXPECT_EQ(before.cells, p.screen.frame.cells);
-    EXPECT_EQ(p.screen.frame.cursorRow, 3);
-    EXPECT_EQ(p.screen.frame.cursorCol, 4);
-    EXPECT_EQ(p.screen.outputAttr, 0x07);
-    CloseWindow(p);  // nothing open: nothing changes
-    EXPECT_EQ(before.cells, p.screen.frame.cells);
+    for (int c = 12; c <= 31; ++c) EXPECT_EQ(CellAt(P, 10, c).Attr, 0x08) << c;
+    EXPECT_EQ(CellAt(P, 10, 11).Attr, 0x07);
+    EXPECT_EQ(CellAt(P, 5, 32).Attr, 0x07);
+    EXPECT_EQ(P.Screen.Frame.CursorRow, 6);
+    EXPECT_EQ(P.Screen.Frame.CursorCol, 11);
+    CloseWindow(P);
+    EXPECT_EQ(before.Cells, P.Screen.Frame.Cells);
+    EXPECT_EQ(P.Screen.Frame.CursorRow, 3);
+    EXPECT_EQ(P.Screen.Frame.CursorCol, 4);
+    EXPECT_EQ(P.Screen.OutputAttr, 0x07);
+    CloseWindow(P);  // nothing open: nothing changes
+    EXPECT_EQ(before.Cells, P.Screen.Frame.Cells);
 }
 
 TEST_F(ScreenTest, WinTitlePositions) {
-    OpenWindow(p, 4, 10, 6, 20, 0x1F, 0x1F, 1);
-    WinTitle(p, 3, 0x4F, "ABC");
-    EXPECT_EQ(TextAt(p, 4, 25, 3), "ABC");
-    WinTitle(p, 1, 0x4F, "XY");
-    EXPECT_EQ(TextAt(p, 4, 12, 2), "XY");
-    EXPECT_EQ(CellAt(p, 4, 11).ch, 0xC4);
-    WinTitle(p, 6, 0x4F, "Z");
-    EXPECT_EQ(TextAt(p, 9, 27, 1), "Z");
-    EXPECT_EQ(CellAt(p, 4, 10).ch, 0xDA);
-    EXPECT_EQ(CellAt(p, 9, 29).ch, 0xD9);
+    OpenWindow(P, 4, 10, 6, 20, 0x1F, 0x1F, 1);
+    WinTitle(P, 3, 0x4F, "ABC");
+    EXPECT_EQ(TextAt(P, 4, 25, 3), "ABC");
+    WinTitle(P, 1, 0x4F, "XY");
+    EXPECT_EQ(TextAt(P, 4, 12, 2), "XY");
+    EXPECT_EQ(CellAt(P, 4, 11).Ch, 0xC4);
+    WinTitle(P, 6, 0x4F, "Z");
+    EXPECT_EQ(TextAt(P, 9, 27, 1), "Z");
+    EXPECT_EQ(CellAt(P, 4, 10).Ch, 0xDA);
+    EXPECT_EQ(CellAt(P, 9, 29).Ch, 0xD9);
 }
 
 // A title as wide as its box, or wider, stops short of the frame's corners.
 TEST_F(ScreenTest, WinTitleKeepsTheCorners) {
     struct Case {
-        int position, row;
-        const char* text;
-        const char* shown;  // columns 66 to 76
+        int Position, Row;
+        const char* Text;
+        const char* Shown;  // columns 66 to 76
     } cases[] = {
         {1, 4, "EXIT VORA", "\xDA\xC4" "EXIT VOR" "\xBF"},  // its start
         {2, 4, "EXIT VORA", "\xDA" "EXIT VORA" "\xBF"},
@@ -128,10 +128,10 @@ TEST_F(ScreenTest, WinTitleKeepsTheCorners) {
         {5, 7, "A TITLE TOO WIDE", "\xC0" "TLE TOO W" "\xD9"},  // its middle
     };
     for (const Case& c : cases) {
-        OpenWindow(p, 4, 66, 4, 11, 0x1F, 0x1F, 1);
-        WinTitle(p, c.position, 0x4F, c.text);
-        EXPECT_EQ(TextAt(p, c.row, 66, 11), c.shown) << c.position;
-        CloseWindow(p);
+        OpenWindow(P, 4, 66, 4, 11, 0x1F, 0x1F, 1);
+        WinTitle(P, c.Position, 0x4F, c.Text);
+        EXPECT_EQ(TextAt(P, c.Row, 66, 11), c.Shown) << c.Position;
+        CloseWindow(P);
     }
 }
 

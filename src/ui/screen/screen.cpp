@@ -7,15 +7,15 @@
 namespace vora {
 namespace {
 
-using platform::kScreenCols;
-using platform::kScreenRows;
+using platform::ScreenCols;
+using platform::ScreenRows;
 
-bool OnScreen(int row, int col) { return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols; }
+bool OnScreen(int row, int col) { return row >= 1 && row <= ScreenRows && col >= 1 && col <= ScreenCols; }
 
 void SetCell(ScreenContext& p, int row, int col, uint8_t ch, uint8_t attr) {
     if (!OnScreen(row, col)) return;
-    p.screen.frame.at(row, col) = {ch, attr};
-    p.screen.writtenSinceClear = true;
+    p.Screen.Frame.at(row, col) = {ch, attr};
+    p.Screen.WrittenSinceClear = true;
 }
 
 // Copies a rectangle of cells into `buffer` (2 bytes per cell), row by row.
@@ -25,9 +25,9 @@ void SaveRegion(ScreenContext& p, int row, int col, int rows, int width, std::ve
     size_t i = 0;
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + width; ++c) {
-            platform::Cell cell = OnScreen(r, c) ? p.screen.frame.at(r, c) : platform::Cell{' ', 0};
-            buffer[i++] = cell.ch;
-            buffer[i++] = cell.attr;
+            platform::Cell cell = OnScreen(r, c) ? p.Screen.Frame.at(r, c) : platform::Cell{' ', 0};
+            buffer[i++] = cell.Ch;
+            buffer[i++] = cell.Attr;
         }
 }
 
@@ -48,12 +48,12 @@ void DrawFrame(ScreenContext& p, int top, int left, int bottom, int right, uint8
 
 void ShadowCell(ScreenContext& p, int row, int col, int shadowType, uint8_t shadowAttr) {
     if (!OnScreen(row, col)) return;
-    platform::Cell& cell = p.screen.frame.at(row, col);
-    static constexpr uint8_t kShadowChars[] = {0, 0, 219, 176, 177, 178};
+    platform::Cell& cell = p.Screen.Frame.at(row, col);
+    static constexpr uint8_t ShadowChars[] = {0, 0, 219, 176, 177, 178};
     int kind = (shadowType + 1) / 2;  // 1..5
-    if (kind > 1) cell.ch = kShadowChars[kind];
-    cell.attr = shadowAttr;
-    p.screen.writtenSinceClear = true;
+    if (kind > 1) cell.Ch = ShadowChars[kind];
+    cell.Attr = shadowAttr;
+    p.Screen.WrittenSinceClear = true;
 }
 
 }  // namespace
@@ -62,30 +62,30 @@ void PutText(ScreenContext& p, int row, int col, std::string_view text, uint8_t 
     // No clipping: text past the end of a row continues on the next one.
     // The part that falls on the screen is found first, so that the copy
     // itself has no test per character.
-    constexpr long kCells = kScreenRows * kScreenCols;
-    long offset = (row - 1L) * kScreenCols + (col - 1L);
+    constexpr long Cells = ScreenRows * ScreenCols;
+    long offset = (row - 1L) * ScreenCols + (col - 1L);
     long from = std::max(0L, -offset);
-    long to = std::min(static_cast<long>(text.size()), kCells - offset);
-    auto& cells = p.screen.frame.cells;
+    long to = std::min(static_cast<long>(text.size()), Cells - offset);
+    auto& cells = p.Screen.Frame.Cells;
     for (long i = from; i < to; ++i) cells[static_cast<size_t>(offset + i)] = {static_cast<uint8_t>(text[i]), attr};
-    p.screen.writtenSinceClear = true;
+    p.Screen.WrittenSinceClear = true;
 }
 
 void FillRegion(ScreenContext& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr) {
     // The part on the screen is found first, so that each row is one fill.
-    const int top = std::max(row, 1), bottom = std::min(row + rows - 1, kScreenRows);
-    const int left = std::max(col, 1), right = std::min(col + width - 1, kScreenCols);
+    const int top = std::max(row, 1), bottom = std::min(row + rows - 1, ScreenRows);
+    const int left = std::max(col, 1), right = std::min(col + width - 1, ScreenCols);
     if (top > bottom || left > right) return;
-    auto& f = p.screen.frame;
-    p.screen.writtenSinceClear = true;
+    auto& f = p.Screen.Frame;
+    p.Screen.WrittenSinceClear = true;
     for (int r = top; r <= bottom; ++r) std::fill(&f.at(r, left), &f.at(r, right) + 1, platform::Cell{ch, attr});
 }
 
 void SetRegionAttr(ScreenContext& p, int row, int col, int rows, int width, uint8_t attr) {
-    p.screen.writtenSinceClear = true;
+    p.Screen.WrittenSinceClear = true;
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + width; ++c)
-            if (OnScreen(r, c)) p.screen.frame.at(r, c).attr = attr;
+            if (OnScreen(r, c)) p.Screen.Frame.at(r, c).Attr = attr;
 }
 
 void RestoreRegion(ScreenContext& p, int row, int col, int rows, int width, int shadowType,
@@ -158,92 +158,92 @@ void PaintBox(ScreenContext& p, int row, int col, int height, int width, uint8_t
 
 platform::Cell CellAt(const ScreenContext& p, int row, int col) {
     if (!OnScreen(row, col)) return {};
-    return p.screen.frame.at(row, col);
+    return p.Screen.Frame.at(row, col);
 }
 
 std::string TextAt(const ScreenContext& p, int row, int col, int width) {
     std::string out;
-    for (int c = col; c < col + width; ++c) out.push_back(static_cast<char>(CellAt(p, row, c).ch));
+    for (int c = col; c < col + width; ++c) out.push_back(static_cast<char>(CellAt(p, row, c).Ch));
     return out;
 }
 
 void InitWindowing(ScreenContext& p) {
-    ScreenState& s = p.screen;
+    ScreenState& s = p.Screen;
     s.ExplodeDelay = 500;
-    s.depth = 0;
-    s.levels = {};
+    s.Depth = 0;
+    s.Levels = {};
     s.BoxStyle[0] = std::string(6, ' ');
     s.BoxStyle[1] = "\xDA\xBF\xC0\xD9\xB3\xC4";
     s.BoxStyle[2] = "\xC9\xBB\xC8\xBC\xBA\xCD";
     s.BoxStyle[3] = "\xD5\xB8\xD4\xBE\xB3\xCD";
     s.BoxStyle[4] = "";
-    platform::Frame& f = s.frame;
-    s.levels[0].textAttr = CellAt(p, f.cursorRow, f.cursorCol).attr;
-    s.levels[0].row = 1;
-    s.levels[0].col = 1;
-    s.levels[0].height = kScreenRows;
-    s.levels[0].width = kScreenCols;
-    p.keys.MouseOn = p.console->MousePresent();
-    p.keys.MouseXThreshold = 1;
+    platform::Frame& f = s.Frame;
+    s.Levels[0].TextAttr = CellAt(p, f.CursorRow, f.CursorCol).Attr;
+    s.Levels[0].Row = 1;
+    s.Levels[0].Col = 1;
+    s.Levels[0].Height = ScreenRows;
+    s.Levels[0].Width = ScreenCols;
+    p.Keys.MouseOn = p.Console->MousePresent();
+    p.Keys.MouseXThreshold = 1;
 }
 
 void OpenWindow(ScreenContext& p, int row, int col, int height, int width, uint8_t textAttr, uint8_t frameAttr,
                 int style, uint8_t shadowAttr, int shadowType, int explode) {
-    ScreenState& s = p.screen;
-    if (s.depth >= kMaxWindows) return;  // callers never nest deeper
-    s.levels[s.depth].savedCursorRow = s.frame.cursorRow;
-    s.levels[s.depth].savedCursorCol = s.frame.cursorCol;
-    ++s.depth;
-    Window& w = s.levels[s.depth];
+    ScreenState& s = p.Screen;
+    if (s.Depth >= MaxWindows) return;  // callers never nest deeper
+    s.Levels[s.Depth].SavedCursorRow = s.Frame.CursorRow;
+    s.Levels[s.Depth].SavedCursorCol = s.Frame.CursorCol;
+    ++s.Depth;
+    Window& w = s.Levels[s.Depth];
     size_t cells = shadowType > 0 ? static_cast<size_t>(width + 2) * (height + 1) : static_cast<size_t>(width) * height;
-    w.save.assign(cells * 2, ' ');
-    w.row = row;
-    w.col = col;
-    w.height = height;
-    w.width = width;
-    w.textAttr = textAttr;
-    w.shadowType = shadowType;
+    w.Save.assign(cells * 2, ' ');
+    w.Row = row;
+    w.Col = col;
+    w.Height = height;
+    w.Width = width;
+    w.TextAttr = textAttr;
+    w.ShadowType = shadowType;
     int st = std::clamp(style, 0, 4);
     PaintBox(p, row, col, height, width, textAttr, frameAttr, s.BoxStyle[st], shadowAttr, shadowType, explode,
-             &w.save);
+             &w.Save);
     MoveCursor(p, row + 1, col + 1);
     SetTextAttr(p, textAttr);
 }
 
 void CloseWindow(ScreenContext& p) {
-    ScreenState& s = p.screen;
-    if (s.depth == 0) return;
-    Window& w = s.levels[s.depth];
-    RestoreRegion(p, w.row, w.col, w.height, w.width, w.shadowType, w.save);
-    w.save.clear();
-    --s.depth;
-    const Window& below = s.levels[s.depth];
-    MoveCursor(p, below.savedCursorRow, below.savedCursorCol);
-    SetTextAttr(p, below.textAttr);
+    ScreenState& s = p.Screen;
+    if (s.Depth == 0) return;
+    Window& w = s.Levels[s.Depth];
+    RestoreRegion(p, w.Row, w.Col, w.Height, w.Width, w.ShadowType, w.Save);
+    w.Save.clear();
+    --s.Depth;
+    const Window& below = s.Levels[s.Depth];
+    MoveCursor(p, below.SavedCursorRow, below.SavedCursorCol);
+    SetTextAttr(p, below.TextAttr);
 }
 
-const Window& TopWindow(const ScreenContext& p) { return p.screen.levels[p.screen.depth]; }
+const Window& TopWindow(const ScreenContext& p) { return p.Screen.Levels[p.Screen.Depth]; }
 
 void WinPut(ScreenContext& p, int relRow, int relCol, std::string_view text) {
     const Window& w = TopWindow(p);
-    PutText(p, w.row + relRow, w.col + relCol, text, w.textAttr);
+    PutText(p, w.Row + relRow, w.Col + relCol, text, w.TextAttr);
 }
 
 void WinPutCentred(ScreenContext& p, int relRow, std::string_view text) {
     const Window& w = TopWindow(p);
-    PutText(p, w.row + relRow, w.width / 2 + w.col - static_cast<int>(text.size()) / 2, text, w.textAttr);
+    PutText(p, w.Row + relRow, w.Width / 2 + w.Col - static_cast<int>(text.size()) / 2, text, w.TextAttr);
 }
 
 void WinTitle(ScreenContext& p, int position, uint8_t attr, std::string_view text) {
     const Window& w = TopWindow(p);
-    const int top = w.row, left = w.col, bottom = w.row + w.height - 1;
+    const int top = w.Row, left = w.Col, bottom = w.Row + w.Height - 1;
     const int len = static_cast<int>(text.size());
-    const int centred = w.width / 2 + left - len / 2;  // as PutCentred over left..left + width
+    const int centred = w.Width / 2 + left - len / 2;  // as PutCentred over left..left + width
     int row = top, col = left + 2;
     switch (position) {
         case 1: break;
         case 2: col = centred; break;
-        case 3: col = left + w.width - len - 2; break;
+        case 3: col = left + w.Width - len - 2; break;
         case 4: row = bottom; break;
         case 5:
             row = bottom;
@@ -251,79 +251,79 @@ void WinTitle(ScreenContext& p, int position, uint8_t attr, std::string_view tex
             break;
         case 6:
             row = bottom;
-            col = left + w.width - len - 2;
+            col = left + w.Width - len - 2;
             break;
         default: return;
     }
     // A title never covers the corners of its frame.
-    const int first = std::max(col, left + 1), last = std::min(col + len - 1, left + w.width - 2);
+    const int first = std::max(col, left + 1), last = std::min(col + len - 1, left + w.Width - 2);
     if (last < first) return;
     PutText(p, row, first, text.substr(static_cast<size_t>(first - col), static_cast<size_t>(last - first + 1)), attr);
 }
 
 void ScrollWindow(ScreenContext& p, char direction) {
     const Window& w = TopWindow(p);
-    int top = w.row + 1, bottom = w.row + w.height - 2;
-    int left = w.col + 1, right = w.col + w.width - 2;
+    int top = w.Row + 1, bottom = w.Row + w.Height - 2;
+    int left = w.Col + 1, right = w.Col + w.Width - 2;
     if (bottom < top || right < left) return;
-    auto& f = p.screen.frame;
-    p.screen.writtenSinceClear = true;
+    auto& f = p.Screen.Frame;
+    p.Screen.WrittenSinceClear = true;
     bool up = direction == 'U' || direction == 'u';
     if (up) {
         for (int r = top; r < bottom; ++r)
             for (int c = left; c <= right; ++c) f.at(r, c) = f.at(r + 1, c);
-        FillRegion(p, bottom, left, 1, right - left + 1, ' ', w.textAttr);
+        FillRegion(p, bottom, left, 1, right - left + 1, ' ', w.TextAttr);
     } else {
         for (int r = bottom; r > top; --r)
             for (int c = left; c <= right; ++c) f.at(r, c) = f.at(r - 1, c);
-        FillRegion(p, top, left, 1, right - left + 1, ' ', w.textAttr);
+        FillRegion(p, top, left, 1, right - left + 1, ' ', w.TextAttr);
     }
 }
 
-void SetTextAttr(ScreenContext& p, uint8_t attr) { p.screen.outputAttr = attr; }
+void SetTextAttr(ScreenContext& p, uint8_t attr) { p.Screen.OutputAttr = attr; }
 
 void ClearScreen(ScreenContext& p, uint8_t attr) {
-    ScreenState& s = p.screen;
+    ScreenState& s = p.Screen;
     // Cleared in this attribute and not written since: the cells are blank already.
-    if (s.writtenSinceClear || s.clearedAttr != attr) {
-        FillRegion(p, 1, 1, kScreenRows, kScreenCols, ' ', attr);
-        s.writtenSinceClear = false;
-        s.clearedAttr = attr;
+    if (s.WrittenSinceClear || s.ClearedAttr != attr) {
+        FillRegion(p, 1, 1, ScreenRows, ScreenCols, ' ', attr);
+        s.WrittenSinceClear = false;
+        s.ClearedAttr = attr;
     }
     MoveCursor(p, 1, 1);
 }
 
 void MoveCursor(ScreenContext& p, int row, int col) {
-    p.screen.frame.cursorRow = std::clamp(row, 1, kScreenRows);
-    p.screen.frame.cursorCol = std::clamp(col, 1, kScreenCols);
+    p.Screen.Frame.CursorRow = std::clamp(row, 1, ScreenRows);
+    p.Screen.Frame.CursorCol = std::clamp(col, 1, ScreenCols);
 }
 
-void ShowCursor(ScreenContext& p, bool visible) { p.screen.frame.cursorVisible = visible; }
+void ShowCursor(ScreenContext& p, bool visible) { p.Screen.Frame.CursorVisible = visible; }
 
 void SetCursorShape(ScreenContext& p, CursorShape shape) {
-    bool mono = p.settings.DisplayType == 0;
-    auto& f = p.screen.frame;
+    bool mono = p.Settings.DisplayType == 0;
+    auto& f = p.Screen.Frame;
     switch (shape) {
         case CursorShape::Underline:
-            f.cursorStart = mono ? 12 : 6;
-            f.cursorEnd = mono ? 13 : 7;
+            f.CursorStart = mono ? 12 : 6;
+            f.CursorEnd = mono ? 13 : 7;
             break;
         case CursorShape::Block:
-            f.cursorStart = 0;
-            f.cursorEnd = mono ? 13 : 7;
+            f.CursorStart = 0;
+            f.CursorEnd = mono ? 13 : 7;
             break;
         case CursorShape::HalfBlock:
-            f.cursorStart = mono ? 9 : 4;
-            f.cursorEnd = mono ? 13 : 7;
+            f.CursorStart = mono ? 9 : 4;
+            f.CursorEnd = mono ? 13 : 7;
             break;
     }
 }
 
-int DetectDisplay(ScreenContext& p) { return p.console->DisplayType(); }
+int DetectDisplay(ScreenContext& p) { return p.Console->DisplayType(); }
 
 
-void FlushScreen(ScreenContext& p, bool waiting) { p.console->Present(p.screen.frame, waiting); }
+void FlushScreen(ScreenContext& p, bool waiting) { p.Console->Present(p.Screen.Frame, waiting); }
 
-bool FrameDue(ScreenContext& p) { return p.console->FrameDue(); }
+bool FrameDue(ScreenContext& p) { return p.Console->FrameDue(); }
 
 }  // namespace vora

@@ -15,27 +15,27 @@ namespace vora {
 struct ScreenContext;
 
 struct Window {
-    int row = 1, col = 1;
-    int height = 25, width = 80;
-    uint8_t textAttr = 0x07;
-    int shadowType = 0;
-    int savedCursorRow = 1, savedCursorCol = 1;
-    std::vector<uint8_t> save;  // covered cells: character, attribute, row by row
+    int Row = 1, Col = 1;
+    int Height = 25, Width = 80;
+    uint8_t TextAttr = 0x07;
+    int ShadowType = 0;
+    int SavedCursorRow = 1, SavedCursorCol = 1;
+    std::vector<uint8_t> Save;  // covered cells: character, attribute, row by row
 };
 
-constexpr int kMaxWindows = 8;
+constexpr int MaxWindows = 8;
 
 struct ScreenState {
-    platform::Frame frame;
-    uint8_t outputAttr = 0x07;  // attribute of ordinary console output
-    int depth = 0;
-    std::array<Window, kMaxWindows + 1> levels{};
+    platform::Frame Frame;
+    uint8_t OutputAttr = 0x07;  // attribute of ordinary console output
+    int Depth = 0;
+    std::array<Window, MaxWindows + 1> Levels{};
     std::array<std::string, 5> BoxStyle{};
     int ExplodeDelay = 500;
     // Set by every write to the cells and cleared by ClearScreen, which
     // clears again only after a write or in another attribute.
-    bool writtenSinceClear = true;
-    uint8_t clearedAttr = 0;
+    bool WrittenSinceClear = true;
+    uint8_t ClearedAttr = 0;
 };
 
 // Cell operations.
