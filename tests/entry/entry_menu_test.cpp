@@ -168,7 +168,7 @@ TEST(CommandHelp, GridLines) {
 TEST_F(EntryMenuTest, HelpWindowReturnsTheKey) {
     Start("{S-F4}");
     PutText(*P, 3, 5, "UNDER", 0x1E);
-    EXPECT_EQ(CommandKeyHelp(*P), Ext(87));
+    EXPECT_EQ(CommandKeyHelp(*P), Ext(key::ShiftF4));
     EXPECT_EQ(TextAt(*P, 3, 5, 5), "UNDER");
     Start("{Esc}");
     EXPECT_EQ(CommandKeyHelp(*P), KeyPair{});

@@ -149,7 +149,8 @@ std::string Catalogue(const std::vector<std::tuple<std::string, int, std::string
     for (const auto& [datafile, code, text] : entries) s += CatalogueRecord(datafile, code, text);
     return s;
 }
-const std::vector<std::tuple<std::string, int, std::string>> CatalogueEntries = {{"T", 16, "quit"}, {"OTHER", 16, "other"}};
+const std::vector<std::tuple<std::string, int, std::string>> CatalogueEntries = {{"T", key::AltQ, "quit"},
+                                                                                 {"OTHER", key::AltQ, "other"}};
 
 std::vector<Path> Paths() {
     const Opened five = OpenedT();
@@ -217,24 +218,25 @@ std::vector<Path> Paths() {
          }},
         {"store a macro and catalogue it",
          [] {
-             Write("T.SCR", TScreenFile({{16, "q1"}}));
+             Write("T.SCR", TScreenFile({{key::AltQ, "q1"}}));
              Write("T.QBX", Joined(Five()));
              Write(CatalogueName, Catalogue(CatalogueEntries));
          },
          "T", "{C-F9}{A-N}desc{Enter}k{C-F9}", {"Disk space or Write error", " Disk/File Error "}, false,
          [] {
              const Opened t = Open("T");
-             const FileState screen = OneOf(t, OpenedT(Five(), {{16, "q1"}}), OpenedT(Five(), {{16, "q1"}, {49, "k"}}));
+             const FileState screen = OneOf(t, OpenedT(Five(), {{key::AltQ, "q1"}}),
+                                            OpenedT(Five(), {{key::AltQ, "q1"}, {key::AltN, "k"}}));
              const std::string catalogue = ReadFile(CatalogueName);
              const FileState cat = catalogue == Catalogue(CatalogueEntries) ? FileState::Old
-                               : catalogue == Catalogue(CatalogueEntries) + CatalogueRecord("T", 49, "desc")
+                               : catalogue == Catalogue(CatalogueEntries) + CatalogueRecord("T", key::AltN, "desc")
                                    ? FileState::Done
                                    : FileState::Broken;
              return Combine({screen, cat}, "T: " + Describe(t) + "\nMACROS.QBX: " + catalogue);
          }},
         {"write over a macro (delete, then store)",
          [] {
-             Write("T.SCR", TScreenFile({{16, "q1"}}));
+             Write("T.SCR", TScreenFile({{key::AltQ, "q1"}}));
              Write("T.QBX", Joined(Five()));
              Write(CatalogueName, Catalogue(CatalogueEntries));
          },
@@ -242,11 +244,11 @@ std::vector<Path> Paths() {
          [] {
              const Opened t = Open("T");
              // Writing over deletes the old macro first; a failed store then leaves none.
-             FileState screen = OneOf(t, OpenedT(Five(), {{16, "q1"}}), OpenedT(Five(), {{16, "k"}}));
+             FileState screen = OneOf(t, OpenedT(Five(), {{key::AltQ, "q1"}}), OpenedT(Five(), {{key::AltQ, "k"}}));
              if (t == OpenedT(Five(), {})) screen = FileState::Between;
              const std::string catalogue = ReadFile(CatalogueName);
              const FileState cat = catalogue == Catalogue(CatalogueEntries) ? FileState::Old
-                               : catalogue == Catalogue({{"T", 16, "desc"}, {"OTHER", 16, "other"}})
+                               : catalogue == Catalogue({{"T", key::AltQ, "desc"}, {"OTHER", key::AltQ, "other"}})
                                    ? FileState::Done
                                    : FileState::Broken;
              return Combine({screen, cat}, "T: " + Describe(t) + "\nMACROS.QBX: " + catalogue);

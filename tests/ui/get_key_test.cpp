@@ -23,7 +23,7 @@ struct GetKeyTest : ::testing::Test {
 TEST_F(GetKeyTest, CharactersAndExtendedKeys) {
     Start("a{F1}");
     EXPECT_EQ(GetKey(*P), (KeyPair{97, 0}));
-    EXPECT_EQ(GetKey(*P), (KeyPair{0, 59}));
+    EXPECT_EQ(GetKey(*P), (KeyPair{0, key::F1}));
     EXPECT_THROW(GetKey(*P), platform::ScriptEnded);
 }
 
@@ -47,8 +47,8 @@ TEST_F(GetKeyTest, CtrlGWithoutMouseLeavesItOff) {
 TEST_F(GetKeyTest, PendingKeyIsReturnedWithoutReading) {
     Start("");
     P->Keys.PendingKey = true;
-    P->Keys.Pending = {0, 60};
-    EXPECT_EQ(GetKey(*P), (KeyPair{0, 60}));
+    P->Keys.Pending = {0, key::F2};
+    EXPECT_EQ(GetKey(*P), (KeyPair{0, key::F2}));
     EXPECT_FALSE(P->Keys.PendingKey);
 }
 
@@ -95,13 +95,13 @@ TEST_F(GetKeyTest, StatusNoteShowsUntilTheNextKeyAndTakesNone) {
             P->Keys.Macros.TakeKey = [&q = *P]() -> std::optional<KeyPair> {
                 if (!q.Macros.Playing) return std::nullopt;
                 q.Macros.Playing = false;
-                return KeyPair{0, 60};
+                return KeyPair{0, key::F2};
             };
         } else {
             P->Keys.PendingKey = true;
-            P->Keys.Pending = {0, 60};
+            P->Keys.Pending = {0, key::F2};
         }
-        EXPECT_EQ(GetKey(*P), (KeyPair{0, 60}));
+        EXPECT_EQ(GetKey(*P), (KeyPair{0, key::F2}));
         Console->OnWait([&](const platform::Frame&) {
             EXPECT_EQ(TextAt(*P, 24, StatusNoteColumn, 8), std::string(8, ' ')) << played;
         });
