@@ -60,6 +60,7 @@ public:
         });
     }
     ~AtScriptEnd() { EXPECT_TRUE(*Ran_) << "the program did not wait after its keys"; }
+    bool Ran() const { return *Ran_; }
     AtScriptEnd(const AtScriptEnd&) = delete;
     AtScriptEnd& operator=(const AtScriptEnd&) = delete;
 
