@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "datafile/datafile_fixture.h"
+#include "support/at_wait.h"
 #include "forms/form_fill.h"
 #include "platform/headless_console.h"
 
@@ -27,7 +28,6 @@ inline std::string FormRecord(std::string name, std::string city, std::string pr
 }
 
 struct FormTest : DatafileTest {
-    bool Ended = false;  // the keys ran out while the program still asked
     std::vector<std::string> Waits;  // the screen each time a key was awaited
 
     // Opens T with `records`.
@@ -48,13 +48,14 @@ struct FormTest : DatafileTest {
         P->Records.StoredRecord = GetRecord(*P, n);
         SplitRecord(*P, P->Records.StoredRecord);
     }
-    void Run(const std::function<void()>& command) {
-        Ended = false;
-        try {
-            command();
-        } catch (const platform::ScriptEnded&) {
-            Ended = true;
-        }
+    void Run(const std::function<void()>& command) { command(); }
+    // Runs `command`; `checks` run while it waits after the keys of its
+    // script (instead of the screens being kept in Waits), and `closing`
+    // answers it then.
+    void RunWaiting(const std::function<void()>& command, const std::string& closing,
+                    const std::function<void()>& checks) {
+        AtScriptEnd waiting(*Console, closing, checks);
+        command();
     }
     int WaitsShowing(const std::string& text) const {
         int n = 0;
