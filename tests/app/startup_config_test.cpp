@@ -56,8 +56,8 @@ TEST_F(StartUpConfigTest, ConfiguredDataDirectory) {
         EXPECT_EQ(P->Settings.ProgramDir, Dir.string() + "/") << c.Config;
     }
     // Without a key the question waits.
-    Start("DATAHOME=/no/such/dir\r\n", "",
-          [&] { EXPECT_NE(TextAt(*P, 10, 1, 80).find("New Data Directory: "), std::string::npos); }, "{Esc}");
+    const auto asked = [&] { EXPECT_NE(TextAt(*P, 10, 1, 80).find("New Data Directory: "), std::string::npos); };
+    Start("DATAHOME=/no/such/dir\r\n", "", asked, "{Esc}");
 }
 
 TEST_F(StartUpConfigTest, ConfiguredColoursAndSettings) {

@@ -125,7 +125,7 @@ TEST_F(Designer, OnlyAdjacentFieldsJoin) {
     Write("J.SCR", ScrText({"3500,\"\",0,0,3", "\"A:\",5,3,1,\"\"", "\"B:\",5,4,1,\"\"", "\"C:\",5,4,20,\"\""}));
     const std::string before = Read("J.SCR");
     const auto refused = [&] { EXPECT_NE(Row(11).find("Only adjacent fields may be joined."), std::string::npos); };
-    Modify("J.SCR", "j{Enter}", refused, " {Esc}{Esc}n");  // the first field
+    Modify("J.SCR", "j{Enter}", refused, " {Esc}{Esc}n");   // the first field
     Modify("J.SCR", "j{Enter} {Down}{Enter} {Esc}{Esc}n");  // first, then B after A on another row
     EXPECT_EQ(Read("J.SCR"), before);
     EXPECT_FALSE(Exists("J.OLD"));

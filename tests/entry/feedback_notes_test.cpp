@@ -60,15 +60,17 @@ TEST_F(FeedbackNotesTest, EachCommandSaysWhatItDid) {
     EXPECT_EQ(ReadBytes("CUST.QBX"), "OLD   SMITH ");
 
     // The note takes no key: what comes after it is typed as always.
-    Run("NEW{F1}{F5}Q", [&] {
+    const auto typed = [&] {
         EXPECT_EQ(TextAt(*P, 3, 10, 6), "Q     ");
         EXPECT_EQ(Note(), "");
-    }, "{Esc}n{Enter}{Enter}");  // not saved, closed
+    };
+    Run("NEW{F1}{F5}Q", typed, "{Esc}n{Enter}{Enter}");  // not saved, closed
 }
 
 TEST_F(FeedbackNotesTest, FailuresGiveNoNoteOfSuccess) {
-    Run("{PgDn}{A-F7}{Enter}{C-Right}NO/SUCH/DIR/X.CSV{Enter}{Enter}", [&] { EXPECT_EQ(Note(), ""); },
-        "{Esc}{Esc}{Enter}");  // the name is asked again: given up, then the file closed
+    // The name is asked again: given up, then the file closed.
+    const auto noNote = [&] { EXPECT_EQ(Note(), ""); };
+    Run("{PgDn}{A-F7}{Enter}{C-Right}NO/SUCH/DIR/X.CSV{Enter}{Enter}", noNote, "{Esc}{Esc}{Enter}");
 }
 
 TEST(NoteNaming, LongNamesKeepTheirEnd) {

@@ -292,7 +292,7 @@ TEST_F(FormFillTest, ViewShowsTwentyRowsThenTheMenuAgain) {
     OpenForms(FormRecord("Ann", "", "", "", ""), "{F9}{Enter}V");
     OnRecord(1);
     // Waiting at the menu shown again; Esc there, then the file closed.
-    RunWaiting([&] { DataEntryScreen(*P); }, "{Esc}{Esc}{Enter}", [&] {
+    RunEntryWaiting("{Esc}{Esc}{Enter}", [&] {
         EXPECT_EQ(TextAt(*P, 5, 1, 10), "Line 5    ");
         // The page break, then the blank line its line end makes, as on paper.
         EXPECT_EQ(TextAt(*P, 6, 1, 40), std::string(40, '\xF7'));
@@ -307,7 +307,7 @@ TEST_F(FormFillTest, ViewShowsTwentyRowsThenTheMenuAgain) {
     // From the view to a disk file: that record is written, the record screen comes back.
     OpenForms(FormRecord("Ann", "", "", "", ""), "{F9}{Enter}V{Down}{Enter}{C-Right}X.TXT{Enter}");
     OnRecord(1);
-    RunWaiting([&] { DataEntryScreen(*P); }, "{Esc}{Enter}", [&] {
+    RunEntryWaiting("{Esc}{Enter}", [&] {
         EXPECT_EQ(Out().substr(0, 8), "Line 1\r\n");
         EXPECT_EQ(TextAt(*P, 3, 14, 20), Pad("Ann", 20));
         EXPECT_TRUE(P->Forms.ChosenForm.empty());
@@ -319,7 +319,7 @@ TEST_F(FormFillTest, F9FillsTheValuesOnScreen) {
     OpenForms(FormRecord("Ann", "", "", "", ""), "Bo{F9}{Enter}D{C-Right}X.TXT{Enter}");
     OnRecord(1);
     // Typed over, not yet saved: leaving, it is not saved either.
-    RunWaiting([&] { DataEntryScreen(*P); }, "{Esc}n{Enter}{Enter}", [&] {
+    RunEntryWaiting("{Esc}n{Enter}{Enter}", [&] {
         EXPECT_EQ(Out(), "Bon\r\n");
         EXPECT_EQ(TextAt(*P, 3, 14, 3), "Bon");
         EXPECT_EQ(TextAt(*P, 25, 1, 12), " F10 - Menu ");
@@ -330,7 +330,7 @@ TEST_F(FormFillTest, F9FillsTheValuesOnScreen) {
         std::filesystem::remove("OUT/X.TXT");
         OpenForms(FormRecord("Ann", "", "", "", ""), keys);
         OnRecord(1);
-        RunWaiting([&] { DataEntryScreen(*P); }, "{Esc}{Enter}", [&] {
+        RunEntryWaiting("{Esc}{Enter}", [&] {
             EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT")) << keys;
             EXPECT_EQ(TextAt(*P, 3, 14, 3), "Ann") << keys;
             EXPECT_EQ(P->Screen.Depth, 0) << keys;

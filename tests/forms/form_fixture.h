@@ -7,9 +7,10 @@
 #include <functional>
 
 #include "datafile/datafile_fixture.h"
-#include "support/at_wait.h"
+#include "entry/data_entry.h"
 #include "forms/form_fill.h"
 #include "platform/headless_console.h"
+#include "support/at_wait.h"
 
 namespace vora::testing {
 
@@ -49,13 +50,12 @@ struct FormTest : DatafileTest {
         SplitRecord(*P, P->Records.StoredRecord);
     }
     void Run(const std::function<void()>& command) { command(); }
-    // Runs `command`; `checks` run while it waits after the keys of its
-    // script (instead of the screens being kept in Waits), and `closing`
-    // answers it then.
-    void RunWaiting(const std::function<void()>& command, const std::string& closing,
-                    const std::function<void()>& checks) {
+    // Runs the data entry screen; `checks` run while it waits after the keys
+    // of its script (instead of the screens being kept in Waits), and
+    // `closing` answers it then.
+    void RunEntryWaiting(const std::string& closing, const std::function<void()>& checks) {
         AtScriptEnd waiting(*Console, closing, checks);
-        command();
+        DataEntryScreen(*P);
     }
     int WaitsShowing(const std::string& text) const {
         int n = 0;

@@ -118,8 +118,9 @@ TEST_F(ImportIntoTest, AFullDatafileEndsTheImport) {
 }
 
 TEST_F(ImportIntoTest, TextFromOtherProgramsIsReadAsCodePage437WithANote) {
-    Run("\xEF\xBB\xBF\"caf\xC3\xA9\",\"\xE2\x82\xAC" "5\"\r\n", "IN.TXT{Enter}n{Enter}{Enter}", "{Esc}",
-        [&] { EXPECT_TRUE(Shows("1 character became \"?\"")); });
+    Run("\xEF\xBB\xBF\"caf\xC3\xA9\",\"\xE2\x82\xAC"
+        "5\"\r\n",
+        "IN.TXT{Enter}n{Enter}{Enter}", "{Esc}", [&] { EXPECT_TRUE(Shows("1 character became \"?\"")); });
     EXPECT_EQ(File(), Stored + Rec("caf\x82", "?5"));
 }
 

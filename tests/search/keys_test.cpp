@@ -78,10 +78,11 @@ TEST_F(SearchKeysTest, F4SaysWhenNothingMatchesAndWhenItStartsAgainFromTheTop) {
         });
     }
     // The key after a note does what it always does.
-    Run(TwoFieldFile, "{F3}zz{Enter}{F4}Q", [&] {
+    const auto typed = [&] {
         EXPECT_EQ(Name(), "Q     ");
         EXPECT_EQ(TextAt(*P, 24, 26, 8), "        ");
-    }, "{Esc}n{Enter}{Enter}");  // not saved, closed
+    };
+    Run(TwoFieldFile, "{F3}zz{Enter}{F4}Q", typed, "{Esc}n{Enter}{Enter}");  // not saved, closed
 }
 
 TEST_F(SearchKeysTest, ShiftF3ReplacesAllMatches) {

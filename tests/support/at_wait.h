@@ -51,13 +51,13 @@ public:
         std::vector<platform::ScriptStep> steps;
         platform::ScriptError err;
         EXPECT_TRUE(platform::ParseKeyScript(closing, steps, err)) << err.Message << " in " << closing;
-        console.OnWait([ran = Ran_, &console, steps = std::move(steps), checks = std::move(checks)](
-                           const platform::Frame&) {
-            if (*ran || !console.Finished()) return;
-            *ran = true;
-            checks();
-            console.AddSteps(steps);
-        });
+        console.OnWait(
+            [ran = Ran_, &console, steps = std::move(steps), checks = std::move(checks)](const platform::Frame&) {
+                if (*ran || !console.Finished()) return;
+                *ran = true;
+                checks();
+                console.AddSteps(steps);
+            });
     }
     ~AtScriptEnd() { EXPECT_TRUE(*Ran_) << "the program did not wait after its keys"; }
     bool Ran() const { return *Ran_; }
