@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "app/startup.h"
 #include "datafile/datafile_fixture.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "program/program.h"
+#include "support/at_wait.h"
 #include "support/headless_program.h"
 #include "support/temp_tree.h"
 
@@ -21,17 +24,16 @@ struct StartUpConfigTest : ::testing::Test, testing::HeadlessProgram {
     void SetUp() override {
         std::filesystem::create_directory(Dir / "Data");
     }
-    // Runs start-up on `script`; false when it stopped waiting for keys.
-    bool Start(const std::string& config, const std::string& script) {
+    // Runs start-up on `script`; `checks`, when given, run while it waits
+    // after those keys, and `closing` answers it then.
+    void Start(const std::string& config, const std::string& script, const std::function<void()>& checks = nullptr,
+               const std::string& closing = "") {
         std::filesystem::current_path(Dir);
         testing::WriteBytes("VORA.CNF", config);
         StartProgram(script);
-        try {
-            StartUp(*P);
-        } catch (const platform::ScriptEnded&) {
-            return false;
-        }
-        return true;
+        std::optional<testing::AtScriptEnd> waiting;
+        if (checks) waiting.emplace(*Console, closing, checks);
+        StartUp(*P);
     }
 };
 
@@ -48,17 +50,18 @@ TEST_F(StartUpConfigTest, ConfiguredDataDirectory) {
         {"", "", Dir.string() + "/"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(Start(c.Config, c.Script)) << c.Config;
+        Start(c.Config, c.Script);
         EXPECT_EQ(P->Settings.DataDir, c.DataDir) << c.Config;
         EXPECT_EQ(P->Settings.FormsDir, c.DataDir) << c.Config;
         EXPECT_EQ(P->Settings.ProgramDir, Dir.string() + "/") << c.Config;
     }
-    EXPECT_FALSE(Start("DATAHOME=/no/such/dir\r\n", ""));
-    EXPECT_NE(TextAt(*P, 10, 1, 80).find("New Data Directory: "), std::string::npos);
+    // Without a key the question waits.
+    const auto asked = [&] { EXPECT_NE(TextAt(*P, 10, 1, 80).find("New Data Directory: "), std::string::npos); };
+    Start("DATAHOME=/no/such/dir\r\n", "", asked, "{Esc}");
 }
 
 TEST_F(StartUpConfigTest, ConfiguredColoursAndSettings) {
-    ASSERT_TRUE(Start("\"TEXT=HIWHITE/BLACK\"\r\n\"DATEFORM=DD/MM/YY\"\r\n\"SAVEDRIVE=/tmp/\"\r\n", ""));
+    Start("\"TEXT=HIWHITE/BLACK\"\r\n\"DATEFORM=DD/MM/YY\"\r\n\"SAVEDRIVE=/tmp/\"\r\n", "");
     EXPECT_EQ(P->Settings.TextAttr, MakeAttr(15, 0));
     EXPECT_EQ(CellAt(*P, 12, 40).Attr, MakeAttr(15, 0));  // the base window
     EXPECT_EQ(P->Settings.DateForm, "DD/MM/YY");

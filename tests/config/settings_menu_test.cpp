@@ -29,10 +29,7 @@ struct SettingsMenuTest : ::testing::Test, testing::HeadlessProgram {
     void Run(const std::string& script) {
         std::filesystem::current_path(Dir);
         if (!StartProgram(script)) return;
-        try {
-            RunProgram(*P, "");
-        } catch (const platform::ScriptEnded&) {
-        }
+        RunProgram(*P, "");
     }
     bool Shows(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "datafile/screen_file.h"
 #include "designer/designer.h"
 #include "designer_fixture.h"
+#include "support/at_wait.h"
 
 namespace vora {
 namespace {
@@ -18,20 +22,22 @@ std::string Keys(const char* key, int times) {
 
 struct Designer : DesignerTest {
     // Runs `script` through "Create" (data directory: the test directory).
-    void Create(const std::string& script) {
+    // `checks`, when given, run while the designer waits after those keys,
+    // and `closing` answers it then.
+    void Create(const std::string& script, const std::function<void()>& checks = nullptr,
+                const std::string& closing = "") {
         Start(script);
         P->Settings.DataDir = Dir.string() + "/";
-        try {
-            CreateDatafile(*P);
-        } catch (const platform::ScriptEnded&) {
-        }
+        std::optional<testing::AtScriptEnd> waiting;
+        if (checks) waiting.emplace(*Console, closing, checks);
+        CreateDatafile(*P);
     }
-    void Modify(const std::string& screenFile, const std::string& script) {
+    void Modify(const std::string& screenFile, const std::string& script, const std::function<void()>& checks = nullptr,
+                const std::string& closing = "") {
         Start(script);
-        try {
-            ModifyDatafile(*P, screenFile);
-        } catch (const platform::ScriptEnded&) {
-        }
+        std::optional<testing::AtScriptEnd> waiting;
+        if (checks) waiting.emplace(*Console, closing, checks);
+        ModifyDatafile(*P, screenFile);
     }
     std::string Row(int row) { return TextAt(*P, row, 1, 80); }
 };
@@ -82,15 +88,17 @@ TEST_F(Designer, ModifyingWithoutChangesWritesTheSameFiles) {
 
 TEST_F(Designer, ShowsTheDesignAndTheCommandMenu) {
     Write("SHOW.SCR", ScrText({"3500,\"HEAD\",1,10,2", "\"@A:\",5,3,4,\"\"", "\"B:\",3,3,20,\"\""}));
-    Modify("SHOW.SCR", "");
-    EXPECT_EQ(TextAt(*P, 1, 10, 4), "HEAD");
-    EXPECT_EQ(CellAt(*P, 1, 10).Attr, P->Settings.HighlightAttr);
-    EXPECT_EQ(TextAt(*P, 3, 4, 2), "A:");  // the label without its mark
-    EXPECT_EQ(CellAt(*P, 3, 6).Attr, P->Settings.DataAttr);
-    EXPECT_EQ(CellAt(*P, 3, 11).Attr, P->Settings.TextAttr);
-    EXPECT_NE(Row(6).find("SHOW"), std::string::npos);  // the name on the menu frame
-    EXPECT_NE(Row(7).find("Add Field"), std::string::npos);
-    EXPECT_NE(Row(16).find("Divide field"), std::string::npos);
+    const auto shown = [&] {
+        EXPECT_EQ(TextAt(*P, 1, 10, 4), "HEAD");
+        EXPECT_EQ(CellAt(*P, 1, 10).Attr, P->Settings.HighlightAttr);
+        EXPECT_EQ(TextAt(*P, 3, 4, 2), "A:");  // the label without its mark
+        EXPECT_EQ(CellAt(*P, 3, 6).Attr, P->Settings.DataAttr);
+        EXPECT_EQ(CellAt(*P, 3, 11).Attr, P->Settings.TextAttr);
+        EXPECT_NE(Row(6).find("SHOW"), std::string::npos);  // the name on the menu frame
+        EXPECT_NE(Row(7).find("Add Field"), std::string::npos);
+        EXPECT_NE(Row(16).find("Divide field"), std::string::npos);
+    };
+    Modify("SHOW.SCR", "", shown, "{Esc}n");
 }
 
 TEST_F(Designer, PlacingAndSizingKeepTheirLimits) {
@@ -104,18 +112,20 @@ TEST_F(Designer, PlacingAndSizingKeepTheirLimits) {
 }
 
 TEST_F(Designer, HelpLinesAndWidthWhileSizing) {
-    Create("{Enter}aCITY:{Enter}{Enter}{Right}{Right}{Right}");
-    EXPECT_EQ(TextAt(*P, 24, 2, 55), "Use the cursor to size the datafield, then press Enter.");
-    EXPECT_EQ(TextAt(*P, 25, 73, 1), "3");
-    EXPECT_EQ(CellAt(*P, 23, 8).Attr, P->Settings.DataAttr);
-    EXPECT_EQ(CellAt(*P, 23, 9).Attr, P->Settings.TextAttr);
+    const auto sizing = [&] {
+        EXPECT_EQ(TextAt(*P, 24, 2, 55), "Use the cursor to size the datafield, then press Enter.");
+        EXPECT_EQ(TextAt(*P, 25, 73, 1), "3");
+        EXPECT_EQ(CellAt(*P, 23, 8).Attr, P->Settings.DataAttr);
+        EXPECT_EQ(CellAt(*P, 23, 9).Attr, P->Settings.TextAttr);
+    };
+    Create("{Enter}aCITY:{Enter}{Enter}{Right}{Right}{Right}", sizing, "{Enter}{Esc}n");
 }
 
 TEST_F(Designer, OnlyAdjacentFieldsJoin) {
     Write("J.SCR", ScrText({"3500,\"\",0,0,3", "\"A:\",5,3,1,\"\"", "\"B:\",5,4,1,\"\"", "\"C:\",5,4,20,\"\""}));
     const std::string before = Read("J.SCR");
-    Modify("J.SCR", "j{Enter}");  // the first field
-    EXPECT_NE(Row(11).find("Only adjacent fields may be joined."), std::string::npos);
+    const auto refused = [&] { EXPECT_NE(Row(11).find("Only adjacent fields may be joined."), std::string::npos); };
+    Modify("J.SCR", "j{Enter}", refused, " {Esc}{Esc}n");   // the first field
     Modify("J.SCR", "j{Enter} {Down}{Enter} {Esc}{Esc}n");  // first, then B after A on another row
     EXPECT_EQ(Read("J.SCR"), before);
     EXPECT_FALSE(Exists("J.OLD"));
@@ -185,10 +195,11 @@ TEST_F(Designer, SixtyFourCalculationLinesAtMost) {
 TEST_F(Designer, RemoveAndLeaveWithoutSaving) {
     Write("X.SCR", ScrText({"3500,\"\",0,0,2", "\"A:\",5,3,1,\"\"", "\"B:\",5,4,1,\"\""}));
     const std::string before = Read("X.SCR");
-    Modify("X.SCR", "r{Enter}{Esc}");
-    EXPECT_EQ(TextAt(*P, 3, 1, 2), "  ");
-    EXPECT_EQ(TextAt(*P, 4, 1, 2), "B:");
-    Modify("X.SCR", "r{Enter}{Esc}{Esc}n");
+    const auto removed = [&] {
+        EXPECT_EQ(TextAt(*P, 3, 1, 2), "  ");
+        EXPECT_EQ(TextAt(*P, 4, 1, 2), "B:");
+    };
+    Modify("X.SCR", "r{Enter}{Esc}", removed, "{Esc}n");
     EXPECT_EQ(Read("X.SCR"), before);
 }
 

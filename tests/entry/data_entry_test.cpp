@@ -11,6 +11,7 @@
 #include "entry/data_entry.h"
 #include "program/control.h"
 #include "record_view/field_editor.h"
+#include "support/at_wait.h"
 #include "support/file_faults.h"
 
 namespace vora {
@@ -172,15 +173,14 @@ TEST_F(DataEntryTest, AChangeFromOutsideIsSeenOnceTheCacheExpires) {
 TEST_F(DataEntryTest, FailedSaveKeepsTheValuesAndTheDatafileOpen) {
     Make(testing::TwoFields, nullptr, "X{F1}{Enter}{Esc}{Enter}{Enter}");
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
-    try {
-        RunDatafiles(*P);
-    } catch (const platform::ScriptEnded&) {
-    }
-    EXPECT_EQ(File(), "");
-    EXPECT_EQ(P->Fields.At(1).Value, "X     ");  // neither F1 nor the save on Esc lost the typing
-    EXPECT_FALSE(P->Records.RecordClean);
-    EXPECT_TRUE(P->Records.File.IsOpen());
-    EXPECT_TRUE(Console->Finished());
+    // Still editing: leaving without saving closes it.
+    testing::AtScriptEnd editing(*Console, "{Esc}n{Enter}{Enter}", [&] {
+        EXPECT_EQ(File(), "");
+        EXPECT_EQ(P->Fields.At(1).Value, "X     ");  // neither F1 nor the save on Esc lost the typing
+        EXPECT_FALSE(P->Records.RecordClean);
+        EXPECT_TRUE(P->Records.File.IsOpen());
+    });
+    EXPECT_EQ(RunDatafiles(*P), Next::OpeningMenu);
 }
 
 TEST_F(DataEntryTest, OpenNewDatafileFromThePicker) {

@@ -2,12 +2,14 @@
 // next key is awaited, gone with that key, which then does what it always does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/startup.h"
 #include "datafile/datafile_fixture.h"
 #include "program/control.h"
 #include "search/two_field_records.h"
+#include "support/at_wait.h"
 #include "ui/keys.h"
 #include "ui/note_text.h"
 
@@ -15,15 +17,16 @@ namespace vora::testing {
 namespace {
 
 struct FeedbackNotesTest : DatafileTest {
-    // Opens T on the data entry screen and runs it until the keys run out.
-    void Run(const std::string& script) {
+    // Opens T on the data entry screen, runs `checks` while it waits after
+    // the keys of `script`, then leaves with `closing` (by default Esc and yes
+    // to closing the file).
+    void Run(const std::string& script, const std::function<void()>& checks,
+             const std::string& closing = "{Esc}{Enter}") {
         Make(TwoFields, &TwoFieldFile, script);
         P->Settings.SaveDir = "OUT/";
         std::filesystem::create_directories("OUT");
-        try {
-            RunDatafiles(*P);
-        } catch (const platform::ScriptEnded&) {
-        }
+        AtScriptEnd waiting(*Console, closing, checks);
+        EXPECT_EQ(RunDatafiles(*P), Next::OpeningMenu);
     }
     std::string Note() const {
         std::string note = TextAt(*P, 24, StatusNoteColumn, 80 - StatusNoteColumn + 1);
@@ -51,21 +54,23 @@ TEST_F(FeedbackNotesTest, EachCommandSaysWhatItDid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        Run(c.Keys);
-        EXPECT_EQ(Note(), c.Note);
+        Run(c.Keys, [&] { EXPECT_EQ(Note(), c.Note); });
     }
     EXPECT_EQ(ReadBytes("OUT/ALL.CSV"), "\"SMITH\",\"BOST\"\r\n\"SMITHY\",\"ROME\"\r\n");
     EXPECT_EQ(ReadBytes("CUST.QBX"), "OLD   SMITH ");
 
     // The note takes no key: what comes after it is typed as always.
-    Run("NEW{F1}{F5}Q");
-    EXPECT_EQ(TextAt(*P, 3, 10, 6), "Q     ");
-    EXPECT_EQ(Note(), "");
+    const auto typed = [&] {
+        EXPECT_EQ(TextAt(*P, 3, 10, 6), "Q     ");
+        EXPECT_EQ(Note(), "");
+    };
+    Run("NEW{F1}{F5}Q", typed, "{Esc}n{Enter}{Enter}");  // not saved, closed
 }
 
 TEST_F(FeedbackNotesTest, FailuresGiveNoNoteOfSuccess) {
-    Run("{PgDn}{A-F7}{Enter}{C-Right}NO/SUCH/DIR/X.CSV{Enter}{Enter}");
-    EXPECT_EQ(Note(), "");
+    // The name is asked again: given up, then the file closed.
+    const auto noNote = [&] { EXPECT_EQ(Note(), ""); };
+    Run("{PgDn}{A-F7}{Enter}{C-Right}NO/SUCH/DIR/X.CSV{Enter}{Enter}", noNote, "{Esc}{Esc}{Enter}");
 }
 
 TEST(NoteNaming, LongNamesKeepTheirEnd) {

@@ -140,7 +140,6 @@ TEST_F(FormFillTest, DiskFileWholeReportInReportOrder) {
     OpenForms(records, "D{C-Right}X.TXT{Enter}");
     P->Forms.ChosenForm = FormPath();
     Run([&] { FormFillRecords(*P, {3, 1, 2}); });
-    EXPECT_FALSE(Ended);
     const std::string three = "Cy in Pisa\r\n";  // one blank after <Name>: the value trimmed
     EXPECT_EQ(Out(), three + "Ann in Rome\r\nBob in Oslo\r\n");
     EXPECT_EQ(P->Fields.At(1).Value, Pad("", 20));  // the values on screen given back
@@ -174,7 +173,6 @@ TEST_F(FormFillTest, DiskFileWholeReportInReportOrder) {
         OpenForms(records, keys);
         P->Forms.ChosenForm = FormPath();
         Run([&] { FormFillRecords(*P, {1, 2}); });
-        EXPECT_FALSE(Ended) << keys;
         EXPECT_EQ(Out(), three) << keys;
     }
 }
@@ -200,7 +198,7 @@ TEST_F(FormFillTest, DiskErrorStopsAndKeepsTheOldFile) {
             FormFillRecords(*P, {1, 2});
         });
         platform::ClearFaults();
-        EXPECT_FALSE(Ended) << c.Keys;  // one message, one key: the fill stopped
+        // One message, one key: the fill stopped.
         EXPECT_EQ(WaitsShowing("Disk Error"), 1) << c.Keys;
         EXPECT_EQ(Out(), c.After) << c.Keys;
         EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT.vora-new")) << c.Keys;
@@ -232,7 +230,6 @@ TEST_F(FormPrintTest, OneJobWithLinesEndedCrLf) {
     // A LF alone in a value's place, a CR without LF and a rest without line end.
     WriteForms("[!NAME]\rtwo\r\n\x0Cthree");
     Print("P");
-    EXPECT_FALSE(Ended);
     const std::string one = "\r\ntwo\r\n\x0Cthree\r\n";
     EXPECT_EQ(Printed(), "\x1B\x0F\r" "Ann" + one + "Bob" + one + "Cy" + one);
 }
@@ -240,7 +237,6 @@ TEST_F(FormPrintTest, OneJobWithLinesEndedCrLf) {
 TEST_F(FormPrintTest, EscStopsAfterTheCurrentRecord) {
     WriteForms("[!NAME]\r\n");
     Print("P{Ahead}{Esc}");
-    EXPECT_FALSE(Ended);
     EXPECT_EQ(Printed(), "\x1B\x0F\rAnn\r\n");
     // Another key typed goes by; the fill goes on.
     std::filesystem::remove(Dir / "printed.bin");
@@ -267,7 +263,7 @@ TEST_F(FormPrintTest, AFailingPrinterShowsPrinterErrorAndStops) {
         if (c.Lpt3) setenv("VORA_LPT3", c.Lpt3, 1);
         else unsetenv("VORA_LPT3");
         Print("P{Enter}", c.Printer, c.Setup);
-        EXPECT_FALSE(Ended) << c.What;  // one message, one key: nothing more was tried
+        // One message, one key: nothing more was tried.
         EXPECT_EQ(WaitsShowing("Printer Error"), 1) << c.What;
         EXPECT_EQ(WaitsShowing(c.Says), 1) << c.What << "\n" << (Waits.empty() ? "" : Waits.back());
         EXPECT_EQ(P->Screen.Depth, 0) << c.What;
@@ -295,48 +291,50 @@ TEST_F(FormFillTest, ViewShowsTwentyRowsThenTheMenuAgain) {
     WriteForms(form + "[!NAME]" + std::string(90, 'w') + "\r\n");
     OpenForms(FormRecord("Ann", "", "", "", ""), "{F9}{Enter}V");
     OnRecord(1);
-    Run([&] { DataEntryScreen(*P); });
-    EXPECT_TRUE(Ended);  // waiting at the menu shown again
-    EXPECT_EQ(TextAt(*P, 5, 1, 10), "Line 5    ");
-    // The page break, then the blank line its line end makes, as on paper.
-    EXPECT_EQ(TextAt(*P, 6, 1, 40), std::string(40, '\xF7'));
-    EXPECT_EQ(TextAt(*P, 7, 1, 10), "          ");
-    EXPECT_EQ(TextAt(*P, 8, 1, 10), "Line 6    ");
-    EXPECT_EQ(TextAt(*P, 20, 1, 10), "Line 18   ");
-    EXPECT_EQ(TextAt(*P, 21, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(TextAt(*P, 3, 47, 9), "Write to:");
-    EXPECT_EQ(TextAt(*P, 4, 47, 7), "Printer");
+    // Waiting at the menu shown again; Esc there, then the file closed.
+    RunEntryWaiting("{Esc}{Esc}{Enter}", [&] {
+        EXPECT_EQ(TextAt(*P, 5, 1, 10), "Line 5    ");
+        // The page break, then the blank line its line end makes, as on paper.
+        EXPECT_EQ(TextAt(*P, 6, 1, 40), std::string(40, '\xF7'));
+        EXPECT_EQ(TextAt(*P, 7, 1, 10), "          ");
+        EXPECT_EQ(TextAt(*P, 8, 1, 10), "Line 6    ");
+        EXPECT_EQ(TextAt(*P, 20, 1, 10), "Line 18   ");
+        EXPECT_EQ(TextAt(*P, 21, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(TextAt(*P, 3, 47, 9), "Write to:");
+        EXPECT_EQ(TextAt(*P, 4, 47, 7), "Printer");
+    });
 
     // From the view to a disk file: that record is written, the record screen comes back.
     OpenForms(FormRecord("Ann", "", "", "", ""), "{F9}{Enter}V{Down}{Enter}{C-Right}X.TXT{Enter}");
     OnRecord(1);
-    Run([&] { DataEntryScreen(*P); });
-    EXPECT_TRUE(Ended);
-    EXPECT_EQ(Out().substr(0, 8), "Line 1\r\n");
-    EXPECT_EQ(TextAt(*P, 3, 14, 20), Pad("Ann", 20));
-    EXPECT_TRUE(P->Forms.ChosenForm.empty());
+    RunEntryWaiting("{Esc}{Enter}", [&] {
+        EXPECT_EQ(Out().substr(0, 8), "Line 1\r\n");
+        EXPECT_EQ(TextAt(*P, 3, 14, 20), Pad("Ann", 20));
+        EXPECT_TRUE(P->Forms.ChosenForm.empty());
+    });
 }
 
 TEST_F(FormFillTest, F9FillsTheValuesOnScreen) {
     WriteForms("[!NAME]\r\n");
     OpenForms(FormRecord("Ann", "", "", "", ""), "Bo{F9}{Enter}D{C-Right}X.TXT{Enter}");
     OnRecord(1);
-    Run([&] { DataEntryScreen(*P); });
-    EXPECT_TRUE(Ended);
-    EXPECT_EQ(Out(), "Bon\r\n");  // typed over, not yet saved
-    EXPECT_EQ(TextAt(*P, 3, 14, 3), "Bon");
-    EXPECT_EQ(TextAt(*P, 25, 1, 12), " F10 - Menu ");
-    EXPECT_FALSE(P->Records.RecordClean);
+    // Typed over, not yet saved: leaving, it is not saved either.
+    RunEntryWaiting("{Esc}n{Enter}{Enter}", [&] {
+        EXPECT_EQ(Out(), "Bon\r\n");
+        EXPECT_EQ(TextAt(*P, 3, 14, 3), "Bon");
+        EXPECT_EQ(TextAt(*P, 25, 1, 12), " F10 - Menu ");
+        EXPECT_FALSE(P->Records.RecordClean);
+    });
     // Esc at the menu, or nothing picked: back to the record, nothing written.
     for (const char* keys : {"{F9}{Enter}{Esc}", "{F9}{Enter}E", "{F9}{Esc}"}) {
         std::filesystem::remove("OUT/X.TXT");
         OpenForms(FormRecord("Ann", "", "", "", ""), keys);
         OnRecord(1);
-        Run([&] { DataEntryScreen(*P); });
-        EXPECT_TRUE(Ended) << keys;
-        EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT")) << keys;
-        EXPECT_EQ(TextAt(*P, 3, 14, 3), "Ann") << keys;
-        EXPECT_EQ(P->Screen.Depth, 0) << keys;
+        RunEntryWaiting("{Esc}{Enter}", [&] {
+            EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT")) << keys;
+            EXPECT_EQ(TextAt(*P, 3, 14, 3), "Ann") << keys;
+            EXPECT_EQ(P->Screen.Depth, 0) << keys;
+        });
     }
 }
 
@@ -352,7 +350,6 @@ TEST_F(FormFillTest, MenuFormfillPicksTheFormForF9) {
     // Nothing picked: back to the bar.
     OpenForms(FormRecord("Ann", "", "", "", ""), "f{Esc}{Esc}");
     Run([&] { code = DataEntryMenu(*P); });
-    EXPECT_FALSE(Ended);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(P->Forms.ChosenForm.empty());
 }
@@ -367,7 +364,6 @@ TEST_F(FormFillTest, OutputMenuAnswers) {
         OpenForms("", c.Keys);
         int answer = -1;
         Run([&] { answer = FormOutputMenu(*P); });
-        EXPECT_FALSE(Ended) << c.Keys;
         EXPECT_EQ(answer, c.Answer) << c.Keys;
         EXPECT_EQ(P->Screen.Depth, 0) << c.Keys;
     }
@@ -375,7 +371,6 @@ TEST_F(FormFillTest, OutputMenuAnswers) {
     OpenForms("", "s{Down}{Down}{Enter}{Esc}{Esc}");
     int answer = -1;
     Run([&] { answer = FormOutputMenu(*P); });
-    EXPECT_FALSE(Ended);
     EXPECT_EQ(answer, FormEsc);
     EXPECT_EQ(P->Settings.PrinterSetup, "27/15/");
     ASSERT_EQ(Waits.size(), 6u);

@@ -7,8 +7,10 @@
 #include <functional>
 
 #include "datafile/datafile_fixture.h"
+#include "entry/data_entry.h"
 #include "forms/form_fill.h"
 #include "platform/headless_console.h"
+#include "support/at_wait.h"
 
 namespace vora::testing {
 
@@ -27,7 +29,6 @@ inline std::string FormRecord(std::string name, std::string city, std::string pr
 }
 
 struct FormTest : DatafileTest {
-    bool Ended = false;  // the keys ran out while the program still asked
     std::vector<std::string> Waits;  // the screen each time a key was awaited
 
     // Opens T with `records`.
@@ -48,13 +49,13 @@ struct FormTest : DatafileTest {
         P->Records.StoredRecord = GetRecord(*P, n);
         SplitRecord(*P, P->Records.StoredRecord);
     }
-    void Run(const std::function<void()>& command) {
-        Ended = false;
-        try {
-            command();
-        } catch (const platform::ScriptEnded&) {
-            Ended = true;
-        }
+    void Run(const std::function<void()>& command) { command(); }
+    // Runs the data entry screen; `checks` run while it waits after the keys
+    // of its script (instead of the screens being kept in Waits), and
+    // `closing` answers it then.
+    void RunEntryWaiting(const std::string& closing, const std::function<void()>& checks) {
+        AtScriptEnd waiting(*Console, closing, checks);
+        DataEntryScreen(*P);
     }
     int WaitsShowing(const std::string& text) const {
         int n = 0;

@@ -19,7 +19,6 @@ using testing::TwoFieldFile;  // SMITH BOST, JONES PARI, SMITHY ROME, BROWN OSLO
 using testing::Rec;
 
 struct ExportTest : testing::DatafileTest {
-    bool Ended = false;  // the keys ran out while the command still asked
     vora::Next Next = Next::Stay;
 
     void Run(const std::string& records, const std::string& script, const std::function<vora::Next(Program&)>& command,
@@ -32,12 +31,7 @@ struct ExportTest : testing::DatafileTest {
         BuildClauseList(*P);
         P->Records.CurrentRecord = 1;
         ReadAsShown(1);
-        Ended = false;
-        try {
-            Next = command(*P);
-        } catch (const platform::ScriptEnded&) {
-            Ended = true;
-        }
+        Next = command(*P);
     }
     void ReadAsShown(int n) {
         P->Records.CurrentRecord = n;
@@ -55,7 +49,6 @@ struct ExportTest : testing::DatafileTest {
 TEST_F(ExportTest, CurrentRecordIsAppendedAsOneLineEachTime) {
     const std::string records = Rec("SM\"TH", "") + Rec("", "");
     Run(records, "C{Enter}{C-Right}X.TXT{Enter}", ExportCommand);
-    EXPECT_FALSE(Ended);
     EXPECT_EQ(Out(), "\"SM'TH\",\"\"\r\n");
     // The same record again: a second identical line, no question.
     Run(records, "{Enter}{C-Right}X.TXT{Enter}", ExportCommand);
@@ -78,7 +71,6 @@ TEST_F(ExportTest, ALongSaveDirectoryIsNeverCut) {
         prog.Settings.SaveDir = deep;
         return ExportCommand(prog);
     });
-    EXPECT_FALSE(Ended);
     EXPECT_EQ(testing::ReadBytes(deep + "X.TXT"), "\"ANN\",\"\"\r\n");
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator("OUT"))
@@ -89,14 +81,12 @@ TEST_F(ExportTest, ALongSaveDirectoryIsNeverCut) {
 TEST_F(ExportTest, OtherAnswersOrNoNameExportNothing) {
     for (const char* keys : {"X{Enter}", "{Esc}", "C{Enter}{Esc}", "C{Enter}{C-Y}{Enter}"}) {
         Run(TwoFieldFile, keys, ExportCommand);
-        EXPECT_FALSE(Ended) << keys;
         EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT")) << keys;
     }
 }
 
 TEST_F(ExportTest, AllMatchingWritesExactlyTheMatchesAndStopsAtTheNewRecord) {
     Run(TwoFieldFile, "A{Enter}{C-Right}X.TXT{Enter}", ExportCommand, {"SMITH"});
-    EXPECT_FALSE(Ended);
     EXPECT_EQ(Out(), "\"SMITH\",\"BOST\"\r\n\"SMITHY\",\"ROME\"\r\n");
     EXPECT_EQ(Next, Next::TopOfLoop);
     EXPECT_EQ(P->Records.CurrentRecord, 5);
@@ -109,8 +99,7 @@ TEST_F(ExportTest, AllMatchingWritesExactlyTheMatchesAndStopsAtTheNewRecord) {
 }
 
 TEST_F(ExportTest, AllMatchingWithoutAMatchAsksNoName) {
-    Run(TwoFieldFile, "A{Enter}", ExportCommand, {"NOBODY"});
-    EXPECT_FALSE(Ended);  // no prompt waited for a key
+    Run(TwoFieldFile, "A{Enter}", ExportCommand, {"NOBODY"});  // no prompt waits for a key
     EXPECT_EQ(P->Records.CurrentRecord, 5);
     EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT"));
     EXPECT_EQ(Screen().find("Enter filename"), std::string::npos);
@@ -123,7 +112,6 @@ TEST_F(ExportTest, AllMatchingAsksToSaveAnUnsavedRecordFirst) {
         prog.Records.RecordClean = false;
         return ExportCommand(prog);
     });
-    EXPECT_FALSE(Ended);
     EXPECT_EQ(Next, Next::Stay);
     EXPECT_EQ(P->Fields.At(1).Value, "EDITED");
     EXPECT_FALSE(std::filesystem::exists("OUT/X.TXT"));
@@ -145,7 +133,6 @@ TEST_F(ExportTest, RecordSetAppendsOverwritesOrEscapes) {
     EXPECT_EQ(Out(), lines);
     Run(TwoFieldFile, "{C-Right}X.TXT{Enter}{Esc}", exportSet);
     EXPECT_EQ(Out(), lines);
-    EXPECT_FALSE(Ended);
     EXPECT_EQ(P->Screen.Depth, 0);  // every box closed
 }
 
@@ -158,7 +145,6 @@ TEST_F(ExportTest, AWriteErrorIsToldAndTheExportGoesOn) {
                      [&] { EXPECT_NE(Screen().find("Disk space or Write error"), std::string::npos); });
         return ExportCommand(prog);
     });
-    EXPECT_FALSE(Ended);
 }
 
 TEST_F(ExportTest, CharsetUtf8WritesTheLettersAsUnicodeElseTheStoredBytes) {

@@ -43,7 +43,6 @@ Built BuildFrom(const std::string& base, const std::string& bytes) {
 }
 
 struct ImportNewTest : testing::DatafileTest {
-    bool Ended = false;
     vora::Next Next = Next::Stay;
 
     void Run(const std::string& script, const std::function<void()>& before = {}) {
@@ -51,13 +50,8 @@ struct ImportNewTest : testing::DatafileTest {
         InitWindowing(*P);
         P->Settings.DataDir = (Dir / "DATA").string() + "/";
         std::filesystem::create_directory(Dir / "DATA");
-        Ended = false;
         if (before) before();
-        try {
-            Next = ImportNewDatafile(*P);
-        } catch (const platform::ScriptEnded&) {
-            Ended = true;
-        }
+        Next = ImportNewDatafile(*P);
         platform::ClearFaults();
     }
     std::string Screen() const {
@@ -81,7 +75,6 @@ const char* const People = "\"Smith\",\"Boston\",\"\"\r\n\"  Jones\",\"Paris\",\
 TEST_F(ImportNewTest, BuildsNonameInTheDataDirectoryRenamesAndOpensIt) {
     WriteBytes("PEOPLE.CSV", People);
     Run("PEOPLE.CSV{Enter}CONTACTS{Enter}");
-    ASSERT_FALSE(Ended);
     EXPECT_EQ(Next, Next::OpenOther);
     EXPECT_EQ(P->Settings.DatafileName, "CONTACTS");
     EXPECT_EQ(std::filesystem::current_path(), Dir / "DATA");
@@ -111,7 +104,6 @@ TEST_F(ImportNewTest, WithoutARenameTheDatafileIsNoname) {
 TEST_F(ImportNewTest, NoFileMeansBackToTheMenuWithoutAMessage) {
     for (const char* keys : {"{Esc}{Esc}", "NOPE.CSV{Enter}"}) {
         Run(keys);
-        EXPECT_FALSE(Ended) << keys;
         EXPECT_EQ(Next, Next::Stay) << keys;
         EXPECT_TRUE(Files(Dir / "DATA").empty()) << keys;
     }
@@ -138,7 +130,6 @@ TEST_F(ImportNewTest, RefusedFilesLeaveNothingWritten) {
             // The message waits for its key.
             told.emplace(*Console, 8, [&] { EXPECT_TRUE(Shows(c.Message)) << c.Message; });
         });
-        EXPECT_FALSE(Ended);
         EXPECT_TRUE(Files(Dir / "DATA").empty()) << c.Message;
     }
 }
@@ -198,8 +189,12 @@ TEST_F(ImportNewTest, AFullDiskWritesNothingAndKeepsTheOldNoname) {
     WriteBytes("DATA/NONAME.SCR", "3500,\"\",1,1,1\r\n\"F1:\",3,2,1,\"\"\r\n");
     WriteBytes("DATA/NONAME.QBX", "abcdef");
     WriteBytes("DATA/NONAME.cal", "F1:\r\n1+1\r\nEOB\r\n");
-    Run("PEOPLE.CSV{Enter}", [] { platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true); });
-    EXPECT_TRUE(Shows(NotEnoughSpace));
+    // The message waits for its key.
+    std::optional<testing::AtScriptEnd> told;
+    Run("PEOPLE.CSV{Enter}", [&] {
+        platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
+        told.emplace(*Console, "{Enter}", [&] { EXPECT_TRUE(Shows(NotEnoughSpace)); });
+    });
     EXPECT_EQ(Files(Dir / "DATA"), (std::vector<std::string>{"NONAME.QBX", "NONAME.SCR", "NONAME.cal"}));
     EXPECT_EQ(ReadBytes("NONAME.QBX"), "abcdef");
     // Without the fault the new NONAME replaces the old one whole, its calculations too.

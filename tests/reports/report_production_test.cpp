@@ -13,6 +13,7 @@
 #include "reports/report_lines.h"
 #include "reports/report_output.h"
 #include "search/query.h"
+#include "support/at_wait.h"
 #include "support/file_faults.h"
 #include "ui/keys.h"
 
@@ -669,12 +670,12 @@ TEST_F(ReportTest, ExportTakesTheReportsRecordsAndColumns) {
 TEST_F(ReportTest, ShiftF4AndTheMenuReachTheReport) {
     for (const char* keys : {"{S-F4}", "{F10}q{Down}{Down}{Down}{Down}{Enter}"}) {
         OpenClients(ClientRecords(Ten), keys);
-        try {
-            DataEntryScreen(*P);
-        } catch (const platform::ScriptEnded&) {
-        }
-        EXPECT_EQ(Row(25), Pad(" F10 - Menu   ESC - Quit", 80)) << keys;
-        EXPECT_EQ(Row(20), Pad(" 10 / 10 Records. ( 100 %)", 80)) << keys;
+        // Esc leaves the report, then Esc and yes close the file.
+        testing::AtScriptEnd shown(*Console, "{Esc}{Esc}{Enter}", [&] {
+            EXPECT_EQ(Row(25), Pad(" F10 - Menu   ESC - Quit", 80)) << keys;
+            EXPECT_EQ(Row(20), Pad(" 10 / 10 Records. ( 100 %)", 80)) << keys;
+        });
+        DataEntryScreen(*P);
     }
 }
 
