@@ -77,10 +77,11 @@ void NoteRecordLimit(Program& p) {
 }
 
 void DrawRecordNumber(Program& p) {
-    PutText(p, 25, 73, "       ", p.Settings.TextAttr);
-    char number[16] = " ";
+    // The number after a blank, over seven blanks: one text of at least seven.
+    char number[16] = "       ";
     const char* end = std::to_chars(number + 1, number + sizeof number, p.Records.CurrentRecord).ptr;
-    PutText(p, 25, 73, std::string_view(number, static_cast<size_t>(end - number)), p.Settings.TextAttr);
+    const size_t length = std::max<size_t>(7, static_cast<size_t>(end - number));
+    PutText(p, 25, 73, std::string_view(number, length), p.Settings.TextAttr);
 }
 
 void DrawRecordScreen(Program& p) {
