@@ -34,8 +34,8 @@ const EntryState::FieldDrawPlan& PlanFieldDraws(EntryState::FieldDrawPlan& plan,
     const auto fields = t.Fields();
     plan.Shape.clear();
     for (const FieldDef& f : fields)
-        plan.Shape.insert(plan.Shape.end(), {f.Row, f.Column, static_cast<long>(f.Name.size()),
-                                             static_cast<long>(f.Value.size())});
+        plan.Shape.insert(plan.Shape.end(),
+                          {f.Row, f.Column, static_cast<long>(f.Name.size()), static_cast<long>(f.Value.size())});
     plan.Parts.assign(fields.size(), 0);
     // From the last draw back: a draw shows if any of its cells on the
     // screen is not yet covered by a draw after it.

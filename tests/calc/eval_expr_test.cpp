@@ -201,8 +201,9 @@ TEST(NumberToText, WholeNumbersAsTheirPrintedDigitsGive) {
     for (long double two = 1; two <= 0x1p52L; two *= 2) values.insert(values.end(), {two, -two, two + 1});
     std::mt19937_64 rng(15);
     for (int i = 0; i < 20000; ++i) {
-        const long double whole = static_cast<long double>(static_cast<long long>(rng() % 2000000000000000ULL) -
-                                                           1000000000000000LL) / (i % 3 == 0 ? 1 : 1 << (i % 20));
+        const long double whole =
+            static_cast<long double>(static_cast<long long>(rng() % 2000000000000000ULL) - 1000000000000000LL) /
+            (i % 3 == 0 ? 1 : 1 << (i % 20));
         values.insert(values.end(), {whole, whole + 0.25L, std::nextafter(whole, 0.0L)});
     }
     for (const long double v : values) ASSERT_EQ(NumberToText(v), NumberToTextInFull(v)) << static_cast<double>(v);

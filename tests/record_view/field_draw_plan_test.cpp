@@ -73,12 +73,11 @@ struct Screens {
 
 TEST(FieldDrawPlan, TheScreenIsTheOneEveryFieldDrawnInTurnMakes) {
     std::mt19937 rng(32);
-    const struct {
-        int Rows, Columns;
-    } spreads[] = {{3, 40}, {6, 60}, {27, 140}, {1, 5}};
+    const struct { int Rows, Columns; } spreads[] = {{3, 40}, {6, 60}, {27, 140}, {1, 5}};
     for (const auto& spread : spreads)
         for (int round = 0; round < 40; ++round) {
-            SCOPED_TRACE(testing::Message() << spread.Rows << " rows, " << spread.Columns << " columns, round " << round);
+            SCOPED_TRACE(testing::Message()
+                         << spread.Rows << " rows, " << spread.Columns << " columns, round " << round);
             Screens s;
             s.Fast.Records.CurrentRecord = round + 1;
             MakeLayout(s.Fast.Fields, rng, spread.Rows, spread.Columns);
