@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -137,6 +138,17 @@ long double ReadLeadingNumber(std::string_view text) { return ReadNumber<false>(
 long double NumericValue(std::string_view text) { return ReadNumber<true>(text); }
 
 std::string NumberToText(long double value) {
+    if (std::fabs(value) < 1e15L && value == std::trunc(value)) {
+        const long long whole = static_cast<long long>(value);
+        if (whole == 0) return " 0";
+        char text[24] = {whole < 0 ? '-' : ' '};
+        const char* end = std::to_chars(text + 1, text + sizeof text, whole < 0 ? -whole : whole).ptr;
+        return std::string(text, static_cast<size_t>(end - text));
+    }
+    return NumberToTextInFull(value);
+}
+
+std::string NumberToTextInFull(long double value) {
     const bool negative = std::signbit(value);
     const long double magnitude = std::fabs(value);
     // digits: the significant digits; exponent: the power of ten of the first.

@@ -20,6 +20,10 @@ long double NumericValue(std::string_view text);
 // zeros or point; the exponent form (" 1.5E+20") from 1E18 upwards.
 // The value must be finite.
 std::string NumberToText(long double value);
+// The same, worked out from the value's 18 significant digits as printed,
+// for any finite value; NumberToText writes a whole number below 10^15
+// (a page number, a count) straight from its digits.
+std::string NumberToTextInFull(long double value);
 
 // Blanks and NULs removed at both ends.
 std::string_view TrimBlanks(std::string_view text);

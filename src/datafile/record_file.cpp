@@ -407,9 +407,15 @@ void SplitRecord(DatafileContext& p, const std::string& record) {
         }
         // In place: the values keep their storage from record to record.
         std::string& v = f.Value;
-        if (pos < record.size()) v.assign(record, pos, w);
-        else v.clear();
-        v.resize(w, ' ');
+        if (pos + w <= record.size()) {
+            // The whole field is in the record: copied over the old value.
+            v.resize(w);
+            record.copy(v.data(), w, pos);
+        } else {
+            if (pos < record.size()) v.assign(record, pos, w);
+            else v.clear();
+            v.resize(w, ' ');
+        }
         pos += w;
         if (!f.Calculation.empty()) f.CalcOff = 1;
     }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <string>
-
+#include <vector>
 
 namespace vora {
 
@@ -34,6 +34,14 @@ struct EntryState {
 
     // The datafile's name as the bottom line shows it, and the name it was made from.
     std::string BottomName = std::string(12, ' '), BottomNameOf;
+
+    // Which labels and values of the fields the record screen draws: in a
+    // wide layout many fields share a place, and a draw that later draws
+    // cover wholly changes no cell (record_view/field_draw_plan.h).
+    struct FieldDrawPlan {
+        std::vector<long> Shape;     // each field's row, column, label and value lengths
+        std::vector<uint8_t> Parts;  // each field's draws: DrawLabel, DrawValue
+    } DrawPlan;
 };
 
 }  // namespace vora

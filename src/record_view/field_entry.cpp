@@ -65,8 +65,12 @@ void DrawPromptAndStatus(Program& p) {
     const Settings& s = p.Settings;
     EntryState& e = p.Entry;
     const int f = e.CurrentField;
-    PutText(p, 23, 1, s.Blanks79, s.TextAttr);
-    PutText(p, 23, 1, t.At(f).Prompt, s.HighlightAttr);
+    // The prompt, and blanks over the rest of its 79 columns.
+    const std::string& prompt = t.At(f).Prompt;
+    PutText(p, 23, 1, prompt, s.HighlightAttr);
+    if (prompt.size() < s.Blanks79.size())
+        PutText(p, 23, 1 + static_cast<int>(prompt.size()), std::string_view(s.Blanks79).substr(prompt.size()),
+                s.TextAttr);
     if (e.RecomputeListMark) {
         e.ListMark = RefreshReportIndicators(p, f);
         e.RecomputeListMark = false;

@@ -6,6 +6,7 @@
 #include "datafile/record_file.h"
 #include "datafile/record_history.h"
 #include "program/program.h"
+#include "record_view/field_draw_plan.h"
 #include "ui/file_services.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
@@ -76,10 +77,11 @@ void NoteRecordLimit(Program& p) {
 }
 
 void DrawRecordNumber(Program& p) {
-    PutText(p, 25, 73, "       ", p.Settings.TextAttr);
-    char number[16] = " ";
+    // The number after a blank, over seven blanks: one text of at least seven.
+    char number[16] = "       ";
     const char* end = std::to_chars(number + 1, number + sizeof number, p.Records.CurrentRecord).ptr;
-    PutText(p, 25, 73, std::string_view(number, static_cast<size_t>(end - number)), p.Settings.TextAttr);
+    const size_t length = std::max<size_t>(7, static_cast<size_t>(end - number));
+    PutText(p, 25, 73, std::string_view(number, length), p.Settings.TextAttr);
 }
 
 void DrawRecordScreen(Program& p) {
@@ -87,15 +89,18 @@ void DrawRecordScreen(Program& p) {
     const Settings& s = p.Settings;
     ShowCursor(p, false);
     if (t.HasHeaderRecord == 1) PutText(p, t.Header.Row, t.Header.Column, t.Header.Text, s.HighlightAttr);
-    for (const FieldDef& f : t.Fields()) {
-        int labelCol = f.Column - static_cast<int>(f.Name.size());
-        PutText(p, f.Row, labelCol, f.Name, s.TextAttr);
-        PutText(p, f.Row, f.Column, f.Value, s.DataAttr);
+    EntryState& e = p.Entry;
+    const EntryState::FieldDrawPlan& plan = PlanFieldDraws(e.DrawPlan, t);
+    const auto fields = t.Fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        if (plan.Parts[i] & DrawLabel)
+            PutText(p, f.Row, f.Column - static_cast<int>(f.Name.size()), f.Name, s.TextAttr);
+        if (plan.Parts[i] & DrawValue) PutText(p, f.Row, f.Column, f.Value, s.DataAttr);
     }
     PutText(p, 25, 1, " F10 - Menu  ESC - Exit file", s.TextAttr);
     // The name alone, in its twelve columns before the record number; it is
     // worked out again only when the datafile's name changes.
-    EntryState& e = p.Entry;
     if (e.BottomNameOf != s.DatafileName) {
         e.BottomNameOf = s.DatafileName;
         e.BottomName = SplitPath(s.DatafileName).Base;

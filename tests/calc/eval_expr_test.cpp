@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "calc/eval_expr.h"
 #include "calc/number_text.h"
@@ -188,6 +190,23 @@ TEST(NumberToText, WritesEighteenDigits) {
         {100, " 100"},
     };
     for (const Case& c : cases) EXPECT_EQ(NumberToText(c.Value), c.Text) << static_cast<double>(c.Value);
+}
+
+// A whole number below 10^15 is written straight from its digits: on
+// generated whole numbers and their neighbours, and every power of ten and of
+// two near the bound, it is the text worked out from the printed digits.
+TEST(NumberToText, WholeNumbersAsTheirPrintedDigitsGive) {
+    std::vector<long double> values = {0, -0.0L, 999999999999999.0L, 1e15L, 1e15L - 0.5L, 1e15L + 1, -1e15L};
+    for (long double ten = 1; ten <= 1e16L; ten *= 10) values.insert(values.end(), {ten, ten - 1, -ten, ten + 0.5L});
+    for (long double two = 1; two <= 0x1p52L; two *= 2) values.insert(values.end(), {two, -two, two + 1});
+    std::mt19937_64 rng(15);
+    for (int i = 0; i < 20000; ++i) {
+        const long double whole =
+            static_cast<long double>(static_cast<long long>(rng() % 2000000000000000ULL) - 1000000000000000LL) /
+            (i % 3 == 0 ? 1 : 1 << (i % 20));
+        values.insert(values.end(), {whole, whole + 0.25L, std::nextafter(whole, 0.0L)});
+    }
+    for (const long double v : values) ASSERT_EQ(NumberToText(v), NumberToTextInFull(v)) << static_cast<double>(v);
 }
 
 TEST(ReadLeadingNumber, ReadsWhatFormsANumber) {

@@ -272,6 +272,30 @@ TEST_F(RecordFileTest, SplitRecordSetsValuesAndCalculationFlags) {
     EXPECT_EQ(P->Fields.At(2).Value, "    ");
 }
 
+// A field the record holds whole is copied over the old value in place; one
+// it holds in part or not at all is padded: for a record of every length, over
+// old values shorter and longer than their fields, each value is the field's
+// part of the record and blanks after it.
+TEST_F(RecordFileTest, SplitRecordOfEveryLengthOverOldValuesOfAnyLength) {
+    Open("");
+    const std::string full = "ABCDEFGHIJKL";
+    for (size_t length = 1; length <= full.size(); ++length)
+        for (const size_t old : {0, 3, 6, 20}) {
+            SCOPED_TRACE(::testing::Message() << length << " bytes over values of " << old);
+            for (FieldDef& f : P->Fields.Fields()) f.Value.assign(old, '*');
+            const std::string record = full.substr(0, length);
+            SplitRecord(*P, record);
+            size_t pos = 0;
+            for (const FieldDef& f : P->Fields.Fields()) {
+                const size_t w = static_cast<size_t>(f.Width);
+                std::string expected = pos < record.size() ? record.substr(pos, w) : "";
+                expected.resize(w, ' ');
+                EXPECT_EQ(f.Value, expected);
+                pos += w;
+            }
+        }
+}
+
 TEST_F(RecordFileTest, NextAndPreviousWrapAround) {
     Open(Records(3));
     RecordState& r = P->Records;

@@ -28,6 +28,31 @@ TEST_F(ScreenTest, PutCentredAndEmptyText) {
     EXPECT_EQ(before.Cells, P.Screen.Frame.Cells);
 }
 
+// PutText copies many characters a step: every length up to three steps of
+// sixteen, at places that cut it at either end of the screen, gives the cells
+// a copy character by character gives, and touches no cell beside them.
+TEST_F(ScreenTest, PutTextWritesTheCellsACharacterAtATimeCopyWrites) {
+    constexpr long Cells = 25 * 80;
+    const long starts[] = {-60, -17, -1, 0, 1, 7, 1000, Cells - 50, Cells - 16, Cells - 3, Cells - 1};
+    for (long length = 0; length <= 50; ++length)
+        for (const long start : starts) {
+            SCOPED_TRACE(::testing::Message() << length << " characters from cell " << start);
+            std::string text(static_cast<size_t>(length), ' ');
+            for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(0x80 + 37 * i + length);
+            const uint8_t attr = static_cast<uint8_t>(0x9E + length);
+            for (auto& cell : P.Screen.Frame.Cells) cell = {'.', 0x07};
+            auto expected = P.Screen.Frame.Cells;
+            for (long i = 0; i < length; ++i)
+                if (start + i >= 0 && start + i < Cells)
+                    expected[static_cast<size_t>(start + i)] = {static_cast<uint8_t>(text[i]), attr};
+            // Row and column of the start cell, as far off the screen as it lies.
+            const long row = (start >= 0 ? start / 80 : (start - 79) / 80) + 1;
+            const long col = start - (row - 1) * 80 + 1;
+            PutText(P, static_cast<int>(row), static_cast<int>(col), text, attr);
+            ASSERT_EQ(P.Screen.Frame.Cells, expected);
+        }
+}
+
 // A clear after any kind of write, or in other colours, blanks every cell
 // again; one with nothing written since leaves the same cells.
 TEST_F(ScreenTest, ClearScreenAfterEveryKindOfWrite) {

@@ -1,6 +1,12 @@
 #include "ui/screen/screen.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "ui/screen_context.h"
 
@@ -56,6 +62,35 @@ void ShadowCell(ScreenContext& p, int row, int col, int shadowType, uint8_t shad
     p.Screen.WrittenSinceClear = true;
 }
 
+// Writes n characters into cells in one attribute. Most texts drawn are
+// labels and values of a few to a few dozen characters, so the copy goes
+// sixteen, eight, then four characters a step before the last few.
+void CopyText(platform::Cell* out, const char* text, long n, uint8_t attr) {
+    const auto* in = reinterpret_cast<const uint8_t*>(text);
+#ifdef __SSE2__
+    static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, Attr) == 1);
+    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+    for (; n >= 16; n -= 16, in += 16, out += 16) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chars, attrs));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chars, attrs));
+    }
+    if (n >= 8) {
+        const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chars, attrs));
+        n -= 8, in += 8, out += 8;
+    }
+    if (n >= 4) {
+        uint32_t four;
+        std::memcpy(&four, in, 4);
+        const __m128i chars = _mm_cvtsi32_si128(static_cast<int>(four));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chars, attrs));
+        n -= 4, in += 4, out += 4;
+    }
+#endif
+    for (; n > 0; --n) *out++ = {*in++, attr};
+}
+
 }  // namespace
 
 void PutText(ScreenContext& p, int row, int col, std::string_view text, uint8_t attr) {
@@ -66,8 +101,7 @@ void PutText(ScreenContext& p, int row, int col, std::string_view text, uint8_t 
     long offset = (row - 1L) * ScreenCols + (col - 1L);
     long from = std::max(0L, -offset);
     long to = std::min(static_cast<long>(text.size()), Cells - offset);
-    auto& cells = p.Screen.Frame.Cells;
-    for (long i = from; i < to; ++i) cells[static_cast<size_t>(offset + i)] = {static_cast<uint8_t>(text[i]), attr};
+    if (from < to) CopyText(p.Screen.Frame.Cells.data() + offset + from, text.data() + from, to - from, attr);
     p.Screen.WrittenSinceClear = true;
 }
 
