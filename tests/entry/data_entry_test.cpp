@@ -257,17 +257,20 @@ std::string Dated(std::string name, const std::string& when) {
 }
 
 struct DateFieldTest : DataEntryTest {
-    void RunDated(const std::string& records, const std::string& script, const std::string& form = "MM/DD/YYYY",
+    // Leaving an unchanged record, and a changed one without saving it.
+    inline static const std::string Unchanged = "{Esc}{Enter}";
+    inline static const std::string Changed = "{Esc}n{Enter}{Enter}";
+    // Runs `checks` on the data entry screen once it has read `script`, then
+    // leaves it with `closing`, the keys a user would press from there.
+    void RunDated(const std::string& records, const std::string& script, const std::function<void()>& checks,
+                  const std::string& closing = Unchanged, const std::string& form = "MM/DD/YYYY",
                   const char* now = nullptr) {
         Make(DatedFields, &records, script);
         if (now) P->Clock = platform::Clock(true, now);
         testing::WriteBytes("T.CAL", "WHEN:\r\nDATE\r\nEOB\r\n");
         P->Settings.DateForm = form;
-        Closed = false;
-        try {
-            Closed = RunDatafiles(*P) == Next::OpeningMenu;
-        } catch (const platform::ScriptEnded&) {
-        }
+        testing::AtScriptEnd entry(*Console, closing, checks);
+        EXPECT_EQ(RunDatafiles(*P), Next::OpeningMenu);
     }
     std::string When() const { return TextAt(*P, 4, 10, 10); }
     bool AskedToSave() const { return Row(11).find("Save this record") != std::string::npos; }
@@ -277,53 +280,59 @@ TEST_F(DateFieldTest, AStoredDateThatDoesNotFitTheFormatIsShownAndKeptAsStored) 
     const std::string file = Dated("R1", "03/14/2025") + Dated("R2", "");
     struct Case {
         const char* Keys;
-        bool Misfit;  // the status line says the value does not fit
+        bool Misfit;          // the status line says the value does not fit
+        const char* Closing;  // the keys that leave the screen from there
     } cases[] = {
-        {"{PgDn}{Enter}", true},
-        {"{PgDn}{Enter}{Enter}", false},        // left again: unchanged
-        {"{PgDn}{Enter}{A-F2}", true},          // calculating leaves it too
-        {"{PgDn}{Enter}{Right}{Left}{Enter}", false},
+        {"{PgDn}{Enter}", true, "{Esc}{Enter}"},
+        {"{PgDn}{Enter}{Enter}", false, "{Esc}{Enter}"},         // left again: unchanged
+        {"{PgDn}{Enter}{A-F2}", true, "{Esc}n{Enter}{Enter}"},  // calculating leaves it too
+        {"{PgDn}{Enter}{Right}{Left}{Enter}", false, "{Esc}{Enter}"},
     };
     for (const auto& c : cases) {
-        RunDated(file, c.Keys, "DD/MM/YYYY");
-        EXPECT_EQ(When(), "03/14/2025") << c.Keys;
-        EXPECT_EQ(P->Fields.At(2).Value, "03/14/2025") << c.Keys;
-        EXPECT_EQ(Row(24).find("Not in the date format: left as it is") != std::string::npos, c.Misfit)
-            << c.Keys << "\n" << Row(24);
+        RunDated(file, c.Keys, [&] {
+            EXPECT_EQ(When(), "03/14/2025") << c.Keys;
+            EXPECT_EQ(P->Fields.At(2).Value, "03/14/2025") << c.Keys;
+            EXPECT_EQ(Row(24).find("Not in the date format: left as it is") != std::string::npos, c.Misfit)
+                << c.Keys << "\n" << Row(24);
+        }, c.Closing, "DD/MM/YYYY");
     }
     // Nothing was changed, so nothing is asked, and the file stays as it was.
-    RunDated(file, "{PgDn}{Enter}{Enter}{PgDn}", "DD/MM/YYYY");
-    EXPECT_FALSE(AskedToSave());
-    EXPECT_EQ(TextAt(*P, 3, 10, 6), "R2    ");
-    EXPECT_EQ(File(), file);
+    RunDated(file, "{PgDn}{Enter}{Enter}{PgDn}", [&] {
+        EXPECT_FALSE(AskedToSave());
+        EXPECT_EQ(TextAt(*P, 3, 10, 6), "R2    ");
+        EXPECT_EQ(File(), file);
+    }, Unchanged, "DD/MM/YYYY");
     // The same after the format is changed from the menu, as a user would.
-    RunDated(file, "{F10}m{End}{Enter}dd/mm/yyyy{Enter}{Esc}{Esc}{PgDn}{Enter}{Enter}{PgDn}");
-    EXPECT_EQ(P->Settings.DateForm, "DD/MM/YYYY");
-    EXPECT_FALSE(AskedToSave());
-    EXPECT_EQ(File(), file);
+    RunDated(file, "{F10}m{End}{Enter}dd/mm/yyyy{Enter}{Esc}{Esc}{PgDn}{Enter}{Enter}{PgDn}", [&] {
+        EXPECT_EQ(P->Settings.DateForm, "DD/MM/YYYY");
+        EXPECT_FALSE(AskedToSave());
+        EXPECT_EQ(File(), file);
+    });
     // A date that fits the format shows no remark.
-    RunDated(file, "{PgDn}{Enter}");
-    EXPECT_EQ(Row(24).find("Not in the date format"), std::string::npos) << Row(24);
+    RunDated(file, "{PgDn}{Enter}",
+             [&] { EXPECT_EQ(Row(24).find("Not in the date format"), std::string::npos) << Row(24); });
 }
 
 TEST_F(DateFieldTest, ADateIsRewrittenOnlyOnceTheUserHasChangedIt) {
     const std::string file = Dated("R1", "1/5/90") + Dated("R2", "");
     // Passing over the field rewrites nothing and asks nothing.
-    RunDated(file, "{PgDn}{Enter}{Enter}");
-    EXPECT_EQ(When(), "1/5/90    ");
-    EXPECT_TRUE(P->Records.RecordClean);
-    RunDated(file, "{PgDn}{Enter}{Enter}{PgDn}");
-    EXPECT_FALSE(AskedToSave());
-    EXPECT_EQ(File(), file);
+    RunDated(file, "{PgDn}{Enter}{Enter}", [&] {
+        EXPECT_EQ(When(), "1/5/90    ");
+        EXPECT_TRUE(P->Records.RecordClean);
+    });
+    RunDated(file, "{PgDn}{Enter}{Enter}{PgDn}", [&] {
+        EXPECT_FALSE(AskedToSave());
+        EXPECT_EQ(File(), file);
+    });
     // Typed over, it is normalised on leaving, and the record is unsaved.
-    RunDated(file, "{PgDn}{Enter}{C-Y}2/3/91{Enter}");
-    EXPECT_EQ(When(), "02/03/1991");
-    EXPECT_FALSE(P->Records.RecordClean);
-    RunDated(file, "{PgDn}{Enter}{C-Y}2/3/91{Enter}{PgDn}{Enter}");
-    EXPECT_EQ(File(), Dated("R1", "02/03/1991") + Dated("R2", ""));
+    RunDated(file, "{PgDn}{Enter}{C-Y}2/3/91{Enter}", [&] {
+        EXPECT_EQ(When(), "02/03/1991");
+        EXPECT_FALSE(P->Records.RecordClean);
+    }, Changed);
+    RunDated(file, "{PgDn}{Enter}{C-Y}2/3/91{Enter}{PgDn}{Enter}",
+             [&] { EXPECT_EQ(File(), Dated("R1", "02/03/1991") + Dated("R2", "")); });
     // Typed, but no date in the format: left as typed.
-    RunDated(file, "{PgDn}{Enter}{C-Y}2/30/91{Enter}");
-    EXPECT_EQ(When(), "2/30/91   ");
+    RunDated(file, "{PgDn}{Enter}{C-Y}2/30/91{Enter}", [&] { EXPECT_EQ(When(), "2/30/91   "); }, Changed);
 }
 
 // A two-digit year typed today means this century up to ten years ahead.
@@ -338,10 +347,10 @@ TEST_F(DateFieldTest, ATypedTwoDigitYearTakesTheCenturyOfToday) {
         {"5-1-26", "DD-MM-YY", "05-01-26  "},
     };
     for (const Case& c : cases) {
-        RunDated(Dated("R1", "") + Dated("R2", ""), std::string("{PgDn}{Enter}") + c.Typed + "{Enter}{F1}", c.Form,
-                 "2027-01-01T09:00:00");
-        EXPECT_EQ(When(), c.Shown) << c.Typed;
-        EXPECT_EQ(File().substr(6, 10), c.Shown) << c.Typed;
+        RunDated(Dated("R1", "") + Dated("R2", ""), std::string("{PgDn}{Enter}") + c.Typed + "{Enter}{F1}", [&] {
+            EXPECT_EQ(When(), c.Shown) << c.Typed;
+            EXPECT_EQ(File().substr(6, 10), c.Shown) << c.Typed;
+        }, Unchanged, c.Form, "2027-01-01T09:00:00");
     }
 }
 
