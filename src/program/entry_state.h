@@ -23,6 +23,8 @@ struct EntryState {
     // date format; the status line says so.
     bool DateMisfit = false;
     int StatusLength = 0;  // characters of row 24 the last status line took
+    // Kept, so that building the status line for each record allocates nothing.
+    std::string StatusLine;
     std::string LeftLabel;
     int LeftLabelRow = 0, LeftLabelCol = 0;
 

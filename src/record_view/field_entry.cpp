@@ -75,11 +75,14 @@ void DrawPromptAndStatus(Program& p) {
         e.ListMark = RefreshReportIndicators(p, f);
         e.RecomputeListMark = false;
     }
-    const std::string totalMark = Contains(t.TotalList, f) ? "/Total" : "";
     ShowCursor(p, false);
     // Padded to its longest form, and over the last one drawn (which may have
     // had the misfit remark), so that a shorter status leaves no tail.
-    std::string status = e.ListMark + totalMark + "/" + e.FieldModeText;
+    std::string& status = e.StatusLine;
+    status.assign(e.ListMark);
+    if (Contains(t.TotalList, f)) status += "/Total";
+    status += '/';
+    status += e.FieldModeText;
     if (status.size() < 24) status.resize(24, ' ');
     if (e.DateMisfit) status += DateMisfitText;
     const size_t length = status.size();
