@@ -13,7 +13,7 @@
 namespace vora {
 namespace {
 
-constexpr DatafilePart Parts[] = {DatafilePart::Records, DatafilePart::Calc, DatafilePart::Screen};
+constexpr FileOfDatafile SwitchedFiles[] = {FileOfDatafile::Records, FileOfDatafile::Calc, FileOfDatafile::Screen};
 
 // The copies a kill leaves of files written beside and renamed over
 // (platform::WriteFileAtomic): the ScreenFile with new macros, the old
@@ -55,27 +55,27 @@ void FinishRename(const std::string& to) {
 std::vector<std::string> LeftoverPaths(const std::string& base, bool withMarker) {
     std::vector<std::string> paths;
     if (withMarker) paths.push_back(SwitchMarkerPath(base));
-    for (DatafilePart part : Parts) paths.push_back(BesidePath(base, part));
+    for (FileOfDatafile part : SwitchedFiles) paths.push_back(BesidePath(base, part));
     for (const char* extension : RewrittenWhole) paths.push_back(base + extension);
     return paths;
 }
 
 }  // namespace
 
-std::string DatafilePath(const std::string& base, DatafilePart part) {
+std::string DatafilePath(const std::string& base, FileOfDatafile part) {
     switch (part) {
-        case DatafilePart::Screen: return base + ".SCR";
-        case DatafilePart::Calc: return base + ".cal";
-        case DatafilePart::Records: return base + ".QBX";
+        case FileOfDatafile::Screen: return base + ".SCR";
+        case FileOfDatafile::Calc: return base + ".cal";
+        case FileOfDatafile::Records: return base + ".QBX";
     }
     return base;
 }
 
-std::string BesidePath(const std::string& base, DatafilePart part) {
+std::string BesidePath(const std::string& base, FileOfDatafile part) {
     switch (part) {
-        case DatafilePart::Screen: return base + ".SC$";
-        case DatafilePart::Calc: return base + ".CA$";
-        case DatafilePart::Records: return base + ".QB$";
+        case FileOfDatafile::Screen: return base + ".SC$";
+        case FileOfDatafile::Calc: return base + ".CA$";
+        case FileOfDatafile::Records: return base + ".QB$";
     }
     return base;
 }
@@ -170,7 +170,7 @@ void FinishDesignSwitch(const std::string& base) {
         DiscardBesideFiles(base);
         return;
     }
-    for (DatafilePart part : Parts) {
+    for (FileOfDatafile part : SwitchedFiles) {
         const std::string beside = BesidePath(base, part);
         if (platform::PathExists(beside)) platform::RenameFile(beside, DatafilePath(base, part));
     }

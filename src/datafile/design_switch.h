@@ -21,12 +21,12 @@ namespace platform {
 class LockFile;
 }
 
-enum class DatafilePart { Screen, Calc, Records };
+enum class FileOfDatafile { Screen, Calc, Records };
 
 // The file of a datafile part: NAME.SCR, NAME.cal, NAME.QBX.
-std::string DatafilePath(const std::string& base, DatafilePart part);
+std::string DatafilePath(const std::string& base, FileOfDatafile part);
 // The new file written beside it: NAME.SC$, NAME.CA$, NAME.QB$.
-std::string BesidePath(const std::string& base, DatafilePart part);
+std::string BesidePath(const std::string& base, FileOfDatafile part);
 // The marker that says every beside file is complete: NAME.SW$.
 std::string SwitchMarkerPath(const std::string& base);
 

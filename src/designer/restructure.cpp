@@ -118,10 +118,10 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
 }
 
 bool RestructureRecords(Program& p, const std::string& base) {
-    const std::string records = DatafilePath(base, DatafilePart::Records);
+    const std::string records = DatafilePath(base, FileOfDatafile::Records);
     if (!platform::IsRegularFile(records)) return false;
     ProgressBox box(p);
-    return ConvertRecordFile(records, BesidePath(base, DatafilePart::Records), CurrentRecordMap(p));
+    return ConvertRecordFile(records, BesidePath(base, FileOfDatafile::Records), CurrentRecordMap(p));
 }
 
 }  // namespace vora

@@ -36,7 +36,7 @@ std::optional<std::string> StoredDesign(const std::string& base, const std::stri
     const size_t end = std::min(macros == std::string::npos ? macros : macros + 1, screenBytes.find('\x1A'));
     std::string design = screenBytes.substr(0, end);
     design += '\x1A';
-    const std::string calc = DatafilePath(base, DatafilePart::Calc);
+    const std::string calc = DatafilePath(base, FileOfDatafile::Calc);
     if (platform::PathExists(calc)) {
         const auto bytes = platform::ReadWholeFile(calc);
         if (!bytes) return std::nullopt;
@@ -60,7 +60,7 @@ enum class WriteOutcome { Saved, ChangedMeanwhile, RecordsReadOnly };
 void CheckRoom(Program& p, const std::string& base, const std::string& screen, const std::string& calc) {
     int64_t needed = static_cast<int64_t>(screen.size() + calc.size()) * 2;
     const RecordMap map = CurrentRecordMap(p);
-    const std::string records = DatafilePath(base, DatafilePart::Records);
+    const std::string records = DatafilePath(base, FileOfDatafile::Records);
     if (map.OldLength() > 0 && platform::IsRegularFile(records)) {
         platform::File f(records, platform::File::Mode::Read);
         needed += f.Size() / map.OldLength() * map.NewLength();
@@ -77,8 +77,8 @@ WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
     DatafileHold hold(lock, base);
     if (!hold.ok()) throw lock.Failure();
     FinishDesignSwitch(base);
-    const std::string screen = DatafilePath(base, DatafilePart::Screen);
-    const std::string records = DatafilePath(base, DatafilePart::Records);
+    const std::string screen = DatafilePath(base, FileOfDatafile::Screen);
+    const std::string records = DatafilePath(base, FileOfDatafile::Records);
     // The design on disk must be the one loaded: another copy may have saved
     // one since, and these records would be read in the wrong layout. An
     // attempt that got past its switch marker has put its own design there.
@@ -99,8 +99,8 @@ WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
     SettleJournal(base, map.OldLength());
     const std::string screenText = ScreenFileText(p.Fields), calcText = CalcFileText(p.Fields);
     CheckRoom(p, base, screenText, calcText);
-    WriteBeside(BesidePath(base, DatafilePart::Screen), screenText, screen);
-    WriteBeside(BesidePath(base, DatafilePart::Calc), calcText, DatafilePath(base, DatafilePart::Calc));
+    WriteBeside(BesidePath(base, FileOfDatafile::Screen), screenText, screen);
+    WriteBeside(BesidePath(base, FileOfDatafile::Calc), calcText, DatafilePath(base, FileOfDatafile::Calc));
     RestructureRecords(p, base);
     if (onDisk) platform::WriteFileAtomic(base + ".OLD", *onDisk);
     CommitDesignSwitch(base);
@@ -180,7 +180,7 @@ bool LoadDesign(Program& p, const std::string& screenFile) {
     p.Settings.DatafileName = base;
     if (!LoadScreenFile(p, LoadPurpose::Designer)) return false;
     FieldTable& t = p.Fields;
-    const auto bytes = platform::ReadWholeFile(DatafilePath(base, DatafilePart::Screen)).value_or("");
+    const auto bytes = platform::ReadWholeFile(DatafilePath(base, FileOfDatafile::Screen)).value_or("");
     const bool marked = LabelsMarked(bytes, t);
     for (int i = 1; i <= t.FieldCount; ++i) {
         FieldDef& f = t.At(i);

@@ -89,8 +89,8 @@ bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
             Fail(err, std::string(FileError) + ": " + base + ".SW$");
             return false;
         }
-        p.Records.ScreenIdentity = platform::IdentityOf(DatafilePath(base, DatafilePart::Screen));
-        const auto bytes = platform::ReadWholeFile(DatafilePath(base, DatafilePart::Screen));
+        p.Records.ScreenIdentity = platform::IdentityOf(DatafilePath(base, FileOfDatafile::Screen));
+        const auto bytes = platform::ReadWholeFile(DatafilePath(base, FileOfDatafile::Screen));
         if (!bytes || !ParseScreenFile(*bytes, p.Fields, LoadPurpose::DataEntry)) {
             Fail(err, std::string(FileError) + ": " + base + ".SCR");
             return false;
@@ -285,7 +285,7 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
                       std::ostream& out, std::ostream& err, std::optional<platform::FileIdentity> output) {
     if (datafile.empty()) return 2;
     const std::string base = BasePath(datafile);
-    if (!platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen)))
+    if (!platform::IsRegularFile(DatafilePath(base, FileOfDatafile::Screen)))
         return Fail(err, "Can't find " + base + ".SCR");
     BatchProgram batch;
     Program& p = batch.P;
@@ -347,11 +347,11 @@ int ImportCommandLine(const std::string& file, const std::string& datafile, bool
                       std::ostream& err) {
     if (file.empty() || datafile.empty()) return 2;
     const std::string base = BasePath(datafile);
-    const bool existing = platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen));
+    const bool existing = platform::IsRegularFile(DatafilePath(base, FileOfDatafile::Screen));
     // A new datafile replaces nothing: records or calculations without their
     // ScreenFile are a datafile that lost it, not a free name.
     if (!existing) {
-        for (const DatafilePart part : {DatafilePart::Records, DatafilePart::Calc}) {
+        for (const FileOfDatafile part : {FileOfDatafile::Records, FileOfDatafile::Calc}) {
             const std::string path = platform::HostPath(DatafilePath(base, part));
             if (platform::PathExists(path))
                 return Fail(err, PathName(path) + " has no ScreenFile " + base + ".SCR - nothing imported");
@@ -371,7 +371,7 @@ int ImportCommandLine(const std::string& file, const std::string& datafile, bool
             if (status == MadeMeanwhile) {
                 // The first line, a header, is skipped as for any existing datafile.
                 BatchProgram batch;
-                status = platform::IsRegularFile(DatafilePath(base, DatafilePart::Screen))
+                status = platform::IsRegularFile(DatafilePath(base, FileOfDatafile::Screen))
                              ? ImportIntoExisting(batch.P, base, source, changes, err)
                              : Fail(err, "A file of " + base + " is there without its ScreenFile - nothing imported");
             }

@@ -256,7 +256,7 @@ BuildResult BuildDatafile(const std::string& base, RecordLines& lines, const Del
         return BuildResult::WriteError;
     }
     if (onlyIfFree) {
-        for (DatafilePart part : {DatafilePart::Screen, DatafilePart::Records, DatafilePart::Calc})
+        for (FileOfDatafile part : {FileOfDatafile::Screen, FileOfDatafile::Records, FileOfDatafile::Calc})
             if (platform::PathExists(DatafilePath(base, part))) return BuildResult::Exists;
     }
     try {
@@ -265,10 +265,10 @@ BuildResult BuildDatafile(const std::string& base, RecordLines& lines, const Del
             static_cast<int64_t>(layout.RecordLength) * layout.Records + static_cast<int64_t>(screen.size());
         const int64_t free = platform::DiskFiguresFor(DirectoryOf(base)).Free;
         if (free >= 0 && free < needed) return BuildResult::NoRoom;
-        WriteRecords(BesidePath(base, DatafilePart::Records), lines, layout, progress);
-        WriteBeside(BesidePath(base, DatafilePart::Screen), screen);
+        WriteRecords(BesidePath(base, FileOfDatafile::Records), lines, layout, progress);
+        WriteBeside(BesidePath(base, FileOfDatafile::Screen), screen);
         // An old CalcFile of that name would give the new fields its calculations.
-        WriteBeside(BesidePath(base, DatafilePart::Calc), "");
+        WriteBeside(BesidePath(base, FileOfDatafile::Calc), "");
         // So would an unfinished rewrite of the old records.
         if (platform::IsRegularFile(JournalPath(base))) platform::RemoveFile(JournalPath(base));
         CommitDesignSwitch(base);

@@ -42,7 +42,7 @@ struct EntryState {
     // cover wholly changes no cell (record_view/field_draw_plan.h).
     struct FieldDrawPlan {
         std::vector<long> Shape;     // each field's row, column, label and value lengths
-        std::vector<uint8_t> Parts;  // each field's draws: DrawLabel, DrawValue
+        std::vector<uint8_t> Draws;  // each field's draws: DrawLabel, DrawValue
     } DrawPlan;
 };
 

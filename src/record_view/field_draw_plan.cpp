@@ -36,7 +36,7 @@ const EntryState::FieldDrawPlan& PlanFieldDraws(EntryState::FieldDrawPlan& plan,
     for (const FieldDef& f : fields)
         plan.Shape.insert(plan.Shape.end(),
                           {f.Row, f.Column, static_cast<long>(f.Name.size()), static_cast<long>(f.Value.size())});
-    plan.Parts.assign(fields.size(), 0);
+    plan.Draws.assign(fields.size(), 0);
     // From the last draw back: a draw shows if any of its cells on the
     // screen is not yet covered by a draw after it.
     std::array<bool, Cells> covered{};
@@ -53,8 +53,8 @@ const EntryState::FieldDrawPlan& PlanFieldDraws(EntryState::FieldDrawPlan& plan,
         const FieldDef& f = fields[i];
         const long name = static_cast<long>(f.Name.size());
         const long valueAt = CellOf(f.Row, f.Column);
-        if (shows(valueAt, static_cast<long>(f.Value.size()))) plan.Parts[i] |= DrawValue;
-        if (shows(valueAt - name, name)) plan.Parts[i] |= DrawLabel;
+        if (shows(valueAt, static_cast<long>(f.Value.size()))) plan.Draws[i] |= DrawValue;
+        if (shows(valueAt - name, name)) plan.Draws[i] |= DrawLabel;
     }
     return plan;
 }

@@ -94,9 +94,9 @@ void DrawRecordScreen(Program& p) {
     const auto fields = t.Fields();
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
-        if (plan.Parts[i] & DrawLabel)
+        if (plan.Draws[i] & DrawLabel)
             PutText(p, f.Row, f.Column - static_cast<int>(f.Name.size()), f.Name, s.TextAttr);
-        if (plan.Parts[i] & DrawValue) PutText(p, f.Row, f.Column, f.Value, s.DataAttr);
+        if (plan.Draws[i] & DrawValue) PutText(p, f.Row, f.Column, f.Value, s.DataAttr);
     }
     PutText(p, 25, 1, " F10 - Menu  ESC - Exit file", s.TextAttr);
     // The name alone, in its twelve columns before the record number; it is

@@ -270,7 +270,7 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
     if (!moved) return ApplyResult::Unchanged;
 
     FinishDesignSwitch(base);
-    const std::string beside = BesidePath(base, DatafilePart::Records);
+    const std::string beside = BesidePath(base, FileOfDatafile::Records);
     try {
         platform::File out(beside, platform::File::Mode::CreateNew);
         out.TakeModeOf(r.File.path());
