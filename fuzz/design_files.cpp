@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (recordLength == 0) return 0;
 
     const std::string& base = Base();
-    vora::platform::WriteFileAtomic(vora::DatafilePath(base, vora::DatafilePart::Screen), vora::ScreenFileText(t));
-    vora::platform::WriteFileAtomic(vora::DatafilePath(base, vora::DatafilePart::Calc), vora::CalcFileText(t));
+    vora::platform::WriteFileAtomic(vora::DatafilePath(base, vora::FileOfDatafile::Screen), vora::ScreenFileText(t));
+    vora::platform::WriteFileAtomic(vora::DatafilePath(base, vora::FileOfDatafile::Calc), vora::CalcFileText(t));
 
     vora::Program back(console);
     if (!vora::LoadDesign(back, base + ".SCR")) std::abort();  // a saved design that does not load

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(vora::BuildDatafile(Base(), text, layout) == vora::BuildResult::Built);
     const size_t L = static_cast<size_t>(layout.RecordLength);
     while (stored.size() >= L && Blank(std::string_view(stored).substr(stored.size() - L))) stored.resize(stored.size() - L);
-    FUZZ_CHECK(vora::platform::ReadWholeFile(vora::DatafilePath(Base(), vora::DatafilePart::Records)) == stored);
-    FUZZ_CHECK(vora::platform::ReadWholeFile(vora::DatafilePath(Base(), vora::DatafilePart::Screen)) == screen);
+    FUZZ_CHECK(vora::platform::ReadWholeFile(vora::DatafilePath(Base(), vora::FileOfDatafile::Records)) == stored);
+    FUZZ_CHECK(vora::platform::ReadWholeFile(vora::DatafilePath(Base(), vora::FileOfDatafile::Screen)) == screen);
     return 0;
 }
