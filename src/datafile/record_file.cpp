@@ -123,7 +123,7 @@ RecordFileOpen OpenRecordFile(DatafileContext& p) {
         }
     }
     r.NextRecordNumber = CountRecords(p);
-    InitOrder(p, r.NextRecordNumber - 1);
+    r.Order.clear();  // built by the sort that needs it, not for every opening
     EmptyCache(p);
     r.Cache.Time = p.Clock.Seconds();
     return how;

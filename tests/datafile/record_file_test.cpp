@@ -43,10 +43,6 @@ TEST_F(RecordFileTest, CountingTrimsBlankTailAndPartialRecord) {
         Open(c.Bytes);
         EXPECT_EQ(P->Records.NextRecordNumber, c.Next) << c.What;
         EXPECT_EQ(File().size(), c.Size) << c.What;
-        EXPECT_EQ(P->Records.Order.size(), static_cast<size_t>(c.Next)) << c.What;
-        if (c.Next > 1) {
-            EXPECT_EQ(P->Records.Order.back(), c.Next - 1) << c.What;
-        }
     }
 }
 
