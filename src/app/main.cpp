@@ -100,6 +100,7 @@ int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bo
     }
     vora::platform::HeadlessConsole console(std::move(steps), nullptr, out, attrs);
     if (std::getenv("NO_COLOR")) console.SetDisplayType(0);
+    console.KeepWrittenFramesOnly();
     auto program = std::make_unique<vora::Program>(console, clock);
     console.SetClock(&program->Clock);
     try {

@@ -20,25 +20,45 @@ void HeadlessConsole::AddSteps(const std::vector<ScriptStep>& more) {
 
 void HeadlessConsole::Present(const Frame& frame, bool waiting) {
     if (!waiting) return;
+    if (!KeepAll_ && !Watcher_) {
+        Shown_ = &frame;
+        return;
+    }
     Frame_ = frame;
     if (Watcher_) Watcher_(Frame_);
+}
+
+void HeadlessConsole::KeepShown() {
+    if (Shown_) Frame_ = *Shown_;
+}
+
+// The program goes on and draws over the frame it showed: a screen the
+// script writes before the next wait (a {Snap} read while a typed-ahead key
+// is looked for) is that frame, so it is kept now.
+void HeadlessConsole::Answered() {
+    if (!Shown_) return;
+    if (Next_ >= Steps_.size() || Steps_[Next_].Kind != ScriptStep::Kind::Key) KeepShown();
+    Shown_ = nullptr;
 }
 
 std::optional<KeyPair> HeadlessConsole::ReadKey(int /*timeoutMs*/) {
     while (Next_ < Steps_.size()) {
         const ScriptStep& s = Steps_[Next_++];
         switch (s.Kind) {
-            case ScriptStep::Kind::Key: return s.Key;
+            case ScriptStep::Kind::Key: Answered(); return s.Key;
             case ScriptStep::Kind::Ahead: break;  // the key after it is read like any other
             case ScriptStep::Kind::Snap: WriteScreen(); break;
             case ScriptStep::Kind::Wait:
                 if (Clock_) Clock_->Advance(s.A);
+                Answered();
                 return std::nullopt;  // let the program see the time pass
             case ScriptStep::Kind::Mouse:
                 Mouse_ = {s.C, s.A - 1, s.B - 1};
+                Answered();
                 return std::nullopt;
         }
     }
+    KeepShown();
     throw ScriptEnded{};
 }
 
@@ -83,6 +103,7 @@ std::string HeadlessConsole::ScreenText(const Frame& frame, bool attrs) {
 }
 
 void HeadlessConsole::WriteScreen() {
+    KeepShown();
     if (!Out_) return;
     *Out_ << ScreenText(Frame_, Attrs_);
     Out_->flush();

@@ -37,6 +37,10 @@ public:
     // Called with every frame shown while the program waits for a key.
     void OnWait(std::function<void(const Frame&)> watcher) { Watcher_ = std::move(watcher); }
     void SetDisplayType(int type) { DisplayType_ = type; }
+    // For a run that only writes screens (--keys): a frame shown while the
+    // program waits is copied when a screen is written, not at every wait,
+    // and frame() holds only the screens written.
+    void KeepWrittenFramesOnly() { KeepAll_ = false; }
     // Writes the last frame to the output.
     void WriteScreen();
     const Frame& frame() const { return Frame_; }
@@ -53,6 +57,12 @@ private:
     std::ostream* Out_;
     bool Attrs_;
     Frame Frame_;
+    bool KeepAll_ = true;
+    // The frame shown at the wait now being answered, while the program has
+    // drawn nothing since (from the wait until ReadKey returns).
+    const Frame* Shown_ = nullptr;
+    void KeepShown();
+    void Answered();
     int Bells_ = 0;
     int DisplayType_ = 4;
     bool MouseSeen_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
 #include "ui/keys.h"
@@ -93,6 +95,43 @@ TEST(KeyScript, AheadKeysStandWaitingBeforeTheyAreAskedFor) {
     }
     EXPECT_FALSE(console.KeyWaiting());
     EXPECT_TRUE(console.Finished());
+}
+
+// A run that keeps only the screens it writes writes the same screens as one
+// that keeps every frame: each {Snap} is the frame shown at the last wait,
+// even when it is read after the program drew on (a typed-ahead key looked
+// for in the middle of a pass), and so is the screen at the script's end.
+TEST(KeyScript, WrittenScreensAreTheFramesShownWhileWaiting) {
+    const char* scripts[] = {"a{Snap}b{Snap}", "a{Snap}{Ahead}{Esc}b", "{Wait 1}{Snap}a{Snap}{Snap}", "ab", ""};
+    for (const char* script : scripts) {
+        std::string written[2];
+        for (int keepAll : {0, 1}) {
+            std::vector<ScriptStep> steps;
+            ScriptError err;
+            ASSERT_TRUE(ParseKeyScript(script, steps, err)) << err.Message;
+            std::ostringstream out;
+            HeadlessConsole console(steps, nullptr, &out, false);
+            if (!keepAll) console.KeepWrittenFramesOnly();
+            Frame frame;
+            char mark = 'A';
+            try {
+                for (;;) {
+                    // Shown while waiting, then drawn over before the next look for a key.
+                    frame.Cells[0].Ch = static_cast<uint8_t>(mark++);
+                    console.Present(frame, true);
+                    console.ReadKey(0);
+                    frame.Cells[0].Ch = static_cast<uint8_t>(mark++);
+                    if (console.KeyWaiting()) console.ReadKey(0);
+                    frame.Cells[1].Ch = static_cast<uint8_t>(mark++);
+                }
+            } catch (const ScriptEnded&) {
+            }
+            console.WriteScreen();
+            written[keepAll] = out.str();
+        }
+        EXPECT_EQ(written[0], written[1]) << script;
+        EXPECT_FALSE(written[0].empty()) << script;
+    }
 }
 
 TEST(KeyScript, KeyNameRoundTrips) {
