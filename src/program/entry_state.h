@@ -41,9 +41,19 @@ struct EntryState {
     // wide layout many fields share a place, and a draw that later draws
     // cover wholly changes no cell (record_view/field_draw_plan.h).
     struct FieldDrawPlan {
-        std::vector<long> Shape;     // each field's row, column, label and value lengths
+        std::vector<long> Shape;     // each field's row, column, label and value lengths, then the header's
         std::vector<uint8_t> Draws;  // each field's draws: DrawLabel, DrawValue
+        // The header and labels lie on rows 1 to 22, no two of them share a
+        // cell, no value drawn before a label covers it and no value lies on
+        // row 25: drawing the values alone over a record screen left as
+        // drawn gives the same cells.
+        bool LabelsApart = false;
+        uint64_t Made = 0;  // counts the plans made
     } DrawPlan;
+    // The screen's write count when the record screen's header, labels and
+    // bottom line were last known to stand as drawn (with the field entered
+    // highlighted); anything else drawn since makes the count move on.
+    uint64_t LabelsStandAt = ~uint64_t{0};
 };
 
 }  // namespace vora

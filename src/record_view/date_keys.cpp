@@ -3,6 +3,7 @@
 #include "dates/dates.h"
 #include "program/program.h"
 #include "record_view/field_entry.h"
+#include "record_view/record_screen.h"
 
 namespace vora {
 
@@ -11,7 +12,7 @@ void ReformatDateKey(Program& p) {
     FieldTable& t = p.Fields;
     FieldDef& f = t.At(e.CurrentField);
     f.Value = ReformatDate(f.Value);
-    PutText(p, f.Row, f.Column, f.Value, p.Settings.DataAttr);
+    PutBesideLabels(p, f.Row, f.Column, f.Value, p.Settings.DataAttr);
     e.CursorOffset = f.Width;
     e.InsertMode = false;
     SetCursorShape(p, CursorShape::Underline);

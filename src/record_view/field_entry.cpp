@@ -67,10 +67,10 @@ void DrawPromptAndStatus(Program& p) {
     const int f = e.CurrentField;
     // The prompt, and blanks over the rest of its 79 columns.
     const std::string& prompt = t.At(f).Prompt;
-    PutText(p, 23, 1, prompt, s.HighlightAttr);
+    PutBesideLabels(p, 23, 1, prompt, s.HighlightAttr);
     if (prompt.size() < s.Blanks79.size())
-        PutText(p, 23, 1 + static_cast<int>(prompt.size()), std::string_view(s.Blanks79).substr(prompt.size()),
-                s.TextAttr);
+        PutBesideLabels(p, 23, 1 + static_cast<int>(prompt.size()),
+                        std::string_view(s.Blanks79).substr(prompt.size()), s.TextAttr);
     if (e.RecomputeListMark) {
         e.ListMark = RefreshReportIndicators(p, f);
         e.RecomputeListMark = false;
@@ -88,7 +88,7 @@ void DrawPromptAndStatus(Program& p) {
     const size_t length = status.size();
     if (status.size() < static_cast<size_t>(e.StatusLength)) status.resize(static_cast<size_t>(e.StatusLength), ' ');
     e.StatusLength = static_cast<int>(length);
-    PutText(p, 24, 1, status, s.TextAttr);
+    PutBesideLabels(p, 24, 1, status, s.TextAttr);
     ShowCursor(p, true);
 }
 
@@ -103,7 +103,7 @@ void EnterField(Program& p) {
     const FieldDef& field = t.At(f);
 
     if (e.LeftField > 0) {
-        PutText(p, e.LeftLabelRow, e.LeftLabelCol, e.LeftLabel, s.TextAttr);
+        PutBesideLabels(p, e.LeftLabelRow, e.LeftLabelCol, e.LeftLabel, s.TextAttr);
         // The value left behind is rewritten in the money or date format.
         const int left = e.LeftField;
         ReformatMoneyField(p, left);
@@ -111,7 +111,7 @@ void EnterField(Program& p) {
             NormaliseDateField(p, e.LeftDateField);
             if (t.At(e.LeftDateField).Value != e.LeftDateValue) p.Records.RecordClean = false;
         }
-        PutText(p, t.At(left).Row, t.At(left).Column, t.At(left).Value, s.DataAttr);
+        PutBesideLabels(p, t.At(left).Row, t.At(left).Column, t.At(left).Value, s.DataAttr);
     }
     e.LeftField = f;
     e.LeftDateField = IsDateField(t, f) ? f : 0;
@@ -132,8 +132,8 @@ void EnterField(Program& p) {
     e.LeftLabel = field.Name;
     e.LeftLabelRow = field.Row;
     e.LeftLabelCol = field.Column - static_cast<int>(field.Name.size());
-    PutText(p, e.LeftLabelRow, e.LeftLabelCol, e.LeftLabel, s.HighlightAttr);
-    PutText(p, field.Row, field.Column, field.Value, s.DataAttr);
+    PutBesideLabels(p, e.LeftLabelRow, e.LeftLabelCol, e.LeftLabel, s.HighlightAttr);
+    PutBesideLabels(p, field.Row, field.Column, field.Value, s.DataAttr);
     DrawPromptAndStatus(p);
     e.CursorOffset = std::clamp(e.CursorOffset, 0, field.Width);
     PlaceFieldCursor(p);

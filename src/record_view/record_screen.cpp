@@ -76,22 +76,41 @@ void NoteRecordLimit(Program& p) {
                           " records, more than 32,767: it can be read but not changed");
 }
 
+void PutBesideLabels(Program& p, int row, int col, std::string_view text, uint8_t attr) {
+    const bool stood = p.Entry.LabelsStandAt == p.Screen.Writes;
+    PutText(p, row, col, text, attr);
+    if (stood) p.Entry.LabelsStandAt = p.Screen.Writes;
+}
+
 void DrawRecordNumber(Program& p) {
     // The number after a blank, over seven blanks: one text of at least seven.
     char number[16] = "       ";
     const char* end = std::to_chars(number + 1, number + sizeof number, p.Records.CurrentRecord).ptr;
     const size_t length = std::max<size_t>(7, static_cast<size_t>(end - number));
-    PutText(p, 25, 73, std::string_view(number, length), p.Settings.TextAttr);
+    PutBesideLabels(p, 25, 73, std::string_view(number, length), p.Settings.TextAttr);
 }
 
 void DrawRecordScreen(Program& p) {
     const FieldTable& t = p.Fields;
     const Settings& s = p.Settings;
-    ShowCursor(p, false);
-    if (t.HasHeaderRecord == 1) PutText(p, t.Header.Row, t.Header.Column, t.Header.Text, s.HighlightAttr);
     EntryState& e = p.Entry;
+    ShowCursor(p, false);
+    const uint64_t planBefore = e.DrawPlan.Made;
     const EntryState::FieldDrawPlan& plan = PlanFieldDraws(e.DrawPlan, t);
     const auto fields = t.Fields();
+    // Paging from record to record draws over a record screen that nothing
+    // else has drawn on: only the values change, and the label the field
+    // entered last highlighted.
+    if (plan.LabelsApart && plan.Made == planBefore && e.LabelsStandAt == p.Screen.Writes) {
+        if (e.LeftField > 0) PutText(p, e.LeftLabelRow, e.LeftLabelCol, e.LeftLabel, s.TextAttr);
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (plan.Draws[i] & DrawValue) PutText(p, fields[i].Row, fields[i].Column, fields[i].Value, s.DataAttr);
+        e.LabelsStandAt = p.Screen.Writes;
+        DrawRecordNumber(p);
+        ShowCursor(p, true);
+        return;
+    }
+    if (t.HasHeaderRecord == 1) PutText(p, t.Header.Row, t.Header.Column, t.Header.Text, s.HighlightAttr);
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
         if (plan.Draws[i] & DrawLabel)
@@ -107,6 +126,7 @@ void DrawRecordScreen(Program& p) {
         e.BottomName.resize(12, ' ');
     }
     PutText(p, 25, 61, e.BottomName, s.TextAttr);
+    e.LabelsStandAt = p.Screen.Writes;
     DrawRecordNumber(p);
     ShowCursor(p, true);
 }

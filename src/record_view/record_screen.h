@@ -2,6 +2,9 @@
 // saving and deleting, with the messages the user sees.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "program/control.h"
 
 namespace vora {
@@ -13,6 +16,11 @@ inline constexpr const char* FileFullMessage = "Maximum file size is 32,767 reco
 
 // The labels, the field values, the header and the bottom line.
 void DrawRecordScreen(Program& p);
+// Draws a text that leaves the record screen's header, labels and bottom
+// line as they stand: a field's value, the label of the field entered or
+// left, the prompt and status lines, the record number. Drawing the record
+// screen again after only such draws draws the values alone.
+void PutBesideLabels(Program& p, int row, int col, std::string_view text, uint8_t attr);
 // The current record's number at the right of the bottom line.
 void DrawRecordNumber(Program& p);
 

@@ -16,12 +16,17 @@ namespace {
 using platform::ScreenCols;
 using platform::ScreenRows;
 
+void Written(ScreenContext& p) {
+    p.Screen.WrittenSinceClear = true;
+    ++p.Screen.Writes;
+}
+
 bool OnScreen(int row, int col) { return row >= 1 && row <= ScreenRows && col >= 1 && col <= ScreenCols; }
 
 void SetCell(ScreenContext& p, int row, int col, uint8_t ch, uint8_t attr) {
     if (!OnScreen(row, col)) return;
     p.Screen.Frame.at(row, col) = {ch, attr};
-    p.Screen.WrittenSinceClear = true;
+    Written(p);
 }
 
 // Copies a rectangle of cells into `buffer` (2 bytes per cell), row by row.
@@ -59,7 +64,7 @@ void ShadowCell(ScreenContext& p, int row, int col, int shadowType, uint8_t shad
     int kind = (shadowType + 1) / 2;  // 1..5
     if (kind > 1) cell.Ch = ShadowChars[kind];
     cell.Attr = shadowAttr;
-    p.Screen.WrittenSinceClear = true;
+    Written(p);
 }
 
 // Writes n characters into cells in one attribute. Most texts drawn are
@@ -102,7 +107,7 @@ void PutText(ScreenContext& p, int row, int col, std::string_view text, uint8_t 
     long from = std::max(0L, -offset);
     long to = std::min(static_cast<long>(text.size()), Cells - offset);
     if (from < to) CopyText(p.Screen.Frame.Cells.data() + offset + from, text.data() + from, to - from, attr);
-    p.Screen.WrittenSinceClear = true;
+    Written(p);
 }
 
 void FillRegion(ScreenContext& p, int row, int col, int rows, int width, uint8_t ch, uint8_t attr) {
@@ -111,12 +116,12 @@ void FillRegion(ScreenContext& p, int row, int col, int rows, int width, uint8_t
     const int left = std::max(col, 1), right = std::min(col + width - 1, ScreenCols);
     if (top > bottom || left > right) return;
     auto& f = p.Screen.Frame;
-    p.Screen.WrittenSinceClear = true;
+    Written(p);
     for (int r = top; r <= bottom; ++r) std::fill(&f.at(r, left), &f.at(r, right) + 1, platform::Cell{ch, attr});
 }
 
 void SetRegionAttr(ScreenContext& p, int row, int col, int rows, int width, uint8_t attr) {
-    p.Screen.WrittenSinceClear = true;
+    Written(p);
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + width; ++c)
             if (OnScreen(r, c)) p.Screen.Frame.at(r, c).Attr = attr;
@@ -301,7 +306,7 @@ void ScrollWindow(ScreenContext& p, char direction) {
     int left = w.Col + 1, right = w.Col + w.Width - 2;
     if (bottom < top || right < left) return;
     auto& f = p.Screen.Frame;
-    p.Screen.WrittenSinceClear = true;
+    Written(p);
     bool up = direction == 'U' || direction == 'u';
     if (up) {
         for (int r = top; r < bottom; ++r)

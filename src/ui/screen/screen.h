@@ -36,6 +36,9 @@ struct ScreenState {
     // clears again only after a write or in another attribute.
     bool WrittenSinceClear = true;
     uint8_t ClearedAttr = 0;
+    // Counts the writes to the cells: a drawing that knows what the writes
+    // since its own were can leave alone what they did not touch.
+    uint64_t Writes = 0;
 };
 
 // Cell operations.
