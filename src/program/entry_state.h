@@ -54,6 +54,11 @@ struct EntryState {
     // bottom line were last known to stand as drawn (with the field entered
     // highlighted); anything else drawn since makes the count move on.
     uint64_t LabelsStandAt = ~uint64_t{0};
+    // The record number last drawn, its attribute, and the screen's write
+    // count just after: nothing drawn since, it still stands.
+    int NumberDrawn = 0;
+    uint8_t NumberAttr = 0;
+    uint64_t NumberDrawnAt = ~uint64_t{0};
 };
 
 }  // namespace vora

@@ -115,7 +115,7 @@ void EnterField(Program& p) {
     }
     e.LeftField = f;
     e.LeftDateField = IsDateField(t, f) ? f : 0;
-    e.LeftDateValue = field.Value;
+    if (e.LeftDateField) e.LeftDateValue = field.Value;  // looked at only for a date field
     e.DateMisfit = false;
 
     if (IsDateField(t, f)) {

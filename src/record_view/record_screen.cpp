@@ -83,11 +83,18 @@ void PutBesideLabels(Program& p, int row, int col, std::string_view text, uint8_
 }
 
 void DrawRecordNumber(Program& p) {
+    EntryState& e = p.Entry;
+    const int n = p.Records.CurrentRecord;
+    const uint8_t attr = p.Settings.TextAttr;
+    if (e.NumberDrawnAt == p.Screen.Writes && e.NumberDrawn == n && e.NumberAttr == attr) return;
     // The number after a blank, over seven blanks: one text of at least seven.
     char number[16] = "       ";
-    const char* end = std::to_chars(number + 1, number + sizeof number, p.Records.CurrentRecord).ptr;
+    const char* end = std::to_chars(number + 1, number + sizeof number, n).ptr;
     const size_t length = std::max<size_t>(7, static_cast<size_t>(end - number));
-    PutBesideLabels(p, 25, 73, std::string_view(number, length), p.Settings.TextAttr);
+    PutBesideLabels(p, 25, 73, std::string_view(number, length), attr);
+    e.NumberDrawn = n;
+    e.NumberAttr = attr;
+    e.NumberDrawnAt = p.Screen.Writes;
 }
 
 void DrawRecordScreen(Program& p) {
