@@ -666,7 +666,7 @@ int main(int argc, char** argv) {
         std::printf("\nThe wide datafile: %d records of 250 fields, 4,000 bytes a record, median of %d runs\n\n",
                     records, wideRuns);
         PrintTable(w, wideRuns, {"search", "page", "replace", "report", "export"}, largest);
-        fs::remove_all(w.Dir);
+        if (keep.empty()) fs::remove_all(w.Dir);  // kept with the rest for --keep
     }
 
     if (growth && records >= 4000) {

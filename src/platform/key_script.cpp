@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/cp437.h"
 
@@ -55,6 +56,16 @@ bool ParseInts(std::string_view text, int* out, int count) {
     return text.empty();
 }
 
+// The names by hash: a long script names a key at nearly every step.
+const std::unordered_map<std::string_view, KeyPair>& KeysByName() {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, KeyPair> m;
+        for (const auto& [name, pair] : NamedKeys()) m.emplace(name, pair);
+        return m;
+    }();
+    return index;
+}
+
 }  // namespace
 
 bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, ScriptError& error) {
@@ -93,7 +104,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, Scr
             std::string_view name = script.substr(i + 1, close - i - 1);
             if (name.find('\n') != std::string_view::npos) return fail(i, line, column, "unclosed \"{\"");
             ScriptStep step;
-            if (auto it = NamedKeys().find(name); it != NamedKeys().end()) {
+            if (auto it = KeysByName().find(name); it != KeysByName().end()) {
                 step.Key = it->second;
             } else if (name == "Snap") {
                 step.Kind = ScriptStep::Kind::Snap;
