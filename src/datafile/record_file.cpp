@@ -1,6 +1,7 @@
 #include "datafile/record_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "datafile/datafile_context.h"
@@ -395,24 +396,52 @@ void CutRecordsFrom(DatafileContext& p, int first) {
     CountRecords(p);
 }
 
+namespace {
+
+// Most values are a few to a few dozen bytes: from 4 to 16 bytes two moves
+// that may overlap copy them without a call.
+void CopyValue(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+}  // namespace
+
 void SplitRecord(DatafileContext& p, const std::string& record) {
     FieldTable& t = p.Fields;
+    if (record.empty()) {
+        for (FieldDef& f : t.Fields()) {
+            f.Value.assign(static_cast<size_t>(f.Width), ' ');
+            f.CalcOff = 0;
+        }
+        return;
+    }
+    const char* bytes = record.data();
+    const size_t size = record.size();
     size_t pos = 0;
     for (FieldDef& f : t.Fields()) {
         const size_t w = static_cast<size_t>(f.Width);
-        if (record.empty()) {
-            f.Value.assign(w, ' ');
-            f.CalcOff = 0;
-            continue;
-        }
         // In place: the values keep their storage from record to record.
         std::string& v = f.Value;
-        if (pos + w <= record.size()) {
+        if (pos + w <= size) {
             // The whole field is in the record: copied over the old value.
-            v.resize(w);
-            record.copy(v.data(), w, pos);
+            if (v.size() != w) v.resize(w);
+            CopyValue(v.data(), bytes + pos, w);
         } else {
-            if (pos < record.size()) v.assign(record, pos, w);
+            if (pos < size) v.assign(record, pos, w);
             else v.clear();
             v.resize(w, ' ');
         }

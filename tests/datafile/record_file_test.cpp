@@ -292,6 +292,30 @@ TEST_F(RecordFileTest, SplitRecordOfEveryLengthOverOldValuesOfAnyLength) {
         }
 }
 
+// Values of every width up to past the longest short copy, over old values
+// of other lengths, each the bytes of its own field and no other.
+TEST_F(RecordFileTest, SplitRecordCopiesValuesOfEveryWidth) {
+    Open("");
+    FieldTable& t = P->Fields;
+    const int count = 40;
+    t.Resize(count);
+    t.FieldCount = count;
+    std::string record;
+    for (int i = 1; i <= count; ++i) {
+        FieldDef& f = t.At(i);
+        f.Width = (i * 7) % 41;  // 0 to 40, in no order
+        f.Value.assign(static_cast<size_t>(i % 5) * 9, '*');
+        for (int c = 0; c < f.Width; ++c) record += static_cast<char>('!' + (i + c) % 90);
+    }
+    SplitRecord(*P, record);
+    size_t pos = 0;
+    for (const FieldDef& f : t.Fields()) {
+        const size_t w = static_cast<size_t>(f.Width);
+        EXPECT_EQ(f.Value, record.substr(pos, w)) << "width " << w;
+        pos += w;
+    }
+}
+
 TEST_F(RecordFileTest, NextAndPreviousWrapAround) {
     Open(Records(3));
     RecordState& r = P->Records;
