@@ -1,6 +1,7 @@
 #include "entry/entry_commands.h"
 
 #include <algorithm>
+#include <array>
 
 #include "datafile/record_file.h"
 #include "entry/actionfile.h"
@@ -303,9 +304,14 @@ const std::vector<EntryCommand>& EntryCommands() {
 }
 
 const EntryCommand* FindEntryCommand(uint8_t code) {
-    const auto& table = EntryCommands();
-    auto it = std::find_if(table.begin(), table.end(), [code](const EntryCommand& c) { return c.Code == code; });
-    return it == table.end() ? nullptr : &*it;
+    // Every key code to its entry: the loop looks one up for every key.
+    static const std::array<const EntryCommand*, 256> byCode = [] {
+        std::array<const EntryCommand*, 256> index{};
+        const auto& table = EntryCommands();
+        for (auto it = table.rbegin(); it != table.rend(); ++it) index[it->Code] = &*it;  // the first of a code wins
+        return index;
+    }();
+    return byCode[code];
 }
 
 Next DispatchCommand(Program& p, uint8_t code) {
