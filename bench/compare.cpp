@@ -627,7 +627,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--records" && i + 1 < argc) records = std::max(2, std::atoi(argv[++i]));
         else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--vora" && i + 1 < argc) vora = argv[++i];
+        else if (a == "--vora" && i + 1 < argc) vora = fs::absolute(argv[++i]).string();  // runs start elsewhere
         else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
         else if (a == "--no-wide") wide = false;
         else if (a == "--no-growth") growth = false;
