@@ -548,7 +548,7 @@ void LoadCurrentRecord(DatafileContext& p) {
         CountRecords(p);
         return;
     }
-    r.StoredRecord = GetRecord(p, r.CurrentRecord);
+    r.StoredRecord.assign(PeekRecord(p, r.CurrentRecord));  // into the storage it already has
     if (r.StoredRecord.empty() && r.CurrentRecord > r.NextRecordNumber) r.CurrentRecord = r.NextRecordNumber;
 }
 
