@@ -1,6 +1,7 @@
 #include "reports/report_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -108,8 +109,49 @@ void AddToTotals(ProducedReport& r, std::string_view record, int sign) {
         const ReportColumn& c = r.TotalColumns[i];
         const size_t at = static_cast<size_t>(c.Start);
         const std::string_view text = at < record.size() ? record.substr(at, static_cast<size_t>(c.Width)) : std::string_view{};
-        r.ReportTotals[i] += sign * static_cast<double>(NumericValue(text));
+        r.ReportTotals[i] += sign * TotalValue(text);
     }
+}
+
+double TotalValue(std::string_view text) {
+    // As NumericValue reads a number of at most 19 digits and no exponent:
+    // the digits as a whole number, divided by the power of ten of the
+    // decimals once, in long double.
+    static constexpr auto Powers = [] {
+        std::array<long double, 20> t{};
+        t[0] = 1;
+        for (size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 10;
+        return t;
+    }();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && *p == ' ') ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    auto take = [&] {
+        int count = 0;
+        for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p, ++count)
+            mantissa = mantissa * 10 + d;
+        return count;
+    };
+    digits = take();
+    if (p < end && *p == '.') {
+        ++p;
+        decimals = take();
+        digits += decimals;
+    }
+    // What NumericValue passes over or reads on is left to it.
+    if (digits > 19 || (p < end && (*p == ',' || *p == '$' || *p == 'E' || *p == 'e')))
+        return static_cast<double>(NumericValue(text));
+    if (digits == 0) return 0;
+    long double v = static_cast<long double>(mantissa);
+    if (decimals > 0) v /= Powers[static_cast<size_t>(decimals)];
+    return static_cast<double>(negative ? -v : v);
 }
 
 std::string TotalText(double value) {

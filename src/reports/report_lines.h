@@ -38,6 +38,11 @@ std::string ColumnHeaderLine(const FieldTable& t, const ProducedReport& r);
 // of `record` to or from ReportTotals.
 void AddToTotals(ProducedReport& r, std::string_view record, int sign);
 
+// The NumericValue of a total field's text as a double. The common form
+// (blanks, a sign, digits with a point) is read here; any other, by
+// NumericValue.
+double TotalValue(std::string_view text);
+
 // The number-to-text form of a value rounded to 2 decimals; "Error" when it
 // cannot be written.
 std::string TotalText(double value);

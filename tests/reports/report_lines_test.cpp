@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "calc/money.h"
+#include "calc/number_text.h"
+#include "dates/dates.h"
 #include "reports/report_lines.h"
 
 namespace vora {
@@ -63,6 +68,46 @@ TEST(PrintedReportLineTest, LinesAfterTheMarginEndInCrLf) {
         PrintedReportLine(r, c.Breaks, c.Margin).Append(got, c.Record);
         EXPECT_EQ(got, c.Want) << c.Record;
     }
+}
+
+uint64_t Bits(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// A total field's value is what NumericValue reads, to the bit: money as
+// written and as typed, dates in every date form, results in the exponent
+// form, long runs of digits, and generated text of the characters a number
+// is read from.
+TEST(TotalValueTest, ReadsAsNumericValueDoes) {
+    std::mt19937_64 gen(32);
+    std::vector<std::string> texts = {"", " ", "-", "+", ".", "-.", "-0", "-0.00", "  -12.50  ", "1..5", "1.2.3",
+                                      "5.", ".5", "- 5", "+-5", "$5", " $ 5", "-$1,234.56", "$-12", "1,000,000",
+                                      "1E5", "1e", "2.5E-3", "7E+400", "12345678901234567890", "0000000000000000000001",
+                                      "1234567890123456789.5", "9999999999999999999", "\0\0 12", "12\0", "abc", "1 000"};
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int n = 0; n < 4000; ++n) {
+        const double magnitude = std::pow(10.0, unit(gen) * 24 - 6);
+        const long double value = (gen() % 2 ? -1 : 1) * magnitude * unit(gen);
+        texts.push_back(FormatMoney(value, static_cast<int>(1 + gen() % 16)));
+        texts.push_back(NumberToText(value));
+        std::string typed = "$" + std::to_string(gen() % 10000000);
+        if (typed.size() > 4) typed.insert(typed.size() - 3, ",");
+        texts.push_back((gen() % 2 ? "-" : "") + typed + (gen() % 2 ? ".05" : ""));
+        std::string digits(1 + gen() % 26, '0');
+        for (char& c : digits) c = static_cast<char>('0' + gen() % 10);
+        digits.insert(gen() % digits.size(), ".");
+        texts.push_back(std::string(gen() % 4, ' ') + digits + std::string(gen() % 4, ' '));
+        const std::string chars = " +-0123456789.,$Ee/\0a";
+        std::string random(gen() % 14, ' ');
+        for (char& c : random) c = chars[gen() % chars.size()];
+        texts.push_back(random);
+    }
+    for (const char* form : {"MM/DD/YYYY", "DD/MM/YYYY", "YYYY/MM/DD", "MM-DD-YY", "DD-MM-YYYY", "YYYY-MM-DD", "YY/MM/DD"})
+        for (int day = 1; day < 800000; day += 977) texts.push_back(FormatDayNumber(day, form));
+    for (const std::string& text : texts)
+        ASSERT_EQ(Bits(TotalValue(text)), Bits(static_cast<double>(NumericValue(text)))) << "\"" << text << "\"";
 }
 
 }  // namespace
