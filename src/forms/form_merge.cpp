@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
-#include <optional>
 
 #include "calc/eval_expr.h"
 #include "calc/number_text.h"
+#include "datafile/record_file.h"
 #include "dates/dates.h"
 #include "forms/form_read.h"
 #include "program/program.h"
@@ -18,13 +19,6 @@ namespace {
 
 constexpr std::string_view DateMark = "$DATE:";
 constexpr std::string_view TodayName = "$DATE";
-
-// Stored NULs are blanks on paper too.
-void AppendValue(std::string& out, std::string_view value) {
-    const size_t at = out.size();
-    out.append(value);
-    if (value.find('\0') != std::string_view::npos) std::replace(out.begin() + static_cast<long>(at), out.end(), '\0', ' ');
-}
 
 // The block has a line ending in DATE: the field holds a date.
 bool HoldsDate(const std::string& block) {
@@ -95,6 +89,11 @@ FormMerger::FormMerger(Program& p, FormText& form) : P_(p), Form_(form) {
         DateField_.push_back(HoldsDate(f.Calculation));
     }
     for (size_t k = 0; k < FieldNames_.size(); ++k) Fields_.emplace(FieldNames_[k], static_cast<int>(k) + 1);
+    for (const FieldDef& f : t.Fields()) {
+        const size_t width = static_cast<size_t>(std::max(f.Width, 0));
+        Slices_.push_back({Reach_, width});
+        Reach_ += width;
+    }
     for (size_t k = 0; k < Form_.Variables.size(); ++k) {
         Variables_.emplace(Form_.Variables[k].Name, static_cast<int>(k));
         DateVariable_.push_back(Form_.Variables[k].Expression.find(DateMark) != std::string::npos);
@@ -123,7 +122,8 @@ void FormMerger::CutText() {
         } else if (!trimmed && name == TodayName) {
             Pieces_.push_back({Kind::Today, 0, from, width});
         } else if (const int f = Field(name)) {
-            Pieces_.push_back({trimmed ? Kind::FieldTrimmed : Kind::Field, f, from, width});
+            const size_t after = std::min(text.find_first_not_of(' ', from + width), text.size()) - (from + width);
+            Pieces_.push_back({trimmed ? Kind::FieldTrimmed : Kind::Field, f, from, width, after});
         } else {
             addText(from, width);  // names nothing: stays as written
         }
@@ -209,62 +209,105 @@ int32_t FormMerger::Today() {
     return Today_;
 }
 
+void FormMerger::UseRecord(std::string_view record) {
+    FromRecord_ = Form_.Variables.empty() && record.size() >= Reach_;
+    if (FromRecord_) {
+        Record_ = record;
+        return;
+    }
+    Split_.assign(record);
+    SplitRecord(P_, Split_);
+}
+
 void FormMerger::Fill(std::string& out) {
+    const FieldTable& fields = P_.Fields;
+    if (!FromRecord_) return FillWith(out, [&](int f) -> std::string_view { return fields.At(f).Value; });
+    FillWith(out, [&](int f) {
+        const Slice& s = Slices_[static_cast<size_t>(f) - 1];
+        return Record_.substr(s.Start, s.Width);
+    });
+}
+
+template <typename ValueOf>
+void FormMerger::FillWith(std::string& out, ValueOf valueOf) {
+    using Kind = decltype(Piece::Kind);
     Error_.clear();
     HaveToday_ = false;
     WorkOutVariables();
-    std::optional<std::string> today;
+    std::string today;
     const std::vector<FormVariable>& vars = Form_.Variables;
-    const FieldTable& fields = P_.Fields;
     const std::string& text = Form_.Text;
-    out.clear();
-    out.reserve(text.size() + text.size() / 2);
+    // The most the pieces can take first, so that they are written in place.
+    size_t most = 0;
+    for (const Piece& piece : Pieces_) {
+        switch (piece.Kind) {
+            case Kind::Text:
+            case Kind::Variable: most += piece.Length; break;
+            case Kind::VariableTrimmed: most += vars[static_cast<size_t>(piece.Index)].Value.size(); break;
+            case Kind::FieldTrimmed:
+            case Kind::Field: most += std::max(piece.Length, valueOf(piece.Index).size()); break;
+            case Kind::Today:
+                if (today.empty()) today = FormatDayNumber(P_, Today());
+                most += today.size();
+                break;
+        }
+    }
+    out.resize(most);
+    char* const d = out.data();
+    size_t o = 0;
+    auto put = [&](std::string_view part) {
+        std::memcpy(d + o, part.data(), part.size());
+        o += part.size();
+    };
+    // Stored NULs are blanks on paper too.
+    auto putValue = [&](std::string_view value) {
+        char* const to = d + o;
+        for (size_t i = 0; i < value.size(); ++i) to[i] = value[i] == '\0' ? ' ' : value[i];
+        o += value.size();
+    };
+    auto blanks = [&](size_t n) {
+        std::memset(d + o, ' ', n);
+        o += n;
+    };
     size_t skip = 0;  // blanks after a placeholder that its value wrote over
     for (const Piece& piece : Pieces_) {
-        using Kind = decltype(Piece::Kind);
         switch (piece.Kind) {
             case Kind::Text: {
                 const size_t skipped = std::min(skip, piece.Length);
-                out.append(text, piece.From + skipped, piece.Length - skipped);
+                put(std::string_view(text).substr(piece.From + skipped, piece.Length - skipped));
                 break;
             }
-            case Kind::VariableTrimmed:
-                AppendValue(out, TrimBlanks(vars[static_cast<size_t>(piece.Index)].Value));
-                break;
-            case Kind::FieldTrimmed:
-                AppendValue(out, TrimBlanks(fields.At(piece.Index).Value));
-                break;
+            case Kind::VariableTrimmed: putValue(TrimBlanks(vars[static_cast<size_t>(piece.Index)].Value)); break;
+            case Kind::FieldTrimmed: putValue(TrimBlanks(valueOf(piece.Index))); break;
             case Kind::Variable: {
-                const std::string& v = vars[static_cast<size_t>(piece.Index)].Value;
-                AppendValue(out, std::string_view(v).substr(0, piece.Length));
-                if (v.size() < piece.Length) out.append(piece.Length - v.size(), ' ');
+                const std::string_view v = std::string_view(vars[static_cast<size_t>(piece.Index)].Value).substr(0, piece.Length);
+                putValue(v);
+                blanks(piece.Length - v.size());
                 break;
             }
-            case Kind::Today:
-                if (!today) today = FormatDayNumber(P_, Today());
-                out += *today;
-                break;
+            case Kind::Today: put(today); break;
             case Kind::Field: {
-                const std::string& v = fields.At(piece.Index).Value;
-                const size_t width = piece.Length, after = piece.From + width;
+                const std::string_view v = valueOf(piece.Index);
+                const size_t width = piece.Length;
                 if (v.size() <= width) {
-                    AppendValue(out, v);
-                    out.append(width - v.size(), ' ');
+                    putValue(v);
+                    blanks(width - v.size());
                     break;
                 }
                 // Overwrites the blanks after the placeholder where there are enough.
                 const size_t need = v.size() - width;
-                if (text.size() - after >= need && text.find_first_not_of(' ', after) >= after + need) {
-                    AppendValue(out, v);
+                if (piece.BlanksAfter >= need) {
+                    putValue(v);
                     skip = need;
                     continue;
                 }
-                AppendValue(out, TrimBlanks(v));
+                putValue(TrimBlanks(v));
                 break;
             }
         }
         skip = 0;
     }
+    out.resize(o);
 }
 
 }  // namespace vora
