@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,28 @@ namespace {
 
 constexpr std::string_view DateMark = "$DATE:";
 constexpr std::string_view TodayName = "$DATE";
+
+// Copies `value` to `to` with each stored NUL made a blank (NULs are blanks
+// on paper too), eight bytes a step: in each word a byte that is zero, and
+// only such a byte, gets its 0x80 bit in `zero`, which shifted down is the
+// blank's bit. The last word overlaps the one before it.
+void CopyValue(char* to, std::string_view value) {
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+    auto word = [&](size_t at) {
+        uint64_t w;
+        std::memcpy(&w, value.data() + at, sizeof w);
+        const uint64_t zero = ~(((w & Low7) + Low7) | w) & ~Low7;
+        w |= zero >> 2;
+        std::memcpy(to + at, &w, sizeof w);
+    };
+    const size_t n = value.size();
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i) to[i] = value[i] == '\0' ? ' ' : value[i];
+        return;
+    }
+    for (size_t at = 0; at + 8 < n; at += 8) word(at);
+    word(n - 8);
+}
 
 // The block has a line ending in DATE: the field holds a date.
 bool HoldsDate(const std::string& block) {
@@ -99,6 +122,13 @@ FormMerger::FormMerger(Program& p, FormText& form) : P_(p), Form_(form) {
         DateVariable_.push_back(Form_.Variables[k].Expression.find(DateMark) != std::string::npos);
     }
     CutText();
+    for (const Piece& piece : Pieces_) {
+        using Kind = decltype(Piece::Kind);
+        if (piece.Kind == Kind::Today) ++TodayPieces_;
+        else if (piece.Kind == Kind::Field || piece.Kind == Kind::FieldTrimmed)
+            RecordMost_ += std::max(piece.Length, Slices_[static_cast<size_t>(piece.Index) - 1].Width);
+        else RecordMost_ += piece.Length;
+    }
 }
 
 void FormMerger::CutText() {
@@ -224,7 +254,7 @@ void FormMerger::Fill(std::string& out) {
     if (!FromRecord_) return FillWith(out, [&](int f) -> std::string_view { return fields.At(f).Value; });
     FillWith(out, [&](int f) {
         const Slice& s = Slices_[static_cast<size_t>(f) - 1];
-        return Record_.substr(s.Start, s.Width);
+        return std::string_view(Record_.data() + s.Start, s.Width);  // the record holds every field whole
     });
 }
 
@@ -239,17 +269,26 @@ void FormMerger::FillWith(std::string& out, ValueOf valueOf) {
     const std::string& text = Form_.Text;
     // The most the pieces can take first, so that they are written in place.
     size_t most = 0;
-    for (const Piece& piece : Pieces_) {
-        switch (piece.Kind) {
-            case Kind::Text:
-            case Kind::Variable: most += piece.Length; break;
-            case Kind::VariableTrimmed: most += vars[static_cast<size_t>(piece.Index)].Value.size(); break;
-            case Kind::FieldTrimmed:
-            case Kind::Field: most += std::max(piece.Length, valueOf(piece.Index).size()); break;
-            case Kind::Today:
-                if (today.empty()) today = FormatDayNumber(P_, Today());
-                most += today.size();
-                break;
+    if (FromRecord_) {
+        // Every value as wide as its field.
+        most = RecordMost_;
+        if (TodayPieces_ > 0) {
+            today = FormatDayNumber(P_, Today());
+            most += TodayPieces_ * today.size();
+        }
+    } else {
+        for (const Piece& piece : Pieces_) {
+            switch (piece.Kind) {
+                case Kind::Text:
+                case Kind::Variable: most += piece.Length; break;
+                case Kind::VariableTrimmed: most += vars[static_cast<size_t>(piece.Index)].Value.size(); break;
+                case Kind::FieldTrimmed:
+                case Kind::Field: most += std::max(piece.Length, valueOf(piece.Index).size()); break;
+                case Kind::Today:
+                    if (today.empty()) today = FormatDayNumber(P_, Today());
+                    most += today.size();
+                    break;
+            }
         }
     }
     out.resize(most);
@@ -259,10 +298,8 @@ void FormMerger::FillWith(std::string& out, ValueOf valueOf) {
         std::memcpy(d + o, part.data(), part.size());
         o += part.size();
     };
-    // Stored NULs are blanks on paper too.
     auto putValue = [&](std::string_view value) {
-        char* const to = d + o;
-        for (size_t i = 0; i < value.size(); ++i) to[i] = value[i] == '\0' ? ' ' : value[i];
+        CopyValue(d + o, value);
         o += value.size();
     };
     auto blanks = [&](size_t n) {
@@ -274,7 +311,7 @@ void FormMerger::FillWith(std::string& out, ValueOf valueOf) {
         switch (piece.Kind) {
             case Kind::Text: {
                 const size_t skipped = std::min(skip, piece.Length);
-                put(std::string_view(text).substr(piece.From + skipped, piece.Length - skipped));
+                put(std::string_view(text.data() + piece.From + skipped, piece.Length - skipped));
                 break;
             }
             case Kind::VariableTrimmed: putValue(TrimBlanks(vars[static_cast<size_t>(piece.Index)].Value)); break;

@@ -82,6 +82,8 @@ private:
     };
     std::vector<Slice> Slices_;  // [f - 1]: where field f lies in the record
     size_t Reach_ = 0;           // a record this long holds every field whole
+    size_t RecordMost_ = 0;      // the most a fill from a record takes, [$DATE] aside
+    size_t TodayPieces_ = 0;
     std::string_view Record_;    // UseRecord's record, read where it stands
     bool FromRecord_ = false;
     std::string Split_;          // UseRecord's record, for SplitRecord

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -136,7 +137,7 @@ TEST_F(FormFillTest, VariablesUseEarlierOnesAndDates) {
 }
 
 // A form filled with a stored record as it stands is the form filled with
-// the record split into the field values: generated forms (placeholders of
+// the record split into the field values, its NULs made blanks: generated forms (placeholders of
 // every kind, names that name nothing, unclosed ones, blanks after them, a
 // few with variables) and records (blanks and NULs at the ends, values that
 // look like placeholders, short records).
@@ -159,11 +160,19 @@ TEST_F(FormFillTest, FillingFromTheRecordIsFillingFromTheFieldValues) {
         CollectFormVariables(form.Text, form.Variables);
         RewritePlaceholders(form.Text);
         for (int m = 0; m < 5; ++m) {
-            auto value = [&] { return values[gen() % values.size()]; };
+            auto value = [&] {
+                if (gen() % 3 != 0) return values[gen() % values.size()];
+                std::string v(gen() % 22, ' ');
+                for (char& c : v) c = "ab \0"[gen() % 4];
+                return v;
+            };
             std::string record = FormRecord(value(), value(), value(), value(), value());
             if (m == 4) record.resize(gen() % record.size());
+            // Split with its NULs as blanks, as they are printed.
+            std::string blanks = record;
+            std::replace(blanks.begin(), blanks.end(), '\0', ' ');
             FormText split = form;
-            SplitRecord(*P, record);
+            SplitRecord(*P, blanks);
             FormMerger fromValues(*P, split);
             std::string want;
             fromValues.Fill(want);
