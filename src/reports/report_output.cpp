@@ -21,7 +21,7 @@
 namespace vora {
 namespace {
 
-constexpr size_t SendBytes = 64 * 1024;  // output gathered before it is sent
+constexpr size_t SendBytes = 1024 * 1024;  // output gathered before it is sent
 const char CrLf[] = "\r\n";
 
 std::string TitleDate(const platform::DateTime& d) {
