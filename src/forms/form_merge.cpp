@@ -317,7 +317,8 @@ void FormMerger::FillWith(std::string& out, ValueOf valueOf) {
             case Kind::VariableTrimmed: putValue(TrimBlanks(vars[static_cast<size_t>(piece.Index)].Value)); break;
             case Kind::FieldTrimmed: putValue(TrimBlanks(valueOf(piece.Index))); break;
             case Kind::Variable: {
-                const std::string_view v = std::string_view(vars[static_cast<size_t>(piece.Index)].Value).substr(0, piece.Length);
+                const std::string_view v =
+                    std::string_view(vars[static_cast<size_t>(piece.Index)].Value).substr(0, piece.Length);
                 putValue(v);
                 blanks(piece.Length - v.size());
                 break;

@@ -40,10 +40,10 @@ public:
 
     // The stored record the fills after it are made with, as SplitRecord
     // puts it in the field values. A form without variables reads the
-    // values where they stand in the record, and the field values are left
-    // as they are; a form with variables has them split into the field
-    // values, which its calculations read. The fields must not change while
-    // the record is in use.
+    // values where they stand in `record`, which must stay in place until
+    // the next UseRecord, and the field values are left as they are; a form
+    // with variables has the record split into the field values, which its
+    // calculations read. The fields must not change while it is in use.
     void UseRecord(std::string_view record);
 
     // The failure of the last calculation that failed (its value is left
@@ -84,9 +84,9 @@ private:
     size_t Reach_ = 0;           // a record this long holds every field whole
     size_t RecordMost_ = 0;      // the most a fill from a record takes, [$DATE] aside
     size_t TodayPieces_ = 0;
-    std::string_view Record_;    // UseRecord's record, read where it stands
+    std::string_view Record_;  // UseRecord's record, read where it stands
     bool FromRecord_ = false;
-    std::string Split_;          // UseRecord's record, for SplitRecord
+    std::string Split_;  // UseRecord's record, for SplitRecord
     int32_t Today_ = 0;
     bool HaveToday_ = false;  // today_ is worked out once a fill, when a form asks for it
     std::string Error_;

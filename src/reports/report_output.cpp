@@ -162,7 +162,8 @@ bool OutputReport(Program& p, const std::string& target, bool overwrite) {
         try {
             if (overwrite) {
                 std::string text = codes.Start;
-                WriteReportPages(p, r, [&](std::string_view bytes) { platform::AppendInCharset(text, bytes, charset); });
+                WriteReportPages(p, r,
+                                 [&](std::string_view bytes) { platform::AppendInCharset(text, bytes, charset); });
                 writing([&] { platform::WriteFileAtomic(target, text); });
             } else {
                 std::unique_ptr<platform::PrintDevice> device;

@@ -144,10 +144,12 @@ TEST_F(FormFillTest, VariablesUseEarlierOnesAndDates) {
 TEST_F(FormFillTest, FillingFromTheRecordIsFillingFromTheFieldValues) {
     OpenForms(FormRecord("Ann", "Rome", "1", "2", "01/10/1991"), "");
     std::mt19937 gen(9);
-    const std::vector<std::string> placeholders = {"<Name>", "[!NAME]", "{City}", "[CITY]", "[!city]", "[PRICE]",
-                                                   "[QTY]",  "[START]", "[$DATE]", "[NOPE]", "[!QTY]", "[Name", "]"};
-    const std::vector<std::string> values = {"", "Ann", "  two  words", std::string("A\0B\0", 4), "[CITY]",
-                                             "$DATE:[$DATE]", "12.50", "x", "                    z"};
+    const std::vector<std::string> placeholders = {"<Name>",  "[!NAME]", "{City}",  "[CITY]",  "[!city]",
+                                                   "[PRICE]", "[QTY]",   "[START]", "[$DATE]", "[NOPE]",
+                                                   "[!QTY]",  "[Name",   "]"};
+    const std::vector<std::string> values = {
+        "",      "Ann", "  two  words",         std::string("A\0B\0", 4), "[CITY]", "$DATE:[$DATE]",
+        "12.50", "x",   "                    z"};
     for (int n = 0; n < 400; ++n) {
         std::string text;
         for (int k = static_cast<int>(gen() % 12); k > 0; --k) {

@@ -82,10 +82,16 @@ uint64_t Bits(double v) {
 // is read from.
 TEST(TotalValueTest, ReadsAsNumericValueDoes) {
     std::mt19937_64 gen(32);
-    std::vector<std::string> texts = {"", " ", "-", "+", ".", "-.", "-0", "-0.00", "  -12.50  ", "1..5", "1.2.3",
-                                      "5.", ".5", "- 5", "+-5", "$5", " $ 5", "-$1,234.56", "$-12", "1,000,000",
-                                      "1E5", "1e", "2.5E-3", "7E+400", "12345678901234567890", "0000000000000000000001",
-                                      "1234567890123456789.5", "9999999999999999999", "\0\0 12", "12\0", "abc", "1 000"};
+    std::vector<std::string> texts = {
+        // signs, points and blanks
+        "", " ", "-", "+", ".", "-.", "-0", "-0.00", "  -12.50  ", "1..5", "1.2.3", "5.", ".5", "- 5", "+-5", "1 000",
+        // "$" and "," passed over
+        "$5", " $ 5", "-$1,234.56", "$-12", "1,000,000", "5,", "-.,5",
+        // exponents, and more digits than a word holds
+        "1E5", "1e", "2.5E-3", "7E+400", "12345678901234567890", "0000000000000000000001", "1234567890123456789.5",
+        "9999999999999999999",
+        // NULs and letters
+        "\0\0 12"s, "12\0"s, "abc"};
     std::uniform_real_distribution<double> unit(0, 1);
     for (int n = 0; n < 4000; ++n) {
         const double magnitude = std::pow(10.0, unit(gen) * 24 - 6);
@@ -99,12 +105,13 @@ TEST(TotalValueTest, ReadsAsNumericValueDoes) {
         for (char& c : digits) c = static_cast<char>('0' + gen() % 10);
         digits.insert(gen() % digits.size(), ".");
         texts.push_back(std::string(gen() % 4, ' ') + digits + std::string(gen() % 4, ' '));
-        const std::string chars = " +-0123456789.,$Ee/\0a";
+        const std::string chars = " +-0123456789.,$Ee/\0a"s;
         std::string random(gen() % 14, ' ');
         for (char& c : random) c = chars[gen() % chars.size()];
         texts.push_back(random);
     }
-    for (const char* form : {"MM/DD/YYYY", "DD/MM/YYYY", "YYYY/MM/DD", "MM-DD-YY", "DD-MM-YYYY", "YYYY-MM-DD", "YY/MM/DD"})
+    for (const char* form :
+         {"MM/DD/YYYY", "DD/MM/YYYY", "YYYY/MM/DD", "MM-DD-YY", "DD-MM-YYYY", "YYYY-MM-DD", "YY/MM/DD"})
         for (int day = 1; day < 800000; day += 977) texts.push_back(FormatDayNumber(day, form));
     for (const std::string& text : texts)
         ASSERT_EQ(Bits(TotalValue(text)), Bits(static_cast<double>(NumericValue(text)))) << "\"" << text << "\"";
