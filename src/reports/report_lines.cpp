@@ -25,12 +25,15 @@ std::string Padded(std::string text, size_t width, bool right = false) {
     return text;
 }
 
-// Copies `n` bytes in words of eight, the last one overlapping the one
-// before: a column is a few words wide, and a call to memcpy for each costs
-// more than its copying.
+// Copies `n` bytes in pieces of sixteen or eight, the last one overlapping
+// the one before: a column is a few words wide, and a call to memcpy for
+// each costs more than its copying.
 inline void CopyBytes(char* to, const char* from, size_t n) {
-    if (n >= 8) {
-        for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+    if (n >= 16) {
+        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
         std::memcpy(to + n - 8, from + n - 8, 8);
     } else if (n >= 4) {
         std::memcpy(to, from, 4);
