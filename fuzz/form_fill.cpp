@@ -3,7 +3,7 @@
 // text at most MaxFormText), leave no FIELD: line and keep every
 // placeholder's length; filling it with any values must end without a
 // crash, and filling it again from the same calculation state must give the
-// same text.
+// same text, as must filling it from the values as a stored record.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -85,5 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p->Calc = calc;
     merger.Fill(again);
     if (again != out) std::abort();
+    // Filled from the same values as a stored record, read where they stand,
+    // it is the same text (a form with variables has the record split into
+    // the field values first, as they are here).
+    if (form.Variables.empty()) {
+        std::string record;
+        for (const vora::FieldDef& f : t.Fields()) record += f.Value;
+        vora::FormMerger fromRecord(*p, form);
+        fromRecord.UseRecord(record);
+        std::string stored;
+        fromRecord.Fill(stored);
+        if (stored != out) std::abort();
+    }
     return 0;
 }

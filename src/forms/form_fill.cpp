@@ -67,6 +67,26 @@ std::string FormToFill(Program& p) {
     return form.empty() ? ChooseForm(p) : form;
 }
 
+// FillForm with `filled` to fill into: one for a run of records keeps its room.
+bool FillFormInto(Program& p, FormOutputs& outputs, FormMerger& merger, std::string& filled, int output, bool last,
+                  MenuPlace place) {
+    // Filling shows nothing and waits for nothing, so the box is painted
+    // only when a frame would reach the terminal: between frames it would
+    // be closed again unseen.
+    const bool shown = FrameDue(p);
+    if (shown) {
+        std::string none;
+        MessageBox(p, " Filling form ", none, 0, BoxMode::LeaveOpen);
+        FlushScreen(p, false);
+    }
+    merger.Fill(filled);
+    if (shown) CloseWindow(p);
+    if (!merger.error().empty()) NoteForNextKey(p, "Form variable: " + merger.error());
+    if (Ends(output)) return true;
+    if (filled.empty()) return false;
+    return Send(p, outputs, filled, output, last, place);
+}
+
 }  // namespace
 
 std::string ChooseForm(Program& p) {
@@ -94,22 +114,8 @@ int FormOutputMenu(Program& p, MenuPlace place) {
 }
 
 bool FillForm(Program& p, FormOutputs& outputs, FormMerger& merger, int output, bool last, MenuPlace place) {
-    // Filling shows nothing and waits for nothing, so the box is painted
-    // only when a frame would reach the terminal: between frames it would
-    // be closed again unseen.
-    const bool shown = FrameDue(p);
-    if (shown) {
-        std::string none;
-        MessageBox(p, " Filling form ", none, 0, BoxMode::LeaveOpen);
-        FlushScreen(p, false);
-    }
     std::string filled;
-    merger.Fill(filled);
-    if (shown) CloseWindow(p);
-    if (!merger.error().empty()) NoteForNextKey(p, "Form variable: " + merger.error());
-    if (Ends(output)) return true;
-    if (filled.empty()) return false;
-    return Send(p, outputs, filled, output, last, place);
+    return FillFormInto(p, outputs, merger, filled, output, last, place);
 }
 
 Next FormFillCommand(Program& p) {
@@ -150,13 +156,12 @@ Next FormFillRecords(Program& p, const std::vector<int>& records, MenuPlace plac
     KeepFieldValues keep(p.Fields);
     FormOutputs outputs(p);
     FormMerger merger(p, text);
-    std::string record;
+    std::string filled;
     for (size_t i = 0; i < records.size(); ++i) {
         const std::string_view stored = PeekRecord(p, records[i]);
         if (stored.empty()) continue;  // gone since the report was made
-        record.assign(stored);
-        SplitRecord(p, record);
-        const bool stop = FillForm(p, outputs, merger, output, i + 1 == records.size(), place);
+        merger.UseRecord(stored);
+        const bool stop = FillFormInto(p, outputs, merger, filled, output, i + 1 == records.size(), place);
         ClearScreen(p, p.Settings.TextAttr);
         if (stop) break;
     }

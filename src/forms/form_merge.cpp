@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
-#include <optional>
 
 #include "calc/eval_expr.h"
 #include "calc/number_text.h"
+#include "datafile/record_file.h"
 #include "dates/dates.h"
 #include "forms/form_read.h"
 #include "program/program.h"
@@ -19,11 +21,26 @@ namespace {
 constexpr std::string_view DateMark = "$DATE:";
 constexpr std::string_view TodayName = "$DATE";
 
-// Stored NULs are blanks on paper too.
-void AppendValue(std::string& out, std::string_view value) {
-    const size_t at = out.size();
-    out.append(value);
-    if (value.find('\0') != std::string_view::npos) std::replace(out.begin() + static_cast<long>(at), out.end(), '\0', ' ');
+// Copies `value` to `to` with each stored NUL made a blank (NULs are blanks
+// on paper too), eight bytes a step: in each word a byte that is zero, and
+// only such a byte, gets its 0x80 bit in `zero`, which shifted down is the
+// blank's bit. The last word overlaps the one before it.
+void CopyValue(char* to, std::string_view value) {
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+    auto word = [&](size_t at) {
+        uint64_t w;
+        std::memcpy(&w, value.data() + at, sizeof w);
+        const uint64_t zero = ~(((w & Low7) + Low7) | w) & ~Low7;
+        w |= zero >> 2;
+        std::memcpy(to + at, &w, sizeof w);
+    };
+    const size_t n = value.size();
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i) to[i] = value[i] == '\0' ? ' ' : value[i];
+        return;
+    }
+    for (size_t at = 0; at + 8 < n; at += 8) word(at);
+    word(n - 8);
 }
 
 // The block has a line ending in DATE: the field holds a date.
@@ -95,11 +112,23 @@ FormMerger::FormMerger(Program& p, FormText& form) : P_(p), Form_(form) {
         DateField_.push_back(HoldsDate(f.Calculation));
     }
     for (size_t k = 0; k < FieldNames_.size(); ++k) Fields_.emplace(FieldNames_[k], static_cast<int>(k) + 1);
+    for (const FieldDef& f : t.Fields()) {
+        const size_t width = static_cast<size_t>(std::max(f.Width, 0));
+        Slices_.push_back({Reach_, width});
+        Reach_ += width;
+    }
     for (size_t k = 0; k < Form_.Variables.size(); ++k) {
         Variables_.emplace(Form_.Variables[k].Name, static_cast<int>(k));
         DateVariable_.push_back(Form_.Variables[k].Expression.find(DateMark) != std::string::npos);
     }
     CutText();
+    for (const Piece& piece : Pieces_) {
+        using Kind = decltype(Piece::Kind);
+        if (piece.Kind == Kind::Today) ++TodayPieces_;
+        else if (piece.Kind == Kind::Field || piece.Kind == Kind::FieldTrimmed)
+            RecordMost_ += std::max(piece.Length, Slices_[static_cast<size_t>(piece.Index) - 1].Width);
+        else RecordMost_ += piece.Length;
+    }
 }
 
 void FormMerger::CutText() {
@@ -123,7 +152,8 @@ void FormMerger::CutText() {
         } else if (!trimmed && name == TodayName) {
             Pieces_.push_back({Kind::Today, 0, from, width});
         } else if (const int f = Field(name)) {
-            Pieces_.push_back({trimmed ? Kind::FieldTrimmed : Kind::Field, f, from, width});
+            const size_t after = std::min(text.find_first_not_of(' ', from + width), text.size()) - (from + width);
+            Pieces_.push_back({trimmed ? Kind::FieldTrimmed : Kind::Field, f, from, width, after});
         } else {
             addText(from, width);  // names nothing: stays as written
         }
@@ -209,62 +239,113 @@ int32_t FormMerger::Today() {
     return Today_;
 }
 
+void FormMerger::UseRecord(std::string_view record) {
+    FromRecord_ = Form_.Variables.empty() && record.size() >= Reach_;
+    if (FromRecord_) {
+        Record_ = record;
+        return;
+    }
+    Split_.assign(record);
+    SplitRecord(P_, Split_);
+}
+
 void FormMerger::Fill(std::string& out) {
+    const FieldTable& fields = P_.Fields;
+    if (!FromRecord_) return FillWith(out, [&](int f) -> std::string_view { return fields.At(f).Value; });
+    FillWith(out, [&](int f) {
+        const Slice& s = Slices_[static_cast<size_t>(f) - 1];
+        return std::string_view(Record_.data() + s.Start, s.Width);  // the record holds every field whole
+    });
+}
+
+template <typename ValueOf>
+void FormMerger::FillWith(std::string& out, ValueOf valueOf) {
+    using Kind = decltype(Piece::Kind);
     Error_.clear();
     HaveToday_ = false;
     WorkOutVariables();
-    std::optional<std::string> today;
+    std::string today;
     const std::vector<FormVariable>& vars = Form_.Variables;
-    const FieldTable& fields = P_.Fields;
     const std::string& text = Form_.Text;
-    out.clear();
-    out.reserve(text.size() + text.size() / 2);
+    // The most the pieces can take first, so that they are written in place.
+    size_t most = 0;
+    if (FromRecord_) {
+        // Every value as wide as its field.
+        most = RecordMost_;
+        if (TodayPieces_ > 0) {
+            today = FormatDayNumber(P_, Today());
+            most += TodayPieces_ * today.size();
+        }
+    } else {
+        for (const Piece& piece : Pieces_) {
+            switch (piece.Kind) {
+                case Kind::Text:
+                case Kind::Variable: most += piece.Length; break;
+                case Kind::VariableTrimmed: most += vars[static_cast<size_t>(piece.Index)].Value.size(); break;
+                case Kind::FieldTrimmed:
+                case Kind::Field: most += std::max(piece.Length, valueOf(piece.Index).size()); break;
+                case Kind::Today:
+                    if (today.empty()) today = FormatDayNumber(P_, Today());
+                    most += today.size();
+                    break;
+            }
+        }
+    }
+    out.resize(most);
+    char* const d = out.data();
+    size_t o = 0;
+    auto put = [&](std::string_view part) {
+        std::memcpy(d + o, part.data(), part.size());
+        o += part.size();
+    };
+    auto putValue = [&](std::string_view value) {
+        CopyValue(d + o, value);
+        o += value.size();
+    };
+    auto blanks = [&](size_t n) {
+        std::memset(d + o, ' ', n);
+        o += n;
+    };
     size_t skip = 0;  // blanks after a placeholder that its value wrote over
     for (const Piece& piece : Pieces_) {
-        using Kind = decltype(Piece::Kind);
         switch (piece.Kind) {
             case Kind::Text: {
                 const size_t skipped = std::min(skip, piece.Length);
-                out.append(text, piece.From + skipped, piece.Length - skipped);
+                put(std::string_view(text.data() + piece.From + skipped, piece.Length - skipped));
                 break;
             }
-            case Kind::VariableTrimmed:
-                AppendValue(out, TrimBlanks(vars[static_cast<size_t>(piece.Index)].Value));
-                break;
-            case Kind::FieldTrimmed:
-                AppendValue(out, TrimBlanks(fields.At(piece.Index).Value));
-                break;
+            case Kind::VariableTrimmed: putValue(TrimBlanks(vars[static_cast<size_t>(piece.Index)].Value)); break;
+            case Kind::FieldTrimmed: putValue(TrimBlanks(valueOf(piece.Index))); break;
             case Kind::Variable: {
-                const std::string& v = vars[static_cast<size_t>(piece.Index)].Value;
-                AppendValue(out, std::string_view(v).substr(0, piece.Length));
-                if (v.size() < piece.Length) out.append(piece.Length - v.size(), ' ');
+                const std::string_view v =
+                    std::string_view(vars[static_cast<size_t>(piece.Index)].Value).substr(0, piece.Length);
+                putValue(v);
+                blanks(piece.Length - v.size());
                 break;
             }
-            case Kind::Today:
-                if (!today) today = FormatDayNumber(P_, Today());
-                out += *today;
-                break;
+            case Kind::Today: put(today); break;
             case Kind::Field: {
-                const std::string& v = fields.At(piece.Index).Value;
-                const size_t width = piece.Length, after = piece.From + width;
+                const std::string_view v = valueOf(piece.Index);
+                const size_t width = piece.Length;
                 if (v.size() <= width) {
-                    AppendValue(out, v);
-                    out.append(width - v.size(), ' ');
+                    putValue(v);
+                    blanks(width - v.size());
                     break;
                 }
                 // Overwrites the blanks after the placeholder where there are enough.
                 const size_t need = v.size() - width;
-                if (text.size() - after >= need && text.find_first_not_of(' ', after) >= after + need) {
-                    AppendValue(out, v);
+                if (piece.BlanksAfter >= need) {
+                    putValue(v);
                     skip = need;
                     continue;
                 }
-                AppendValue(out, TrimBlanks(v));
+                putValue(TrimBlanks(v));
                 break;
             }
         }
         skip = 0;
     }
+    out.resize(o);
 }
 
 }  // namespace vora

@@ -38,6 +38,14 @@ public:
     // holds "$DATE:", is put in as it stands and never replaced again.
     void Fill(std::string& out);
 
+    // The stored record the fills after it are made with, as SplitRecord
+    // puts it in the field values. A form without variables reads the
+    // values where they stand in `record`, which must stay in place until
+    // the next UseRecord, and the field values are left as they are; a form
+    // with variables has the record split into the field values, which its
+    // calculations read. The fields must not change while it is in use.
+    void UseRecord(std::string_view record);
+
     // The failure of the last calculation that failed (its value is left
     // empty), or "".
     const std::string& error() const { return Error_; }
@@ -50,7 +58,10 @@ private:
         int Index = 0;      // the field (from 1) or the variable (from 0)
         size_t From = 0;    // where in the text the run or the placeholder starts
         size_t Length = 0;  // its length (a placeholder's width)
+        size_t BlanksAfter = 0;  // a field's: the blanks that follow it in the text
     };
+    template <typename ValueOf>
+    void FillWith(std::string& out, ValueOf valueOf);
     void CutText();
     void WorkOutVariables();
     std::string Evaluate(std::string expression);
@@ -66,6 +77,16 @@ private:
     std::unordered_map<std::string_view, int> Fields_;     // name: the first field of that name
     std::unordered_map<std::string_view, int> Variables_;  // name: the first variable of that name
     std::vector<Piece> Pieces_;
+    struct Slice {
+        size_t Start = 0, Width = 0;
+    };
+    std::vector<Slice> Slices_;  // [f - 1]: where field f lies in the record
+    size_t Reach_ = 0;           // a record this long holds every field whole
+    size_t RecordMost_ = 0;      // the most a fill from a record takes, [$DATE] aside
+    size_t TodayPieces_ = 0;
+    std::string_view Record_;  // UseRecord's record, read where it stands
+    bool FromRecord_ = false;
+    std::string Split_;  // UseRecord's record, for SplitRecord
     int32_t Today_ = 0;
     bool HaveToday_ = false;  // today_ is worked out once a fill, when a form asks for it
     std::string Error_;

@@ -8,6 +8,7 @@
 #include "interchange/ask_file_name.h"
 #include "interchange/export.h"
 #include "platform/printer_device.h"
+#include "platform/text_encoding.h"
 #include "program/program.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
@@ -115,7 +116,7 @@ bool FormOutputs::PrinterError(const std::string& why) {
 
 bool FormOutputs::Save(const std::string& filled, bool last) {
     if (!File_.IsOpen() && !OpenDiskFile()) return true;
-    Pending_ += ForTextFile(P_.Settings, FileName_, filled);
+    platform::AppendInCharset(Pending_, filled, TextFileCharset(P_.Settings, FileName_));
     if (Pending_.size() >= WriteBytes && !WriteDisk()) return true;
     if (!last && !EscTyped()) return false;
     CloseDisk();

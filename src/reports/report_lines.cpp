@@ -1,10 +1,13 @@
 #include "reports/report_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "calc/number_text.h"
 #include "datafile/field_table.h"
@@ -20,6 +23,26 @@ std::string Padded(std::string text, size_t width, bool right = false) {
     if (right) return std::string(width - text.size(), ' ') + text;
     text.resize(width, ' ');
     return text;
+}
+
+// Copies `n` bytes in pieces of sixteen or eight, the last one overlapping
+// the one before: a column is a few words wide, and a call to memcpy for
+// each costs more than its copying.
+inline void CopyBytes(char* to, const char* from, size_t n) {
+    if (n >= 16) {
+        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
 }
 
 // 100 x part / whole written with at most 4 significant digits.
@@ -89,8 +112,49 @@ void AddToTotals(ProducedReport& r, std::string_view record, int sign) {
         const ReportColumn& c = r.TotalColumns[i];
         const size_t at = static_cast<size_t>(c.Start);
         const std::string_view text = at < record.size() ? record.substr(at, static_cast<size_t>(c.Width)) : std::string_view{};
-        r.ReportTotals[i] += sign * static_cast<double>(NumericValue(text));
+        r.ReportTotals[i] += sign * TotalValue(text);
     }
+}
+
+double TotalValue(std::string_view text) {
+    // As NumericValue reads a number of at most 19 digits and no exponent:
+    // the digits as a whole number, divided by the power of ten of the
+    // decimals once, in long double.
+    static constexpr auto Powers = [] {
+        std::array<long double, 20> t{};
+        t[0] = 1;
+        for (size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 10;
+        return t;
+    }();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && *p == ' ') ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    auto take = [&] {
+        int count = 0;
+        for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p, ++count)
+            mantissa = mantissa * 10 + d;
+        return count;
+    };
+    digits = take();
+    if (p < end && *p == '.') {
+        ++p;
+        decimals = take();
+        digits += decimals;
+    }
+    // What NumericValue passes over or reads on is left to it.
+    if (digits > 19 || (p < end && (*p == ',' || *p == '$' || *p == 'E' || *p == 'e')))
+        return static_cast<double>(NumericValue(text));
+    if (digits == 0) return 0;
+    long double v = static_cast<long double>(mantissa);
+    if (decimals > 0) v /= Powers[static_cast<size_t>(decimals)];
+    return static_cast<double>(negative ? -v : v);
 }
 
 std::string TotalText(double value) {
@@ -143,6 +207,75 @@ std::vector<size_t> LineBreaks(const ProducedReport& r, int width) {
         start = end;
     }
     return breaks;
+}
+
+void AppendPrintedLine(std::string& out, std::string_view line, const std::vector<size_t>& breaks,
+                       std::string_view margin) {
+    size_t from = 0;
+    for (size_t i = 0; i <= breaks.size(); ++i) {
+        const size_t to = i < breaks.size() ? std::min(breaks[i], line.size()) : line.size();
+        std::string_view piece = line.substr(from, to - from);
+        if (i == breaks.size()) piece = piece.substr(0, piece.find_last_not_of(' ') + 1);
+        out += margin;
+        out += piece;
+        out += "\r\n";
+        from = to;
+    }
+}
+
+PrintedReportLine::PrintedReportLine(const ProducedReport& r, const std::vector<size_t>& breaks, std::string margin)
+    : Columns_(r.Columns), Separator_(r.Separator), Margin_(std::move(margin)) {
+    // A break stands at a column's start: the columns before it make the line.
+    size_t start = 0;
+    for (size_t k = 0; k < Columns_.size(); ++k) {
+        const ReportColumn& c = Columns_[k];
+        while (LineEnds_.size() < breaks.size() && breaks[LineEnds_.size()] <= start) LineEnds_.push_back(k);
+        Reach_ = std::max(Reach_, static_cast<size_t>(c.Start) + static_cast<size_t>(c.Width));
+        start += static_cast<size_t>(c.Width) + Separator_.size();
+    }
+    while (LineEnds_.size() <= breaks.size()) LineEnds_.push_back(Columns_.size());
+    Bytes_ = start + LineEnds_.size() * (Margin_.size() + 2);
+}
+
+void PrintedReportLine::Append(std::string& out, std::string_view record) const {
+    // Blanks at the most the lines can take first: a column the record
+    // holds only part of needs no padding of its own, and what the last
+    // line's trailing blanks leave over is cut off at the end.
+    size_t o = out.size();
+    out.resize(o + Bytes_, ' ');
+    // The layout in locals: a store through `d` could be a store to any member.
+    char* const d = out.data();
+    const ReportColumn* const columns = Columns_.data();
+    const size_t* const lineEnds = LineEnds_.data();
+    const size_t lines = LineEnds_.size(), separator = Separator_.size(), margin = Margin_.size();
+    const char* const separatorText = Separator_.data();
+    const char* const marginText = Margin_.data();
+    const char* const from = record.data();
+    const bool whole = record.size() >= Reach_;
+    size_t k = 0;
+    for (size_t line = 0; line < lines; ++line) {
+        if (margin > 0) std::memcpy(d + o, marginText, margin);
+        o += margin;
+        const size_t textStart = o;
+        for (const size_t end = lineEnds[line]; k < end; ++k) {
+            const size_t at = static_cast<size_t>(columns[k].Start), width = static_cast<size_t>(columns[k].Width);
+            if (whole) CopyBytes(d + o, from + at, width);
+            else if (at < record.size()) std::memcpy(d + o, from + at, std::min(width, record.size() - at));
+            o += width;
+            if (separator == 1) d[o] = *separatorText;
+            else std::memcpy(d + o, separatorText, separator);
+            o += separator;
+        }
+        if (line + 1 == lines) {
+            constexpr uint64_t Blanks = 0x2020202020202020ULL;
+            uint64_t word;
+            while (o - textStart >= 8 && (std::memcpy(&word, d + o - 8, 8), word == Blanks)) o -= 8;
+            while (o > textStart && d[o - 1] == ' ') --o;
+        }
+        d[o++] = '\r';
+        d[o++] = '\n';
+    }
+    out.resize(o);
 }
 
 }  // namespace vora

@@ -38,6 +38,11 @@ std::string ColumnHeaderLine(const FieldTable& t, const ProducedReport& r);
 // of `record` to or from ReportTotals.
 void AddToTotals(ProducedReport& r, std::string_view record, int sign);
 
+// The NumericValue of a total field's text as a double. The common form
+// (blanks, a sign, digits with a point) is read here; any other, by
+// NumericValue.
+double TotalValue(std::string_view text);
+
 // The number-to-text form of a value rounded to 2 decimals; "Error" when it
 // cannot be written.
 std::string TotalText(double value);
@@ -54,5 +59,27 @@ void BuildSummaryLines(ProducedReport& r, const FieldTable& t);
 // separator) to `width` or more; a column is never cut, and a column wider
 // than the page stands on a physical line of its own.
 std::vector<size_t> LineBreaks(const ProducedReport& r, int width);
+
+// `line` as printed: cut at `breaks` (LineBreaks) into physical lines, each
+// after `margin` and ended CR LF, the last without its trailing blanks.
+void AppendPrintedLine(std::string& out, std::string_view line, const std::vector<size_t>& breaks,
+                       std::string_view margin);
+
+// The printed form of a record's report line, laid out once for a report:
+// Append gives what AppendPrintedLine gives for the ReportLine of `record`,
+// written straight from the record.
+class PrintedReportLine {
+public:
+    PrintedReportLine(const ProducedReport& r, const std::vector<size_t>& breaks, std::string margin);
+    void Append(std::string& out, std::string_view record) const;
+
+private:
+    std::vector<ReportColumn> Columns_;
+    std::vector<size_t> LineEnds_;  // [k]: the column after physical line k's last
+    std::string Separator_;
+    std::string Margin_;
+    size_t Reach_ = 0;  // a record this long holds every column whole
+    size_t Bytes_ = 0;  // the most one record's lines take
+};
 
 }  // namespace vora

@@ -12,6 +12,7 @@
 #include "datafile/record_file.h"
 #include "platform/files.h"
 #include "platform/printer_device.h"
+#include "platform/text_encoding.h"
 #include "program/program.h"
 #include "reports/report_lines.h"
 #include "ui/keys.h"
@@ -20,7 +21,7 @@
 namespace vora {
 namespace {
 
-constexpr size_t SendBytes = 64 * 1024;  // output gathered before it is sent
+constexpr size_t SendBytes = 1024 * 1024;  // output gathered before it is sent
 const char CrLf[] = "\r\n";
 
 std::string TitleDate(const platform::DateTime& d) {
@@ -89,47 +90,37 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
 
     PageWriter w(send);
     std::string& out = w.out();
-    auto physical = [&](std::string_view line) {
-        size_t from = 0;
-        for (size_t i = 0; i <= breaks.size(); ++i) {
-            const size_t to = i < breaks.size() ? std::min(breaks[i], line.size()) : line.size();
-            std::string_view piece = line.substr(from, to - from);
-            if (i == breaks.size()) piece = WithoutTrailingBlanks(piece);
-            out += margin;
-            out += piece;
-            out += CrLf;
-            from = to;
-        }
+    auto text = [&](std::string& to, std::string_view line) {
+        to += WithoutTrailingBlanks(margin + std::string(line));
+        to += CrLf;
     };
-    auto text = [&](std::string_view line) {
-        out += WithoutTrailingBlanks(margin + std::string(line));
-        out += CrLf;
-    };
+    // What every page repeats is made once: after the title line, the
+    // header text and the column headings; the footer text that ends a page.
+    std::string afterTitle = CrLf;
+    text(afterTitle, page.HeaderText);
+    afterTitle += CrLf;
+    AppendPrintedLine(afterTitle, r.HeadingLine, breaks, margin);
+    afterTitle += CrLf;
+    std::string pageEnd = "\r\n\r\n\r\n";
+    text(pageEnd, page.FooterText);
+    pageEnd += "\f";
     const std::string ofPages = " of" + NumberToText(pages);
     auto frame = [&](int number) {
-        text(title + NumberToText(number) + " " + ofPages);
-        out += CrLf;
-        text(page.HeaderText);
-        out += CrLf;
-        physical(r.HeadingLine);
-        out += CrLf;
+        text(out, title + NumberToText(number) + " " + ofPages);
+        out += afterTitle;
     };
+    const PrintedReportLine printed(r, breaks, margin);
 
     std::fill(r.ReportTotals.begin(), r.ReportTotals.end(), 0.0);
     int pageNumber = 1;
     frame(pageNumber);
-    std::string line;
     for (int i = 1; i <= total; ++i) {
         const std::string_view record = PeekRecord(p, r.RecOrder[static_cast<size_t>(i - 1)]);
         AddToTotals(r, record, 1);
-        line.clear();
-        AppendReportLine(line, r, record);
-        physical(line);
+        printed.Append(out, record);
         if (page.DoubleSpacing) out += CrLf;
         if (i % perPage == 0 && i != total) {
-            out += "\r\n\r\n\r\n";
-            text(page.FooterText);
-            out += "\f";
+            out += pageEnd;
             frame(++pageNumber);
         }
         w.SendIfFull();
@@ -139,7 +130,7 @@ void WriteReportPages(Program& p, ProducedReport& r, const std::function<void(st
     BuildSummaryLines(r, p.Fields);
     for (const std::string* closing : {&std::as_const(r.Summary), &std::as_const(r.FldLine), &std::as_const(r.TotLine),
                                     &std::as_const(r.AvgLine), &page.FooterText})
-        text(*closing);
+        text(out, *closing);
     out += "\f\r\n";
     w.Send();
 }
@@ -166,18 +157,26 @@ bool OutputReport(Program& p, const std::string& target, bool overwrite) {
                 throw;
             }
         };
+        // The printer codes stay bytes; the report's text takes the file's character set.
+        const platform::Charset charset = TextFileCharset(p.Settings, target);
         try {
             if (overwrite) {
-                // The printer codes stay bytes; the report's text takes the file's character set.
                 std::string text = codes.Start;
-                WriteReportPages(p, r, [&](std::string_view bytes) { text += ForTextFile(p.Settings, target, bytes); });
+                WriteReportPages(p, r,
+                                 [&](std::string_view bytes) { platform::AppendInCharset(text, bytes, charset); });
                 writing([&] { platform::WriteFileAtomic(target, text); });
             } else {
                 std::unique_ptr<platform::PrintDevice> device;
                 writing([&] { device = std::make_unique<platform::PrintDevice>(target); });
                 writing([&] { device->Write(codes.Start); });
+                std::string converted;
                 WriteReportPages(p, r, [&](std::string_view bytes) {
-                    writing([&] { device->Write(ForTextFile(p.Settings, target, bytes)); });
+                    if (charset != platform::Charset::Cp437) {
+                        converted.clear();
+                        platform::AppendInCharset(converted, bytes, charset);
+                        bytes = converted;
+                    }
+                    writing([&] { device->Write(bytes); });
                 });
                 writing([&] { device->Close(); });
             }

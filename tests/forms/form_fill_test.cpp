@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <random>
 
+#include "calc/number_text.h"
 #include "entry/data_entry.h"
 #include "entry/entry_menu.h"
 #include "forms/form_fixture.h"
@@ -131,6 +134,62 @@ TEST_F(FormFillTest, VariablesUseEarlierOnesAndDates) {
     OpenForms(FormRecord("", "", "$1,234.5", "3", "12/31/1990"), "");
     // C refers to a later variable: [D] is not replaced and reads as 0.
     EXPECT_EQ(Filled(1), "6 7 1 01/01/1991 01/02/1991 1234.5\r\n");
+}
+
+// A form filled with a stored record as it stands is the form filled with
+// the record split into the field values, its NULs made blanks: generated forms (placeholders of
+// every kind, names that name nothing, unclosed ones, blanks after them, a
+// few with variables) and records (blanks and NULs at the ends, values that
+// look like placeholders, short records).
+TEST_F(FormFillTest, FillingFromTheRecordIsFillingFromTheFieldValues) {
+    OpenForms(FormRecord("Ann", "Rome", "1", "2", "01/10/1991"), "");
+    std::mt19937 gen(9);
+    const std::vector<std::string> placeholders = {"<Name>",  "[!NAME]", "{City}",  "[CITY]",  "[!city]",
+                                                   "[PRICE]", "[QTY]",   "[START]", "[$DATE]", "[NOPE]",
+                                                   "[!QTY]",  "[Name",   "]"};
+    const std::vector<std::string> values = {
+        "",      "Ann", "  two  words",         std::string("A\0B\0", 4), "[CITY]", "$DATE:[$DATE]",
+        "12.50", "x",   "                    z"};
+    for (int n = 0; n < 400; ++n) {
+        std::string text;
+        for (int k = static_cast<int>(gen() % 12); k > 0; --k) {
+            text += placeholders[gen() % placeholders.size()] + std::string(gen() % 3 == 0 ? gen() % 25 : 0, ' ');
+            text += gen() % 4 == 0 ? "\r\n" : gen() % 2 ? "|" : "";
+        }
+        if (n % 10 == 0) text = "FIELD: TWICE = [QTY]*2\r\n" + text + "[TWICE] [!TWICE]\r\n";
+        FormText form;
+        form.Text = text;
+        CollectFormVariables(form.Text, form.Variables);
+        RewritePlaceholders(form.Text);
+        for (int m = 0; m < 5; ++m) {
+            auto value = [&] {
+                if (gen() % 3 != 0) return values[gen() % values.size()];
+                std::string v(gen() % 22, ' ');
+                for (char& c : v) c = "ab \0"[gen() % 4];
+                return v;
+            };
+            std::string record = FormRecord(value(), value(), value(), value(), value());
+            if (m == 4) record.resize(gen() % record.size());
+            // Split with its NULs as blanks, as they are printed.
+            std::string blanks = record;
+            std::replace(blanks.begin(), blanks.end(), '\0', ' ');
+            FormText split = form;
+            SplitRecord(*P, blanks);
+            FormMerger fromValues(*P, split);
+            std::string want;
+            fromValues.Fill(want);
+            SplitRecord(*P, FormRecord("kept", "", "", "", ""));
+            FormText stored = form;
+            FormMerger fromRecord(*P, stored);
+            fromRecord.UseRecord(record);
+            std::string got;
+            fromRecord.Fill(got);
+            ASSERT_EQ(got, want) << n << " " << m << " " << text;
+            if (form.Variables.empty() && m != 4) {
+                EXPECT_EQ(TrimBlanks(P->Fields.At(1).Value), "kept");  // the field values left as they were
+            }
+        }
+    }
 }
 
 TEST_F(FormFillTest, DiskFileWholeReportInReportOrder) {
