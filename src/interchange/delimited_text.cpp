@@ -462,51 +462,33 @@ void AppendExportValue(std::string& out, std::string_view v, platform::Charset c
 
 namespace {
 
-#ifdef __SSE2__
-// Whether any of `length` bytes is not written as it is stored (a double
-// quote, a code below 32 or above 126), sixteen bytes a step; the last step
-// reads the last sixteen bytes again.
-bool AnyMended(const char* p, size_t length) {
-    if (length < 16) {
-        for (size_t i = 0; i < length; ++i)
-            if (ExportClass(p[i]) & ~Blank) return true;
-        return false;
-    }
-    // Plain codes 32..126 moved to -128..-34 as signed bytes: one compare.
-    const __m128i shift = _mm_set1_epi8(96), highestPlain = _mm_set1_epi8(-34), quote = _mm_set1_epi8('"');
-    __m128i found = _mm_setzero_si128();
-    auto look = [&](const char* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        found = _mm_or_si128(found, _mm_or_si128(_mm_cmpgt_epi8(_mm_add_epi8(v, shift), highestPlain),
-                                                 _mm_cmpeq_epi8(v, quote)));
-    };
-    for (size_t at = 0; at + 16 < length; at += 16) look(p + at);
-    look(p + length - 16);
-    return _mm_movemask_epi8(found) != 0;
-}
+// Sixteen bytes of a record copied, and what they hold as bits (bit i for
+// byte i): the bytes that are not blanks, and those not written as they are
+// stored (a double quote, a code below 32 or above 126).
+struct ChunkBits {
+    uint32_t Shown;
+    uint32_t Mended;
+};
 
-// Copies the sixteen bytes from `from` to `to`; bit i of the result is set
-// when byte i is not a blank.
-uint32_t MoveSixteen(char* to, const char* from) {
+ChunkBits MoveSixteen(char* to, const char* from) {
+#ifdef __SSE2__
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-    return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
-}
+    const auto blanks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    // The plain codes 32..126 moved to -128..-34 as signed bytes: one compare.
+    const __m128i beyond = _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(96)), _mm_set1_epi8(-34));
+    const __m128i mended = _mm_or_si128(beyond, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    return {~blanks, static_cast<uint32_t>(_mm_movemask_epi8(mended))};
 #else
-bool AnyMended(const char* p, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        if (ExportClass(p[i]) & ~Blank) return true;
-    return false;
-}
-
-uint32_t MoveSixteen(char* to, const char* from) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; ++i)
-        if (from[i] != ' ') bits |= 1u << i;
+    ChunkBits bits{0, 0};
+    for (int i = 0; i < 16; ++i) {
+        if (from[i] != ' ') bits.Shown |= 1u << i;
+        if (ExportClass(from[i]) & ~Blank) bits.Mended |= 1u << i;
+    }
     std::memcpy(to, from, 16);
     return bits;
-}
 #endif
+}
 
 }  // namespace
 
@@ -531,26 +513,31 @@ void RecordLineWriter::PlanSteps(size_t length) const {
 }
 
 char* RecordLineWriter::WritePlain(char* o, std::string_view record) const {
-    if (AnyMended(record.data(), record.size())) return nullptr;
     if (StepsLength_ != record.size()) PlanSteps(record.size());
     const char* const r = record.data();
     *o++ = '"';
     // Every value is moved sixteen bytes a step and ends after its last byte
-    // that is not a blank.
+    // that is not a blank; whether any byte needs mending is asked once a line.
+    uint32_t mended = 0;
     for (const Step& s : Steps_) {
         const char* const value = r + s.From;
         if (s.Width <= 16) {
-            o += std::bit_width(MoveSixteen(o, value) & s.FirstBits);
+            const ChunkBits bits = MoveSixteen(o, value);
+            mended |= bits.Mended & s.FirstBits;
+            o += std::bit_width(bits.Shown & s.FirstBits);
         } else {
             size_t shown = 0;
             for (size_t at = 0; at < s.Width; at += 16) {
                 const uint32_t inValue = (1u << std::min<size_t>(16, s.Width - at)) - 1;
-                if (const uint32_t bits = MoveSixteen(o + at, value + at) & inValue) shown = at + std::bit_width(bits);
+                const ChunkBits bits = MoveSixteen(o + at, value + at);
+                mended |= bits.Mended & inValue;
+                if (const uint32_t shownHere = bits.Shown & inValue) shown = at + std::bit_width(shownHere);
             }
             o += shown;
         }
         o = std::copy_n("\",\"", 3, o);
     }
+    if (mended) return nullptr;
     if (!Steps_.empty()) o -= 3;
     return std::copy_n("\"\r\n", 3, o);
 }
