@@ -244,6 +244,22 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     platform::ClearFaults();
     EXPECT_EQ(ReadBytes("OUT.TXT"), "kept\r\n");
 
+    // The records failing to read at the last read, after lines were written
+    // (to a file, as they are read; to a pipe, from a copy).
+    WriteBytes("T.QBX", testing::Records(30000));
+    for (const std::string target : {"OUT.TXT", ""}) {
+        platform::ClearFaults();
+        ASSERT_EQ(Export("T", target), 0);
+        const int reads = platform::CountOps(platform::FileOp::Read);
+        WriteBytes("OUT.TXT", "kept\r\n");
+        platform::ClearFaults();
+        platform::InjectFault(platform::FileOp::Read, reads, EIO, true);
+        EXPECT_EQ(Export("T", target), 1) << target;
+        platform::ClearFaults();
+        EXPECT_EQ(Err.str().substr(0, 27), "vora: Disk/File Error: read") << Err.str();
+        EXPECT_EQ(ReadBytes("OUT.TXT"), "kept\r\n");
+    }
+
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
     EXPECT_EQ(Import("TWO.CSV", "NEW"), 1);
     platform::ClearFaults();
@@ -293,6 +309,30 @@ std::pair<int, std::string> StatusAndErrors(const std::string& command) {
         testing::RunCommand("( { " + command + "; echo \"status $?\" >&2; } 2>&1 >/dev/null )");
     const size_t at = all.rfind("status ");
     return {at == std::string::npos ? -1 : std::atoi(all.c_str() + at + 7), all.substr(0, at)};
+}
+
+TEST_F(BatchTest, AnExportIntoAPipeNeverKeepsOtherCopiesWaitingForItsReader) {
+    // More lines than a pipe holds: the export waits for its reader to read
+    // on, without the lock, which another copy takes meanwhile. Into a file
+    // it writes the lines as it reads the records: the same lines.
+    const std::string vora = VORA_BINARY;
+    WriteBytes("BIG.SCR", "1\r\n\"NAME:\",100,3,5,\"\"\r\n\x1A");
+    WriteBytes("BIG.QBX", testing::Records(20000, 100));
+    FILE* lines = popen((vora + " --export BIG").c_str(), "r");
+    ASSERT_NE(lines, nullptr);
+    char first;
+    ASSERT_EQ(std::fread(&first, 1, 1, lines), 1u);
+    const int lock = open("BIG.LCK", O_RDONLY);
+    EXPECT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    close(lock);
+    std::string piped(1, first);
+    char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, lines)) > 0;) piped.append(buffer, got);
+    EXPECT_EQ(pclose(lines), 0);
+    EXPECT_EQ(std::count(piped.begin(), piped.end(), '\n'), 20000);
+    EXPECT_EQ(std::system((vora + " --export BIG >OUT.TXT").c_str()), 0);
+    EXPECT_TRUE(ReadBytes("OUT.TXT") == piped);
+    EXPECT_EQ(Status(vora + " --export BIG"), 0);  // into /dev/null
 }
 
 TEST_F(BatchTest, StandardStreamsClosedOrFailingNeverReachADatafile) {
