@@ -251,41 +251,32 @@ std::string ReadStoredRecord(DatafileContext& p, int n) {
 // A read at least this large has its pages made in one go.
 constexpr size_t PopulateBytes = 1024 * 1024;
 
-namespace {
-
-// The bytes of up to `count` whole records from `first` on, counted afresh.
-size_t StoredBytes(DatafileContext& p, int first, int count) {
-    const int held = std::clamp(CountRecords(p) - first, 0, std::max(count, 0));
-    return static_cast<size_t>(held) * static_cast<size_t>(p.Fields.RecordLength);
-}
-
-void ReadInto(DatafileContext& p, int first, size_t bytes, std::string& records) {
-    const int L = p.Fields.RecordLength;
-    records.resize(bytes);
-    const size_t got = p.Records.File.ReadAt(static_cast<int64_t>(first - 1) * L, records.data(), records.size());
-    records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
-}
-
-}  // namespace
-
 std::string ReadStoredRecords(DatafileContext& p, int first, int count) {
-    if (p.Fields.RecordLength <= 0 || first < 1) return {};
-    const size_t bytes = StoredBytes(p, first, count);
+    const int L = p.Fields.RecordLength;
+    if (L <= 0 || first < 1) return {};
+    const int held = std::clamp(CountRecords(p) - first, 0, std::max(count, 0));
+    const size_t bytes = static_cast<size_t>(held) * static_cast<size_t>(L);
     std::string records;
     if (bytes >= PopulateBytes) {
         records.reserve(bytes);
         platform::PopulatePages(records.data(), bytes);
     }
-    ReadInto(p, first, bytes, records);
+    records.resize(bytes);
+    const size_t got = p.Records.File.ReadAt(static_cast<int64_t>(first - 1) * L, records.data(), records.size());
+    records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
     return records;
 }
 
-void ReadStoredRecords(DatafileContext& p, int first, int count, std::string& records) {
-    if (p.Fields.RecordLength <= 0 || first < 1) {
+void ReadStoredRun(DatafileContext& p, int first, int count, std::string& records) {
+    const int L = p.Fields.RecordLength;
+    if (L <= 0 || first < 1 || count < 1) {
         records.clear();
         return;
     }
-    ReadInto(p, first, StoredBytes(p, first, count), records);
+    // Resized, not emptied first: the room a piece before left is not filled again.
+    records.resize(static_cast<size_t>(count) * static_cast<size_t>(L));
+    const size_t got = p.Records.File.ReadAt(static_cast<int64_t>(first - 1) * L, records.data(), records.size());
+    records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
 }
 
 std::string_view PeekRecord(DatafileContext& p, int n) {

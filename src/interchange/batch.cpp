@@ -123,7 +123,7 @@ void ForEachStoredPiece(Program& p, Each each) {
     const int perPiece = std::max(1, static_cast<int>(ExportBytes / static_cast<size_t>(L)));
     std::string piece;
     for (int first = 1; first <= count; first += perPiece) {
-        ReadStoredRecords(p, first, perPiece, piece);
+        ReadStoredRun(p, first, std::min(perPiece, count - first + 1), piece);
         each(std::string_view(piece));
     }
 }
