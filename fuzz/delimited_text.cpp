@@ -37,6 +37,27 @@ void ExportRoundTrip(FuzzInput& in) {
         std::vector<std::string_view> views(r.begin(), r.end());
         vora::AppendExportLine(text, views);
     }
+    // The same values stored as records of fields 24 bytes wide, one record
+    // after another in a buffer of their exact size: the same lines.
+    std::vector<vora::FieldPlace> places;
+    for (int k = 0; k < fields; ++k) places.push_back({static_cast<size_t>(k) * 24, 24});
+    std::vector<char> stored;
+    for (const auto& r : records)
+        for (const std::string& v : r) {
+            stored.insert(stored.end(), v.begin(), v.end());
+            stored.insert(stored.end(), 24 - v.size(), ' ');
+        }
+    const vora::RecordLineWriter writer(places, vora::platform::Charset::Cp437);
+    const size_t length = static_cast<size_t>(fields) * 24;
+    std::string fromRecords;
+    for (size_t at = 0; at < stored.size(); at += length) {
+        const size_t end = fromRecords.size();
+        fromRecords.resize(end + writer.MaxLineBytes(length));
+        char* written = writer.Write(fromRecords.data() + end, std::string_view(stored.data() + at, length),
+                                     stored.size() - at);
+        fromRecords.resize(static_cast<size_t>(written - fromRecords.data()));
+    }
+    FUZZ_CHECK(fromRecords == text);
     // Bytes that happen to form UTF-8 are read as UTF-8 by the import, as any
     // file from another program would be.
     vora::ImportChanges changes;

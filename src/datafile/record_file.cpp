@@ -268,6 +268,18 @@ std::string ReadStoredRecords(DatafileContext& p, int first, int count) {
     return records;
 }
 
+void ReadStoredRun(DatafileContext& p, int first, int count, std::string& records) {
+    const int L = p.Fields.RecordLength;
+    if (L <= 0 || first < 1 || count < 1) {
+        records.clear();
+        return;
+    }
+    // Resized, not emptied first: the room a piece before left is not filled again.
+    records.resize(static_cast<size_t>(count) * static_cast<size_t>(L));
+    const size_t got = p.Records.File.ReadAt(static_cast<int64_t>(first - 1) * L, records.data(), records.size());
+    records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
+}
+
 std::string_view PeekRecord(DatafileContext& p, int n) {
     RecordState& r = p.Records;
     const int L = p.Fields.RecordLength;

@@ -136,6 +136,12 @@ std::string ReadStoredRecord(DatafileContext& p, int n);
 // Up to `count` whole records from `first` on, read from the file itself
 // and counted afresh. Throws platform::IoError.
 std::string ReadStoredRecords(DatafileContext& p, int first, int count);
+// Records first .. first + count - 1 read from the file itself into
+// `records`, whose room is kept (a pass in pieces reads every piece into one
+// buffer); fewer when the file ends before them. Not counted afresh: for a
+// pass holding the lock that counted the records at its start. Throws
+// platform::IoError.
+void ReadStoredRun(DatafileContext& p, int first, int count, std::string& records);
 
 // Writes `record` over stored record n, provided record n in the file is
 // still `expected` (the bytes read when it was shown).

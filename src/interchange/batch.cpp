@@ -6,6 +6,7 @@
 #include <optional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "datafile/datafile_lock.h"
@@ -28,6 +29,9 @@ namespace vora {
 namespace {
 
 constexpr size_t WriteBytes = 1024 * 1024;
+// An export reads the records and writes its lines in pieces of this size:
+// small enough that a piece is still in the cache when it is written.
+constexpr size_t ExportBytes = 256 * 1024;
 constexpr const char* FileFull = "Maximum file size is 32,767 records.";
 constexpr const char* NamingError = "File Create/Naming Error !";
 constexpr const char* FileError = "Disk/File Error";
@@ -110,11 +114,24 @@ bool OpenForBatch(Program& p, const std::string& base, std::ostream& err) {
     }
 }
 
-// The records of a datafile as they stood at one moment: read holding the
-// lock, so that another copy's delete, replace or rewrite is never seen half
-// done, and kept in memory when they are few, else in an unnamed temporary
-// file, so that a file of any size costs bounded memory (and the lock is not
-// held while the lines go out to a pipe that may be slow).
+// The records of the open datafile, in order, in pieces of whole records
+// read into one buffer; for a pass that holds the lock.
+template <class Each>
+void ForEachStoredPiece(Program& p, Each each) {
+    const int L = p.Fields.RecordLength;
+    const int count = CountRecords(p) - 1;
+    const int perPiece = std::max(1, static_cast<int>(ExportBytes / static_cast<size_t>(L)));
+    std::string piece;
+    for (int first = 1; first <= count; first += perPiece) {
+        ReadStoredRun(p, first, std::min(perPiece, count - first + 1), piece);
+        each(std::string_view(piece));
+    }
+}
+
+// The records of a datafile as they stood at one moment, read holding the
+// lock and kept in memory when they are few, else in an unnamed temporary
+// file, so that a file of any size costs bounded memory: for lines that go
+// out to a reader that may be slow, without the lock.
 class RecordSnapshot {
 public:
     void Take(Program& p) {
@@ -124,9 +141,8 @@ public:
             Memory_ = ReadStoredRecords(p, 1, std::numeric_limits<int>::max());
             return;
         }
-        const int perPiece = std::max(1, static_cast<int>(WriteBytes / static_cast<size_t>(L)));
         Temporary_.OpenTemporary();
-        for (int first = 1; first <= count; first += perPiece) Temporary_.Write(ReadStoredRecords(p, first, perPiece));
+        ForEachStoredPiece(p, [&](std::string_view piece) { Temporary_.Write(piece); });
     }
     // Calls `each` with the records in order, in pieces of whole records.
     template <class Each>
@@ -138,9 +154,9 @@ public:
         Temporary_.Rewind();
         // Read straight after the part of a record left from the read before.
         const size_t length = static_cast<size_t>(L);
-        std::string piece(WriteBytes + length, '\0');
+        std::string piece(ExportBytes + length, '\0');
         size_t kept = 0;
-        for (size_t got; (got = Temporary_.Read(piece.data() + kept, WriteBytes)) > 0;) {
+        for (size_t got; (got = Temporary_.Read(piece.data() + kept, ExportBytes)) > 0;) {
             const size_t have = kept + got, whole = have / length * length;
             each(std::string_view(piece).substr(0, whole));
             kept = have - whole;
@@ -154,24 +170,34 @@ private:
     platform::StreamFile Temporary_;
 };
 
-// Opened afresh when the files it opened were replaced before it had the
-// lock (a layout read just before a new design was put in place would cut
-// the new records wrongly).
-bool ReadAllRecords(Program& p, const std::string& base, RecordSnapshot& records, std::ostream& err) {
+// Opens the datafile and holds its lock, so that another copy's delete,
+// replace or rewrite is never seen half done. Opened afresh when the files
+// it opened were replaced before it had the lock (a layout read just before
+// a new design was put in place would cut the new records wrongly).
+bool HoldDatafile(Program& p, const std::string& base, std::optional<DatafileHold>& hold, std::ostream& err) {
     try {
         for (int attempt = 0; attempt < 3; ++attempt) {
+            hold.reset();
             if (!OpenForBatch(p, base, err)) return false;
-            DatafileHold hold(p);
-            if (hold.ok() && !DatafileInPlace(p)) continue;
-            records.Take(p);
+            hold.emplace(p);
+            if (hold->ok() && !DatafileInPlace(p)) continue;
             return true;
         }
     } catch (const platform::IoError& e) {
+        hold.reset();
         Fail(err, std::string(FileError) + ": " + e.what());
         return false;
     }
+    hold.reset();
     Fail(err, "Datafile replaced or removed by another user - nothing was exported");
     return false;
+}
+
+// Standard output that is a regular file or /dev/null takes every write at
+// once; anything else (a pipe, a terminal, a socket) may keep one waiting.
+OutputWaits StandardOutputWaits(const std::optional<platform::FileIdentity>& output) {
+    if (output && output == platform::IdentityOf("/dev/null")) return OutputWaits::Never;
+    return platform::IsRegularFile("/dev/stdout") ? OutputWaits::Never : OutputWaits::Maybe;
 }
 
 int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source, ImportChanges& changes,
@@ -277,25 +303,46 @@ int ImportAsNew(const std::string& base, DelimitedFile& source, bool header, Imp
 
 int ExportCommandLine(const std::string& datafile, const std::string& file, platform::Charset charset) {
     std::optional<platform::FileIdentity> output;
-    if (file.empty()) output = platform::IdentityOfDescriptor(1);
-    return ExportCommandLine(datafile, file, charset, std::cout, std::cerr, output);
+    OutputWaits waits = OutputWaits::Never;
+    if (file.empty()) {
+        output = platform::IdentityOfDescriptor(1);
+        waits = StandardOutputWaits(output);
+    }
+    return ExportCommandLine(datafile, file, charset, std::cout, std::cerr, output, waits);
 }
 
 int ExportCommandLine(const std::string& datafile, const std::string& file, platform::Charset charset,
-                      std::ostream& out, std::ostream& err, std::optional<platform::FileIdentity> output) {
+                      std::ostream& out, std::ostream& err, std::optional<platform::FileIdentity> output,
+                      OutputWaits waits) {
     if (datafile.empty()) return 2;
     const std::string base = BasePath(datafile);
     if (!platform::IsRegularFile(DatafilePath(base, FileOfDatafile::Screen)))
         return Fail(err, "Can't find " + base + ".SCR");
     BatchProgram batch;
     Program& p = batch.P;
-    RecordSnapshot records;
-    if (!ReadAllRecords(p, base, records, err)) return 1;
+    std::optional<DatafileHold> hold;
+    if (!HoldDatafile(p, base, hold, err)) return 1;
+    if (!file.empty()) {
+        // A file made anew is a regular file; a named pipe may wait.
+        output = platform::IdentityOf(file);
+        waits = !output || platform::IsRegularFile(file) ? OutputWaits::Never : OutputWaits::Maybe;
+    }
     // Lines appended to one of the datafile's own files would spoil it.
-    if (!file.empty()) output = platform::IdentityOf(file);
     if (output) {
         if (const std::string own = OwnFileWithIdentity(base, *output); !own.empty())
             return Fail(err, "Cannot export into " + own + ": it is a file of datafile " + base);
+    }
+    // Lines that may wait for their reader go out from a copy taken now: a
+    // slow reader never keeps other copies from writing. Others go out as
+    // they are read, the lock held to the end.
+    RecordSnapshot snapshot;
+    if (waits == OutputWaits::Maybe) {
+        try {
+            snapshot.Take(p);
+        } catch (const platform::IoError& e) {
+            return Fail(err, std::string(FileError) + ": " + e.what());
+        }
+        hold.reset();
     }
     platform::File target;
     int64_t before = 0;
@@ -307,27 +354,43 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
             return Fail(err, std::string(NamingError) + ": " + e.what());
         }
     }
+    bool reading = false;
     try {
-        const std::vector<FieldPlace> places = PlacesOf(p.Fields, AllFields(p.Fields));
-        std::string lines;
-        auto write = [&] {
-            if (target.IsOpen()) target.Append(lines);
-            else out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
-            lines.clear();
-        };
+        const RecordLineWriter writer(PlacesOf(p.Fields, AllFields(p.Fields)), charset);
         const size_t L = static_cast<size_t>(p.Fields.RecordLength);
-        records.ForEachPiece(p.Fields.RecordLength, [&](std::string_view piece) {
+        // Lines written into room for one more than fills a write.
+        const std::unique_ptr<char[]> lines(new char[ExportBytes + writer.MaxLineBytes(L)]);
+        char* end = lines.get();
+        auto write = [&] {
+            const std::string_view written(lines.get(), static_cast<size_t>(end - lines.get()));
+            if (target.IsOpen()) target.Append(written);
+            else out.write(written.data(), static_cast<std::streamsize>(written.size()));
+            end = lines.get();
+        };
+        auto writeLines = [&](std::string_view piece) {
             for (size_t at = 0; at + L <= piece.size(); at += L) {
-                AppendRecordLine(lines, piece.substr(at, L), places, charset);
-                if (lines.size() >= WriteBytes) write();
+                end = writer.Write(end, piece.substr(at, L), piece.size() - at);
+                if (static_cast<size_t>(end - lines.get()) >= ExportBytes) write();
             }
-        });
+        };
+        if (waits == OutputWaits::Never) {
+            // A failure to read the records is told as one.
+            reading = true;
+            ForEachStoredPiece(p, [&](std::string_view piece) {
+                reading = false;
+                writeLines(piece);
+                reading = true;
+            });
+            reading = false;
+        } else {
+            snapshot.ForEachPiece(p.Fields.RecordLength, writeLines);
+        }
         write();
         out.flush();
         if (!out) return Fail(err, std::string(WriteError) + ": standard output");
     } catch (const platform::IoError& e) {
         // What was appended is taken back: a failed export changes nothing.
-        std::string message = std::string(WriteError) + ": " + e.what();
+        std::string message = std::string(reading ? FileError : WriteError) + ": " + e.what();
         try {
             if (target.IsOpen()) target.Truncate(before);
         } catch (const platform::IoError& cut) {

@@ -5,6 +5,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/cp437.h"
 #include "platform/text_encoding.h"
@@ -455,60 +460,114 @@ void AppendExportValue(std::string& out, std::string_view v, platform::Charset c
     for (size_t i = 0; i < v.size(); ++i) p[i] = AsExported(p[i]);
 }
 
-bool AppendPlainExportLine(std::string& out, std::string_view record, const FieldPlace* places, size_t count) {
-    // A blank is the one class a plain byte may have.
-    size_t i = 0;
-    for (; i + 8 <= record.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, record.data() + i, sizeof word);
-        if (AnyClassed(word))
-            for (size_t k = i; k < i + 8; ++k)
-                if (ExportClass(record[k]) & ~Blank) return false;
+namespace {
+
+// Sixteen bytes of a record copied, and what they hold as bits (bit i for
+// byte i): the bytes that are not blanks, and those not written as they are
+// stored (a double quote, a code below 32 or above 126).
+struct ChunkBits {
+    uint32_t Shown;
+    uint32_t Mended;
+};
+
+ChunkBits MoveSixteen(char* to, const char* from) {
+#ifdef __SSE2__
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    const auto blanks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    // The plain codes 32..126 moved to -128..-34 as signed bytes: one compare.
+    const __m128i beyond = _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(96)), _mm_set1_epi8(-34));
+    const __m128i mended = _mm_or_si128(beyond, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    return {~blanks, static_cast<uint32_t>(_mm_movemask_epi8(mended))};
+#else
+    ChunkBits bits{0, 0};
+    for (int i = 0; i < 16; ++i) {
+        if (from[i] != ' ') bits.Shown |= 1u << i;
+        if (ExportClass(from[i]) & ~Blank) bits.Mended |= 1u << i;
     }
-    for (; i < record.size(); ++i)
-        if (ExportClass(record[i]) & ~Blank) return false;
-    // Room for the longest line, written through a pointer, then cut to what
-    // was written: the only blank to trim is the space.
-    const size_t at = out.size();
-    out.resize(at + record.size() + 3 * count + 4);
-    char* o = out.data() + at;
+    std::memcpy(to, from, 16);
+    return bits;
+#endif
+}
+
+}  // namespace
+
+RecordLineWriter::RecordLineWriter(std::vector<FieldPlace> places, platform::Charset charset)
+    : Places_(std::move(places)), Charset_(charset) {}
+
+size_t RecordLineWriter::MaxLineBytes(size_t length) const {
+    // A character takes up to three bytes in UTF-8; a step writes up to 15 past a value.
+    size_t bytes = 3 + 16;
+    for (const FieldPlace& f : Places_) bytes += 3 + 3 * std::min(f.Width, length - std::min(f.Start, length));
+    return bytes;
+}
+
+void RecordLineWriter::PlanSteps(size_t length) const {
+    Steps_.clear();
+    for (const FieldPlace& f : Places_) {
+        const size_t from = std::min(f.Start, length);
+        const size_t width = std::min(f.Width, length - from);
+        Steps_.push_back({from, width, (1u << std::min<size_t>(width, 16)) - 1});
+    }
+    StepsLength_ = length;
+}
+
+char* RecordLineWriter::WritePlain(char* o, std::string_view record) const {
+    if (StepsLength_ != record.size()) PlanSteps(record.size());
+    const char* const r = record.data();
     *o++ = '"';
-    size_t start = 0;
-    for (size_t k = 0; k < count; ++k) {
-        if (k > 0) o = std::copy_n("\",\"", 3, o);
-        const size_t width = places[k].Width;
-        const size_t from = std::min(start, record.size());
-        size_t end = std::min(start + width, record.size());
-        start += width;
-        // Eight bytes a step; in the last word that is not all blanks, its
-        // blanks at the end are counted from its bits.
-        for (;;) {
-            if (end < from + 8) {
-                while (end > from && record[end - 1] == ' ') --end;
-                break;
+    // Every value is moved sixteen bytes a step and ends after its last byte
+    // that is not a blank; whether any byte needs mending is asked once a line.
+    uint32_t mended = 0;
+    for (const Step& s : Steps_) {
+        const char* const value = r + s.From;
+        if (s.Width <= 16) {
+            const ChunkBits bits = MoveSixteen(o, value);
+            mended |= bits.Mended & s.FirstBits;
+            o += std::bit_width(bits.Shown & s.FirstBits);
+        } else {
+            size_t shown = 0;
+            for (size_t at = 0; at < s.Width; at += 16) {
+                const uint32_t inValue = (1u << std::min<size_t>(16, s.Width - at)) - 1;
+                const ChunkBits bits = MoveSixteen(o + at, value + at);
+                mended |= bits.Mended & inValue;
+                if (const uint32_t shownHere = bits.Shown & inValue) shown = at + std::bit_width(shownHere);
             }
-            uint64_t word;
-            std::memcpy(&word, record.data() + end - 8, sizeof word);
-            const uint64_t other = word ^ (EveryByte * ' ');
-            if (other == 0) {
-                end -= 8;
-                continue;
-            }
-            const int lastBits = std::endian::native == std::endian::little ? std::countl_zero(other)
-                                                                            : std::countr_zero(other);
-            end -= static_cast<size_t>(lastBits / 8);
-            break;
+            o += shown;
         }
-        // A short value is moved as sixteen bytes where the record has them
-        // (the room reserved covers them): one move instead of a call.
-        const size_t n = end - from;
-        if (n <= 16 && from + 16 <= record.size()) std::memcpy(o, record.data() + from, 16);
-        else if (n > 0) std::memcpy(o, record.data() + from, n);
-        o += n;
+        o = std::copy_n("\",\"", 3, o);
     }
-    o = std::copy_n("\"\r\n", 3, o);
-    out.resize(static_cast<size_t>(o - out.data()));
-    return true;
+    if (mended) return nullptr;
+    if (!Steps_.empty()) o -= 3;
+    return std::copy_n("\"\r\n", 3, o);
+}
+
+char* RecordLineWriter::Write(char* o, std::string_view record, size_t readable) const {
+    // Sixteen bytes are read from the start of every value: a record at the
+    // end of what may be read is read from a copy with room after it.
+    if (readable - record.size() < 16) {
+        Padded_.assign(record);
+        Padded_.append(16, ' ');
+        record = std::string_view(Padded_).substr(0, record.size());
+    }
+    if (char* end = WritePlain(o, record)) return end;
+    std::string line = "\"";
+    bool first = true;
+    for (const FieldPlace& f : Places_) {
+        if (!first) line += "\",\"";
+        first = false;
+        AppendExportValue(line, f.Start < record.size() ? record.substr(f.Start, f.Width) : std::string_view{},
+                          Charset_);
+    }
+    line += "\"\r\n";
+    return std::copy(line.begin(), line.end(), o);
+}
+
+void RecordLineWriter::Append(std::string& out, std::string_view record) const {
+    const size_t at = out.size();
+    out.resize(at + MaxLineBytes(record.size()));
+    char* end = Write(out.data() + at, record, record.size());
+    out.resize(static_cast<size_t>(end - out.data()));
 }
 
 void AppendExportLine(std::string& out, const std::vector<std::string_view>& values, platform::Charset charset) {

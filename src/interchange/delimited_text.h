@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -174,11 +175,43 @@ struct FieldPlace {
     size_t Width;
 };
 
-// The export line of a record whose values lie one after another from its
-// start, at `places` (a value past the end of `record` is empty), when every
-// byte of the record is written as it is (no double quote, no code below 32
-// or above 126: the same line in every charset); false, with nothing
-// appended, otherwise.
-bool AppendPlainExportLine(std::string& out, std::string_view record, const FieldPlace* places, size_t count);
+// The export lines of records, each of the values at `places` in that
+// order (a value past the end of a record is empty), written straight into
+// a buffer one after another. A record whose values hold no double quote and
+// no code below 32 or above 126 is written in one pass, sixteen bytes a
+// step: its line is the same in every charset.
+class RecordLineWriter {
+public:
+    RecordLineWriter(std::vector<FieldPlace> places, platform::Charset charset);
+    // The most bytes the line of a record of `length` bytes can take, with
+    // the room the sixteen-byte steps write past its end.
+    size_t MaxLineBytes(size_t length) const;
+    // Writes the line of `record` at `o`, which has MaxLineBytes(record.size())
+    // bytes of room, and returns where it ends. `readable` bytes from the
+    // start of `record` may be read (at least its size: a record in a block
+    // of records is read sixteen bytes at a time past its own end).
+    char* Write(char* o, std::string_view record, size_t readable) const;
+    // The same line appended to `out`.
+    void Append(std::string& out, std::string_view record) const;
+
+private:
+    // Nullptr when a value holds a byte that is not written as it is stored.
+    // Sixteen bytes past the end of `record` may be read.
+    char* WritePlain(char* o, std::string_view record) const;
+
+    // The values' places in records of one length, cut to it.
+    struct Step {
+        size_t From;
+        size_t Width;
+        uint32_t FirstBits;  // the bits of the first sixteen bytes in the value
+    };
+    void PlanSteps(size_t length) const;
+
+    std::vector<FieldPlace> Places_;
+    platform::Charset Charset_;
+    mutable std::vector<Step> Steps_;
+    mutable size_t StepsLength_ = SIZE_MAX;
+    mutable std::string Padded_;  // a record read from a copy
+};
 
 }  // namespace vora

@@ -133,18 +133,7 @@ void AppendRecordLine(std::string& out, const FieldTable& t, std::string_view re
 
 void AppendRecordLine(std::string& out, std::string_view record, const std::vector<FieldPlace>& places,
                       platform::Charset charset) {
-    // Every field of a record written as it is stored, one after another: one pass.
-    bool inTurn = true;
-    for (size_t k = 0, at = 0; inTurn && k < places.size(); at += places[k].Width, ++k) inTurn = places[k].Start == at;
-    if (inTurn && AppendPlainExportLine(out, record, places.data(), places.size())) return;
-    bool first = true;
-    out += '"';
-    for (const FieldPlace& f : places) {
-        if (!first) out += "\",\"";
-        first = false;
-        AppendExportValue(out, f.Start < record.size() ? record.substr(f.Start, f.Width) : std::string_view{}, charset);
-    }
-    out += "\"\r\n";
+    RecordLineWriter(places, charset).Append(out, record);
 }
 
 Next ExportCommand(Program& p) {
@@ -192,9 +181,9 @@ Next ExportAllMatching(Program& p) {
     bool failed = false;
     {
         ExportFile file(p, name);
-        const std::vector<FieldPlace> places = PlacesOf(p.Fields, AllFields(p.Fields));
+        const RecordLineWriter lines(PlacesOf(p.Fields, AllFields(p.Fields)), file.charset());
         for (int n = first; file.open() && n > 0; n = FirstMatch(p, n + 1)) {
-            AppendRecordLine(file.buffer(), PeekRecord(p, n), places, file.charset());
+            lines.Append(file.buffer(), PeekRecord(p, n));
             ++exported;
             file.WriteIfFull();
             if (FrameDue(p)) {
@@ -236,7 +225,8 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     if (overwrite) {
         // The old contents are replaced whole, never left half written.
         std::string text;
-        for (int n : records) AppendRecordLine(text, PeekRecord(p, n), places, TextFileCharset(p.Settings, name));
+        const RecordLineWriter lines(places, TextFileCharset(p.Settings, name));
+        for (int n : records) lines.Append(text, PeekRecord(p, n));
         try {
             platform::WriteFileAtomic(name, text);
         } catch (const platform::IoError& e) {
@@ -246,8 +236,9 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
         }
     } else {
         ExportFile file(p, name);
+        const RecordLineWriter lines(places, file.charset());
         for (size_t i = 0; file.open() && i < records.size(); ++i) {
-            AppendRecordLine(file.buffer(), PeekRecord(p, records[i]), places, file.charset());
+            lines.Append(file.buffer(), PeekRecord(p, records[i]));
             file.WriteIfFull();
         }
         file.Flush();

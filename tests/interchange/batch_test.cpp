@@ -29,12 +29,14 @@ using testing::WriteBytes;
 
 struct BatchTest : testing::DatafileTest {
     std::ostringstream Out, Err;
+    // Standard output as a pipe (read from a copy) or as a file (read as written).
+    OutputWaits Waits = OutputWaits::Maybe;
 
     int Export(const std::string& datafile, const std::string& file = "",
                platform::Charset charset = platform::Charset::Utf8) {
         Out.str("");
         Err.str("");
-        return ExportCommandLine(datafile, file, charset, Out, Err);
+        return ExportCommandLine(datafile, file, charset, Out, Err, {}, Waits);
     }
     int Import(const std::string& file, const std::string& datafile, const std::string& input = "",
                bool header = false) {
@@ -101,16 +103,19 @@ TEST_F(BatchTest, AnExportOfAFileLargerThanMemoryHoldsIsWholeAndInOrder) {
         records += r;
     }
     WriteBytes("BIG.QBX", records);
-    ASSERT_EQ(Export("BIG", "", platform::Charset::Cp437), 0) << Err.str();
-    const std::string text = Out.str();
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), count);
-    EXPECT_EQ(text.substr(0, 6), "\"R1\"\r\n");
-    EXPECT_EQ(text.substr(text.size() - 10), "\"R22000\"\r\n");
-    EXPECT_TRUE(text == lines);  // every line, the records split across reads too
+    for (OutputWaits waits : {OutputWaits::Maybe, OutputWaits::Never}) {
+        Waits = waits;
+        ASSERT_EQ(Export("BIG", "", platform::Charset::Cp437), 0) << Err.str();
+        const std::string text = Out.str();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), count);
+        EXPECT_EQ(text.substr(0, 6), "\"R1\"\r\n");
+        EXPECT_EQ(text.substr(text.size() - 10), "\"R22000\"\r\n");
+        EXPECT_TRUE(text == lines);  // every line, the records split across reads too
+    }
 }
 
 TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {
-    constexpr int Records = 3000;
+    constexpr int Records = 30000;  // more than one piece read
     WriteBytes("T.SCR", testing::ScreenFileText(testing::TwoFields));
     const std::string records = testing::Records(Records);
     auto linesOf = [](const std::string& stored) {
@@ -139,26 +144,38 @@ TEST_F(BatchTest, AnExportShowsTheRecordsOfOneMoment) {
         }
         if (lock >= 0) close(lock);
     };
-    WriteBytes("T.QBX", records);
-    platform::ClearFaults();
-    ASSERT_EQ(Export("T"), 0);
-    int steps = 0;
-    for (platform::FileOp op : {platform::FileOp::Open, platform::FileOp::Read, platform::FileOp::Write,
-                                platform::FileOp::Truncate, platform::FileOp::Rename, platform::FileOp::Remove})
-        steps += platform::CountOps(op);
-    ASSERT_EQ(Out.str(), before);
-    for (int step = 1; step <= steps; ++step) {
-        WriteBytes("T.QBX", records);
-        deleted = false;
-        platform::ClearFaults();
-        platform::RunBeforeOp(step, deleteFirst);
-        ASSERT_EQ(Export("T"), 0) << Err.str();
-        platform::ClearFaults();
-        const std::string shown = Out.str();
-        EXPECT_TRUE(shown == before || (deleted && shown == after))
-            << "the delete before step " << step << " of " << steps << " left the export showing "
-            << std::count(shown.begin(), shown.end(), '\n') << " lines, the first \""
-            << shown.substr(0, shown.find('\r')) << "\"";
+    // Read from a copy, or as the lines are written out; and into a file.
+    for (OutputWaits waits : {OutputWaits::Maybe, OutputWaits::Never}) {
+        for (const std::string target : {"", "OUT.TXT"}) {
+            Waits = waits;
+            auto exported = [&] {
+                if (target.empty()) return Out.str();
+                const std::string text = ReadBytes(target);
+                std::filesystem::remove(target);
+                return text;
+            };
+            WriteBytes("T.QBX", records);
+            platform::ClearFaults();
+            ASSERT_EQ(Export("T", target), 0);
+            int steps = 0;
+            for (platform::FileOp op : {platform::FileOp::Open, platform::FileOp::Read, platform::FileOp::Write,
+                                        platform::FileOp::Truncate, platform::FileOp::Rename, platform::FileOp::Remove})
+                steps += platform::CountOps(op);
+            ASSERT_EQ(exported(), before);
+            for (int step = 1; step <= steps; ++step) {
+                WriteBytes("T.QBX", records);
+                deleted = false;
+                platform::ClearFaults();
+                platform::RunBeforeOp(step, deleteFirst);
+                ASSERT_EQ(Export("T", target), 0) << Err.str();
+                platform::ClearFaults();
+                const std::string shown = exported();
+                EXPECT_TRUE(shown == before || (deleted && shown == after))
+                    << "the delete before step " << step << " of " << steps << " left the export to \"" << target
+                    << "\" showing " << std::count(shown.begin(), shown.end(), '\n') << " lines, the first \""
+                    << shown.substr(0, shown.find('\r')) << "\"";
+            }
+        }
     }
 }
 
@@ -227,6 +244,22 @@ TEST_F(BatchTest, RefusedOrFailedWorkChangesNothing) {
     platform::ClearFaults();
     EXPECT_EQ(ReadBytes("OUT.TXT"), "kept\r\n");
 
+    // The records failing to read at the last read, after lines were written
+    // (to a file, as they are read; to a pipe, from a copy).
+    WriteBytes("T.QBX", testing::Records(30000));
+    for (const std::string target : {"OUT.TXT", ""}) {
+        platform::ClearFaults();
+        ASSERT_EQ(Export("T", target), 0);
+        const int reads = platform::CountOps(platform::FileOp::Read);
+        WriteBytes("OUT.TXT", "kept\r\n");
+        platform::ClearFaults();
+        platform::InjectFault(platform::FileOp::Read, reads, EIO, true);
+        EXPECT_EQ(Export("T", target), 1) << target;
+        platform::ClearFaults();
+        EXPECT_EQ(Err.str().substr(0, 27), "vora: Disk/File Error: read") << Err.str();
+        EXPECT_EQ(ReadBytes("OUT.TXT"), "kept\r\n");
+    }
+
     platform::InjectFault(platform::FileOp::Write, 1, ENOSPC, true);
     EXPECT_EQ(Import("TWO.CSV", "NEW"), 1);
     platform::ClearFaults();
@@ -276,6 +309,30 @@ std::pair<int, std::string> StatusAndErrors(const std::string& command) {
         testing::RunCommand("( { " + command + "; echo \"status $?\" >&2; } 2>&1 >/dev/null )");
     const size_t at = all.rfind("status ");
     return {at == std::string::npos ? -1 : std::atoi(all.c_str() + at + 7), all.substr(0, at)};
+}
+
+TEST_F(BatchTest, AnExportIntoAPipeNeverKeepsOtherCopiesWaitingForItsReader) {
+    // More lines than a pipe holds: the export waits for its reader to read
+    // on, without the lock, which another copy takes meanwhile. Into a file
+    // it writes the lines as it reads the records: the same lines.
+    const std::string vora = VORA_BINARY;
+    WriteBytes("BIG.SCR", "1\r\n\"NAME:\",100,3,5,\"\"\r\n\x1A");
+    WriteBytes("BIG.QBX", testing::Records(20000, 100));
+    FILE* lines = popen((vora + " --export BIG").c_str(), "r");
+    ASSERT_NE(lines, nullptr);
+    char first;
+    ASSERT_EQ(std::fread(&first, 1, 1, lines), 1u);
+    const int lock = open("BIG.LCK", O_RDONLY);
+    EXPECT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    close(lock);
+    std::string piped(1, first);
+    char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, lines)) > 0;) piped.append(buffer, got);
+    EXPECT_EQ(pclose(lines), 0);
+    EXPECT_EQ(std::count(piped.begin(), piped.end(), '\n'), 20000);
+    EXPECT_EQ(std::system((vora + " --export BIG >OUT.TXT").c_str()), 0);
+    EXPECT_TRUE(ReadBytes("OUT.TXT") == piped);
+    EXPECT_EQ(Status(vora + " --export BIG"), 0);  // into /dev/null
 }
 
 TEST_F(BatchTest, StandardStreamsClosedOrFailingNeverReachADatafile) {

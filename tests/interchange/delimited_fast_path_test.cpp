@@ -225,7 +225,8 @@ TEST(DelimitedFastPathTest, RecordLinesTakeTheFieldsAskedForInAnyOrder) {
 TEST(DelimitedFastPathTest, GeneratedRecordsOfEveryFieldWriteAsCharacterByCharacter) {
     // Records of every field in order take the one-pass line when no byte
     // needs mending: generated layouts and records, mostly plain, some with
-    // a byte that does, some shorter or longer than the layout.
+    // a byte that does, some shorter or longer than the layout. (A record
+    // whose bytes are all plain takes it.)
     std::mt19937 gen(32);
     const std::string plain = "AZaz09 .,$@-'";
     const std::string mended = std::string("\"\r\n\x01\x7f\x80\xe9\xff", 8) + std::string(1, '\0');
@@ -254,8 +255,10 @@ TEST(DelimitedFastPathTest, GeneratedRecordsOfEveryFieldWriteAsCharacterByCharac
                                                 : std::string_view{});
             at += static_cast<size_t>(t.At(f).Width);
         }
-        std::string probe;
-        takenPlain += AppendPlainExportLine(probe, record, PlacesOf(t, AllFields(t)).data(), values.size());
+        takenPlain += std::none_of(record.begin(), record.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 32 || u > 126 || c == '"';
+        });
         for (auto charset : {platform::Charset::Cp437, platform::Charset::Utf8}) {
             std::string out = "x";
             AppendRecordLine(out, t, record, AllFields(t), charset);
@@ -264,6 +267,49 @@ TEST(DelimitedFastPathTest, GeneratedRecordsOfEveryFieldWriteAsCharacterByCharac
     }
     EXPECT_GT(takenPlain, 1000);
     EXPECT_LT(takenPlain, 1900);
+}
+
+TEST(DelimitedFastPathTest, LinesWrittenIntoABufferFromABlockOfRecordsWriteAsCharacterByCharacter) {
+    // A batch export writes the lines of a block of records one after
+    // another into one buffer, reading sixteen bytes at a time past a value
+    // and past a record (never past the block): generated layouts, places
+    // in any order, repeated or past the end of the record, and records of
+    // quotes, commas, blanks, high bytes, NULs and line ends, or none.
+    std::mt19937 gen(4000);
+    const std::string bytes = std::string("AZaz09 ,,\"'\x7f\x80\xb0\xe9\xff\r\n\x01", 18) + std::string(1, '\0');
+    for (int n = 0; n < 600; ++n) {
+        std::vector<FieldPlace> places;
+        const size_t length = gen() % 70;
+        for (size_t k = 0, count = gen() % 12; k < count; ++k) places.push_back({gen() % (length + 8), gen() % 40});
+        const int records = 1 + static_cast<int>(gen() % 6);
+        std::string block;
+        for (int r = 0; r < records; ++r) {
+            const int kind = static_cast<int>(gen() % 4);  // blank, plain, with any byte
+            for (size_t i = 0; i < length; ++i) {
+                const bool blank = kind == 0 || gen() % 3 == 0;
+                block += blank ? ' ' : kind == 3 ? bytes[gen() % bytes.size()] : bytes[gen() % 9];
+            }
+        }
+        // Held in a buffer of its exact size, so that a read past it is caught.
+        const std::vector<char> held(block.begin(), block.end());
+        for (auto charset : {platform::Charset::Cp437, platform::Charset::Utf8}) {
+            const RecordLineWriter writer(places, charset);
+            std::string want, got(4, 'x');
+            for (int r = 0; r < records; ++r) {
+                const std::string_view record(held.data() + static_cast<size_t>(r) * length, length);
+                std::vector<std::string_view> values;
+                for (const FieldPlace& f : places)
+                    values.push_back(f.Start < record.size() ? record.substr(f.Start, f.Width) : std::string_view{});
+                want += ReferenceExportLine(values, charset);
+                const size_t at = got.size();
+                got.resize(at + writer.MaxLineBytes(length));
+                char* end = writer.Write(got.data() + at, record, block.size() - static_cast<size_t>(r) * length);
+                ASSERT_LE(end, got.data() + got.size());
+                got.resize(static_cast<size_t>(end - got.data()));
+            }
+            ASSERT_EQ(got, "xxxx" + want) << n;
+        }
+    }
 }
 
 TEST(DelimitedFastPathTest, LineEndsReadTheSameWithCrOrWithout) {
