@@ -197,7 +197,7 @@ bool HoldDatafile(Program& p, const std::string& base, std::optional<DatafileHol
 // once; anything else (a pipe, a terminal, a socket) may keep one waiting.
 OutputWaits StandardOutputWaits(const std::optional<platform::FileIdentity>& output) {
     if (output && output == platform::IdentityOf("/dev/null")) return OutputWaits::Never;
-    return platform::IsRegularFile("/dev/stdout") ? OutputWaits::Never : OutputWaits::Maybe;
+    return platform::DescriptorIsRegularFile(1) ? OutputWaits::Never : OutputWaits::Maybe;
 }
 
 int ImportIntoExisting(Program& p, const std::string& base, RecordLines& source, ImportChanges& changes,

@@ -21,4 +21,9 @@ std::optional<FileIdentity> IdentityOfDescriptor(int fd) {
     return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+bool DescriptorIsRegularFile(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace vora::platform

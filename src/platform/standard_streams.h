@@ -16,4 +16,8 @@ void ReserveStandardDescriptors();
 // Which file descriptor `fd` has open; nullopt when it has none.
 std::optional<FileIdentity> IdentityOfDescriptor(int fd);
 
+// Whether descriptor `fd` writes to a regular file, where a write never
+// waits for a reader (as it may on a pipe, terminal or socket).
+bool DescriptorIsRegularFile(int fd);
+
 }  // namespace vora::platform
