@@ -263,36 +263,54 @@ std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes)
 }
 
 void WriteFileAtomic(std::string_view path, std::string_view data) {
-    std::string host = HostPath(path);
-    std::string temp = host + ".vora-new";
-    // A failure names the file being written, not the one written beside it.
-    auto named = [&](const IoError& e) {
-        return IoError(e.Action, host, e.Errnum, e.Reason, e.Action + " " + host + ": " + e.Reason);
-    };
+    AtomicFileWriter file(path);
+    file.Append(data);
+    file.Commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string_view path) : Host_(HostPath(path)), Temp_(Host_ + ".vora-new") {
     try {
-        File f(temp, File::Mode::CreateNew);
-        try {
-            f.TakeModeOf(host);
-            f.WriteAt(0, data.data(), data.size());
-            f.Sync();
-        } catch (...) {
-            f.Close();
-            unlink(temp.c_str());
-            throw;
+        File_.Open(Temp_, File::Mode::CreateNew);
+        File_.TakeModeOf(Host_);
+    } catch (const IoError& e) {
+        if (File_.IsOpen()) {
+            File_.Close();
+            unlink(Temp_.c_str());
         }
-    } catch (const IoError& e) {
-        throw named(e);
+        Rethrow(e);
     }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (Done_) return;
+    File_.Close();
+    unlink(Temp_.c_str());
+}
+
+// A failure names the file being written, not the one written beside it.
+void AtomicFileWriter::Rethrow(const IoError& e) const {
+    throw IoError(e.Action, Host_, e.Errnum, e.Reason, e.Action + " " + Host_ + ": " + e.Reason);
+}
+
+void AtomicFileWriter::Append(std::string_view data) {
     try {
-        RenameFile(temp, host);
+        File_.WriteAt(Size_, data.data(), data.size());
+        Size_ += static_cast<int64_t>(data.size());
     } catch (const IoError& e) {
-        unlink(temp.c_str());
-        throw named(e);
-    } catch (...) {
-        unlink(temp.c_str());
-        throw;
+        Rethrow(e);
     }
-    SyncDirectoryOf(host);
+}
+
+void AtomicFileWriter::Commit() {
+    try {
+        File_.Sync();
+        File_.Close();
+        RenameFile(Temp_, Host_);
+    } catch (const IoError& e) {
+        Rethrow(e);
+    }
+    Done_ = true;
+    SyncDirectoryOf(Host_);
 }
 
 void RemoveFile(std::string_view path) {

@@ -159,6 +159,28 @@ private:
     std::string Path_;
 };
 
+// WriteFileAtomic for data made a piece at a time: the pieces go to the file
+// beside the target, and Commit renames it into place. Dropped before Commit
+// (a failure, an exception), the file beside is removed and the target is as
+// it was. Failures name the target. Throws IoError.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string_view path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Append(std::string_view data);
+    void Commit();
+
+private:
+    std::string Host_, Temp_;
+    File File_;
+    int64_t Size_ = 0;
+    bool Done_ = false;
+    [[noreturn]] void Rethrow(const IoError& e) const;
+};
+
 // The file that `path` names, opened and holding File::LockWrites, for a
 // file that is rewritten whole (write beside, then rename): after the wait
 // for the lock it makes sure the file locked is still the one with the

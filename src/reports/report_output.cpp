@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "calc/number_text.h"
@@ -161,10 +162,18 @@ bool OutputReport(Program& p, const std::string& target, bool overwrite) {
         const platform::Charset charset = TextFileCharset(p.Settings, target);
         try {
             if (overwrite) {
-                std::string text = codes.Start;
-                WriteReportPages(p, r,
-                                 [&](std::string_view bytes) { platform::AppendInCharset(text, bytes, charset); });
-                writing([&] { platform::WriteFileAtomic(target, text); });
+                // Written beside the old file and put in its place at the end,
+                // a piece at a time, so that a long report is never held whole.
+                std::optional<platform::AtomicFileWriter> file;
+                writing([&] { file.emplace(target); });
+                writing([&] { file->Append(codes.Start); });
+                std::string converted;
+                WriteReportPages(p, r, [&](std::string_view bytes) {
+                    converted.clear();
+                    platform::AppendInCharset(converted, bytes, charset);
+                    writing([&] { file->Append(converted); });
+                });
+                writing([&] { file->Commit(); });
             } else {
                 std::unique_ptr<platform::PrintDevice> device;
                 writing([&] { device = std::make_unique<platform::PrintDevice>(target); });

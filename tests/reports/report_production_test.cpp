@@ -540,6 +540,30 @@ TEST_F(ReportTest, SaveAppendsOrOverwrites) {
     }
 }
 
+// A report saved over a file goes beside it as it is made, a piece at a time,
+// and takes its place at the end: the bytes a new file gets, nothing left beside.
+TEST_F(ReportTest, SavingOverAFileWritesTheReportBesideIt) {
+    std::vector<ClientRow> rows;
+    for (int i = 0; i < 30000; ++i) rows.push_back(Ten[static_cast<size_t>(i % 10)]);
+    OpenClients(ClientRecords(rows), "{F10}sNEW.TXT{Enter}{Esc}");
+    Keys(CreateReportCommand);
+    const std::string fresh = ReadBytes("NEW.TXT");
+    ASSERT_GT(fresh.size(), size_t{800000});
+
+    OpenClients(ClientRecords(rows), "{F10}sOLD.TXT{Enter}o{Enter}{Esc}");
+    WriteBytes("OLD.TXT", "OLD TEXT\r\n");
+    size_t besideBytes = 0;
+    platform::WatchFileEvents([&](const platform::FileEvent& e) {
+        if (e.Kind == platform::FileEventKind::Wrote && e.Path.ends_with("OLD.TXT.vora-new"))
+            besideBytes += e.Bytes.size();
+    });
+    Keys(CreateReportCommand);
+    platform::WatchFileEvents(nullptr);
+    EXPECT_EQ(ReadBytes("OLD.TXT"), fresh);
+    EXPECT_EQ(besideBytes, fresh.size());
+    EXPECT_FALSE(std::filesystem::exists("OLD.TXT.vora-new"));
+}
+
 TEST_F(ReportTest, OutputErrorIsToldAndTheMenuReturns) {
     OpenClients(ClientRecords(Ten), "{F10}pp{Enter}{Esc}{Esc}x");
     P->Settings.Printer = "/dev/full";
