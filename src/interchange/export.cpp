@@ -1,6 +1,7 @@
 #include "interchange/export.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "config/charset.h"
 #include "datafile/record_file.h"
@@ -223,17 +224,35 @@ void ExportRecordSet(Program& p, const std::vector<int>& records, const std::vec
     bool failed = false;
     const std::vector<FieldPlace> places = PlacesOf(p.Fields, fields);
     if (overwrite) {
-        // The old contents are replaced whole, never left half written.
+        // The old contents are replaced whole, never left half written: the
+        // lines go beside the file, a piece at a time, and then take its place.
+        // A failing read of the record file goes on to the caller.
+        constexpr size_t Piece = 1 << 20;
         std::string text;
         const RecordLineWriter lines(places, TextFileCharset(p.Settings, name));
-        for (int n : records) lines.Append(text, PeekRecord(p, n));
-        try {
-            platform::WriteFileAtomic(name, text);
-        } catch (const platform::IoError& e) {
-            failed = true;
-            NoteFailure(p, e);
-            Notice(p, "Disk space or Write error");
+        std::optional<platform::AtomicFileWriter> file;
+        auto writing = [&](auto&& op) {
+            if (failed) return;
+            try {
+                op();
+            } catch (const platform::IoError& e) {
+                failed = true;
+                NoteFailure(p, e);
+                Notice(p, "Disk space or Write error");
+            }
+        };
+        writing([&] { file.emplace(name); });
+        for (size_t i = 0; !failed && i < records.size(); ++i) {
+            lines.Append(text, PeekRecord(p, records[i]));
+            if (text.size() >= Piece) {
+                writing([&] { file->Append(text); });
+                text.clear();
+            }
         }
+        writing([&] {
+            file->Append(text);
+            file->Commit();
+        });
     } else {
         ExportFile file(p, name);
         const RecordLineWriter lines(places, file.charset());
