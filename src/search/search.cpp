@@ -185,7 +185,7 @@ int ReplaceEveryMatch(Program& p) {
     int replaced = 0;
     auto store = [&] {
         if (!run.empty()) {
-            batch.Add(runFirst, run);
+            batch.Add(runFirst, read, run);
             RecordRun(p, runFirst, read, run, r.NextRecordNumber, r.NextRecordNumber);  // for Ctrl-U
             replaced += static_cast<int>(run.size() / L);
         }
