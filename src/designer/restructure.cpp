@@ -101,7 +101,7 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
     const int64_t perChunk = std::max<int64_t>(1, 65536 / oldLen);
     const std::vector<size_t> start = SourceStarts(map);
     std::string chunk, converted;
-    int64_t written = 0;
+    int64_t written = 0, started = 0;
     for (int64_t r = 0; r < records; r += perChunk) {
         const int64_t n = std::min(perChunk, records - r);
         chunk.resize(static_cast<size_t>(n * oldLen));
@@ -112,8 +112,13 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
                             start);
         out.WriteAt(written, converted.data(), converted.size());
         written += static_cast<int64_t>(converted.size());
+        // Put on the disk while the rest is converted, so the sync waits less.
+        if (written - started >= 1024 * 1024) {
+            out.StartWriteback(started, written - started);
+            started = written;
+        }
     }
-    out.Sync();
+    out.DataSync();  // a new file: its bytes and size are what counts
     return true;
 }
 

@@ -178,6 +178,7 @@ int FieldStart(const FieldTable& t, int field) {
 }
 
 constexpr size_t WriteBytes = 64 * 1024;
+constexpr int64_t WritebackBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -276,11 +277,16 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
         out.TakeModeOf(r.File.path());
         std::string buffer;
         buffer.reserve(WriteBytes + static_cast<size_t>(L));
-        int64_t written = 0;
+        int64_t written = 0, started = 0;
         auto flush = [&] {
             out.WriteAt(written, buffer.data(), buffer.size());
             written += static_cast<int64_t>(buffer.size());
             buffer.clear();
+            // Put on the disk while the rest is written, so the sync waits less.
+            if (written - started >= WritebackBytes) {
+                out.StartWriteback(started, written - started);
+                started = written;
+            }
         };
         // Records that fit the budget are read in one go; others one by one.
         std::string whole;
@@ -308,7 +314,7 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
         for (int n = 1; n <= stored; ++n)
             if (!named[static_cast<size_t>(n)]) copy(n);
         flush();
-        out.Sync();
+        out.DataSync();  // a new file: its bytes and size are what counts
         out.Close();
         CommitDesignSwitch(base);
     } catch (const platform::IoError&) {
