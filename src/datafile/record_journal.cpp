@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -211,8 +212,8 @@ size_t EndOfDifference(const char* a, const char* b, size_t n) {
     return i;
 }
 
-void PutNumber(std::string& out, uint64_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) out += static_cast<char>((value >> (8 * k)) & 0xFF);
+void PutNumber(char* out, uint64_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) out[k] = static_cast<char>((value >> (8 * k)) & 0xFF);
 }
 
 uint64_t GetNumber(const char* at, int bytes) {
@@ -237,28 +238,28 @@ bool NextPiece(std::string_view& body, int64_t& offset, std::string_view& bytes)
 // in one write. A piece over bytes an earlier one wrote wins.
 class PatchWriter {
 public:
-    explicit PatchWriter(platform::File& file) : File_(file) {}
+    explicit PatchWriter(platform::File& file) : File_(file), Window_(new char[PatchWindowBytes]) {}
     void Put(int64_t offset, std::string_view bytes) {
         if (Used_ == 0 || offset < Start_ || offset > Start_ + static_cast<int64_t>(Used_ + GapBytes) ||
             offset + static_cast<int64_t>(bytes.size()) > Start_ + static_cast<int64_t>(PatchWindowBytes)) {
             Flush();
             Start_ = offset;
         }
+        if (bytes.size() > PatchWindowBytes) {  // written as it is
+            File_.WriteAt(offset, bytes.data(), bytes.size());
+            return;
+        }
         const auto at = static_cast<size_t>(offset - Start_);
         if (at > Filled_) Fill(at);
-        if (at + bytes.size() > Filled_) {
-            Window_.resize(at + bytes.size());
-            Filled_ = Window_.size();
-        }
-        std::memcpy(Window_.data() + at, bytes.data(), bytes.size());
+        std::memcpy(Window_.get() + at, bytes.data(), bytes.size());
         Used_ = std::max(Used_, at + bytes.size());
+        Filled_ = std::max(Filled_, Used_);
     }
     void Flush() {
         if (Used_ > 0) {
-            File_.WriteAt(Start_, Window_.data(), Used_);
+            File_.WriteAt(Start_, Window_.get(), Used_);
             File_.StartWriteback(Start_, static_cast<int64_t>(Used_));  // the sync at the end waits less
         }
-        Window_.clear();
         Used_ = Filled_ = 0;
     }
 
@@ -271,19 +272,18 @@ private:
     // on, so that the gaps of a run of pieces are read in a few calls.
     void Fill(size_t upTo) {
         const size_t want = std::min(std::max(upTo, Filled_ + ReadAheadBytes), PatchWindowBytes) - Filled_;
-        Window_.resize(Filled_ + want);
-        const size_t got = File_.ReadAt(Start_ + static_cast<int64_t>(Filled_), Window_.data() + Filled_, want);
+        const size_t got = File_.ReadAt(Start_ + static_cast<int64_t>(Filled_), Window_.get() + Filled_, want);
         // Past the end of the file there is nothing to keep: what is between
         // stays zero, as a write beyond the end would leave it anyway.
+        if (Filled_ + got < upTo) std::memset(Window_.get() + Filled_ + got, 0, upTo - Filled_ - got);
         Filled_ = std::max(Filled_ + got, upTo);
-        Window_.resize(Filled_);
     }
 
     platform::File& File_;
     int64_t Start_ = 0;
-    std::string Window_;  // the file's bytes from Start_, the pieces laid over them
-    size_t Filled_ = 0;   // how many of them there are
-    size_t Used_ = 0;     // how many of them are written
+    std::unique_ptr<char[]> Window_;  // the file's bytes from Start_, the pieces laid over them
+    size_t Filled_ = 0;               // how many of them there are
+    size_t Used_ = 0;                 // how many of them are written
 };
 
 // The header line of a batch's journal, padded to HeaderRoom bytes.
@@ -433,11 +433,11 @@ JournalBatch::~JournalBatch() {
 void JournalBatch::Put(int64_t offset, std::string_view bytes) {
     while (!bytes.empty()) {
         const std::string_view piece = bytes.substr(0, MaxPieceBytes);
-        const size_t at = Body_.size();
-        PutNumber(Body_, static_cast<uint64_t>(offset), 8);
-        PutNumber(Body_, piece.size(), 4);
+        char head[PieceHeadBytes];
+        PutNumber(head, static_cast<uint64_t>(offset), 8);
+        PutNumber(head + 8, piece.size(), 4);
+        Body_.append(head, sizeof head);
         Body_.append(piece);
-        Sum_.Feed(std::string_view(Body_).substr(at));
         ++Pieces_;
         BodyBytes_ += PieceHeadBytes + piece.size();
         if (Body_.size() >= BodyBytesHeld) WriteBody();
@@ -447,6 +447,7 @@ void JournalBatch::Put(int64_t offset, std::string_view bytes) {
 }
 
 void JournalBatch::WriteBody() {
+    Sum_.Feed(Body_);
     if (!Journal_.IsOpen()) {
         Journal_ = CreateJournal(File_, Path_);
         JournalSize_ = HeaderRoom;
@@ -512,6 +513,7 @@ void JournalBatch::Add(int64_t offset, std::string_view before, std::string_view
 void JournalBatch::Commit() {
     if (Pieces_ == 0) return;  // nothing changes
     try {
+        Sum_.Feed(Body_);
         const std::string header =
             PiecesHeader(Pieces_, BodyBytes_, Sum_.Sum(), RecordLength_, File_.Identity(), File_.Size());
         if (!Journal_.IsOpen()) {
@@ -520,11 +522,12 @@ void JournalBatch::Commit() {
             Body_.insert(0, header);
             Journal_.WriteAt(0, Body_.data(), Body_.size());
             JournalSize_ = static_cast<int64_t>(Body_.size());
-            Body_.clear();
         } else {
-            WriteBody();
+            Journal_.WriteAt(JournalSize_, Body_.data(), Body_.size());
+            JournalSize_ += static_cast<int64_t>(Body_.size());
             Journal_.WriteAt(0, header.data(), header.size());
         }
+        Body_.clear();
         Journal_.DataSync();
         platform::SyncDirectoryOf(Path_);
     } catch (const platform::IoError&) {

@@ -130,12 +130,16 @@ std::vector<PlacedReplacement> PlaceReplacements(const Program& p) {
 
 // The record with every non-empty replacement laid over its field: a "?"
 // keeps the old character, everything else (the filling blanks too) overwrites.
-std::string ApplyReplacements(const std::vector<PlacedReplacement>& placed, std::string record) {
+void LayReplacements(const std::vector<PlacedReplacement>& placed, char* record, size_t size) {
     for (const PlacedReplacement& r : placed) {
         const std::string& rep = *r.Text;
-        for (size_t i = 0; i < r.Width && i < rep.size() && r.Start + i < record.size(); ++i)
+        for (size_t i = 0; i < r.Width && i < rep.size() && r.Start + i < size; ++i)
             if (rep[i] != '?') record[r.Start + i] = rep[i];
     }
+}
+
+std::string ApplyReplacements(const std::vector<PlacedReplacement>& placed, std::string record) {
+    LayReplacements(placed, record.data(), record.size());
     return record;
 }
 
@@ -200,7 +204,8 @@ int ReplaceEveryMatch(Program& p) {
         if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= ReplaceRunBytes) store();
         if (run.empty()) runFirst = n;
         read.append(record);
-        run += ApplyReplacements(placed, std::string(record));
+        run.append(record);  // replaced where it lies in the run
+        LayReplacements(placed, run.data() + run.size() - record.size(), record.size());
         s.SearchPos = n;
         if (FrameDue(p)) ShowReplaceProgress(p, n);
     }
