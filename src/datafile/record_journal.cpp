@@ -1,7 +1,6 @@
 #include "datafile/record_journal.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "datafile/changed_bytes.h"
 #include "platform/files.h"
 
 namespace vora {
@@ -187,29 +187,6 @@ uint64_t LoadWord(const char* at) {
     uint64_t word;
     std::memcpy(&word, at, 8);
     return word;
-}
-
-// Where `a` and `b` (`n` bytes each) first differ; n when they do not.
-size_t FirstDifference(const char* a, const char* b, size_t n) {
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= n; i += 8)
-            if (const uint64_t x = LoadWord(a + i) ^ LoadWord(b + i)) return i + static_cast<size_t>(std::countr_zero(x)) / 8;
-    }
-    while (i < n && a[i] == b[i]) ++i;
-    return i;
-}
-
-// One past where `a` and `b` last differ; 0 when they do not.
-size_t EndOfDifference(const char* a, const char* b, size_t n) {
-    size_t i = n;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i >= 8; i -= 8)
-            if (const uint64_t x = LoadWord(a + i - 8) ^ LoadWord(b + i - 8))
-                return i - static_cast<size_t>(std::countl_zero(x)) / 8;
-    }
-    while (i > 0 && a[i - 1] == b[i - 1]) --i;
-    return i;
 }
 
 void PutNumber(char* out, uint64_t value, int bytes) {
@@ -486,23 +463,8 @@ void JournalBatch::Add(int64_t offset, std::string_view before, std::string_view
         // A record at a time, each record's changes from its first changed
         // byte to its last; changes close together go in as one piece.
         const size_t unit = RecordLength_ > 0 ? static_cast<size_t>(RecordLength_) : static_cast<size_t>(WriteBlockBytes);
-        size_t start = 0, end = 0;
-        bool pending = false;
-        for (size_t at = 0; at < after.size(); at += unit) {
-            const size_t n = std::min(unit, after.size() - at);
-            const size_t first = FirstDifference(before.data() + at, after.data() + at, n);
-            if (first == n) continue;
-            const size_t from = at + first, to = at + EndOfDifference(before.data() + at, after.data() + at, n);
-            if (pending && from - end <= MergeGap) {
-                end = to;
-                continue;
-            }
-            if (pending) Put(offset + static_cast<int64_t>(start), after.substr(start, end - start));
-            start = from;
-            end = to;
-            pending = true;
-        }
-        if (pending) Put(offset + static_cast<int64_t>(start), after.substr(start, end - start));
+        for (const ChangedStretch& c : ChangedStretches(before, after, unit, MergeGap))
+            Put(offset + static_cast<int64_t>(c.Start), after.substr(c.Start, c.End - c.Start));
     } catch (const platform::IoError&) {
         Journal_.Close();
         DiscardJournal(Path_);
