@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "calc/number_text.h"
@@ -289,20 +290,20 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
             }
         };
         // Records that fit the budget are read in one go; others one by one.
-        std::string whole;
-        if (static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.Sort.MemoryBudget) {
+        // Not filled first: the read fills it.
+        std::unique_ptr<char[]> whole;
+        if (stored > 0 && static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.Sort.MemoryBudget) {
             const size_t bytes = static_cast<size_t>(stored) * static_cast<size_t>(L);
-            whole.reserve(bytes);
-            platform::PopulatePages(whole.data(), bytes);  // one call, not a fault a page
-            whole.resize(bytes);
-            if (r.File.ReadAt(0, whole.data(), whole.size()) != whole.size())
+            whole.reset(new char[bytes]);
+            platform::PopulatePages(whole.get(), bytes);  // one call, not a fault a page
+            if (r.File.ReadAt(0, whole.get(), bytes) != bytes)
                 throw platform::IoError("read", r.File.path(), "it ends short", EIO);
         }
         auto copy = [&](int n) {
             const size_t at = buffer.size();
             const int64_t from = (n - 1) * L;
-            if (!whole.empty()) {
-                buffer.append(whole, static_cast<size_t>(from), static_cast<size_t>(L));
+            if (whole) {
+                buffer.append(whole.get() + from, static_cast<size_t>(L));
             } else {
                 buffer.resize(at + static_cast<size_t>(L));
                 if (r.File.ReadAt(from, buffer.data() + at, static_cast<size_t>(L)) != static_cast<size_t>(L))
