@@ -197,9 +197,17 @@ int ReplaceEveryMatch(Program& p) {
         run.clear();
     };
     const std::vector<PlacedReplacement> placed = PlaceReplacements(p);
-    for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber; ++n) {
-        const std::string_view record = PeekRecord(p, n);
-        if (record.empty()) break;
+    // The records are read a run's worth at a time, each read counting them afresh.
+    const int perRead = std::max(1, static_cast<int>(ReplaceRunBytes / std::max<size_t>(L, 1)));
+    std::string block;
+    int blockFirst = 0;
+    for (int n = std::max(s.SearchPos + 1, 1); L > 0 && n < r.NextRecordNumber; ++n) {
+        if (n >= blockFirst + static_cast<int>(block.size() / L)) {
+            block = ReadStoredRecords(p, n, perRead);
+            blockFirst = n;
+        }
+        if (block.empty()) break;
+        const std::string_view record = std::string_view(block).substr(static_cast<size_t>(n - blockFirst) * L, L);
         if (!MatchRecord(p, record)) continue;
         if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= ReplaceRunBytes) store();
         if (run.empty()) runFirst = n;
