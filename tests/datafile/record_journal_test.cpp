@@ -198,7 +198,7 @@ TEST_F(JournalTest, ABatchJournalOfTheWholeRunsFormIsStillReplayed) {
 // A batch journals only the bytes that change; committed, killed after its
 // journal and replayed, or its journal torn, it leaves exactly what writing
 // its runs whole would have left, or the old records.
-struct BatchTest : JournalTest {
+struct JournalBatchTest : JournalTest {
     static constexpr int L = 37;  // records across block boundaries
     static constexpr int Records = 3000;
     std::string Old;
@@ -245,7 +245,7 @@ struct BatchTest : JournalTest {
     }
 };
 
-TEST_F(BatchTest, EveryWayABatchEndsLeavesTheRunsWholeOrTheOldRecords) {
+TEST_F(JournalBatchTest, EveryWayABatchEndsLeavesTheRunsWholeOrTheOldRecords) {
     std::mt19937 random(11);
     for (int i = 0; i < Records; ++i)
         for (int k = 0; k < L; ++k) Old += static_cast<char>('a' + (i * 31 + k * 7) % 26);
