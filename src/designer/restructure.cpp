@@ -140,7 +140,8 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
 
     platform::File out(to, platform::File::Mode::CreateNew);
     out.TakeModeOf(from);
-    const int64_t perChunk = std::max<int64_t>(1, 65536 / oldLen);
+    // Read and written a megabyte at a time: few calls, little memory.
+    const int64_t perChunk = std::max<int64_t>(1, 1024 * 1024 / oldLen);
     const std::vector<Move> moves = Moves(map, SourceStarts(map), static_cast<size_t>(oldLen));
     const auto newLen = static_cast<size_t>(map.NewLength());
     std::string chunk, converted;
@@ -163,10 +164,8 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
         out.WriteAt(written, converted.data(), converted.size());
         written += static_cast<int64_t>(converted.size());
         // Put on the disk while the rest is converted, so the sync waits less.
-        if (written - started >= 1024 * 1024) {
-            out.StartWriteback(started, written - started);
-            started = written;
-        }
+        out.StartWriteback(started, written - started);
+        started = written;
     }
     out.DataSync();  // a new file: its bytes and size are what counts
     return true;

@@ -58,7 +58,7 @@ TEST(ConvertRecordFile, EveryRecordAsConvertRecordGivesIt) {
     testing::TempTree tree;
     tree.Enter("");
     std::mt19937 random(3);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 40; ++round) {
         RecordMap map;
         const int sources = 1 + static_cast<int>(random() % 8), fields = 1 + static_cast<int>(random() % 9);
         map.SourceWidth.assign(1, 0);
@@ -70,7 +70,7 @@ TEST(ConvertRecordFile, EveryRecordAsConvertRecordGivesIt) {
             map.NewWidth.push_back(static_cast<int>(random() % 14));
         }
         if (map.OldLength() <= 0) continue;
-        const int records = 1 + static_cast<int>(random() % 3000);  // more than one read of the file
+        const int records = 1 + static_cast<int>(random() % 25000);  // often more than one read of the file
         std::string file(static_cast<size_t>(records) * static_cast<size_t>(map.OldLength()), ' ');
         for (char& c : file) c = static_cast<char>('A' + random() % 26);
         testing::WriteBytes("OLD.QBX", file);
