@@ -456,7 +456,17 @@ void JournalBatch::Add(int64_t offset, std::string_view bytes) {
 
 void JournalBatch::Add(int64_t offset, std::string_view before, std::string_view after) {
     try {
-        if (before.size() != after.size()) {
+        // Over bytes an earlier piece changes, the stored bytes are not what
+        // the batch leaves there: the piece goes in whole, so that it wins.
+        const int64_t end = offset + static_cast<int64_t>(after.size());
+        const bool overlaps = offset < AddedEnd_ && std::any_of(Added_.begin(), Added_.end(), [&](const auto& r) {
+                                  return offset < r.second && r.first < end;
+                              });
+        if (!after.empty()) {
+            Added_.emplace_back(offset, end);
+            AddedEnd_ = std::max(AddedEnd_, end);
+        }
+        if (before.size() != after.size() || overlaps) {
             Put(offset, after);
             return;
         }

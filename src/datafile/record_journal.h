@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -93,6 +94,8 @@ private:
     std::string Body_;  // pieces not yet written to the journal
     uint64_t Pieces_ = 0, BodyBytes_ = 0;
     JournalChecksum Sum_;  // of the pieces so far
+    std::vector<std::pair<int64_t, int64_t>> Added_;  // the stretches of the file added, [from, to)
+    int64_t AddedEnd_ = 0;                             // where the last of them ends
 };
 
 // Finishes the rewrite a complete journal holds (every piece of it) and

@@ -279,6 +279,8 @@ TEST_F(JournalBatchTest, EveryWayABatchEndsLeavesTheRunsWholeOrTheOldRecords) {
         {"whole records", {run(100, 2000, whole, true)}},
         {"the first and last byte of records", {run(0, 40, ends, true), run(41, 40, ends, false)}},
         {"a run changed again later", {run(10, 50, field, true), run(30, 50, whole, false)}},
+        {"a later run putting back what an earlier one changed", {run(10, 50, field, true), run(30, 50, none, true)}},
+        {"the same, read from the file", {run(10, 50, field, false), run(0, 40, none, false)}},
         {"nothing changed", {run(0, 100, none, true)}},
     };
     for (const Case& c : cases) {
