@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vora {
 namespace {
 
@@ -14,9 +18,22 @@ uint64_t LoadWord(const char* at) {
     return word;
 }
 
+#ifdef __SSE2__
+// A bit for each of the 16 bytes at `a` and `b` that differ.
+unsigned DifferingBytes(const char* a, const char* b) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu;
+}
+#endif
+
 // Where `a` and `b` (`n` bytes each) first differ; n when they do not.
 size_t FirstDifference(const char* a, const char* b, size_t n) {
     size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned d = DifferingBytes(a + i, b + i)) return i + static_cast<size_t>(std::countr_zero(d));
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 8 <= n; i += 8)
             if (const uint64_t x = LoadWord(a + i) ^ LoadWord(b + i)) return i + static_cast<size_t>(std::countr_zero(x)) / 8;
@@ -28,6 +45,10 @@ size_t FirstDifference(const char* a, const char* b, size_t n) {
 // One past where `a` and `b` last differ; 0 when they do not.
 size_t EndOfDifference(const char* a, const char* b, size_t n) {
     size_t i = n;
+#ifdef __SSE2__
+    for (; i >= 16; i -= 16)
+        if (const unsigned d = DifferingBytes(a + i - 16, b + i - 16)) return i - 16 + 32 - static_cast<size_t>(std::countl_zero(d));
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; i >= 8; i -= 8)
             if (const uint64_t x = LoadWord(a + i - 8) ^ LoadWord(b + i - 8))
