@@ -82,16 +82,18 @@ std::string BesidePath(const std::string& base, FileOfDatafile part) {
 
 std::string SwitchMarkerPath(const std::string& base) { return base + ".SW$"; }
 
-void CommitDesignSwitch(const std::string& base) {
-    // The beside files (synced by their writers) must be named on the disk
-    // before the marker says they are complete. The marker's name is what
-    // counts: a marker cut short by a kill still says so.
+namespace {
+
+// Writes the marker that says every beside file is complete. The beside
+// files (synced by their writers) must be named on the disk before it. The
+// marker's name is what counts: a marker cut short by a kill or a power cut
+// still says so, so its bytes need no sync of their own.
+void PutSwitchMarker(const std::string& base) {
     platform::SyncDirectoryOf(base);
     const std::string markerPath = SwitchMarkerPath(base);
     try {
         platform::File marker(markerPath, platform::File::Mode::CreateNew);
         marker.WriteAt(0, "design switch\r\n", 15);
-        marker.Sync();
         platform::SyncDirectoryOf(base);
     } catch (const platform::IoError&) {
         // Not made: the switch must not happen later behind the user's back.
@@ -102,7 +104,38 @@ void CommitDesignSwitch(const std::string& base) {
         }
         throw;
     }
-    FinishDesignSwitch(base);
+}
+
+}  // namespace
+
+void CommitDesignSwitch(const std::string& base) {
+    std::vector<std::string> beside;
+    for (FileOfDatafile part : SwitchedFiles) beside.push_back(BesidePath(base, part));
+    const std::vector<bool> present = platform::PathsExist(beside);
+    if (std::count(present.begin(), present.end(), true) != 1) {
+        PutSwitchMarker(base);
+        FinishDesignSwitch(base);
+        return;
+    }
+    // A switch of one file is one rename, whole by itself: it needs no
+    // marker. A power cut before the rename is on the disk leaves the old
+    // file and a beside file that, without a marker, the next opening removes.
+    try {
+        FinishRename(base);
+        for (size_t i = 0; i < beside.size(); ++i)
+            if (present[i]) platform::RenameFile(beside[i], DatafilePath(base, SwitchedFiles[i]));
+        platform::SyncDirectoryOf(base);
+    } catch (const platform::IoError&) {
+        // The file is complete: with the marker after all, the next opening
+        // puts it in place, as it does for a switch of several files.
+        try {
+            PutSwitchMarker(base);
+        } catch (const platform::IoError&) {
+            // No marker: the old file stands, and the beside file goes.
+        }
+        throw;
+    }
+    DiscardBesideFiles(base);  // what is left is unfinished copies of files rewritten whole
 }
 
 std::string RenameMarkerPath(const std::string& base) { return base + ".RN$"; }

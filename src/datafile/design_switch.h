@@ -4,7 +4,8 @@
 // then each is renamed over its old file. An interrupted switch is finished
 // the next time the datafile is opened: with the marker present the renames
 // are completed, without it the beside files are incomplete and removed. So
-// at every moment the datafile reads wholly old or wholly new.
+// at every moment the datafile reads wholly old or wholly new. A switch of
+// one file alone (a sort's RecordFile) is its rename, with no marker.
 //
 // Everything here is done holding the datafile's lock (datafile_lock.h):
 // another copy's switch in progress looks just like an interrupted one.
@@ -31,7 +32,8 @@ std::string BesidePath(const std::string& base, FileOfDatafile part);
 std::string SwitchMarkerPath(const std::string& base);
 
 // Writes the marker, then renames the beside files into place and removes
-// the marker; the beside files must be synced. Throws platform::IoError
+// the marker (one beside file is renamed without one); the beside files
+// must be synced. Throws platform::IoError
 // (the next open finishes the switch when the marker was written).
 void CommitDesignSwitch(const std::string& base);
 

@@ -16,8 +16,9 @@ namespace vora {
 struct HistoryRun {
     int First = 0;
     int Count = 0;
-    int64_t Before = 0;  // where its bytes start in HistoryState::before
-    int64_t After = 0;   // the same in HistoryState::after
+    int64_t Before = 0;      // where its bytes before start in HistoryState::Before
+    int64_t After = 0;       // where its changes to them start in HistoryState::After
+    int64_t AfterBytes = 0;  // how many bytes the changes take there
 };
 
 // One step of the history: what one command did.
@@ -33,7 +34,8 @@ struct HistoryStep {
 struct HistoryState {
     // The bytes of the runs, in files of their own without a name beside
     // the RecordFile (a replace pass over a large file holds far more than
-    // belongs in memory); made at the first change.
+    // belongs in memory); made at the first change. Before holds the bytes
+    // before whole, After only what changed in them (record_history.cpp).
     platform::File Before, After;
     std::vector<HistoryStep> Steps;
     size_t Done = 0;    // steps[0, done) may be undone, steps[done, end) redone

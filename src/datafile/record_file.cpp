@@ -383,6 +383,12 @@ void RecordRunBatch::Add(int first, std::string_view records) {
     Journal_.Add(static_cast<int64_t>(first - 1) * L, records);
 }
 
+void RecordRunBatch::Add(int first, std::string_view before, std::string_view records) {
+    const int L = P_.Fields.RecordLength;
+    if (L <= 0 || first < 1 || records.empty()) return;
+    Journal_.Add(static_cast<int64_t>(first - 1) * L, before, records);
+}
+
 void RecordRunBatch::Commit() {
     try {
         Journal_.Commit();

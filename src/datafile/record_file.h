@@ -73,6 +73,9 @@ public:
     explicit RecordRunBatch(DatafileContext& p);
     bool locked() const { return Hold_.ok(); }
     void Add(int first, std::string_view records);
+    // The same when the records' stored bytes, `before`, were just read
+    // holding the lock: only the bytes that differ go into the journal.
+    void Add(int first, std::string_view before, std::string_view records);
     void Commit();
 
 private:

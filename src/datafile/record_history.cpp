@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
+#include "datafile/changed_bytes.h"
 #include "datafile/datafile_context.h"
 #include "datafile/datafile_lock.h"
 #include "datafile/record_file.h"
@@ -54,17 +56,111 @@ std::string Named(const HistoryStep& s) {
     return what;
 }
 
-// The records a run holds on one side, a piece at a time: `visit` gets the
-// number of each piece's first record and its bytes, and stops the walk by
-// returning false.
+// The bytes after of a run are kept as its changes to the bytes before: a
+// piece for each changed stretch, its place in the run (4 bytes) and its
+// length (4 bytes), little-endian, then its bytes. A replace pass that
+// changes one field keeps little more than that field.
+constexpr size_t ChangeHeadBytes = 8;
+constexpr size_t MaxChangeBytes = 1024 * 1024;
+// Unchanged bytes between two changes of a record kept with them.
+constexpr size_t ChangeJoinGap = 16;
+
+void PutNumber(char* out, uint64_t value) {
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+
+uint64_t GetNumber(const char* at) {
+    uint64_t value = 0;
+    for (int k = 4; k-- > 0;) value = value << 8 | static_cast<unsigned char>(at[k]);
+    return value;
+}
+
+// The changes that make `after` of `before` (records of `L` bytes), placed
+// in their run from `base` on.
+std::string Changes(std::string_view before, std::string_view after, size_t L, uint64_t base) {
+    std::string out;
+    for (const ChangedStretch& c : ChangedStretches(before, after, L, ChangeJoinGap)) {
+        for (size_t at = c.Start; at < c.End; at += MaxChangeBytes) {
+            const size_t n = std::min(MaxChangeBytes, c.End - at);
+            char head[ChangeHeadBytes];
+            PutNumber(head, base + at);
+            PutNumber(head + 4, n);
+            out.append(head, sizeof head);
+            out.append(after.data() + at, n);
+        }
+    }
+    return out;
+}
+
+// A run's changes, read in order and laid over its bytes before a piece at
+// a time.
+class ChangeReader {
+public:
+    ChangeReader(platform::File& file, int64_t start, int64_t size) : File_(file), Start_(start), Size_(size) {}
+    // Lays the changes that fall in `bytes`, the run's bytes from `at` on;
+    // the pieces come in order, each after the one before.
+    void Lay(uint64_t at, std::string& bytes) {
+        const uint64_t end = at + bytes.size();
+        while (Have_ || NextChange()) {
+            if (ChangeAt_ >= end) return;
+            const uint64_t from = std::max(ChangeAt_, at), to = std::min(ChangeAt_ + Change_.size(), end);
+            if (from < to) std::memcpy(bytes.data() + (from - at), Change_.data() + (from - ChangeAt_), to - from);
+            if (ChangeAt_ + Change_.size() > end) return;  // it goes on into the next piece
+            Have_ = false;
+        }
+    }
+
+private:
+    static constexpr size_t ReadBytes = 1024 * 1024;
+    bool NextChange() {
+        if (Pos_ == Held_.size() && Read_ == Size_) return false;
+        const std::string_view head = Take(ChangeHeadBytes);
+        ChangeAt_ = GetNumber(head.data());
+        const auto length = static_cast<size_t>(GetNumber(head.data() + 4));
+        Change_ = Take(length);
+        Have_ = true;
+        return true;
+    }
+    // The next `n` bytes of the changes, read ahead in large reads.
+    std::string_view Take(size_t n) {
+        if (Held_.size() - Pos_ < n) {
+            Held_.erase(0, Pos_);
+            Pos_ = 0;
+            const auto want = static_cast<size_t>(
+                std::min<int64_t>(static_cast<int64_t>(std::max(n - Held_.size(), ReadBytes)), Size_ - Read_));
+            const size_t had = Held_.size();
+            Held_.resize(had + want);
+            if (File_.ReadAt(Start_ + Read_, Held_.data() + had, want) != want || Held_.size() < n)
+                throw platform::IoError("read", File_.path(), "the undo history ends short", EIO);
+            Read_ += static_cast<int64_t>(want);
+        }
+        const std::string_view out(Held_.data() + Pos_, n);
+        Pos_ += n;
+        return out;
+    }
+
+    platform::File& File_;
+    int64_t Start_, Size_, Read_ = 0;
+    std::string Held_;
+    size_t Pos_ = 0;
+    bool Have_ = false;
+    uint64_t ChangeAt_ = 0;
+    std::string_view Change_;
+};
+
+// The records a run holds before (or after) its change, a piece at a time:
+// `visit` gets the number of each piece's first record and its bytes, and
+// stops the walk by returning false.
 template <class Visit>
-bool EachPiece(DatafileContext& p, platform::File& side, const HistoryRun& run, bool undoSide, Visit visit) {
+bool EachPiece(DatafileContext& p, const HistoryRun& run, bool before, Visit visit) {
+    HistoryState& h = p.History;
     const int L = p.Fields.RecordLength;
     const int perPiece = std::max(1, static_cast<int>(PieceBytes / static_cast<size_t>(L)));
-    const int64_t start = undoSide ? run.Before : run.After;
+    ChangeReader changes(h.After, run.After, before ? 0 : run.AfterBytes);
     for (int done = 0; done < run.Count; done += perPiece) {
         const int n = std::min(perPiece, run.Count - done);
-        const std::string bytes = ReadBytes(side, start + static_cast<int64_t>(done) * L, static_cast<size_t>(n) * L);
+        std::string bytes = ReadBytes(h.Before, run.Before + static_cast<int64_t>(done) * L, static_cast<size_t>(n) * L);
+        if (!before) changes.Lay(static_cast<uint64_t>(done) * static_cast<uint64_t>(L), bytes);
         if (!visit(run.First + done, bytes)) return false;
     }
     return true;
@@ -73,7 +169,6 @@ bool EachPiece(DatafileContext& p, platform::File& side, const HistoryRun& run, 
 // Writes one side of `step` (the bytes before it for an undo) once every
 // record it touches still holds the other side, all holding the lock.
 UndoOutcome Apply(DatafileContext& p, const HistoryStep& step, bool undo) {
-    HistoryState& h = p.History;
     RecordState& r = p.Records;
     const size_t L = static_cast<size_t>(p.Fields.RecordLength);
     UndoOutcome out;
@@ -96,11 +191,9 @@ UndoOutcome Apply(DatafileContext& p, const HistoryStep& step, bool undo) {
         out.Result = UndoResult::CountChanged;
         return out;
     }
-    platform::File& expected = undo ? h.After : h.Before;
-    platform::File& target = undo ? h.Before : h.After;
     try {
         for (const HistoryRun& run : step.Runs) {
-            const bool same = EachPiece(p, expected, run, !undo, [&](int first, const std::string& want) {
+            const bool same = EachPiece(p, run, !undo, [&](int first, const std::string& want) {
                 const int n = static_cast<int>(want.size() / L);
                 const std::string have = ReadStoredRecords(p, first, n);
                 for (int k = 0; k < n; ++k) {
@@ -125,12 +218,12 @@ UndoOutcome Apply(DatafileContext& p, const HistoryStep& step, bool undo) {
         // never lost.
         const auto write = [&](const HistoryRun& run) {
             bool blank = true;
-            EachPiece(p, target, run, undo, [&](int, const std::string& bytes) { return blank = IsBlank(bytes); });
+            EachPiece(p, run, undo, [&](int, const std::string& bytes) { return blank = IsBlank(bytes); });
             if (blank && run.First + run.Count >= r.NextRecordNumber) {
                 CutRecordsFrom(p, run.First);  // records that go from the end: one cut, whole
                 return;
             }
-            EachPiece(p, target, run, undo, [&](int first, const std::string& bytes) {
+            EachPiece(p, run, undo, [&](int first, const std::string& bytes) {
                 PutRecordRun(p, first, bytes);
                 return true;
             });
@@ -147,7 +240,7 @@ UndoOutcome Apply(DatafileContext& p, const HistoryStep& step, bool undo) {
         if (rewritesOnly && bytes > WriteBlockBytes) {
             RecordRunBatch batch(p);
             for (const HistoryRun& run : step.Runs)
-                EachPiece(p, target, run, undo, [&](int first, const std::string& bytes) {
+                EachPiece(p, run, undo, [&](int first, const std::string& bytes) {
                     batch.Add(first, bytes);
                     return true;
                 });
@@ -259,22 +352,29 @@ void RecordRun(DatafileContext& p, int first, std::string_view before, std::stri
             HistoryRun& last = step.Runs.back();
             // The same record written again (a delete that had to move once
             // more): the run keeps its bytes before and takes the new ones.
-            if (count == 1 && last.Count == 1 && last.First == first && last.After + L == a) {
-                h.After.WriteAt(last.After, after.data(), after.size());
+            if (count == 1 && last.Count == 1 && last.First == first && last.After + last.AfterBytes == a) {
+                const std::string kept = ReadBytes(h.Before, last.Before, static_cast<size_t>(L));
+                const std::string changes = Changes(kept, after, static_cast<size_t>(L), 0);
+                h.After.WriteAt(last.After, changes.data(), changes.size());
+                last.AfterBytes = static_cast<int64_t>(changes.size());
                 return;
             }
             // The records right after the last run's: one longer run.
             if (last.First + last.Count == first && last.Before + static_cast<int64_t>(last.Count) * L == b &&
-                last.After + static_cast<int64_t>(last.Count) * L == a) {
+                last.After + last.AfterBytes == a) {
+                const std::string changes =
+                    Changes(before, after, static_cast<size_t>(L), static_cast<uint64_t>(last.Count) * L);
                 h.Before.WriteAt(b, before.data(), before.size());
-                h.After.WriteAt(a, after.data(), after.size());
+                h.After.WriteAt(a, changes.data(), changes.size());
                 last.Count += count;
+                last.AfterBytes += static_cast<int64_t>(changes.size());
                 return;
             }
         }
+        const std::string changes = Changes(before, after, static_cast<size_t>(L), 0);
         h.Before.WriteAt(b, before.data(), before.size());
-        h.After.WriteAt(a, after.data(), after.size());
-        step.Runs.push_back(HistoryRun{first, count, b, a});
+        h.After.WriteAt(a, changes.data(), changes.size());
+        step.Runs.push_back(HistoryRun{first, count, b, a, static_cast<int64_t>(changes.size())});
     } catch (const platform::IoError& e) {
         Lose(p, e);
     }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -38,13 +39,33 @@ std::string JournalPath(const std::string& base);
 void RewriteStored(platform::File& file, const std::string& journal, int64_t offset, std::string_view bytes,
                    int recordLength = 0);
 
+// The checksum a journal keeps of its bytes, so that a torn journal is
+// told from a whole one (nothing here stands up to an adversary).
+uint64_t JournalChecksumOf(std::string_view bytes);
+// The same checksum of bytes that come in pieces of any size.
+class JournalChecksum {
+public:
+    JournalChecksum();
+    void Feed(std::string_view bytes);
+    uint64_t Sum() const;
+
+private:
+    void Mix(const char* block);
+    uint64_t Lanes_[4];
+    char Block_[32];
+    size_t Held_ = 0;
+    uint64_t Size_ = 0;
+};
+
 // A rewrite of several pieces of `file` as one change, synced once (a
-// replace pass): each piece goes into the journal as it comes, and nothing
-// is written to the file until Commit, which syncs the journal, writes every
-// piece, syncs the file and removes the journal. A batch given up before
-// Commit, or a Commit that fails before the journal is on the disk, leaves
-// the file as it was and no journal; a Commit that fails after it leaves
-// the journal, which the next opening replays. Throws platform::IoError.
+// replace pass): only the bytes that change go into the journal, as they
+// come, and nothing is written to the file until Commit, which syncs the
+// journal, writes every change, syncs the file and removes the journal. A
+// batch given up before Commit, or a Commit that fails before the journal
+// is on the disk, leaves the file as it was and no journal; a Commit that
+// fails after it leaves the journal, which the next opening replays. The
+// pieces are written in the order they came; a later one over an earlier
+// one wins. Throws platform::IoError.
 class JournalBatch {
 public:
     JournalBatch(platform::File& file, std::string journal, int recordLength);
@@ -52,22 +73,29 @@ public:
     JournalBatch(const JournalBatch&) = delete;
     JournalBatch& operator=(const JournalBatch&) = delete;
 
+    // `bytes` to go over the stored bytes at `offset`: they are read from
+    // the file to find what changes.
     void Add(int64_t offset, std::string_view bytes);
+    // The same when the caller has just read the stored bytes, `before`
+    // (as long as `after`), holding the datafile's lock.
+    void Add(int64_t offset, std::string_view before, std::string_view after);
     void Commit();
 
 private:
-    struct Piece {
-        int64_t FileOffset;
-        int64_t JournalOffset;
-        size_t Length;
-    };
+    void Put(int64_t offset, std::string_view bytes);
+    void WriteBody();
+
     platform::File& File_;
     std::string Path_;
     int RecordLength_;
     platform::File Journal_;
     int64_t JournalSize_ = 0;
     bool Sealed_ = false;  // on the disk whole: from here it finishes the rewrite
-    std::vector<Piece> Pieces_;
+    std::string Body_;  // pieces not yet written to the journal
+    uint64_t Pieces_ = 0, BodyBytes_ = 0;
+    JournalChecksum Sum_;  // of the pieces so far
+    std::vector<std::pair<int64_t, int64_t>> Added_;  // the stretches of the file added, [from, to)
+    int64_t AddedEnd_ = 0;                             // where the last of them ends
 };
 
 // Finishes the rewrite a complete journal holds (every piece of it) and

@@ -1,6 +1,8 @@
 #include "designer/restructure.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 
 #include "datafile/design_switch.h"
@@ -78,6 +80,46 @@ void AppendConverted(std::string& out, std::string_view old, const RecordMap& ma
     }
 }
 
+// The conversion of a record as a few moves of bytes, found once for a
+// file: the fields that stay side by side move together, and the blanks
+// that pad them are filled together.
+struct Move {
+    size_t From;  // in the stored record; Blanks: fill with blanks
+    size_t To;    // in the new record
+    size_t Length;
+};
+constexpr size_t Blanks = SIZE_MAX;
+
+std::vector<Move> Moves(const RecordMap& map, const std::vector<size_t>& start, size_t oldLength) {
+    std::vector<Move> moves;
+    auto add = [&](size_t from, size_t to, size_t length) {
+        if (length == 0) return;
+        if (!moves.empty()) {
+            Move& last = moves.back();
+            const bool follows = last.To + last.Length == to &&
+                                 (from == Blanks ? last.From == Blanks : last.From != Blanks && last.From + last.Length == from);
+            if (follows) {
+                last.Length += length;
+                return;
+            }
+        }
+        moves.push_back({from, to, length});
+    };
+    size_t to = 0;
+    for (int i = 1; i <= map.FieldCount(); ++i) {
+        const auto width = static_cast<size_t>(map.NewWidth[i]);
+        size_t taken = 0;
+        const int k = map.SourceIndex[i];
+        if (k >= 1 && k <= map.SourceFieldCount() && start[k] < oldLength) {
+            taken = std::min({static_cast<size_t>(map.SourceWidth[k]), width, oldLength - start[k]});
+            add(start[k], to, taken);
+        }
+        add(Blanks, to + taken, width - taken);
+        to += width;
+    }
+    return moves;
+}
+
 }  // namespace
 
 std::string ConvertRecord(std::string_view old, const RecordMap& map) {
@@ -98,22 +140,34 @@ bool ConvertRecordFile(const std::string& from, const std::string& to, const Rec
 
     platform::File out(to, platform::File::Mode::CreateNew);
     out.TakeModeOf(from);
-    const int64_t perChunk = std::max<int64_t>(1, 65536 / oldLen);
-    const std::vector<size_t> start = SourceStarts(map);
+    // Read and written a megabyte at a time: few calls, little memory.
+    const int64_t perChunk = std::max<int64_t>(1, 1024 * 1024 / oldLen);
+    const std::vector<Move> moves = Moves(map, SourceStarts(map), static_cast<size_t>(oldLen));
+    const auto newLen = static_cast<size_t>(map.NewLength());
     std::string chunk, converted;
-    int64_t written = 0;
+    int64_t written = 0, started = 0;
     for (int64_t r = 0; r < records; r += perChunk) {
         const int64_t n = std::min(perChunk, records - r);
         chunk.resize(static_cast<size_t>(n * oldLen));
         in.ReadAt(r * oldLen, chunk.data(), chunk.size());
-        converted.clear();
-        for (int64_t j = 0; j < n; ++j)
-            AppendConverted(converted, std::string_view(chunk).substr(static_cast<size_t>(j * oldLen), oldLen), map,
-                            start);
+        converted.resize(static_cast<size_t>(n) * newLen);
+        for (int64_t j = 0; j < n; ++j) {
+            const char* old = chunk.data() + j * oldLen;
+            char* record = converted.data() + static_cast<size_t>(j) * newLen;
+            for (const Move& m : moves) {
+                if (m.From == Blanks)
+                    std::memset(record + m.To, ' ', m.Length);
+                else
+                    std::memcpy(record + m.To, old + m.From, m.Length);
+            }
+        }
         out.WriteAt(written, converted.data(), converted.size());
         written += static_cast<int64_t>(converted.size());
+        // Put on the disk while the rest is converted, so the sync waits less.
+        out.StartWriteback(started, written - started);
+        started = written;
     }
-    out.Sync();
+    out.DataSync();  // a new file: its bytes and size are what counts
     return true;
 }
 

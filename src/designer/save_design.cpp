@@ -20,11 +20,13 @@
 namespace vora {
 namespace {
 
-void WriteBeside(const std::string& path, const std::string& bytes, const std::string& replaces) {
+// Writes a new file beside the one it replaces; the caller syncs it.
+platform::File WriteBeside(const std::string& path, const std::string& bytes, const std::string& replaces) {
     platform::File f(path, platform::File::Mode::CreateNew);
     f.TakeModeOf(replaces);
     f.WriteAt(0, bytes.data(), bytes.size());
-    f.Sync();
+    f.StartWriteback(0, static_cast<int64_t>(bytes.size()));
+    return f;
 }
 
 // The design as stored: the ScreenFile's bytes before its macro lines
@@ -99,9 +101,15 @@ WriteOutcome WriteDesign(Program& p, const std::string& base, bool finishing) {
     SettleJournal(base, map.OldLength());
     const std::string screenText = ScreenFileText(p.Fields), calcText = CalcFileText(p.Fields);
     CheckRoom(p, base, screenText, calcText);
-    WriteBeside(BesidePath(base, FileOfDatafile::Screen), screenText, screen);
-    WriteBeside(BesidePath(base, FileOfDatafile::Calc), calcText, DatafilePath(base, FileOfDatafile::Calc));
+    platform::File screenBeside = WriteBeside(BesidePath(base, FileOfDatafile::Screen), screenText, screen);
+    platform::File calcBeside =
+        WriteBeside(BesidePath(base, FileOfDatafile::Calc), calcText, DatafilePath(base, FileOfDatafile::Calc));
     RestructureRecords(p, base);
+    // Synced once the records are: the small files' bytes went out meanwhile,
+    // so the disk is waited for once rather than once for each file. All
+    // three are on the disk before the switch marker.
+    screenBeside.Sync();
+    calcBeside.Sync();
     if (onDisk) platform::WriteFileAtomic(base + ".OLD", *onDisk);
     CommitDesignSwitch(base);
     p.Designer.LoadedFields = StoredDesign(base, screenText).value_or("");

@@ -543,4 +543,15 @@ void File::Sync() {
     if (Named_) Tell(FileEventKind::Synced, Path_);
 }
 
+void File::StartWriteback(int64_t offset, int64_t size) {
+    // Only a hint: where the system cannot, the sync does it all.
+    if (Fd_ >= 0 && size > 0) (void)sync_file_range(Fd_, offset, size, SYNC_FILE_RANGE_WRITE);
+}
+
+void File::DataSync() {
+    if (Fd_ < 0) return;
+    if (fdatasync(Fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("sync", Path_, errno);
+    if (Named_) Tell(FileEventKind::Synced, Path_);
+}
+
 }  // namespace vora::platform

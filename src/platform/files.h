@@ -138,6 +138,13 @@ public:
     // reports a failure (a file that cannot be synced, a pipe or a device,
     // is left as it is).
     void Sync();
+    // The same for a file whose bytes alone matter (a rewrite in place, a
+    // file made new): its size is put on the disk with them, its times need
+    // not be.
+    void DataSync();
+    // Starts putting `size` bytes from `offset` on the disk, without waiting:
+    // a later sync then has less left to wait for. Promises nothing.
+    void StartWriteback(int64_t offset, int64_t size);
     // Gives the file the mode and group of the file `path` names (its owner
     // too, where this process may), as a file that replaces it should have.
     // Nothing when there is none; what may not be changed is left.

@@ -130,12 +130,16 @@ std::vector<PlacedReplacement> PlaceReplacements(const Program& p) {
 
 // The record with every non-empty replacement laid over its field: a "?"
 // keeps the old character, everything else (the filling blanks too) overwrites.
-std::string ApplyReplacements(const std::vector<PlacedReplacement>& placed, std::string record) {
+void LayReplacements(const std::vector<PlacedReplacement>& placed, char* record, size_t size) {
     for (const PlacedReplacement& r : placed) {
         const std::string& rep = *r.Text;
-        for (size_t i = 0; i < r.Width && i < rep.size() && r.Start + i < record.size(); ++i)
+        for (size_t i = 0; i < r.Width && i < rep.size() && r.Start + i < size; ++i)
             if (rep[i] != '?') record[r.Start + i] = rep[i];
     }
+}
+
+std::string ApplyReplacements(const std::vector<PlacedReplacement>& placed, std::string record) {
+    LayReplacements(placed, record.data(), record.size());
     return record;
 }
 
@@ -185,7 +189,7 @@ int ReplaceEveryMatch(Program& p) {
     int replaced = 0;
     auto store = [&] {
         if (!run.empty()) {
-            batch.Add(runFirst, run);
+            batch.Add(runFirst, read, run);
             RecordRun(p, runFirst, read, run, r.NextRecordNumber, r.NextRecordNumber);  // for Ctrl-U
             replaced += static_cast<int>(run.size() / L);
         }
@@ -193,14 +197,23 @@ int ReplaceEveryMatch(Program& p) {
         run.clear();
     };
     const std::vector<PlacedReplacement> placed = PlaceReplacements(p);
-    for (int n = std::max(s.SearchPos + 1, 1); n < r.NextRecordNumber; ++n) {
-        const std::string_view record = PeekRecord(p, n);
-        if (record.empty()) break;
+    // The records are read a run's worth at a time, each read counting them afresh.
+    const int perRead = std::max(1, static_cast<int>(ReplaceRunBytes / std::max<size_t>(L, 1)));
+    std::string block;
+    int blockFirst = 0;
+    for (int n = std::max(s.SearchPos + 1, 1); L > 0 && n < r.NextRecordNumber; ++n) {
+        if (n >= blockFirst + static_cast<int>(block.size() / L)) {
+            block = ReadStoredRecords(p, n, perRead);
+            blockFirst = n;
+        }
+        if (block.empty()) break;
+        const std::string_view record = std::string_view(block).substr(static_cast<size_t>(n - blockFirst) * L, L);
         if (!MatchRecord(p, record)) continue;
         if (n != runFirst + static_cast<int>(run.size() / L) || run.size() >= ReplaceRunBytes) store();
         if (run.empty()) runFirst = n;
         read.append(record);
-        run += ApplyReplacements(placed, std::string(record));
+        run.append(record);  // replaced where it lies in the run
+        LayReplacements(placed, run.data() + run.size() - record.size(), record.size());
         s.SearchPos = n;
         if (FrameDue(p)) ShowReplaceProgress(p, n);
     }

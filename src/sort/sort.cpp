@@ -1,10 +1,15 @@
 #include "sort/sort.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "calc/number_text.h"
 #include "datafile/datafile_lock.h"
@@ -129,19 +134,68 @@ bool Behind(const KeyEntry& a, const KeyEntry& b, const KeyWindow& w, bool ascen
     return ascending ? c > 0 : c < 0;
 }
 
-// Shell sort with the gaps 2^k - 1.
-void SortWindowKeys(KeyWindow& w, bool ascending) {
-    std::vector<KeyEntry>& e = w.Entries;
+// Shell sort with the gaps 2^k - 1; `behind(a, b)`: a must move behind b.
+template <class T, class MustGoBehind>
+void ShellSort(std::vector<T>& e, MustGoBehind behind) {
     const int size = static_cast<int>(e.size());
     int p = 1;
     while (p <= size) p *= 2;
     for (int gap = (p - 1) / 2; gap > 0; gap = (gap - 1) / 2) {
         for (int i = 0; i + gap < size; ++i) {
-            for (int j = i; j >= 0 && Behind(e[static_cast<size_t>(j)], e[static_cast<size_t>(j + gap)], w, ascending);
-                 j -= gap)
+            for (int j = i; j >= 0 && behind(e[static_cast<size_t>(j)], e[static_cast<size_t>(j + gap)]); j -= gap)
                 std::swap(e[static_cast<size_t>(j)], e[static_cast<size_t>(j + gap)]);
         }
     }
+}
+
+// Each entry's place among the window's distinct keys, in ascending order
+// of value and text; none when a value is not a number, which orders
+// nothing. Behind compares exactly the value and then the text (and the
+// value is the text's), so comparing places gives every comparison the
+// outcome it would have. Equal keys are many in a sort (a name, a town):
+// the distinct ones alone are sorted.
+std::vector<uint32_t> KeyPlaces(const KeyWindow& w) {
+    const std::vector<KeyEntry>& e = w.Entries;
+    if (std::any_of(e.begin(), e.end(), [](const KeyEntry& k) { return std::isnan(k.Value); })) return {};
+    std::unordered_map<std::string_view, uint32_t> ids;
+    ids.reserve(e.size());
+    std::vector<uint32_t> idOf(e.size()), firstOf;  // each entry's key, and the first entry of each key
+    for (size_t i = 0; i < e.size(); ++i) {
+        const std::string_view text(w.Text.data() + static_cast<size_t>(e[i].Key) * w.Width, w.Width);
+        const auto [at, added] = ids.try_emplace(text, static_cast<uint32_t>(firstOf.size()));
+        if (added) firstOf.push_back(static_cast<uint32_t>(i));
+        idOf[i] = at->second;
+    }
+    std::vector<uint32_t> byKey(firstOf.size());
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    std::sort(byKey.begin(), byKey.end(),
+              [&](uint32_t a, uint32_t b) { return Behind(e[firstOf[b]], e[firstOf[a]], w, true); });
+    std::vector<uint32_t> placeOf(firstOf.size());
+    for (size_t k = 0; k < byKey.size(); ++k) placeOf[byKey[k]] = static_cast<uint32_t>(k);
+    std::vector<uint32_t> places(e.size());
+    for (size_t i = 0; i < e.size(); ++i) places[i] = placeOf[idOf[i]];
+    return places;
+}
+
+void SortWindowKeys(KeyWindow& w, bool ascending) {
+    std::vector<KeyEntry>& e = w.Entries;
+    const std::vector<uint32_t> places = KeyPlaces(w);
+    if (places.empty()) {
+        ShellSort(e, [&](const KeyEntry& a, const KeyEntry& b) { return Behind(a, b, w, ascending); });
+        return;
+    }
+    // The same moves on the places alone, then the entries in their order.
+    struct Placed {
+        uint32_t Place, Entry;
+    };
+    std::vector<Placed> placed(e.size());
+    for (size_t i = 0; i < e.size(); ++i) placed[i] = {places[i], static_cast<uint32_t>(i)};
+    ShellSort(placed, [ascending](const Placed& a, const Placed& b) {
+        return ascending ? a.Place > b.Place : a.Place < b.Place;
+    });
+    std::vector<KeyEntry> sorted(e.size());
+    for (size_t i = 0; i < e.size(); ++i) sorted[i] = e[placed[i].Entry];
+    e.swap(sorted);
 }
 
 // Keys typed while the sort works; true when the last of them was Esc.
@@ -178,6 +232,7 @@ int FieldStart(const FieldTable& t, int field) {
 }
 
 constexpr size_t WriteBytes = 64 * 1024;
+constexpr int64_t WritebackBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -276,27 +331,32 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
         out.TakeModeOf(r.File.path());
         std::string buffer;
         buffer.reserve(WriteBytes + static_cast<size_t>(L));
-        int64_t written = 0;
+        int64_t written = 0, started = 0;
         auto flush = [&] {
             out.WriteAt(written, buffer.data(), buffer.size());
             written += static_cast<int64_t>(buffer.size());
             buffer.clear();
+            // Put on the disk while the rest is written, so the sync waits less.
+            if (written - started >= WritebackBytes) {
+                out.StartWriteback(started, written - started);
+                started = written;
+            }
         };
         // Records that fit the budget are read in one go; others one by one.
-        std::string whole;
-        if (static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.Sort.MemoryBudget) {
+        // Not filled first: the read fills it.
+        std::unique_ptr<char[]> whole;
+        if (stored > 0 && static_cast<uint64_t>(stored) * static_cast<uint64_t>(L) <= p.Sort.MemoryBudget) {
             const size_t bytes = static_cast<size_t>(stored) * static_cast<size_t>(L);
-            whole.reserve(bytes);
-            platform::PopulatePages(whole.data(), bytes);  // one call, not a fault a page
-            whole.resize(bytes);
-            if (r.File.ReadAt(0, whole.data(), whole.size()) != whole.size())
+            whole.reset(new char[bytes]);
+            platform::PopulatePages(whole.get(), bytes);  // one call, not a fault a page
+            if (r.File.ReadAt(0, whole.get(), bytes) != bytes)
                 throw platform::IoError("read", r.File.path(), "it ends short", EIO);
         }
         auto copy = [&](int n) {
             const size_t at = buffer.size();
             const int64_t from = (n - 1) * L;
-            if (!whole.empty()) {
-                buffer.append(whole, static_cast<size_t>(from), static_cast<size_t>(L));
+            if (whole) {
+                buffer.append(whole.get() + from, static_cast<size_t>(L));
             } else {
                 buffer.resize(at + static_cast<size_t>(L));
                 if (r.File.ReadAt(from, buffer.data() + at, static_cast<size_t>(L)) != static_cast<size_t>(L))
@@ -308,7 +368,7 @@ ApplyResult ApplyOrder(Program& p, const std::vector<int>& order) {
         for (int n = 1; n <= stored; ++n)
             if (!named[static_cast<size_t>(n)]) copy(n);
         flush();
-        out.Sync();
+        out.DataSync();  // a new file: its bytes and size are what counts
         out.Close();
         CommitDesignSwitch(base);
     } catch (const platform::IoError&) {

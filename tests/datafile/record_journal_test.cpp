@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "datafile/datafile_fixture.h"
 #include "datafile/record_journal.h"
@@ -146,6 +147,213 @@ TEST_F(JournalTest, SettlingReplaysOrDiscardsTheJournalOfADatafile) {
     SettleJournal(base, 256);
     EXPECT_FALSE(platform::PathExists(Journal));
     EXPECT_NO_THROW(SettleJournal(base, 256));
+}
+
+// The checksum fed in pieces is the checksum of the whole, and the whole's
+// is the one journals were written with before (so that they still replay).
+TEST(JournalChecksum, PiecesOfAnySizeGiveTheChecksumOfTheWhole) {
+    std::string thousand;
+    for (int i = 0; i < 1000; ++i) thousand += static_cast<char>('A' + i * 7 % 26);
+    EXPECT_EQ(JournalChecksumOf(""), 0xdb7e60ab44dcc65bull);
+    EXPECT_EQ(JournalChecksumOf("NEWREC"), 0x02fb66e938d20dd7ull);
+    EXPECT_EQ(JournalChecksumOf(thousand), 0x0f3755ca92cbdf5cull);
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes(random() % 300, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        JournalChecksum sum;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t n = std::min<size_t>(random() % 70, bytes.size() - at);
+            sum.Feed(std::string_view(bytes).substr(at, n));
+            at += n;
+        }
+        EXPECT_EQ(sum.Sum(), JournalChecksumOf(bytes)) << bytes.size();
+    }
+}
+
+// A batch journal of the earlier form, each run whole after its own header
+// line, is still replayed: two killed rewrites' journals, one after the other.
+TEST_F(JournalTest, ABatchJournalOfTheWholeRunsFormIsStillReplayed) {
+    const int L = 256;
+    std::string journals;
+    for (int64_t at : {int64_t{15} * L, int64_t{31} * L}) {
+        platform::File f(Qbx, platform::File::Mode::ReadWrite);
+        platform::InjectFault(platform::FileOp::Write, 2, EIO, false);  // killed after the journal
+        EXPECT_THROW(RewriteStored(f, Journal, at, std::string(2 * L, at == 15 * L ? 'A' : 'B'), L), platform::IoError);
+        platform::ClearFaults();
+        journals += platform::ReadWholeFile(Journal).value();
+    }
+    ASSERT_TRUE(journals.starts_with("QBJ3 "));
+    EXPECT_EQ(Stored(), std::string(3 * WriteBlockBytes, 'o'));
+    platform::WriteFileAtomic(Journal, journals);
+    platform::File f(Qbx, platform::File::Mode::ReadWrite);
+    ReplayJournal(f, Journal, L);
+    std::string want(3 * WriteBlockBytes, 'o');
+    want.replace(15 * L, 2 * L, std::string(2 * L, 'A'));
+    want.replace(31 * L, 2 * L, std::string(2 * L, 'B'));
+    EXPECT_EQ(Stored(), want);
+    EXPECT_FALSE(platform::PathExists(Journal));
+}
+
+// A batch journals only the bytes that change; committed, killed after its
+// journal and replayed, or its journal torn, it leaves exactly what writing
+// its runs whole would have left, or the old records.
+struct JournalBatchTest : JournalTest {
+    static constexpr int L = 37;  // records across block boundaries
+    static constexpr int Records = 3000;
+    std::string Old;
+    struct Run {
+        int64_t Offset;
+        std::string Bytes;
+        bool GivesBefore;
+    };
+
+    void Reset() {
+        platform::File f(Qbx, platform::File::Mode::ReadWrite);  // the same file, as a journal names it
+        f.WriteAt(0, Old.data(), Old.size());
+    }
+    // What writing each run whole, in turn, leaves.
+    std::string Expected(const std::vector<Run>& runs) const {
+        std::string file = Old;
+        for (const Run& r : runs) file.replace(static_cast<size_t>(r.Offset), r.Bytes.size(), r.Bytes);
+        return file;
+    }
+    // Adds the runs and commits; the number of journal writes made.
+    int Commit(const std::vector<Run>& runs, int failingWrite = 0) {
+        platform::File f(Qbx, platform::File::Mode::ReadWrite);
+        JournalBatch batch(f, Journal, L);
+        std::string shadow = Old;  // what the file holds as each run comes
+        for (const Run& r : runs) {
+            if (r.GivesBefore)
+                batch.Add(r.Offset, shadow.substr(static_cast<size_t>(r.Offset), r.Bytes.size()), r.Bytes);
+            else
+                batch.Add(r.Offset, r.Bytes);
+        }
+        int journalWrites = 0;
+        platform::WatchFileEvents([&](const platform::FileEvent& e) {
+            if (e.Kind == platform::FileEventKind::Wrote && std::string_view(e.Path).ends_with(".QBJ")) ++journalWrites;
+        });
+        if (failingWrite > 0) platform::InjectFault(platform::FileOp::Write, failingWrite, EIO, false);
+        try {
+            batch.Commit();
+        } catch (const platform::IoError&) {
+            journalWrites = -1;
+        }
+        platform::WatchFileEvents(nullptr);
+        platform::ClearFaults();
+        return journalWrites;
+    }
+};
+
+TEST_F(JournalBatchTest, EveryWayABatchEndsLeavesTheRunsWholeOrTheOldRecords) {
+    std::mt19937 random(11);
+    for (int i = 0; i < Records; ++i)
+        for (int k = 0; k < L; ++k) Old += static_cast<char>('a' + (i * 31 + k * 7) % 26);
+    auto record = [&](int n) { return Old.substr(static_cast<size_t>(n) * L, L); };
+    auto run = [&](int first, int count, auto change, bool givesBefore) {
+        std::string bytes;
+        for (int n = first; n < first + count; ++n) {
+            std::string r = record(n);
+            change(r);
+            bytes += r;
+        }
+        return Run{int64_t{first} * L, bytes, givesBefore};
+    };
+    auto field = [](std::string& r) { r.replace(20, 9, "NEWTOWN  "); };
+    auto scattered = [&](std::string& r) {
+        if (random() % 3 == 0) r[random() % L] = '#';
+    };
+    auto whole = [](std::string& r) { r.assign(L, 'W'); };
+    auto ends = [](std::string& r) { r.front() = '<', r.back() = '>'; };
+    auto none = [](std::string&) {};
+    struct Case {
+        const char* What;
+        std::vector<Run> Runs;
+        bool Sparse = false;  // each record changed in a few bytes together
+    } cases[] = {
+        {"one field of every record", {run(0, Records, field, true)}, true},
+        {"one field, read from the file", {run(0, Records, field, false)}, true},
+        {"scattered bytes in runs",
+         {run(3, 500, scattered, true), run(900, 700, scattered, false), run(2999, 1, scattered, true)},
+         true},
+        {"whole records", {run(100, 2000, whole, true)}},
+        {"the first and last byte of records", {run(0, 40, ends, true), run(41, 40, ends, false)}},
+        {"a run changed again later", {run(10, 50, field, true), run(30, 50, whole, false)}},
+        {"a later run putting back what an earlier one changed", {run(10, 50, field, true), run(30, 50, none, true)}},
+        {"the same, read from the file", {run(10, 50, field, false), run(0, 40, none, false)}},
+        {"nothing changed", {run(0, 100, none, true)}},
+    };
+    for (const Case& c : cases) {
+        const std::string want = Expected(c.Runs);
+        size_t changed = 0;
+        for (size_t i = 0; i < want.size(); ++i) changed += want[i] != Old[i];
+        Reset();
+        const int journalWrites = Commit(c.Runs);
+        EXPECT_EQ(Stored(), want) << c.What;
+        EXPECT_FALSE(platform::PathExists(Journal)) << c.What;
+        if (changed == 0) {
+            EXPECT_EQ(journalWrites, 0) << c.What;
+            continue;
+        }
+        // Killed at the first write over the records: the opening finishes it.
+        Reset();
+        EXPECT_EQ(Commit(c.Runs, journalWrites + 1), -1) << c.What;
+        ASSERT_TRUE(platform::PathExists(Journal)) << c.What;
+        const std::string journal = platform::ReadWholeFile(Journal).value();
+        EXPECT_TRUE(journal.starts_with("QBJ4 ")) << c.What;
+        // The unchanged bytes of the records are left out.
+        if (c.Sparse) {
+            size_t runBytes = 0;
+            for (const Run& r : c.Runs) runBytes += r.Bytes.size();
+            EXPECT_LT(journal.size(), runBytes * 2 / 3) << c.What;
+        }
+        EXPECT_EQ(Stored(), Old) << c.What;
+        {
+            platform::File f(Qbx, platform::File::Mode::ReadWrite);
+            ReplayJournal(f, Journal, L);
+        }
+        EXPECT_EQ(Stored(), want) << c.What;
+        EXPECT_FALSE(platform::PathExists(Journal)) << c.What;
+        // A journal torn or changed, or not of this file or layout, changes nothing.
+        struct Spoilt {
+            const char* How;
+            std::string Journal;
+            int ReplayLength;
+            bool Grow;
+        } spoilt[] = {
+            {"the header alone", journal.substr(0, 192), L, false},
+            {"cut in the middle", journal.substr(0, journal.size() / 2), L, false},
+            {"its last byte missing", journal.substr(0, journal.size() - 1), L, false},
+            {"a byte more", journal + "x", L, false},
+            {"a byte of it changed", [&] { std::string j = journal; j[j.size() - 3] ^= 1; return j; }(), L, false},
+            {"another record length", journal, L + 1, false},
+            {"the file grown since", journal, L, true},
+        };
+        for (const Spoilt& x : spoilt) {
+            Reset();
+            {
+                platform::File f(Qbx, platform::File::Mode::ReadWrite);
+                if (x.Grow) f.WriteAt(static_cast<int64_t>(Old.size()), std::string(L, 'g').data(), L);
+                platform::File j(Journal, platform::File::Mode::CreateNew);
+                j.WriteAt(0, x.Journal.data(), x.Journal.size());
+                j.Close();
+                ReplayJournal(f, Journal, x.ReplayLength);
+                if (x.Grow) f.Truncate(static_cast<int64_t>(Old.size()));
+            }
+            EXPECT_FALSE(platform::PathExists(Journal)) << c.What << ", " << x.How;
+            EXPECT_TRUE(Stored() == Old) << c.What << ", " << x.How;
+        }
+        {
+            // Not known at the opening: replayed.
+            Reset();
+            platform::File f(Qbx, platform::File::Mode::ReadWrite);
+            platform::File j(Journal, platform::File::Mode::CreateNew);
+            j.WriteAt(0, journal.data(), journal.size());
+            j.Close();
+            ReplayJournal(f, Journal, 0);
+        }
+        EXPECT_EQ(Stored(), want) << c.What << ", the record length not known at the opening";
+    }
 }
 
 // A save killed after its journal, then the datafile restructured to longer

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 #include "datafile/design_switch.h"
 #include "designer/design_table.h"
 #include "designer/restructure.h"
 #include "designer/save_design.h"
 #include "designer_fixture.h"
 #include "support/file_faults.h"
+#include "support/file_bytes.h"
 #include "support/pad.h"
+#include "support/temp_tree.h"
 
 namespace vora {
 namespace {
@@ -45,6 +50,40 @@ TEST(ConvertRecord, EachFieldTakesItsSourceCutOrPadded) {
     std::string out = ConvertRecord("123 Main St.", divided);
     EXPECT_EQ(out.substr(0, 4), "123 ");
     EXPECT_EQ(out.substr(4), "Main St.");
+}
+
+// A whole file converted gives each record as ConvertRecord does, for
+// generated layouts: fields moved, widened, cut, added, removed, joined.
+TEST(ConvertRecordFile, EveryRecordAsConvertRecordGivesIt) {
+    testing::TempTree tree;
+    tree.Enter("");
+    std::mt19937 random(3);
+    for (int round = 0; round < 40; ++round) {
+        RecordMap map;
+        const int sources = 1 + static_cast<int>(random() % 8), fields = 1 + static_cast<int>(random() % 9);
+        map.SourceWidth.assign(1, 0);
+        for (int k = 1; k <= sources; ++k) map.SourceWidth.push_back(static_cast<int>(random() % 12));
+        map.SourceIndex.assign(1, 0);
+        map.NewWidth.assign(1, 0);
+        for (int i = 1; i <= fields; ++i) {
+            map.SourceIndex.push_back(static_cast<int>(random() % (sources + 2)));  // some none, some past the end
+            map.NewWidth.push_back(static_cast<int>(random() % 14));
+        }
+        if (map.OldLength() <= 0) continue;
+        const int records = 1 + static_cast<int>(random() % 25000);  // often more than one read of the file
+        std::string file(static_cast<size_t>(records) * static_cast<size_t>(map.OldLength()), ' ');
+        for (char& c : file) c = static_cast<char>('A' + random() % 26);
+        testing::WriteBytes("OLD.QBX", file);
+        std::filesystem::remove("NEW.QBX");
+        if (!ConvertRecordFile("OLD.QBX", "NEW.QBX", map)) {
+            EXPECT_TRUE(map.IsIdentity()) << round;
+            continue;
+        }
+        std::string want;
+        for (int n = 0; n < records; ++n)
+            want += ConvertRecord(std::string_view(file).substr(static_cast<size_t>(n) * map.OldLength(), map.OldLength()), map);
+        EXPECT_TRUE(testing::ReadBytes("NEW.QBX") == want) << round;
+    }
 }
 
 TEST(RecordMapTest, IdentityOnlyWhenNothingMovesOrResizes) {

@@ -177,9 +177,10 @@ TEST_F(FindReplaceTest, AWriteFailureAfterThePassIsJournalledIsFinishedByTheOpen
     SetQuery("SMITH");
     P->Search.ReplaceParams = {"", "", "NEW "};
     P->Search.ReplaceState = ReplaceMode::Pending;
-    // Records 1, 3 and 5 match: three runs, each two journal writes and two
-    // for Ctrl-U's history, then the runs written; the second of those fails.
-    platform::InjectFault(platform::FileOp::Write, 14, EIO, false);
+    // Records 1, 3 and 5 match: three runs, each two writes for Ctrl-U's
+    // history, then the journal in one write, then the runs written over the
+    // file in one write, which fails.
+    platform::InjectFault(platform::FileOp::Write, 8, EIO, false);
     EXPECT_THROW(RunReplace(*P), platform::IoError);
     platform::ClearFaults();
     EXPECT_TRUE(platform::PathExists("T.QBJ"));

@@ -134,7 +134,6 @@ TEST_F(SortDatafileTest, AFailureLeavesTheFileWholeInOneOrder) {
     } cases[] = {
         {"reading the records", platform::FileOp::Read, 3, old},
         {"writing the sorted copy", platform::FileOp::Write, 1, old},
-        {"writing the switch marker", platform::FileOp::Write, 2, old},
         {"putting the copy in place", platform::FileOp::Rename, 1, sorted},
     };
     for (const Case& c : cases) {
@@ -152,6 +151,34 @@ TEST_F(SortDatafileTest, AFailureLeavesTheFileWholeInOneOrder) {
         }
         EXPECT_TRUE(NoBesideFiles()) << c.What;
     }
+}
+
+// The sorted copy is the one file switched, so its rename alone puts it in
+// place: no marker is made, the copy is on the disk before the rename, and
+// the rename before the sort is done.
+TEST_F(SortDatafileTest, TheSortedCopyIsSyncedThenRenamedWithoutAMarker) {
+    Open(KeyedRecords(Keys), "y{Enter}");
+    P->Report.ChosenSort = {1, true};
+    std::vector<std::string> events;
+    platform::WatchFileEvents([&](const platform::FileEvent& e) {
+        const std::string path(e.Path);
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        switch (e.Kind) {
+            case platform::FileEventKind::Created: events.push_back("made " + name); break;
+            case platform::FileEventKind::Synced: events.push_back("synced " + name); break;
+            case platform::FileEventKind::SyncedDirectory: events.push_back("synced the directory"); break;
+            case platform::FileEventKind::Renamed: events.push_back("renamed " + name); break;
+            case platform::FileEventKind::Removed: events.push_back("removed " + name); break;
+            default: break;
+        }
+    });
+    EXPECT_EQ(DispatchCommand(*P, key::AltF8), Next::OpenOther);
+    platform::WatchFileEvents(nullptr);
+    const std::string sorted = ReadBytes("T.QBX");
+    EXPECT_TRUE(sorted == InOrder({3, 5, 2, 1, 4}) || sorted == InOrder({5, 3, 2, 1, 4})) << sorted;
+    const std::vector<std::string> expected = {"made T.QB$", "synced T.QB$", "renamed T.QB$", "synced the directory"};
+    EXPECT_EQ(events, expected);
+    EXPECT_TRUE(NoBesideFiles());
 }
 
 TEST_F(SortTest, ApplyOrderKeepsEveryRecordOrRefuses) {

@@ -7,6 +7,7 @@
 #include "calc/number_text.h"
 #include "sort/sort.h"
 #include "sort_fixture.h"
+#include "support/pad.h"
 
 namespace vora {
 namespace {
@@ -143,6 +144,54 @@ TEST_F(SortTest, ManyWindowsGiveTheOrderOfOne) {
             EXPECT_TRUE(IsPermutation(order)) << budget;
             EXPECT_EQ(KeysInOrder(order), expected) << "budget " << budget << ", direction " << direction;
             EXPECT_TRUE(Console->Showed("Sorting 300 records... 100 percent done.")) << budget;
+        }
+    }
+}
+
+// Records with equal keys too come in the order that a shell sort comparing
+// the keys themselves gives: generated keys of every kind, many equal, at
+// widths below and above eight, both ways.
+TEST_F(SortTest, TheOrderIsTheOneTheKeysThemselvesGiveEqualKeysToo) {
+    std::mt19937 rng(77);
+    const std::vector<std::string> pool = {"SMITH", "smith", "Smith", "JONES", "Brown", "12 A", "12 B", "$1,000",
+                                           "1,000", "-5", "0", "", "ABC", "9", "\x82T\xE1", "\x82t", "ZZLASTONE",
+                                           "SMITHSON", "1e3", "-0", "007"};
+    for (int width : {5, 14}) {
+        const std::vector<testing::FieldSpec> fields = {{"KEY:", width, 3, 5, ""}, {"NAME:", 6, 4, 5, ""}};
+        std::vector<std::string> keys;
+        for (int i = 0; i < 3000; ++i)
+            keys.push_back(rng() % 4 == 0 ? std::to_string(static_cast<int>(rng() % 100) - 30) : pool[rng() % pool.size()]);
+        std::string records;
+        for (size_t i = 0; i < keys.size(); ++i)
+            records += testing::Pad(keys[i], static_cast<size_t>(width)) + testing::Pad("N" + std::to_string(i + 1), 6);
+        for (int direction : {1, 0}) {
+            Open(records, "", fields);
+            std::vector<int> order = Identity(static_cast<int>(keys.size()));
+            ASSERT_EQ(SortOrder(*P, order, 1, direction, false), SortResult::Sorted);
+            struct Key {
+                double Value;
+                std::string Text;
+                int Number;
+            };
+            std::vector<Key> want;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                std::string text = testing::Pad(keys[i], static_cast<size_t>(width));
+                for (char& c : text)
+                    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                want.push_back({static_cast<double>(NumericValue(text)), text, static_cast<int>(i) + 1});
+            }
+            int gapBase = 1;
+            while (gapBase <= static_cast<int>(want.size())) gapBase *= 2;
+            for (int gap = (gapBase - 1) / 2; gap > 0; gap = (gap - 1) / 2)
+                for (int i = 0; i + gap < static_cast<int>(want.size()); ++i)
+                    for (int j = i; j >= 0; j -= gap) {
+                        Key &a = want[static_cast<size_t>(j)], &b = want[static_cast<size_t>(j + gap)];
+                        if (!MustMoveBehind(a.Value, a.Text, b.Value, b.Text, direction == 1)) break;
+                        std::swap(a, b);
+                    }
+            std::vector<int> expected = {0};
+            for (const Key& k : want) expected.push_back(k.Number);
+            EXPECT_EQ(order, expected) << "width " << width << ", direction " << direction;
         }
     }
 }
