@@ -104,8 +104,8 @@ bool OpenDatafileOnce(Program& p) {
     // A new datafile whose switch was cut off has no ScreenFile until it is
     // finished, which loading the ScreenFile does.
     const std::string screenFile = s.DatafileName + ".SCR";
-    const bool switching = platform::PathExists(SwitchMarkerPath(s.DatafileName));
-    if (const std::string why = WhyUnreadable(screenFile); !why.empty() && !switching) {
+    if (const std::string why = WhyUnreadable(screenFile);
+        !why.empty() && !platform::PathExists(SwitchMarkerPath(s.DatafileName))) {
         NoteForNextKey(p, "Cannot open " + screenFile + ": " + why);
         return false;
     }
