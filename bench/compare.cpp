@@ -308,22 +308,34 @@ bool Prepare(Bench& b) {
     const long long recordBytes = static_cast<long long>(records) * static_cast<long long>(shape.Length);
 
     const auto overwrite = fs::copy_options::overwrite_existing;
+    // A restored file is put on the disk before the run, as a user's files
+    // are long before they open them: no side's syncs write the harness's copy.
+    auto restore = [overwrite](const std::string& from, const std::string& to) {
+        fs::copy_file(from, to, overwrite);
+        for (const std::string& path : {to, fs::path(to).parent_path().string()}) {
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                fsync(fd);
+                close(fd);
+            }
+        }
+    };
     fs::copy_file(dir + "/BENCH.QBX", dir + "/BENCH.QBX.orig", overwrite);
     fs::copy_file(dir + "/BENCH.SCR", dir + "/BENCH.SCR.orig", overwrite);
-    auto restoreRecords = [dir, overwrite] { fs::copy_file(dir + "/BENCH.QBX.orig", dir + "/BENCH.QBX", overwrite); };
-    auto restoreDatafile = [dir, overwrite, restoreRecords] {
+    auto restoreRecords = [dir, restore] { restore(dir + "/BENCH.QBX.orig", dir + "/BENCH.QBX"); };
+    auto restoreDatafile = [dir, restore, restoreRecords] {
         restoreRecords();
-        fs::copy_file(dir + "/BENCH.SCR.orig", dir + "/BENCH.SCR", overwrite);
+        restore(dir + "/BENCH.SCR.orig", dir + "/BENCH.SCR");
         for (const char* f : {"/BENCH.OLD", "/BENCH.cal"}) fs::remove(dir + f);
     };
-    auto restoreDb = [dir, overwrite] { fs::copy_file(dir + "/bench.db.orig", dir + "/bench.db", overwrite); };
+    auto restoreDb = [dir, restore] { restore(dir + "/bench.db.orig", dir + "/bench.db"); };
     auto removeImported = [dir] {
         for (const char* ext : {".SCR", ".QBX", ".cal"}) fs::remove(dir + "/IMPORTED" + ext);
     };
     // miller and recutils edit copies of their files in place.
-    auto restoreCopies = [dir, overwrite] {
-        if (fs::exists(dir + "/BENCH.H.CSV")) fs::copy_file(dir + "/BENCH.H.CSV", dir + "/M.CSV", overwrite);
-        if (fs::exists(dir + "/BENCH.rec")) fs::copy_file(dir + "/BENCH.rec", dir + "/W.rec", overwrite);
+    auto restoreCopies = [dir, restore] {
+        if (fs::exists(dir + "/BENCH.H.CSV")) restore(dir + "/BENCH.H.CSV", dir + "/M.CSV");
+        if (fs::exists(dir + "/BENCH.rec")) restore(dir + "/BENCH.rec", dir + "/W.rec");
     };
 
     // sqlite3: the same rows imported from the text, then the same work.
