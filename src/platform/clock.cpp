@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -7,9 +9,13 @@
 namespace vora::platform {
 namespace {
 
+// Whole seconds need no finer clock than the kernel's tick, which is read
+// for a fifth of the cost: a pass through the record cache asks at every
+// record whether the cache has expired.
 int64_t SteadySeconds() {
-    using namespace std::chrono;
-    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec);
 }
 
 bool ParseMoment(const std::string& text, time_t& out) {
