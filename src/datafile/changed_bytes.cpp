@@ -9,14 +9,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/byte_moves.h"
+
 namespace vora {
 namespace {
 
-uint64_t LoadWord(const char* at) {
-    uint64_t word;
-    std::memcpy(&word, at, 8);
-    return word;
-}
+using platform::LoadWord;
 
 #ifdef __SSE2__
 // A bit for each of the 16 bytes at `a` and `b` that differ.

@@ -1,7 +1,6 @@
 #include "datafile/record_file.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "datafile/datafile_context.h"
@@ -9,6 +8,7 @@
 #include "datafile/record_history.h"
 #include "datafile/record_journal.h"
 #include "datafile/screen_file.h"
+#include "platform/byte_moves.h"
 #include "platform/lock_file.h"
 #include "platform/memory.h"
 
@@ -262,9 +262,7 @@ std::string ReadStoredRecords(DatafileContext& p, int first, int count) {
         records.reserve(bytes);
         platform::PopulatePages(records.data(), bytes);
     }
-    records.resize(bytes);
-    const size_t got = p.Records.File.ReadAt(static_cast<int64_t>(first - 1) * L, records.data(), records.size());
-    records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
+    ReadStoredRun(p, first, held, records);
     return records;
 }
 
@@ -414,30 +412,6 @@ void CutRecordsFrom(DatafileContext& p, int first) {
     CountRecords(p);
 }
 
-namespace {
-
-// Most values are a few to a few dozen bytes: from 4 to 16 bytes two moves
-// that may overlap copy them without a call.
-void CopyValue(char* to, const char* from, size_t n) {
-    if (n >= 8 && n <= 16) {
-        uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4 && n < 8) {
-        uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
-    } else {
-        std::memcpy(to, from, n);
-    }
-}
-
-}  // namespace
-
 void SplitRecord(DatafileContext& p, const std::string& record) {
     FieldTable& t = p.Fields;
     if (record.empty()) {
@@ -457,7 +431,7 @@ void SplitRecord(DatafileContext& p, const std::string& record) {
         if (pos + w <= size) {
             // The whole field is in the record: copied over the old value.
             if (v.size() != w) v.resize(w);
-            CopyValue(v.data(), bytes + pos, w);
+            platform::CopyShort(v.data(), bytes + pos, w);
         } else {
             if (pos < size) v.assign(record, pos, w);
             else v.clear();

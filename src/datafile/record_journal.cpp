@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datafile/changed_bytes.h"
+#include "platform/byte_moves.h"
 #include "platform/files.h"
 
 namespace vora {
@@ -183,11 +184,7 @@ bool WithinOneBlock(int64_t offset, size_t length) {
     return length == 0 || offset / WriteBlockBytes == (offset + static_cast<int64_t>(length) - 1) / WriteBlockBytes;
 }
 
-uint64_t LoadWord(const char* at) {
-    uint64_t word;
-    std::memcpy(&word, at, 8);
-    return word;
-}
+using platform::LoadWord;
 
 void PutNumber(char* out, uint64_t value, int bytes) {
     for (int k = 0; k < bytes; ++k) out[k] = static_cast<char>((value >> (8 * k)) & 0xFF);

@@ -109,10 +109,10 @@ void DrawRecordScreen(Program& p) {
     // else has drawn on: only the values change, and the label the field
     // entered last highlighted.
     if (plan.LabelsApart && plan.Made == planBefore && e.LabelsStandAt == p.Screen.Writes) {
-        if (e.LeftField > 0) PutText(p, e.LeftLabelRow, e.LeftLabelCol, e.LeftLabel, s.TextAttr);
+        if (e.LeftField > 0) PutBesideLabels(p, e.LeftLabelRow, e.LeftLabelCol, e.LeftLabel, s.TextAttr);
         for (size_t i = 0; i < fields.size(); ++i)
-            if (plan.Draws[i] & DrawValue) PutText(p, fields[i].Row, fields[i].Column, fields[i].Value, s.DataAttr);
-        e.LabelsStandAt = p.Screen.Writes;
+            if (plan.Draws[i] & DrawValue)
+                PutBesideLabels(p, fields[i].Row, fields[i].Column, fields[i].Value, s.DataAttr);
         DrawRecordNumber(p);
         ShowCursor(p, true);
         return;

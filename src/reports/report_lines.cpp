@@ -11,6 +11,7 @@
 
 #include "calc/number_text.h"
 #include "datafile/field_table.h"
+#include "platform/byte_moves.h"
 #include "program/settings.h"
 
 namespace vora {
@@ -23,26 +24,6 @@ std::string Padded(std::string text, size_t width, bool right = false) {
     if (right) return std::string(width - text.size(), ' ') + text;
     text.resize(width, ' ');
     return text;
-}
-
-// Copies `n` bytes in pieces of sixteen or eight, the last one overlapping
-// the one before: a column is a few words wide, and a call to memcpy for
-// each costs more than its copying.
-inline void CopyBytes(char* to, const char* from, size_t n) {
-    if (n >= 16) {
-        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
 }
 
 // 100 x part / whole written with at most 4 significant digits.
@@ -259,7 +240,7 @@ void PrintedReportLine::Append(std::string& out, std::string_view record) const 
         const size_t textStart = o;
         for (const size_t end = lineEnds[line]; k < end; ++k) {
             const size_t at = static_cast<size_t>(columns[k].Start), width = static_cast<size_t>(columns[k].Width);
-            if (whole) CopyBytes(d + o, from + at, width);
+            if (whole) platform::CopyShort(d + o, from + at, width);
             else if (at < record.size()) std::memcpy(d + o, from + at, std::min(width, record.size() - at));
             o += width;
             if (separator == 1) d[o] = *separatorText;

@@ -16,10 +16,7 @@ namespace {
 using platform::ScreenCols;
 using platform::ScreenRows;
 
-void Written(ScreenContext& p) {
-    p.Screen.WrittenSinceClear = true;
-    ++p.Screen.Writes;
-}
+void Written(ScreenContext& p) { ++p.Screen.Writes; }
 
 bool OnScreen(int row, int col) { return row >= 1 && row <= ScreenRows && col >= 1 && col <= ScreenCols; }
 
@@ -324,9 +321,9 @@ void SetTextAttr(ScreenContext& p, uint8_t attr) { p.Screen.OutputAttr = attr; }
 void ClearScreen(ScreenContext& p, uint8_t attr) {
     ScreenState& s = p.Screen;
     // Cleared in this attribute and not written since: the cells are blank already.
-    if (s.WrittenSinceClear || s.ClearedAttr != attr) {
+    if (s.ClearedAt != s.Writes || s.ClearedAttr != attr) {
         FillRegion(p, 1, 1, ScreenRows, ScreenCols, ' ', attr);
-        s.WrittenSinceClear = false;
+        s.ClearedAt = s.Writes;
         s.ClearedAttr = attr;
     }
     MoveCursor(p, 1, 1);

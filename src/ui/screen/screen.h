@@ -32,13 +32,13 @@ struct ScreenState {
     std::array<Window, MaxWindows + 1> Levels{};
     std::array<std::string, 5> BoxStyle{};
     int ExplodeDelay = 500;
-    // Set by every write to the cells and cleared by ClearScreen, which
-    // clears again only after a write or in another attribute.
-    bool WrittenSinceClear = true;
-    uint8_t ClearedAttr = 0;
     // Counts the writes to the cells: a drawing that knows what the writes
     // since its own were can leave alone what they did not touch.
     uint64_t Writes = 0;
+    // The count just after ClearScreen last cleared, and in what attribute:
+    // it clears again only after a write or in another attribute.
+    uint64_t ClearedAt = ~uint64_t{0};
+    uint8_t ClearedAttr = 0;
 };
 
 // Cell operations.
