@@ -651,6 +651,13 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(dir);
     const std::string self = fs::canonical("/proc/self/exe").string();
+    // The program runs as installed: a copy written whole, as `install` or a
+    // package writes it. The linker writes its output in small pieces, which
+    // the page cache then holds in small pages, and every start of that file
+    // pays about a tenth of a millisecond more in page faults.
+    const std::string installed = dir + "/vora";
+    fs::copy_file(vora, installed, fs::copy_options::overwrite_existing);
+    vora = installed;
 
     Bench main;
     main.Dir = dir + "/narrow";

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,7 +63,7 @@ int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bo
     std::string script;
     if (scriptPath == "-") {
         std::stringstream ss;
-        ss << std::cin.rdbuf();
+        ss << vora::platform::StandardInput().rdbuf();
         script = ss.str();
     } else {
         auto bytes = vora::platform::ReadWholeFile(scriptPath);
@@ -82,15 +80,10 @@ int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bo
                      err.Message.c_str());
         return 2;
     }
-    std::ofstream file;
-    std::ostream* out = &std::cout;
-    if (!screenPath.empty()) {
-        file.open(screenPath, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            std::fprintf(stderr, "vora: cannot write %s\n", screenPath.c_str());
-            return 2;
-        }
-        out = &file;
+    vora::platform::OutputFile out;
+    if (!screenPath.empty() && !out.Open(screenPath)) {
+        std::fprintf(stderr, "vora: cannot write %s\n", screenPath.c_str());
+        return 2;
     }
     bool ok = true;
     vora::platform::Clock clock(true, NowSetting(), &ok);
@@ -98,7 +91,8 @@ int RunHeadless(const std::string& scriptPath, const std::string& screenPath, bo
         std::fprintf(stderr, "vora: VORA_NOW must look like 2024-01-31T09:30:00\n");
         return 2;
     }
-    vora::platform::HeadlessConsole console(std::move(steps), nullptr, out, attrs);
+    vora::platform::HeadlessConsole console(std::move(steps), nullptr, nullptr, attrs);
+    console.WriteScreensTo([&out](std::string_view screen) { out.Write(screen); });
     if (std::getenv("NO_COLOR")) console.SetDisplayType(0);
     console.KeepWrittenFramesOnly();
     auto program = std::make_unique<vora::Program>(console, clock);

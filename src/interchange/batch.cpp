@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <iterator>
 #include <limits>
@@ -308,7 +307,7 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
         output = platform::IdentityOfDescriptor(1);
         waits = StandardOutputWaits(output);
     }
-    return ExportCommandLine(datafile, file, charset, std::cout, std::cerr, output, waits);
+    return ExportCommandLine(datafile, file, charset, platform::StandardOutput(), platform::StandardError(), output, waits);
 }
 
 int ExportCommandLine(const std::string& datafile, const std::string& file, platform::Charset charset,
@@ -403,7 +402,7 @@ int ExportCommandLine(const std::string& datafile, const std::string& file, plat
 }
 
 int ImportCommandLine(const std::string& file, const std::string& datafile, bool header) {
-    return ImportCommandLine(file, datafile, header, std::cin, std::cerr);
+    return ImportCommandLine(file, datafile, header, platform::StandardInput(), platform::StandardError());
 }
 
 int ImportCommandLine(const std::string& file, const std::string& datafile, bool header, std::istream& in,

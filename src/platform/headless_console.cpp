@@ -85,8 +85,22 @@ void HeadlessConsole::PlaceMouse(int row, int col) {
 
 std::string HeadlessConsole::ScreenText(const Frame& frame, bool attrs) {
     std::string out;
+    out.reserve(static_cast<size_t>(ScreenRows) * (ScreenCols + 1) * (attrs ? 3 : 1));
+    const Cell* cell = frame.Cells.data();
     for (int r = 1; r <= ScreenRows; ++r) {
-        for (int c = 1; c <= ScreenCols; ++c) AppendUtf8(out, Cp437ToUnicode(frame.at(r, c).Ch));
+        // Printable ASCII is most of any screen and stands for itself: a run
+        // of it goes in at once.
+        for (const Cell* end = cell + ScreenCols; cell < end;) {
+            const Cell* plain = cell;
+            while (plain < end && plain->Ch >= 0x20 && plain->Ch < 0x7F) ++plain;
+            if (plain > cell) {
+                const size_t at = out.size(), n = static_cast<size_t>(plain - cell);
+                out.resize(at + n);
+                for (size_t i = 0; i < n; ++i) out[at + i] = static_cast<char>(cell[i].Ch);
+                cell = plain;
+            }
+            if (cell < end) AppendUtf8(out, Cp437ToUnicode((cell++)->Ch));
+        }
         out += '\n';
     }
     if (attrs) {
@@ -104,6 +118,10 @@ std::string HeadlessConsole::ScreenText(const Frame& frame, bool attrs) {
 
 void HeadlessConsole::WriteScreen() {
     KeepShown();
+    if (Write_) {
+        Write_(ScreenText(Frame_, Attrs_));
+        return;
+    }
     if (!Out_) return;
     *Out_ << ScreenText(Frame_, Attrs_);
     Out_->flush();

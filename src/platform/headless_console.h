@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -41,6 +42,8 @@ public:
     // program waits is copied when a screen is written, not at every wait,
     // and frame() holds only the screens written.
     void KeepWrittenFramesOnly() { KeepAll_ = false; }
+    // Screens go to `write` instead of the stream given when made.
+    void WriteScreensTo(std::function<void(std::string_view)> write) { Write_ = std::move(write); }
     // Writes the last frame to the output.
     void WriteScreen();
     const Frame& frame() const { return Frame_; }
@@ -55,6 +58,7 @@ private:
     size_t Next_ = 0;
     Clock* Clock_;
     std::ostream* Out_;
+    std::function<void(std::string_view)> Write_;
     bool Attrs_;
     Frame Frame_;
     bool KeepAll_ = true;
