@@ -31,6 +31,13 @@ void SaveRegion(ScreenContext& p, int row, int col, int rows, int width, std::ve
     size_t need = static_cast<size_t>(rows) * width * 2;
     if (buffer.size() < need) buffer.resize(need, ' ');
     size_t i = 0;
+    if (rows > 0 && width > 0 && OnScreen(row, col) && OnScreen(row + rows - 1, col + width - 1)) {
+        // All of it on the screen: each row's cells are its bytes as saved.
+        static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, Attr) == 1);
+        for (int r = row; r < row + rows; ++r, i += static_cast<size_t>(width) * 2)
+            std::memcpy(buffer.data() + i, &p.Screen.Frame.at(r, col), static_cast<size_t>(width) * 2);
+        return;
+    }
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + width; ++c) {
             platform::Cell cell = OnScreen(r, c) ? p.Screen.Frame.at(r, c) : platform::Cell{' ', 0};
