@@ -15,6 +15,8 @@ std::optional<uint8_t> UnicodeToCp437(char32_t cp);
 
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t cp);
+// Writes `cp` as UTF-8 at `out`, which has room for four bytes; returns the end.
+char* PutUtf8(char* out, char32_t cp);
 
 // CP437 bytes to UTF-8 text.
 std::string Cp437ToUtf8(std::string_view cp437);

@@ -84,25 +84,23 @@ void HeadlessConsole::PlaceMouse(int row, int col) {
 }
 
 std::string HeadlessConsole::ScreenText(const Frame& frame, bool attrs) {
-    std::string out;
-    out.reserve(static_cast<size_t>(ScreenRows) * (ScreenCols + 1) * (attrs ? 3 : 1));
+    // Room for every cell as the longest character, written through a pointer:
+    // printable ASCII, most of any screen, stands for itself.
+    std::string out(static_cast<size_t>(ScreenRows) * (ScreenCols * 3 + 1) + 1, '\0');
+    char* put = out.data();
     const Cell* cell = frame.Cells.data();
     for (int r = 1; r <= ScreenRows; ++r) {
-        // Printable ASCII is most of any screen and stands for itself: a run
-        // of it goes in at once.
-        for (const Cell* end = cell + ScreenCols; cell < end;) {
-            const Cell* plain = cell;
-            while (plain < end && plain->Ch >= 0x20 && plain->Ch < 0x7F) ++plain;
-            if (plain > cell) {
-                const size_t at = out.size(), n = static_cast<size_t>(plain - cell);
-                out.resize(at + n);
-                for (size_t i = 0; i < n; ++i) out[at + i] = static_cast<char>(cell[i].Ch);
-                cell = plain;
+        for (const Cell* end = cell + ScreenCols; cell < end; ++cell) {
+            const uint8_t ch = cell->Ch;
+            if (ch >= 0x20 && ch < 0x7F) {
+                *put++ = static_cast<char>(ch);
+                continue;
             }
-            if (cell < end) AppendUtf8(out, Cp437ToUnicode((cell++)->Ch));
+            put = PutUtf8(put, Cp437ToUnicode(ch));  // at most three bytes: every code is below 0x10000
         }
-        out += '\n';
+        *put++ = '\n';
     }
+    out.resize(static_cast<size_t>(put - out.data()));
     if (attrs) {
         char hex[3];
         for (int r = 1; r <= ScreenRows; ++r) {
