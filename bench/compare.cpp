@@ -69,17 +69,24 @@ std::optional<std::vector<std::string>> PlainWords(const std::string& command) {
 }
 
 // Runs a command in `dir`, standard input from `input`, its output to
-// /dev/null. A plain command is executed itself, not through /bin/sh, so the
-// shell's start (about a millisecond) is not added to every side of a row.
-Measure RunOnce(const std::string& dir, const std::string& command, const std::string& input) {
+// /dev/null, or to `output` (a plain command only), a file made before the
+// clock starts, as /dev/null is there before it. A plain command is executed
+// itself, not through /bin/sh, so the shell's start (about a millisecond) is
+// not added to every side of a row.
+Measure RunOnce(const std::string& dir, const std::string& command, const std::string& input,
+                const std::string& output = {}) {
     const auto words = PlainWords(command);
+    const int made = words && !output.empty()
+                         ? open((dir + "/" + output).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                         : -1;
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
         if (words) {
             const int in = open(input.c_str(), O_RDONLY), out = open("/dev/null", O_WRONLY);
-            if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+            if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(made >= 0 ? made : out, 1) < 0 || dup2(out, 2) < 0)
+                _exit(127);
             std::vector<char*> argv;
             for (const std::string& w : *words) argv.push_back(const_cast<char*>(w.c_str()));
             argv.push_back(nullptr);
@@ -90,6 +97,7 @@ Measure RunOnce(const std::string& dir, const std::string& command, const std::s
         execl("/bin/sh", "sh", "-c", full.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (made >= 0) close(made);
     int status = 0;
     rusage ru{};
     wait4(pid, &status, 0, &ru);
@@ -410,7 +418,9 @@ bool Prepare(Bench& b) {
             // A file cut to nothing and written again is written back on its
             // close (ext4), a cost of the check's screen file that no other side pays.
             fs::remove(dir + "/" + name + ".out");
-            return RunOnce(dir, run + name + ".keys --screen " + name + ".out " + datafile, "/dev/null");
+            // The screens go to standard output, as every other side's result
+            // does: here a file, for the check.
+            return RunOnce(dir, run + name + ".keys " + datafile, "/dev/null", name + ".out");
         };
     };
     auto shows = [dir](const std::string& name, const std::string& text) {
