@@ -182,12 +182,21 @@ Resolved ResolveHostPath(std::string_view path, DirectoryListings* listings) {
     // path, or all but a last name that is missing, so only the names after
     // it need a look without regard to case. Every longer part was looked at
     // and is missing as written; `firstError` is why the shortest of them is.
+    // A directory read earlier in the moment exists: below it only the last
+    // name needs a look.
+    std::string parent = !p.empty() && p[0] == '/' ? "/" : "";
+    for (size_t i = 0; i + 1 < n; ++i) (parent += comps[i]) += '/';
+    const bool parentListed = listings && n > 0 && listings->Names.count(parent.empty() ? "." : parent) > 0;
     size_t known = n;
     int firstError = 0;
     struct stat st;
     for (; known > 0; --known) {
         if (lstat(p.substr(0, ends[known - 1]).c_str(), &st) == 0) break;
         firstError = errno;
+        if (parentListed) {
+            --known;
+            break;
+        }
     }
     const auto learnt = [&](const struct stat& found) {
         // A link's stat is of what it names; a trailing "/" asks for a directory.

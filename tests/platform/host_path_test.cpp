@@ -191,7 +191,11 @@ TEST_F(HostPathTest, LookUpsAgreeWithTheWalkOfEachComponent) {
     // One set of listings for them all answers as each look alone.
     DirectoryListings listings;
     const std::vector<bool> batch = PathsExist(paths, &listings);
-    for (size_t i = 0; i < paths.size(); ++i) ASSERT_EQ(batch[i], PathExists(paths[i])) << paths[i];
+    const std::vector<std::string> hosts = HostPaths(paths);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_EQ(batch[i], PathExists(paths[i])) << paths[i];
+        ASSERT_EQ(hosts[i], WalkEachComponent(paths[i])) << paths[i];
+    }
 }
 
 TEST_F(HostPathTest, EachKindOfName) {
