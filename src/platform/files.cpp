@@ -182,11 +182,14 @@ Resolved ResolveHostPath(std::string_view path, DirectoryListings* listings) {
     // path, or all but a last name that is missing, so only the names after
     // it need a look without regard to case. Every longer part was looked at
     // and is missing as written; `firstError` is why the shortest of them is.
-    // A directory read earlier in the moment exists: below it only the last
+    // A directory already read in the moment exists: below it only the last
     // name needs a look.
-    std::string parent = !p.empty() && p[0] == '/' ? "/" : "";
-    for (size_t i = 0; i + 1 < n; ++i) (parent += comps[i]) += '/';
-    const bool parentListed = listings && n > 0 && listings->Names.count(parent.empty() ? "." : parent) > 0;
+    bool parentListed = false;
+    if (listings && n > 0) {
+        std::string parent = !p.empty() && p[0] == '/' ? "/" : "";
+        for (size_t i = 0; i + 1 < n; ++i) (parent += comps[i]) += '/';
+        parentListed = listings->Names.count(parent.empty() ? "." : parent) > 0;
+    }
     size_t known = n;
     int firstError = 0;
     struct stat st;

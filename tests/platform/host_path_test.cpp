@@ -157,6 +157,14 @@ TEST_F(HostPathTest, LookUpsAgreeWithTheWalkOfEachComponent) {
     Tree.File("Data/Sub/Notes");
     Tree.File("Data/SUB.txt");
     ASSERT_EQ(chmod(Tree.Path("Data/SUB.txt").c_str(), 0444), 0);
+    // A directory that cannot be read or searched (by any user but root).
+    Tree.Dir("Data/Locked");
+    Tree.File("Data/Locked/F");
+    ASSERT_EQ(chmod(Tree.Path("Data/Locked").c_str(), 0), 0);
+    struct Unlock {
+        std::string Dir;
+        ~Unlock() { chmod(Dir.c_str(), 0755); }
+    } unlock{Tree.Path("Data/Locked")};
     SetDriveTableForTesting("C=" + Tree.Path("") + ";D=" + Tree.Path("Data"));
     const std::vector<std::string> names = {"Data", "DATA", "data", "Sub", "sub", "Deep.TXT", "DEEP.txt", "Cust.SCR",
                                             "cust.scr", "Top.QBX", "TOP.QBX", "Link", "GONE", "Missing", "SUB.TXT",
@@ -173,6 +181,8 @@ TEST_F(HostPathTest, LookUpsAgreeWithTheWalkOfEachComponent) {
                     paths.push_back(lead + a + "/" + b + "/" + c);
             }
         }
+        for (const char* locked : {"Data/Locked", "Data/Locked/F", "DATA/LOCKED/f", "Data/Locked/G", "Data/Locked/F/"})
+            paths.push_back(lead + locked);
     }
     for (const std::string& path : paths) {
         const std::string host = WalkEachComponent(path);
