@@ -78,9 +78,12 @@ void StartUp(Program& p) {
     CloseAllFiles(p);
     // Host directory names keep their case: upper-casing a Unix path would lose it.
     s.ProgramDir = WithSeparator(platform::CurrentDirectory());
-    LoadConfig(p);
+    // Both files are nearly always in the program directory, and often
+    // missing: one read of it serves both.
+    platform::DirectoryListings atStart;
+    LoadConfig(p, &atStart);
     if (s.PrintDef.empty()) s.PrintDef = "GENERIC.PRN";
-    LoadPrinterDef(p, s.PrintDef);
+    LoadPrinterDef(p, s.PrintDef, &atStart);
     ApplyColours(p);
     OpenWindow(p, 1, 1, 25, 80, s.TextAttr, s.TextAttr, 0);
     s.StartDir = s.ProgramDir;

@@ -155,10 +155,10 @@ std::string ConfigFilePath(const Settings& s) {
     return s.ConfigFileName.empty() ? s.ProgramDir + "VORA.CNF" : s.ConfigFileName;
 }
 
-void LoadConfig(Program& p) {
+void LoadConfig(Program& p, platform::DirectoryListings* listings) {
     Settings& s = p.Settings;
     const std::string path = ConfigFilePath(s);
-    if (platform::IsRegularFile(path))
+    if (platform::IsRegularFile(path, listings))
         if (auto text = platform::ReadWholeFile(path, MaxConfigBytes)) ReadConfigText(s, *text);
     ApplyDefaults(s);
     for (auto [form, k] : {std::pair{&s.TextColours, 1}, {&s.HighlightColours, 4}, {&s.DataColours, 6}})

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace vora::platform {
+struct DirectoryListings;
+}
+
 namespace vora {
 
 struct Program;
@@ -44,8 +48,9 @@ std::string ConfigFilePath(const Settings& s);
 // Reads the configuration file if it is a regular file of at most
 // MaxConfigBytes (anything else counts as missing: a FIFO would hang, a
 // link to a device never end), fills empty settings with their defaults
-// and normalises the colours.
-void LoadConfig(Program& p);
+// and normalises the colours. With `listings` the directory is read once
+// for this and the other look-ups of the start.
+void LoadConfig(Program& p, platform::DirectoryListings* listings = nullptr);
 
 // Writes the configuration file anew (old or new contents, never a mix).
 // Throws platform::IoError.

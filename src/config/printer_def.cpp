@@ -80,14 +80,14 @@ int ReadPrinterDefText(PrintStyles& styles, std::string_view raw) {
     return bad;
 }
 
-PrinterDefLoad LoadPrinterDef(Program& p, std::string_view file) {
+PrinterDefLoad LoadPrinterDef(Program& p, std::string_view file, platform::DirectoryListings* listings) {
     Settings& s = p.Settings;
     s.Styles = PrintStyles{};
     PrinterDefLoad result;
     if (file.empty()) return result;
     const bool hasDirectory = file.find_first_of("/\\:") != std::string_view::npos;
     const std::string path = hasDirectory ? std::string(file) : s.ProgramDir + std::string(file);
-    if (!platform::IsRegularFile(path)) return result;
+    if (!platform::IsRegularFile(path, listings)) return result;
     const auto text = platform::ReadWholeFile(path);
     if (!text) return result;
     result.Found = true;

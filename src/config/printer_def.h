@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace vora::platform {
+struct DirectoryListings;
+}
+
 namespace vora {
 
 struct Program;
@@ -45,7 +49,9 @@ struct PrinterDefLoad {
 // Resets the style table to its built-in values; if `file` exists (a name
 // without a directory is looked for in the program directory), PRINTDEF
 // becomes `file` and its lines are read. A missing file keeps PRINTDEF.
-PrinterDefLoad LoadPrinterDef(Program& p, std::string_view file);
+// With `listings` the directory is read once for this and the other
+// look-ups of the start.
+PrinterDefLoad LoadPrinterDef(Program& p, std::string_view file, platform::DirectoryListings* listings = nullptr);
 
 // Whether `code` occurs in `setup` at the start of a value (at the start of
 // the string or after a separator), so that "7/15/" is not found inside

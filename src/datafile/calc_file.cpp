@@ -107,9 +107,9 @@ void ParseCalcFile(std::string_view text, FieldTable& t) {
     }
 }
 
-bool LoadCalcFile(DatafileContext& p) {
+bool LoadCalcFile(DatafileContext& p, platform::DirectoryListings* listings) {
     const std::string name = p.Settings.DatafileName + ".cal";
-    if (!platform::IsRegularFile(name)) return true;
+    if (!platform::IsRegularFile(name, listings)) return true;
     auto text = platform::ReadWholeFile(name);
     if (!text) return false;
     ParseCalcFile(*text, p.Fields);

@@ -6,14 +6,19 @@
 #include <string>
 #include <string_view>
 
+namespace vora::platform {
+struct DirectoryListings;
+}
+
 namespace vora {
 
 struct DatafileContext;
 struct FieldTable;
 
 // Reads DatafileName + ".CAL" into the calculation blocks, when it exists.
-// False when it exists but cannot be read.
-bool LoadCalcFile(DatafileContext& p);
+// False when it exists but cannot be read. With `listings` its directory is
+// read once for this and the other look-ups of the opening.
+bool LoadCalcFile(DatafileContext& p, platform::DirectoryListings* listings = nullptr);
 
 // Sets the blocks of `table` from CalcFile text (lines end in CR LF or LF).
 void ParseCalcFile(std::string_view text, FieldTable& table);

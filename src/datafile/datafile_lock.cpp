@@ -8,8 +8,8 @@ namespace vora {
 std::string LockPath(const std::string& base) {
     // Spelled as the ScreenFile is, so that copies naming the datafile in
     // other cases still share one lock.
-    const std::string screen = platform::HostPath(base + ".SCR");
-    if (platform::PathExists(screen)) return screen.substr(0, screen.size() - 4) + ".LCK";
+    if (const auto screen = platform::ExistingHostPath(base + ".SCR"))
+        return screen->substr(0, screen->size() - 4) + ".LCK";
     return base + ".LCK";
 }
 

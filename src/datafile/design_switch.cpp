@@ -212,16 +212,19 @@ void FinishDesignSwitch(const std::string& base) {
     DiscardBesideFiles(base);  // what is left is unfinished copies of files rewritten whole
 }
 
-bool LeftoversPresent(const std::string& base) {
+bool LeftoversPresent(const std::string& base, platform::DirectoryListings* listings) {
     // One look at the directory for all of them: they are nearly always absent.
     std::vector<std::string> paths = LeftoverPaths(base, true);
     paths.push_back(RenameMarkerPath(base));
-    const std::vector<bool> present = platform::PathsExist(paths);
+    const std::vector<bool> present = platform::PathsExist(paths, listings);
     return std::find(present.begin(), present.end(), true) != present.end();
 }
 
-bool SettleLeftovers(platform::LockFile& lock, const std::string& base, std::optional<platform::IoError>* failure) {
-    if (!LeftoversPresent(base)) return true;
+bool SettleLeftovers(platform::LockFile& lock, const std::string& base, std::optional<platform::IoError>* failure,
+                     platform::DirectoryListings* listings) {
+    if (!LeftoversPresent(base, listings)) return true;
+    // Finishing the switch renames and removes names the listings hold.
+    if (listings) listings->Forget();
     DatafileHold hold(lock, base);
     if (!hold.ok()) {
         if (failure) *failure = lock.Failure();

@@ -57,13 +57,17 @@ std::string RenameMarkerPath(const std::string& base);
 
 // Whether a switch or a whole-file rewrite of datafile `base` is unfinished
 // (or under way in another copy).
-bool LeftoversPresent(const std::string& base);
+// With `listings` the directory is read once for this and the other
+// look-ups of the opening.
+bool LeftoversPresent(const std::string& base, platform::DirectoryListings* listings = nullptr);
 // Settles the leftovers, if any, with `lock` held for the datafile: a copy
 // that is rewriting is waited for. False when they could not be settled
 // (the lock cannot be had, or the leftovers not be put right), `failure`
-// (if given) saying what failed.
+// (if given) saying what failed. `listings` serve the look for leftovers,
+// and are forgotten when there were some to settle.
 bool SettleLeftovers(platform::LockFile& lock, const std::string& base,
-                     std::optional<platform::IoError>* failure = nullptr);
+                     std::optional<platform::IoError>* failure = nullptr,
+                     platform::DirectoryListings* listings = nullptr);
 
 // Removes the beside files (not the marker). Never throws.
 void DiscardBesideFiles(const std::string& base);

@@ -195,15 +195,18 @@ bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose) {
     const std::string& base = p.Settings.DatafileName;
     // A design switch cut off by an interruption is finished first, so the
     // files read belong together; one another copy is making is waited for.
-    // A copy that may not write reads the files as they stand.
-    if (!SettleLeftovers(p.Records.Lock, base, &p.Records.Failure) && platform::DirectoryWritable(base + ".SCR"))
+    // A copy that may not write reads the files as they stand. The look for
+    // leftovers and the one for the CalcFile share one read of the directory.
+    platform::DirectoryListings opening;
+    if (!SettleLeftovers(p.Records.Lock, base, &p.Records.Failure, &opening) &&
+        platform::DirectoryWritable(base + ".SCR"))
         return false;
     // Taken before the bytes are read: a ScreenFile replaced in between then
     // only looks changed, and is read again before a write.
     p.Records.ScreenIdentity = platform::IdentityOf(base + ".SCR");
     auto bytes = platform::ReadWholeFile(base + ".SCR");
     if (!bytes || !ParseScreenFile(*bytes, p.Fields, purpose)) return false;
-    return LoadCalcFile(p);
+    return LoadCalcFile(p, &opening);
 }
 
 long MacroSectionOffset(std::string_view bytes, int fieldCount) {

@@ -59,16 +59,13 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The names of host directory `dir` as it lists them, read once for a
-// batch of look-ups (none when it cannot be read).
-using Listings = std::map<std::string, std::vector<std::string>>;
-
 // Finds `name` in host directory `dir` without regard to case: the first
 // entry that matches as the directory lists them. With `listings` the
 // directory is read only the first time.
-std::optional<std::string> FindInDirectory(const std::string& dir, std::string_view name, Listings* listings) {
+std::optional<std::string> FindInDirectory(const std::string& dir, std::string_view name, DirectoryListings* listings) {
     if (listings) {
-        auto [at, added] = listings->try_emplace(dir);
+        // The names of `dir` as it lists them (none when it cannot be read).
+        auto [at, added] = listings->Names.try_emplace(dir);
         if (added)
             if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
                 while (dirent* e = readdir(d)) at->second.emplace_back(e->d_name);
@@ -90,8 +87,6 @@ std::optional<std::string> FindInDirectory(const std::string& dir, std::string_v
     closedir(d);
     return found;
 }
-
-std::string ResolveHostPath(std::string_view path, Listings* listings);
 
 }  // namespace
 
@@ -123,107 +118,202 @@ void TellObserver(const FileEvent& event) {
     if (g_observer) g_observer->After(event);
 }
 
-std::string HostPath(std::string_view path) { return ResolveHostPath(path, nullptr); }
-
 namespace {
 
-std::string ResolveHostPath(std::string_view path, Listings* listings) {
+// The path with its separators made "/" and its drive mapped; a drive the
+// table does not map is left as written (`unmapped`), so it will not be found.
+std::string MappedPath(std::string_view path, bool& unmapped) {
     std::string p(path);
     for (char& c : p)
         if (c == '\\') c = '/';
-    std::string prefix;
+    unmapped = false;
     if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
         std::string root;
         for (const Drive& d : DriveTable())
             if (d.Letter == letter) root = d.Root;
-        if (root.empty()) return p;  // unmapped drive: left as written, so it will not be found
+        if (root.empty()) {
+            unmapped = true;
+            return p;
+        }
         std::string rest = p.substr(2);
         while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
         p = root + rest;
     }
-    // Walk the components, matching each existing one without regard to case.
-    std::string out;
-    size_t pos = 0;
-    if (!p.empty() && p[0] == '/') {
-        out = "/";
-        pos = 1;
+    return p;
+}
+
+// A path made a host path, with what its look-up learnt of it on the way,
+// so that a stat need not be made again.
+struct Resolved {
+    std::string Host;
+    bool Known = false;  // whether Error (and St) are what a stat of Host gives
+    int Error = 0;       // 0: there, St is its stat
+    struct stat St {};
+};
+
+// A failed look at a name that tells a stat of the path would fail as well:
+// the name, or a directory on the way, is not there.
+bool TellsMissing(int err) { return err == ENOENT || err == ENOTDIR; }
+
+Resolved ResolveHostPath(std::string_view path, DirectoryListings* listings) {
+    Resolved r;
+    bool unmapped = false;
+    const std::string p = MappedPath(path, unmapped);
+    if (unmapped) {
+        r.Host = p;
+        return r;
     }
-    bool missing = false;
-    // A path of several components that exists as written keeps every
-    // component as written: none needs a look of its own.
-    struct stat whole;
-    const bool asWritten = p.find('/', pos) != std::string::npos && lstat(p.c_str(), &whole) == 0;
-    while (pos <= p.size()) {
+    // The components (empty ones dropped) and where each ends in `p`.
+    std::vector<std::string_view> comps;
+    std::vector<size_t> ends;
+    for (size_t pos = 0; pos <= p.size();) {
         size_t slash = p.find('/', pos);
-        std::string comp = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-        if (!comp.empty()) {
-            std::string candidate = out + comp;
-            if (!missing && !asWritten && comp != "." && comp != "..") {
-                struct stat st;
-                if (lstat(candidate.c_str(), &st) != 0) {
-                    if (auto found = FindInDirectory(out.empty() ? "." : out, comp, listings)) {
-                        candidate = out + *found;
-                    } else {
-                        missing = true;
-                    }
-                }
-            }
-            out = candidate;
-            if (slash != std::string::npos) out += '/';
+        if (slash == std::string::npos) slash = p.size();
+        if (slash > pos) {
+            comps.push_back(std::string_view(p).substr(pos, slash - pos));
+            ends.push_back(slash);
         }
-        if (slash == std::string::npos) break;
         pos = slash + 1;
     }
-    return out;
+    const size_t n = comps.size();
+    const bool trailingSlash = n > 0 && p.back() == '/';
+    // The longest leading part that exists as written: mostly the whole
+    // path, or all but a last name that is missing, so only the names after
+    // it need a look without regard to case. Every longer part was looked at
+    // and is missing as written; `firstError` is why the shortest of them is.
+    // A directory already read in the moment exists: below it only the last
+    // name needs a look.
+    bool parentListed = false;
+    if (listings && n > 0) {
+        std::string parent = !p.empty() && p[0] == '/' ? "/" : "";
+        for (size_t i = 0; i + 1 < n; ++i) (parent += comps[i]) += '/';
+        parentListed = listings->Names.count(parent.empty() ? "." : parent) > 0;
+    }
+    size_t known = n;
+    int firstError = 0;
+    struct stat st;
+    for (; known > 0; --known) {
+        if (lstat(p.substr(0, ends[known - 1]).c_str(), &st) == 0) break;
+        firstError = errno;
+        if (parentListed) {
+            --known;
+            break;
+        }
+    }
+    const auto learnt = [&](const struct stat& found) {
+        // A link's stat is of what it names; a trailing "/" asks for a directory.
+        if (S_ISLNK(found.st_mode) || trailingSlash) return;
+        r.Known = true;
+        r.St = found;
+    };
+    if (known == n && n > 0) learnt(st);
+    std::string out = !p.empty() && p[0] == '/' ? "/" : "";
+    for (size_t i = 0; i < known; ++i) (out += comps[i]) += '/';
+    bool corrected = false;  // a name was found in another case: the parts after it are new to look at
+    bool missing = false;
+    for (size_t i = known; i < n; ++i) {
+        const std::string_view comp = comps[i];
+        if (missing || comp == "." || comp == "..") {
+            (out += comp) += '/';
+            continue;
+        }
+        int err = firstError;
+        if (corrected) {
+            const std::string candidate = out + std::string(comp);
+            if (lstat(candidate.c_str(), &st) == 0) {
+                (out += comp) += '/';
+                if (i + 1 == n) learnt(st);
+                continue;
+            }
+            err = errno;
+        }
+        if (auto found = FindInDirectory(out.empty() ? "." : out, comp, listings)) {
+            (out += *found) += '/';
+            corrected = true;
+        } else {
+            (out += comp) += '/';
+            missing = true;
+            if (TellsMissing(err)) {
+                r.Known = true;
+                r.Error = err;
+            }
+        }
+    }
+    if (n > 0 && !trailingSlash) out.pop_back();
+    r.Host = std::move(out);
+    return r;
+}
+
+// What a stat of the resolved path gives (0 or the error), made only when
+// the look-up did not learn it.
+int StatOf(Resolved& r) {
+    if (!r.Known) {
+        r.Error = stat(r.Host.c_str(), &r.St) == 0 ? 0 : errno;
+        r.Known = true;
+    }
+    return r.Error;
+}
+
+// The host directory that holds `path`: only the directories are looked up.
+std::string HostDirectoryOf(std::string_view path) {
+    bool unmapped = false;
+    const std::string dir = DirectoryOf(MappedPath(path, unmapped));
+    return unmapped || dir == "." || dir == "/" ? dir : ResolveHostPath(dir, nullptr).Host;
 }
 
 }  // namespace
 
+std::string HostPath(std::string_view path) { return ResolveHostPath(path, nullptr).Host; }
+
+std::optional<std::string> ExistingHostPath(std::string_view path) {
+    Resolved r = ResolveHostPath(path, nullptr);
+    if (StatOf(r) != 0) return std::nullopt;
+    return std::move(r.Host);
+}
+
 bool PathExists(std::string_view path) {
-    struct stat st;
-    return stat(HostPath(path).c_str(), &st) == 0;
+    Resolved r = ResolveHostPath(path, nullptr);
+    return StatOf(r) == 0;
 }
 
 std::vector<std::string> HostPaths(const std::vector<std::string>& paths) {
-    Listings listings;
+    DirectoryListings listings;
     std::vector<std::string> hosts;
     hosts.reserve(paths.size());
-    for (const std::string& path : paths) hosts.push_back(ResolveHostPath(path, &listings));
+    for (const std::string& path : paths) hosts.push_back(ResolveHostPath(path, &listings).Host);
     return hosts;
 }
 
-std::vector<bool> PathsExist(const std::vector<std::string>& paths) {
-    Listings listings;
+std::vector<bool> PathsExist(const std::vector<std::string>& paths, DirectoryListings* listings) {
+    DirectoryListings own;
     std::vector<bool> exist;
     exist.reserve(paths.size());
     for (const std::string& path : paths) {
-        struct stat st;
-        exist.push_back(stat(ResolveHostPath(path, &listings).c_str(), &st) == 0);
+        Resolved r = ResolveHostPath(path, listings ? listings : &own);
+        exist.push_back(StatOf(r) == 0);
     }
     return exist;
 }
 
-bool IsRegularFile(std::string_view path) {
-    struct stat st;
-    return stat(HostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool IsRegularFile(std::string_view path, DirectoryListings* listings) {
+    Resolved r = ResolveHostPath(path, listings);
+    return StatOf(r) == 0 && S_ISREG(r.St.st_mode);
 }
 
 FileAccess CheckFileAccess(std::string_view path) {
-    const std::string host = HostPath(path);
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) return errno == EACCES ? FileAccess::NoPermission : FileAccess::NotFound;
-    if (!S_ISREG(st.st_mode)) return FileAccess::NotRegular;
-    if (faccessat(AT_FDCWD, host.c_str(), R_OK, AT_EACCESS) != 0) return FileAccess::NoPermission;
-    if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) return FileAccess::ReadOnly;
-    return FileAccess::ReadWrite;
+    Resolved r = ResolveHostPath(path, nullptr);
+    if (const int err = StatOf(r); err != 0) return err == EACCES ? FileAccess::NoPermission : FileAccess::NotFound;
+    if (!S_ISREG(r.St.st_mode)) return FileAccess::NotRegular;
+    const char* host = r.Host.c_str();
+    // Both at once first: a file that may be read and written, as nearly all are, needs one look.
+    if (faccessat(AT_FDCWD, host, R_OK | W_OK, AT_EACCESS) == 0) return FileAccess::ReadWrite;
+    if (faccessat(AT_FDCWD, host, R_OK, AT_EACCESS) != 0) return FileAccess::NoPermission;
+    return FileAccess::ReadOnly;
 }
 
 bool DirectoryWritable(std::string_view path) {
-    const std::string host = HostPath(path);
-    const size_t slash = host.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
-    return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return faccessat(AT_FDCWD, HostDirectoryOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::string CurrentDirectory() {
@@ -407,8 +497,10 @@ void File::Open(std::string_view path, Mode mode) {
 }
 
 void File::TakeModeOf(std::string_view path) {
-    struct stat old;
-    if (Fd_ < 0 || stat(HostPath(path).c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    if (Fd_ < 0) return;
+    Resolved r = ResolveHostPath(path, nullptr);
+    if (StatOf(r) != 0 || !S_ISREG(r.St.st_mode)) return;
+    const struct stat& old = r.St;
     // The owner first: changing it may clear the set-id bits the mode then restores.
     if (geteuid() == 0 && fchown(Fd_, old.st_uid, old.st_gid) == 0) {
     } else if (fchown(Fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
@@ -522,7 +614,11 @@ int File::LinkCount() {
     return static_cast<int>(st.st_nlink);
 }
 
-std::optional<FileIdentity> IdentityOf(std::string_view path) { return IdentityOfHostPath(HostPath(path)); }
+std::optional<FileIdentity> IdentityOf(std::string_view path) {
+    Resolved r = ResolveHostPath(path, nullptr);
+    if (StatOf(r) != 0) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(r.St.st_dev), static_cast<uint64_t>(r.St.st_ino)};
+}
 
 std::optional<FileIdentity> IdentityOfHostPath(const std::string& host) {
     struct stat st;

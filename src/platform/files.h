@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,17 @@ struct Drive {
 // The drive table from VORA_DRIVES ("A=/media/floppy;C=/home/me/dos").
 std::vector<Drive> DriveTable();
 
+// The directories read for look-ups that belong to one moment (the start,
+// the opening of a datafile): a name not found as written is looked for in
+// its directory as read the first time. A name is always looked at as
+// written first, so only a file made meanwhile under another case than the
+// one asked for is missed; hold one only for that moment, and Forget once
+// this program has renamed, made or removed names in them.
+struct DirectoryListings {
+    std::map<std::string, std::vector<std::string>> Names;  // by host directory
+    void Forget() { Names.clear(); }
+};
+
 // The host path for a DOS-style path: drive mapped, separators made "/",
 // each existing component matched without regard to case. A name that does
 // not exist keeps its spelling (new files are created as written).
@@ -47,12 +59,15 @@ std::string HostPath(std::string_view path);
 // HostPath for each of `paths`, each directory read at most once (the
 // directories must not change meanwhile).
 std::vector<std::string> HostPaths(const std::vector<std::string>& paths);
+// The host path of `path` when a file is there (PathExists), else nullopt.
+std::optional<std::string> ExistingHostPath(std::string_view path);
 
 bool PathExists(std::string_view path);
 // PathExists for each of `paths`; a directory is read at most once for the
-// names not found as written (the directories must not change meanwhile).
-std::vector<bool> PathsExist(const std::vector<std::string>& paths);
-bool IsRegularFile(std::string_view path);
+// names not found as written (the directories must not change meanwhile),
+// with `listings` once for all the look-ups of their moment.
+std::vector<bool> PathsExist(const std::vector<std::string>& paths, DirectoryListings* listings = nullptr);
+bool IsRegularFile(std::string_view path, DirectoryListings* listings = nullptr);
 
 // What this process may do with the file `path`, judged with its effective
 // user and groups.

@@ -68,5 +68,33 @@ TEST_F(StartUpConfigTest, ConfiguredColoursAndSettings) {
     EXPECT_EQ(P->Settings.SaveDir, "/tmp/");
 }
 
+// The configuration file and the printer file it names are found in the
+// program directory whatever their case, and not when missing.
+TEST_F(StartUpConfigTest, ConfigurationAndPrinterFilesInAnyCase) {
+    struct Case {
+        std::string ConfigName, Config, PrinterName;
+        bool Configured;  // the config's DATEFORM taken
+        bool Printer;     // the printer file's styles taken
+    } cases[] = {
+        {"VORA.CNF", "", "GENERIC.PRN", true, true},
+        {"vora.cnf", "", "generic.prn", true, true},
+        {"Vora.Cnf", "\"PRINTDEF=EPSON.PRN\"\r\n", "epson.prn", true, true},
+        {"VORA.CNF", "\"PRINTDEF=EPSON.PRN\"\r\n", "GENERIC.PRN", true, false},
+        {"", "", "Generic.Prn", false, true},
+        {"", "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        Tree.Clear();
+        std::filesystem::create_directory(Dir / "Data");
+        std::filesystem::current_path(Dir);
+        if (!c.ConfigName.empty()) testing::WriteBytes(c.ConfigName, "\"DATEFORM=DD/MM/YY\"\r\n" + c.Config);
+        if (!c.PrinterName.empty()) testing::WriteBytes(c.PrinterName, "Align=27/64/\r\nBold=27/69/\r\n");
+        StartProgram("");
+        StartUp(*P);
+        EXPECT_EQ(P->Settings.DateForm == "DD/MM/YY", c.Configured) << c.ConfigName << " " << c.PrinterName;
+        EXPECT_EQ(P->Settings.Styles.Code[2] == "27/69/", c.Printer) << c.ConfigName << " " << c.PrinterName;
+    }
+}
+
 }  // namespace
 }  // namespace vora

@@ -103,5 +103,20 @@ TEST_F(CalcFileOnDisk, LoadedWithTheScreenFileInAnyCase) {
     EXPECT_EQ(P->Fields.At(1).Calculation, "");
 }
 
+// The opening reads the directory once for the leftovers and the CalcFile;
+// a CalcFile another copy puts in place after that read, while the
+// ScreenFile is read, is still found.
+TEST_F(CalcFileOnDisk, MadeWhileTheScreenFileIsReadIsLoaded) {
+    Make(testing::TwoFields, nullptr);
+    bool made = false;
+    platform::RunBeforeOp(1, [&] {  // the opening of the ScreenFile
+        testing::WriteBytes("T.cal", "NAME:\r\nDATE\r\nEOB\r\n");
+        made = true;
+    });
+    ASSERT_TRUE(LoadScreenFile(*P));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(P->Fields.At(1).Calculation, Block({"DATE"}));
+}
+
 }  // namespace
 }  // namespace vora

@@ -1,12 +1,19 @@
 // Host paths found without regard to case, and the batch existence check
 // that reads each directory once: both give what a look at each name gives.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "support/file_faults.h"
 #include "support/temp_tree.h"
 
 namespace vora::platform {
@@ -86,6 +93,168 @@ TEST_F(HostPathTest, BatchHostPathsAgreeWithOneLookEach) {
     }
     EXPECT_TRUE(IdentityOfHostPath(batch[5]).has_value());  // found in another case
     EXPECT_FALSE(IdentityOfHostPath(batch[2]).has_value());
+}
+
+// The plain walk the look-ups must agree with: every component looked at in
+// turn, as written and then in its directory without regard to case, and
+// each question answered by a stat of the result.
+std::string WalkEachComponent(std::string p) {
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (p.size() >= 2 && p[1] == ':') {
+        const char* table = std::getenv("VORA_DRIVES");
+        const std::string drives = table ? table : "";
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        const size_t at = drives.find(std::string(1, letter) + "=");
+        if (at == std::string::npos) return p;
+        std::string root = drives.substr(at + 2, drives.find(';', at) - at - 2);
+        if (root.back() != '/') root += '/';
+        std::string rest = p.substr(2);
+        while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+        p = root + rest;
+    }
+    std::string out = !p.empty() && p[0] == '/' ? "/" : "";
+    bool missing = false;
+    for (size_t pos = out.size(); pos <= p.size();) {
+        size_t slash = p.find('/', pos);
+        std::string comp = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        if (!comp.empty()) {
+            std::string candidate = out + comp;
+            struct stat st;
+            if (!missing && comp != "." && comp != ".." && lstat(candidate.c_str(), &st) != 0) {
+                std::optional<std::string> found;
+                if (DIR* d = opendir(out.empty() ? "." : out.c_str())) {
+                    while (dirent* e = readdir(d))
+                        if (!found && strcasecmp(e->d_name, comp.c_str()) == 0) found = e->d_name;
+                    closedir(d);
+                }
+                if (found) candidate = out + *found;
+                else missing = true;
+            }
+            out = candidate;
+            if (slash != std::string::npos) out += '/';
+        }
+        if (slash == std::string::npos) break;
+        pos = slash + 1;
+    }
+    return out;
+}
+
+FileAccess AccessByStat(const std::string& host) {
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return errno == EACCES ? FileAccess::NoPermission : FileAccess::NotFound;
+    if (!S_ISREG(st.st_mode)) return FileAccess::NotRegular;
+    if (faccessat(AT_FDCWD, host.c_str(), R_OK, AT_EACCESS) != 0) return FileAccess::NoPermission;
+    if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) return FileAccess::ReadOnly;
+    return FileAccess::ReadWrite;
+}
+
+// Every path made of a few names in several cases (missing ones, links, a
+// file taken for a directory, "." and ".."), relative, absolute and on a
+// drive, with and without a trailing separator: each look-up answers as the
+// plain walk and a stat of its result do.
+TEST_F(HostPathTest, LookUpsAgreeWithTheWalkOfEachComponent) {
+    Tree.File("Data/Sub/Notes");
+    Tree.File("Data/SUB.txt");
+    ASSERT_EQ(chmod(Tree.Path("Data/SUB.txt").c_str(), 0444), 0);
+    // A directory that cannot be read or searched (by any user but root).
+    Tree.Dir("Data/Locked");
+    Tree.File("Data/Locked/F");
+    ASSERT_EQ(chmod(Tree.Path("Data/Locked").c_str(), 0), 0);
+    struct Unlock {
+        std::string Dir;
+        ~Unlock() { chmod(Dir.c_str(), 0755); }
+    } unlock{Tree.Path("Data/Locked")};
+    SetDriveTableForTesting("C=" + Tree.Path("") + ";D=" + Tree.Path("Data"));
+    const std::vector<std::string> names = {"Data", "DATA", "data", "Sub", "sub", "Deep.TXT", "DEEP.txt", "Cust.SCR",
+                                            "cust.scr", "Top.QBX", "TOP.QBX", "Link", "GONE", "Missing", "SUB.TXT",
+                                            ".", ".."};
+    const std::vector<std::string> leads = {"", Tree.Root().string() + "/", "c:\\", "D:", "Q:"};
+    std::vector<std::string> paths;
+    for (const std::string& lead : leads) {
+        for (const std::string& a : names) {
+            paths.push_back(lead + a);
+            for (const std::string& b : names) {
+                paths.push_back(lead + a + "/" + b);
+                paths.push_back(lead + a + "\\" + b + "/");
+                for (const char* c : {"deep.txt", "NOTES", ".."})
+                    paths.push_back(lead + a + "/" + b + "/" + c);
+            }
+        }
+        for (const char* locked : {"Data/Locked", "Data/Locked/F", "DATA/LOCKED/f", "Data/Locked/G", "Data/Locked/F/"})
+            paths.push_back(lead + locked);
+    }
+    for (const std::string& path : paths) {
+        const std::string host = WalkEachComponent(path);
+        ASSERT_EQ(HostPath(path), host) << path;
+        struct stat st;
+        const bool there = stat(host.c_str(), &st) == 0;
+        ASSERT_EQ(PathExists(path), there) << path;
+        ASSERT_EQ(IsRegularFile(path), there && S_ISREG(st.st_mode)) << path;
+        ASSERT_EQ(ExistingHostPath(path), there ? std::optional(host) : std::nullopt) << path;
+        ASSERT_EQ(IdentityOf(path), IdentityOfHostPath(host)) << path;
+        ASSERT_EQ(CheckFileAccess(path), AccessByStat(host)) << path;
+        const size_t slash = host.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+        ASSERT_EQ(DirectoryWritable(path), faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) << path;
+    }
+    // One set of listings for them all answers as each look alone.
+    DirectoryListings listings;
+    const std::vector<bool> batch = PathsExist(paths, &listings);
+    const std::vector<std::string> hosts = HostPaths(paths);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_EQ(batch[i], PathExists(paths[i])) << paths[i];
+        ASSERT_EQ(hosts[i], WalkEachComponent(paths[i])) << paths[i];
+    }
+}
+
+TEST_F(HostPathTest, EachKindOfName) {
+    SetDriveTableForTesting("C=" + Tree.Path("Data"));
+    struct Case {
+        std::string Path;
+        FileAccess Access;
+        std::string Host;  // "" when as written
+    } cases[] = {
+        {"Data/Cust.SCR", FileAccess::ReadWrite, ""},                  // exact name
+        {"data/CUST.scr", FileAccess::ReadWrite, "Data/Cust.SCR"},     // another case
+        {"Data/Cust.QBX", FileAccess::NotFound, ""},                   // missing
+        {"data/CUST.QBX", FileAccess::NotFound, "Data/CUST.QBX"},      // missing, its directory in another case
+        {"Nowhere/Cust.SCR", FileAccess::NotFound, ""},                // missing directory
+        {"C:\\CUST.SCR", FileAccess::ReadWrite, Tree.Path("Data/Cust.SCR")},  // on a drive
+        {"C:Sub\\deep.txt", FileAccess::ReadWrite, Tree.Path("Data/Sub/Deep.TXT")},
+        {"Q:\\CUST.SCR", FileAccess::NotFound, "Q:/CUST.SCR"},       // a drive not mapped
+        {"DATA/sub/DEEP.TXT", FileAccess::ReadWrite, "Data/Sub/Deep.TXT"},  // in a subdirectory in another case
+        {"DATA/sub", FileAccess::NotRegular, "Data/Sub"},
+        {"Gone", FileAccess::NotFound, ""},                            // a link to nothing
+        {"Link/cust.scr", FileAccess::ReadWrite, "Link/Cust.SCR"},     // through a link
+        {"Top.QBX/", FileAccess::NotFound, ""},                        // a file taken for a directory
+    };
+    for (const Case& c : cases) {
+        const std::string host = c.Host.empty() ? c.Path : c.Host;
+        EXPECT_EQ(HostPath(c.Path), host) << c.Path;
+        EXPECT_EQ(CheckFileAccess(c.Path), c.Access) << c.Path;
+        const bool there = c.Access != FileAccess::NotFound;
+        EXPECT_EQ(PathExists(c.Path), there) << c.Path;
+        EXPECT_EQ(IsRegularFile(c.Path), c.Access == FileAccess::ReadWrite) << c.Path;
+        EXPECT_EQ(ExistingHostPath(c.Path), there ? std::optional(host) : std::nullopt) << c.Path;
+        EXPECT_EQ(IdentityOf(c.Path).has_value(), there) << c.Path;
+    }
+}
+
+// Listings kept for a moment miss nothing made under the name asked for,
+// however late: that is looked at each time. Only a name made in another
+// case after its directory was read is missed, until they are forgotten.
+TEST_F(HostPathTest, ListingsOfAMoment) {
+    DirectoryListings listings;
+    EXPECT_FALSE(IsRegularFile("Data/Cust.CAL", &listings));  // reads Data
+    Tree.File("Data/Cust.CAL");
+    Tree.File("Data/other.cal");
+    EXPECT_TRUE(IsRegularFile("Data/Cust.CAL", &listings));
+    EXPECT_TRUE(IsRegularFile("DATA/Cust.CAL", &listings));  // its directory found in another case
+    const std::vector<std::string> paths = {"Data/Cust.SCR", "Data/cust.cal", "Data/OTHER.CAL", "Data/Gone.CAL"};
+    EXPECT_EQ(PathsExist(paths, &listings), (std::vector<bool>{true, false, false, false}));
+    listings.Forget();
+    EXPECT_EQ(PathsExist(paths, &listings), (std::vector<bool>{true, true, true, false}));
 }
 
 }  // namespace
