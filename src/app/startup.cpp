@@ -112,7 +112,9 @@ bool OpenDatafileOnce(Program& p) {
         NoteForNextKey(p, "Cannot open " + screenFile + ": " + why);
         return false;
     }
-    if (!LoadScreenFile(p)) {
+    // The look-ups of the opening share one read of the directory.
+    platform::DirectoryListings opening;
+    if (!LoadScreenFile(p, LoadPurpose::DataEntry, &opening)) {
         const std::string calcFile = s.DatafileName + ".CAL";
         if (p.Records.Failure)  // an interrupted rewrite that could not be finished
             NoteForNextKey(p, FailureNote(*p.Records.Failure));
@@ -133,7 +135,7 @@ bool OpenDatafileOnce(Program& p) {
     const std::string recordFile = s.DatafileName + ".QBX";
     RecordFileOpen how = RecordFileOpen::ReadWrite;
     try {
-        how = OpenRecordFile(p);
+        how = OpenRecordFile(p, &opening);
     } catch (const platform::IoError& e) {
         // A RecordFile that cannot be opened or counted leaves the datafile closed.
         CloseRecordFile(p);

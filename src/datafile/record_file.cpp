@@ -84,7 +84,7 @@ constexpr size_t RunBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
-RecordFileOpen OpenRecordFile(DatafileContext& p) {
+RecordFileOpen OpenRecordFile(DatafileContext& p, platform::DirectoryListings* listings) {
     RecordState& r = p.Records;
     const std::string& base = p.Settings.DatafileName;
     std::string name = base + ".QBX";
@@ -96,6 +96,7 @@ RecordFileOpen OpenRecordFile(DatafileContext& p) {
             if (!platform::DirectoryWritable(name)) return RecordFileOpen::CannotCreate;
             DatafileHold hold(p);
             platform::CreateFileIfMissing(name);
+            if (listings) listings->Forget();
             break;
         }
         case platform::FileAccess::NotRegular: return RecordFileOpen::NotRegular;
@@ -119,7 +120,7 @@ RecordFileOpen OpenRecordFile(DatafileContext& p) {
             // A journal left behind can only be replayed by a copy that may
             // write, and the tail only cut in the layout the records have: a
             // new design put in place since the ScreenFile was read is not.
-            ReplayJournal(r.File, JournalPath(base), p.Fields.RecordLength);
+            ReplayJournal(r.File, JournalPath(base), p.Fields.RecordLength, listings);
             CountRecords(p);  // a blank tail is cut off now, while no other copy writes
         }
     }

@@ -34,7 +34,8 @@ constexpr bool Opened(RecordFileOpen how) {
 // Opens DatafileName + ".QBX" (created when missing), counts it, fills the
 // record order and empties the cache. A file opened for reading sets
 // RecordState::ReadOnly. Throws platform::IoError when reading fails.
-RecordFileOpen OpenRecordFile(DatafileContext& p);
+// `listings` are those of the opening (see platform::DirectoryListings).
+RecordFileOpen OpenRecordFile(DatafileContext& p, platform::DirectoryListings* listings = nullptr);
 void CloseRecordFile(DatafileContext& p);
 
 // The record count + 1 of `file`: blank records (blanks and NULs only) and

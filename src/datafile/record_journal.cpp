@@ -375,8 +375,9 @@ void RewriteStored(platform::File& file, const std::string& journal, int64_t off
     RetireJournal(journal, file);
 }
 
-void ReplayJournal(platform::File& file, const std::string& journal, int recordLength) {
-    if (!platform::IsRegularFile(journal)) return;
+void ReplayJournal(platform::File& file, const std::string& journal, int recordLength,
+                   platform::DirectoryListings* listings) {
+    if (!platform::IsRegularFile(journal, listings)) return;
     const int64_t size = file.Size();
     // A journal holds no more than the bytes it rewrites, which lie in the
     // file, and a header for each piece of them.

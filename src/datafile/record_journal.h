@@ -104,7 +104,11 @@ private:
 // another file, of another size, of another record length (when both are
 // known), one whose rewrite does not lie within the file, and one in the
 // older form that named none of these.
-void ReplayJournal(platform::File& file, const std::string& journal, int recordLength = 0);
+// With `listings`, a journal not there as written is looked for in the
+// directory as the opening read it: every copy writes its journal under one
+// name, which is always looked at afresh.
+void ReplayJournal(platform::File& file, const std::string& journal, int recordLength = 0,
+                   platform::DirectoryListings* listings = nullptr);
 
 // Replays or discards the journal of datafile `datafileName` (as
 // ReplayJournal does) for records of `recordLength` bytes, so that no

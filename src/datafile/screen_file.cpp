@@ -191,13 +191,14 @@ bool ParseScreenFile(std::string_view bytes, FieldTable& t, LoadPurpose purpose)
     return true;
 }
 
-bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose) {
+bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose, platform::DirectoryListings* listings) {
     const std::string& base = p.Settings.DatafileName;
     // A design switch cut off by an interruption is finished first, so the
     // files read belong together; one another copy is making is waited for.
     // A copy that may not write reads the files as they stand. The look for
     // leftovers and the one for the CalcFile share one read of the directory.
-    platform::DirectoryListings opening;
+    platform::DirectoryListings own;
+    platform::DirectoryListings& opening = listings ? *listings : own;
     if (!SettleLeftovers(p.Records.Lock, base, &p.Records.Failure, &opening) &&
         platform::DirectoryWritable(base + ".SCR"))
         return false;

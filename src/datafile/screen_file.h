@@ -5,6 +5,9 @@
 #include <string_view>
 
 namespace vora {
+namespace platform {
+struct DirectoryListings;
+}
 
 struct DatafileContext;
 struct FieldTable;
@@ -17,7 +20,9 @@ void DimFieldTable(DatafileContext& p, int capacity);
 // Reads DatafileName + ".SCR" into the FieldTable, then the CalcFile.
 // False when either cannot be read or the ScreenFile is malformed, or when
 // an interrupted rewrite cannot be finished (RecordState::failure says why).
-bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose = LoadPurpose::DataEntry);
+// `listings` are those of the opening (see platform::DirectoryListings).
+bool LoadScreenFile(DatafileContext& p, LoadPurpose purpose = LoadPurpose::DataEntry,
+                    platform::DirectoryListings* listings = nullptr);
 
 // Parses ScreenFile bytes into `table` (capacity as `purpose` asks).
 // Returns false for a malformed file; `tooMany` is set to the capacity when

@@ -51,6 +51,30 @@ TEST_F(JournalTest, AJournalLeftByAKillIsReplayedAtOpening) {
     EXPECT_FALSE(platform::PathExists(Journal));
 }
 
+// The opening hands its read of the directory to the look for a journal:
+// one there in another case is found in it, one made after it under the
+// name as written is found by the fresh look at that name.
+TEST_F(JournalTest, TheOpeningsReadOfTheDirectoryFindsEveryJournal) {
+    for (const bool otherCase : {true, false}) {
+        platform::WriteFileAtomic(Qbx, std::string(3 * WriteBlockBytes, 'o'));
+        platform::File f(Qbx, platform::File::Mode::ReadWrite);
+        platform::DirectoryListings opening;
+        // The read as the opening makes it, before any journal is there.
+        ASSERT_FALSE(platform::IsRegularFile((Dir / "T.CAL").string(), &opening));
+        platform::InjectFault(platform::FileOp::Write, 2, EIO, false);
+        EXPECT_THROW(RewriteStored(f, Journal, WriteBlockBytes - 2, "NEWREC"), platform::IoError);
+        platform::ClearFaults();
+        if (otherCase) {
+            std::filesystem::rename(Journal, Dir / "t.qbj");
+            opening.Forget();  // read again, as an opening after the kill would
+            ASSERT_FALSE(platform::IsRegularFile((Dir / "T.CAL").string(), &opening));
+        }
+        ReplayJournal(f, Journal, 0, &opening);
+        EXPECT_EQ(Stored().substr(WriteBlockBytes - 2, 6), "NEWREC") << otherCase;
+        EXPECT_FALSE(platform::PathExists(Journal)) << otherCase;
+    }
+}
+
 TEST_F(JournalTest, TornOrForeignJournalsAreDroppedWithoutTouchingTheRecords) {
     platform::File f(Qbx, platform::File::Mode::ReadWrite);
     const std::string before = Stored();
