@@ -278,7 +278,7 @@ void ReadStoredRun(DatafileContext& p, int first, int count, std::string& record
     records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
 }
 
-std::string_view PeekRecord(DatafileContext& p, int n) {
+std::string_view PeekRecords(DatafileContext& p, int n) {
     RecordState& r = p.Records;
     const int L = p.Fields.RecordLength;
     if (L <= 0 || n < 1) return {};
@@ -289,8 +289,11 @@ std::string_view PeekRecord(DatafileContext& p, int n) {
         RefillCache(p, n, count);
         if (!InCache(r.Cache, n)) return {};
     }
-    return std::string_view(r.Cache.Bytes)
-        .substr(static_cast<size_t>(n - r.Cache.First) * static_cast<size_t>(L), static_cast<size_t>(L));
+    return std::string_view(r.Cache.Bytes).substr(static_cast<size_t>(n - r.Cache.First) * static_cast<size_t>(L));
+}
+
+std::string_view PeekRecord(DatafileContext& p, int n) {
+    return PeekRecords(p, n).substr(0, static_cast<size_t>(std::max(p.Fields.RecordLength, 0)));
 }
 
 std::string GetRecord(DatafileContext& p, int n) { return std::string(PeekRecord(p, n)); }
