@@ -14,6 +14,18 @@ namespace {
 
 constexpr uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
+// Each byte as a clause that is not exact compares it: upper-cased.
+constexpr std::array<uint8_t, 256> UpperBytes = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = Upper(static_cast<uint8_t>(b));
+    return t;
+}();
+constexpr std::array<uint8_t, 256> SameBytes = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = static_cast<uint8_t>(b);
+    return t;
+}();
+
 void UpperInPlace(std::string& s) {
     for (char& c : s) c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
 }
@@ -161,16 +173,14 @@ void SetScreen(SearchState& s) {
         bool plain = true;
         for (; end < s.ClauseCount && s.Clauses[static_cast<size_t>(end)].Start == start; ++end) {
             const SearchClause& c = s.Clauses[static_cast<size_t>(end)];
-            plain = plain && c.Kind == clause::Equal && !c.Text.empty() &&
-                    c.Length == static_cast<int>(c.Text.size());
+            plain = plain && c.Kind == clause::Equal && !c.Text.empty() && c.Length == static_cast<int>(c.Text.size());
         }
         if (plain && start >= 1) {
             for (int i = k; i < end; ++i) {
                 const SearchClause& c = s.Clauses[static_cast<size_t>(i)];
-                for (int b = 0; b < 256; ++b) {
-                    const uint8_t read = c.Exact ? static_cast<uint8_t>(b) : Upper(static_cast<uint8_t>(b));
-                    if (b == '?' || read == static_cast<uint8_t>(c.Text[0])) s.ScreenBytes[static_cast<size_t>(b)] = true;
-                }
+                const uint8_t* read = c.Exact ? SameBytes.data() : UpperBytes.data();
+                for (size_t b = 0; b < 256; ++b)
+                    if (b == '?' || read[b] == static_cast<uint8_t>(c.Text[0])) s.ScreenBytes[b] = true;
             }
             s.ScreenColumn = start - 1;
             return;
@@ -319,18 +329,6 @@ bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
     }
 }
 
-// Each byte as a clause that is not exact compares it: upper-cased.
-constexpr std::array<uint8_t, 256> UpperBytes = [] {
-    std::array<uint8_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = Upper(static_cast<uint8_t>(b));
-    return t;
-}();
-constexpr std::array<uint8_t, 256> SameBytes = [] {
-    std::array<uint8_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = static_cast<uint8_t>(b);
-    return t;
-}();
-
 // A text clause of the same length as its slice: every byte equal once
 // upper-cased (unless exact), a "?" stored in the record taking the
 // clause's own character. Most records differ at the first byte.
@@ -340,20 +338,42 @@ bool EqualText(const uint8_t* v, const uint8_t* ct, size_t n, const uint8_t* rea
     return true;
 }
 
-// Whether `v` holds the clause text anywhere, read through `read`, when no
-// "?" lies within its first clause-length bytes (a "?" past them is itself).
-// Only where the first character turns up is the rest compared.
-bool HoldsText(std::string_view v, std::string_view ct, const uint8_t* read) {
-    const auto* b = reinterpret_cast<const uint8_t*>(v.data());
-    const auto* t = reinterpret_cast<const uint8_t*>(ct.data());
+// Whether `v` upper-cased holds `ct`, when no "?" lies within its first
+// clause-length bytes (a "?" past them is itself). The places where the
+// first character turns up in either case are found by memchr, and only
+// there is the rest compared.
+constexpr size_t ShortSlice = 48;  // below this a call to memchr costs more than a look at each byte
+bool HoldsUpperText(std::string_view v, std::string_view ct) {
     const size_t m = ct.size();
-    for (size_t i = 0, last = v.size() - m; i <= last; ++i) {
-        if (read[b[i]] != t[0]) continue;
-        size_t j = 1;
-        while (j < m && read[b[i + j]] == t[j]) ++j;
-        if (j == m) return true;
+    const char first = ct[0];
+    // No byte upper-cases to a small letter.
+    if (UpperBytes[static_cast<uint8_t>(first)] != static_cast<uint8_t>(first)) return false;
+    const char lower = first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32) : first;
+    const char* end = v.data() + (v.size() - m + 1);  // past the last place a match can start
+    if (v.size() < ShortSlice) {
+        for (const char* at = v.data(); at < end; ++at) {
+            if (UpperBytes[static_cast<uint8_t>(*at)] != static_cast<uint8_t>(first)) continue;
+            size_t j = 1;
+            while (j < m && UpperBytes[static_cast<uint8_t>(at[j])] == static_cast<uint8_t>(ct[j])) ++j;
+            if (j == m) return true;
+        }
+        return false;
     }
-    return false;
+    auto next = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, static_cast<size_t>(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const char* upperAt = next(v.data(), first);
+    const char* lowerAt = lower == first ? end : next(v.data(), lower);
+    for (;;) {
+        const char* at = std::min(upperAt, lowerAt);
+        if (at == end) return false;
+        size_t j = 1;
+        while (j < m && UpperBytes[static_cast<uint8_t>(at[j])] == static_cast<uint8_t>(ct[j])) ++j;
+        if (j == m) return true;
+        if (at == upperAt) upperAt = next(at + 1, first);
+        else lowerAt = next(at + 1, lower);
+    }
 }
 
 // TestClause, with the text clauses that most queries are made of, equal
@@ -372,7 +392,7 @@ bool TestClauseQuickly(Program& p, const SearchClause& c, std::string_view recor
     if (std::memchr(v, '?', ct.size())) return TestClause(p, c, record);
     const std::string_view slice(record.data() + from, length);
     if (c.Exact) return slice.find(ct) != std::string_view::npos;
-    return HoldsText(slice, ct, read);
+    return HoldsUpperText(slice, ct);
 }
 
 template <bool Quickly>

@@ -27,14 +27,16 @@ public:
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Random_); }
     bool Chance(int percent) { return Int(1, 100) <= percent; }
     template <class T>
-    const T& Pick(const std::vector<T>& v) { return v[static_cast<size_t>(Int(0, static_cast<int>(v.size()) - 1))]; }
+    const T& Pick(const std::vector<T>& v) {
+        return v[static_cast<size_t>(Int(0, static_cast<int>(v.size()) - 1))];
+    }
 
     // Letters of both cases, "?" (in a record it takes the clause's own
     // character), digits and signs that numbers and dates are made of, and
     // CP437 bytes above 127, which the upper-casing leaves alone.
     char Byte() {
-        static const std::string Bytes = std::string("aAbBsSzZmM?  0159.-/+e") + "\x81\x9a\xe1\xff\x80\xa4\xa5";
-        return Bytes[static_cast<size_t>(Int(0, static_cast<int>(Bytes.size()) - 1))];
+        static const std::string Alphabet = std::string("aAbBsSzZmM?  0159.-/+e") + "\x81\x9a\xe1\xff\x80\xa4\xa5";
+        return Alphabet[static_cast<size_t>(Int(0, static_cast<int>(Alphabet.size()) - 1))];
     }
     std::string Bytes(int n) {
         std::string s;
@@ -44,7 +46,7 @@ public:
 
     std::string DateText() {
         static const std::vector<std::string> Dates = {"01/05/1990", "12/31/1988", "1/5/90", "02/29/1900",
-                                                       "03/14/1991", "13/40/1990", "",           "0?/05/1990"};
+                                                       "03/14/1991", "13/40/1990", "",       "0?/05/1990"};
         return Pick(Dates);
     }
     std::string NumberText() {
@@ -57,19 +59,17 @@ public:
     std::string Value(int field, int width) {
         if (field == 3) return NumberText();
         if (field == 4) return DateText();
-        std::string v;
-        if (field == 6) {
-            v.assign(static_cast<size_t>(width), ' ');
+        if (field == 6) {  // a word somewhere in the wide field
+            std::string v(static_cast<size_t>(width), ' ');
             const std::string word = Word();
             v.replace(static_cast<size_t>(Int(0, width - static_cast<int>(word.size()))), word.size(), word);
             return v;
         }
-        v = Chance(60) ? Word() : Bytes(Int(0, width));
-        return v;
+        return Chance(60) ? Word() : Bytes(Int(0, width));
     }
     std::string Word() {
-        static const std::vector<std::string> Words = {"SMITH", "smithers", "Sm?th", "ZEBRA", "zeb", "?", "AB",
-                                                       "A?B",   "\x81\x9a",  "MAZE",  "s",   "ss",  "=x", "1e2"};
+        static const std::vector<std::string> Words = {"SMITH", "smithers", "Sm?th", "ZEBRA", "zeb", "?",  "AB",
+                                                       "A?B",   "\x81\x9a", "MAZE",  "s",     "ss",  "=x", "1e2"};
         std::string w = Pick(Words);
         for (char& c : w)
             if (std::isalpha(static_cast<unsigned char>(c)) && Chance(20)) c = static_cast<char>(c ^ 0x20);
