@@ -44,6 +44,7 @@ struct SearchState {
     // whatever its other bytes. -1: the query has no such byte.
     int ScreenColumn = -1;
     std::array<bool, 256> ScreenBytes{};
+    bool EveryRecordPasses = false;  // the list holds only clauses of no length
     std::string QueryDescription;
 
     int SearchPos = 0;    // record where the last search stopped (0 = from the start)

@@ -167,6 +167,10 @@ void SortByStart(SearchState& s) {
 void SetScreen(SearchState& s) {
     s.ScreenColumn = -1;
     s.ScreenBytes.fill(false);
+    // An equality of no length compares nothing and passes (the list of an empty query).
+    s.EveryRecordPasses = std::all_of(s.Clauses.begin(), s.Clauses.begin() + s.ClauseCount, [](const SearchClause& c) {
+        return c.Kind == clause::Equal && c.Length == 0 && c.Text.empty();
+    });
     for (int k = 0; k < s.ClauseCount;) {
         const int start = s.Clauses[static_cast<size_t>(k)].Start;
         int end = k;
@@ -262,7 +266,8 @@ bool Contains(std::string_view text, std::string_view what, bool exact) {
 }
 
 // The test of one clause against the record slice at its start and length.
-bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
+// Kept out of line: the record test calls it for the rarer clauses only.
+[[gnu::noinline]] bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
     const size_t from = static_cast<size_t>(std::max(c.Start, 1) - 1);
     std::string_view v = from < record.size() ? record.substr(from, static_cast<size_t>(std::max(c.Length, 0)))
                                               : std::string_view();
@@ -430,6 +435,8 @@ bool MatchRecord(Program& p, std::string_view record) {
         // Most records of a query fail at one byte.
         const size_t at = static_cast<size_t>(s.ScreenColumn);
         if (at >= record.size() || !s.ScreenBytes[static_cast<uint8_t>(record[at])]) return false;
+    } else if (s.ClausesBuilt && s.EveryRecordPasses) {
+        return true;
     }
     return MatchClauses<true>(p, record);
 }

@@ -117,11 +117,11 @@ TEST_F(QueryTest, ShortcutsAnswerAsTheGeneralClauseTests) {
         records.push_back(r);
     }
 
-    int screened = 0, matched = 0, missed = 0, wrong = 0;
+    int screened = 0, passing = 0, matched = 0, missed = 0, wrong = 0;
     for (int q = 0; q < 4000; ++q) {
         std::vector<std::string> params(Layout.size());
         const std::string& sample = g.Pick(records);
-        for (int fields = g.Int(1, 3); fields > 0; --fields) {
+        for (int fields = q % 100 == 0 ? 0 : g.Int(1, 3); fields > 0; --fields) {  // now and then no query
             const int f = g.Int(1, static_cast<int>(Layout.size()));
             size_t from = 0;
             for (int i = 1; i < f; ++i) from += static_cast<size_t>(Layout[static_cast<size_t>(i - 1)].Width);
@@ -130,6 +130,7 @@ TEST_F(QueryTest, ShortcutsAnswerAsTheGeneralClauseTests) {
         }
         Query(params);
         screened += P->Search.ScreenColumn >= 0;
+        passing += P->Search.EveryRecordPasses;
         for (const std::string& r : records) {
             const bool general = MatchRecordByGeneralTests(*P, r);
             const bool quick = MatchRecord(*P, r);
@@ -146,6 +147,7 @@ TEST_F(QueryTest, ShortcutsAnswerAsTheGeneralClauseTests) {
     EXPECT_GT(matched, 10000);
     EXPECT_GT(missed, 10000);
     EXPECT_GT(screened, 500);
+    EXPECT_GT(passing, 40);
 }
 
 }  // namespace
