@@ -98,7 +98,9 @@ std::string_view PeekRecord(DatafileContext& p, int n);
 // (a whole number of records); empty beyond the last record. Valid until
 // the next record access. A pass takes the records a block at a time, so
 // that the cache is looked up, and its expiry checked, once per block
-// rather than at every record; the block is no older than PeekRecord's.
+// rather than at every record: a block is walked in a moment, far within
+// the cache's lifetime. The caller stops at NextRecordNumber, as with
+// PeekRecord (a block read earlier may reach past a count made since).
 std::string_view PeekRecords(DatafileContext& p, int n);
 
 // The field values joined at their widths.
