@@ -1,7 +1,8 @@
 // A small datafile layout, query parameters and a record from the input:
 // building the clause list and testing the record must never crash, the
 // list must stay within its bound and in column order, and a plain prefix
-// of a field's own value must find the record.
+// of a field's own value must find the record. The shortcuts of the record
+// test must answer as the general clause tests do.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (s.Clauses[k].Start < s.Clauses[k - 1].Start) std::abort();
     const bool match = vora::MatchRecord(p, record);
     if (vora::MatchRecord(p, record) != match) std::abort();
+    FUZZ_CHECK(vora::MatchRecordByGeneralTests(p, record) == match);
 
     // A plain prefix of one text field's value finds the record.
     const int f = in.Int(1, n);
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             p.Search.QueryParams[f] = in.Bool() ? "!" + prefix : prefix;
             vora::BuildClauseList(p);
             if (!vora::MatchRecord(p, record)) std::abort();
+            FUZZ_CHECK(vora::MatchRecordByGeneralTests(p, record));
         }
     }
     return 0;

@@ -279,19 +279,36 @@ void ReadStoredRun(DatafileContext& p, int first, int count, std::string& record
     records.resize(got / static_cast<size_t>(L) * static_cast<size_t>(L));
 }
 
-std::string_view PeekRecord(DatafileContext& p, int n) {
+namespace {
+
+// Where record n starts in the block cache, read into it when it is not
+// there; nullptr beyond the last record.
+inline const char* CachedRecord(DatafileContext& p, int n) {
     RecordState& r = p.Records;
     const int L = p.Fields.RecordLength;
-    if (L <= 0 || n < 1) return {};
+    if (L <= 0 || n < 1) return nullptr;
     ExpireCache(p);
     if (!InCache(r.Cache, n)) {
         int count = CountRecords(p) - 1;
-        if (n > count) return {};
+        if (n > count) return nullptr;
         RefillCache(p, n, count);
-        if (!InCache(r.Cache, n)) return {};
+        if (!InCache(r.Cache, n)) return nullptr;
     }
-    return std::string_view(r.Cache.Bytes)
-        .substr(static_cast<size_t>(n - r.Cache.First) * static_cast<size_t>(L), static_cast<size_t>(L));
+    return r.Cache.Bytes.data() + static_cast<size_t>(n - r.Cache.First) * static_cast<size_t>(L);
+}
+
+}  // namespace
+
+std::string_view PeekRecord(DatafileContext& p, int n) {
+    const char* record = CachedRecord(p, n);
+    return record ? std::string_view(record, static_cast<size_t>(p.Fields.RecordLength)) : std::string_view();
+}
+
+std::string_view PeekRecords(DatafileContext& p, int n) {
+    const char* record = CachedRecord(p, n);
+    const std::string& bytes = p.Records.Cache.Bytes;
+    return record ? std::string_view(record, static_cast<size_t>(bytes.data() + bytes.size() - record))
+                  : std::string_view();
 }
 
 std::string GetRecord(DatafileContext& p, int n) { return std::string(PeekRecord(p, n)); }

@@ -95,6 +95,14 @@ void CutRecordsFrom(DatafileContext& p, int first);
 // Record n as a view into the block cache, valid until the next record
 // access; empty beyond the last record. For passes over many records.
 std::string_view PeekRecord(DatafileContext& p, int n);
+// Record n and the records after it in the same cache block, as one view
+// (a whole number of records); empty beyond the last record. Valid until
+// the next record access. A pass takes the records a block at a time, so
+// that the cache is looked up, and its expiry checked, once per block
+// rather than at every record: a block is walked in a moment, far within
+// the cache's lifetime. The caller stops at NextRecordNumber, as with
+// PeekRecord (a block read earlier may reach past a count made since).
+std::string_view PeekRecords(DatafileContext& p, int n);
 
 // The field values joined at their widths.
 std::string JoinValues(const FieldTable& t);

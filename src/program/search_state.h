@@ -3,6 +3,7 @@
 // of a replace pass.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ struct SearchState {
     std::vector<SearchClause> Clauses;
     int ClauseCount = 0;
     bool ClausesBuilt = false;
+    // Worked out with the list: a record whose byte at ScreenColumn (from 0)
+    // is not one of ScreenBytes, or that ends before it, fails the query
+    // whatever its other bytes. -1: the query has no such byte.
+    int ScreenColumn = -1;
+    std::array<bool, 256> ScreenBytes{};
+    bool EveryRecordPasses = false;  // the list holds only clauses of no length
     std::string QueryDescription;
 
     int SearchPos = 0;    // record where the last search stopped (0 = from the start)

@@ -1,6 +1,8 @@
 #include "search/query.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "calc/number_text.h"
 #include "dates/dates.h"
@@ -10,7 +12,19 @@ namespace vora {
 
 namespace {
 
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+constexpr uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+// Each byte as a clause that is not exact compares it: upper-cased.
+constexpr std::array<uint8_t, 256> UpperBytes = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = Upper(static_cast<uint8_t>(b));
+    return t;
+}();
+constexpr std::array<uint8_t, 256> SameBytes = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = static_cast<uint8_t>(b);
+    return t;
+}();
 
 void UpperInPlace(std::string& s) {
     for (char& c : s) c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
@@ -145,6 +159,40 @@ void SortByStart(SearchState& s) {
                 std::swap(s.Clauses[static_cast<size_t>(i)], s.Clauses[static_cast<size_t>(j)]);
 }
 
+// A record passes a run of clauses at one column that are all plain text
+// equalities only when one of them passes (each failure is answered by the
+// next, and a pass skips the rest), and each of those passes only when its
+// first byte compares equal: a "?" there, or the byte itself upper-cased
+// unless exact. The first such run gives the screen.
+void SetScreen(SearchState& s) {
+    s.ScreenColumn = -1;
+    s.ScreenBytes.fill(false);
+    // An equality of no length compares nothing and passes (the list of an empty query).
+    s.EveryRecordPasses = std::all_of(s.Clauses.begin(), s.Clauses.begin() + s.ClauseCount, [](const SearchClause& c) {
+        return c.Kind == clause::Equal && c.Length == 0 && c.Text.empty();
+    });
+    for (int k = 0; k < s.ClauseCount;) {
+        const int start = s.Clauses[static_cast<size_t>(k)].Start;
+        int end = k;
+        bool plain = true;
+        for (; end < s.ClauseCount && s.Clauses[static_cast<size_t>(end)].Start == start; ++end) {
+            const SearchClause& c = s.Clauses[static_cast<size_t>(end)];
+            plain = plain && c.Kind == clause::Equal && !c.Text.empty() && c.Length == static_cast<int>(c.Text.size());
+        }
+        if (plain && start >= 1) {
+            for (int i = k; i < end; ++i) {
+                const SearchClause& c = s.Clauses[static_cast<size_t>(i)];
+                const uint8_t* read = c.Exact ? SameBytes.data() : UpperBytes.data();
+                for (size_t b = 0; b < 256; ++b)
+                    if (b == '?' || read[b] == static_cast<uint8_t>(c.Text[0])) s.ScreenBytes[b] = true;
+            }
+            s.ScreenColumn = start - 1;
+            return;
+        }
+        k = end;
+    }
+}
+
 }  // namespace
 
 void SizeQuery(Program& p) {
@@ -187,6 +235,7 @@ void BuildClauseList(Program& p) {
         c.Number = ReadLeadingNumber(c.Text);
     }
     SortByStart(s);
+    SetScreen(s);
     s.ClausesBuilt = true;
 }
 
@@ -217,7 +266,8 @@ bool Contains(std::string_view text, std::string_view what, bool exact) {
 }
 
 // The test of one clause against the record slice at its start and length.
-bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
+// Kept out of line: the record test calls it for the rarer clauses only.
+[[gnu::noinline]] bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
     const size_t from = static_cast<size_t>(std::max(c.Start, 1) - 1);
     std::string_view v = from < record.size() ? record.substr(from, static_cast<size_t>(std::max(c.Length, 0)))
                                               : std::string_view();
@@ -284,9 +334,74 @@ bool TestClause(Program& p, const SearchClause& c, std::string_view record) {
     }
 }
 
-}  // namespace
+// A text clause of the same length as its slice: every byte equal once
+// upper-cased (unless exact), a "?" stored in the record taking the
+// clause's own character. Most records differ at the first byte.
+bool EqualText(const uint8_t* v, const uint8_t* ct, size_t n, const uint8_t* read) {
+    for (size_t i = 0; i < n; ++i)
+        if (read[v[i]] != ct[i] && v[i] != '?') return false;
+    return true;
+}
 
-bool MatchRecord(Program& p, std::string_view record) {
+// Whether `v` upper-cased holds `ct`, when no "?" lies within its first
+// clause-length bytes (a "?" past them is itself). The places where the
+// first character turns up in either case are found by memchr, and only
+// there is the rest compared.
+constexpr size_t ShortSlice = 48;  // below this a call to memchr costs more than a look at each byte
+bool HoldsUpperText(std::string_view v, std::string_view ct) {
+    const size_t m = ct.size();
+    const char first = ct[0];
+    // No byte upper-cases to a small letter.
+    if (UpperBytes[static_cast<uint8_t>(first)] != static_cast<uint8_t>(first)) return false;
+    const char lower = first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32) : first;
+    const char* end = v.data() + (v.size() - m + 1);  // past the last place a match can start
+    if (v.size() < ShortSlice) {
+        for (const char* at = v.data(); at < end; ++at) {
+            if (UpperBytes[static_cast<uint8_t>(*at)] != static_cast<uint8_t>(first)) continue;
+            size_t j = 1;
+            while (j < m && UpperBytes[static_cast<uint8_t>(at[j])] == static_cast<uint8_t>(ct[j])) ++j;
+            if (j == m) return true;
+        }
+        return false;
+    }
+    auto next = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, static_cast<size_t>(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const char* upperAt = next(v.data(), first);
+    const char* lowerAt = lower == first ? end : next(v.data(), lower);
+    for (;;) {
+        const char* at = std::min(upperAt, lowerAt);
+        if (at == end) return false;
+        size_t j = 1;
+        while (j < m && UpperBytes[static_cast<uint8_t>(at[j])] == static_cast<uint8_t>(ct[j])) ++j;
+        if (j == m) return true;
+        if (at == upperAt) upperAt = next(at + 1, first);
+        else lowerAt = next(at + 1, lower);
+    }
+}
+
+// TestClause, with the text clauses that most queries are made of, equal
+// and contains, tested here without building anything per record.
+bool TestClauseQuickly(Program& p, const SearchClause& c, std::string_view record) {
+    if (c.Kind != clause::Equal && c.Kind != clause::Contains) return TestClause(p, c, record);
+    const size_t from = static_cast<size_t>(std::max(c.Start, 1) - 1);
+    if (from >= record.size()) return TestClause(p, c, record);
+    const size_t length = std::min(static_cast<size_t>(std::max(c.Length, 0)), record.size() - from);
+    const std::string& ct = c.Text;
+    const auto* v = reinterpret_cast<const uint8_t*>(record.data() + from);
+    const uint8_t* read = c.Exact ? SameBytes.data() : UpperBytes.data();
+    if (c.Kind == clause::Equal)
+        return length == ct.size() && EqualText(v, reinterpret_cast<const uint8_t*>(ct.data()), length, read);
+    if (ct.empty() || ct.size() > length) return TestClause(p, c, record);
+    if (std::memchr(v, '?', ct.size())) return TestClause(p, c, record);
+    const std::string_view slice(record.data() + from, length);
+    if (c.Exact) return slice.find(ct) != std::string_view::npos;
+    return HoldsUpperText(slice, ct);
+}
+
+template <bool Quickly>
+[[gnu::noinline]] bool MatchClauses(Program& p, std::string_view record) {
     const SearchState& s = p.Search;
     if (!s.ClausesBuilt) BuildClauseList(p);
     const int n = s.ClauseCount;
@@ -294,7 +409,7 @@ bool MatchRecord(Program& p, std::string_view record) {
     int k = 0;
     while (k < n) {
         const SearchClause& c = s.Clauses[static_cast<size_t>(k)];
-        match = TestClause(p, c, record);
+        match = Quickly ? TestClauseQuickly(p, c, record) : TestClause(p, c, record);
         ++k;
         if (IsEqualityKind(c.Kind)) {
             if (!match) {
@@ -311,5 +426,21 @@ bool MatchRecord(Program& p, std::string_view record) {
     }
     return match;
 }
+
+}  // namespace
+
+bool MatchRecord(Program& p, std::string_view record) {
+    const SearchState& s = p.Search;
+    if (s.ClausesBuilt && s.ScreenColumn >= 0) {
+        // Most records of a query fail at one byte.
+        const size_t at = static_cast<size_t>(s.ScreenColumn);
+        if (at >= record.size() || !s.ScreenBytes[static_cast<uint8_t>(record[at])]) return false;
+    } else if (s.ClausesBuilt && s.EveryRecordPasses) {
+        return true;
+    }
+    return MatchClauses<true>(p, record);
+}
+
+bool MatchRecordByGeneralTests(Program& p, std::string_view record) { return MatchClauses<false>(p, record); }
 
 }  // namespace vora

@@ -23,5 +23,9 @@ void BuildClauseList(Program& p);
 // Allocates nothing except for date clauses, whose slices are converted to
 // day numbers.
 bool MatchRecord(Program& p, std::string_view record);
+// The same answer through the general clause tests alone, without the
+// shortcuts MatchRecord takes for plain text clauses: what those are
+// checked against.
+bool MatchRecordByGeneralTests(Program& p, std::string_view record);
 
 }  // namespace vora

@@ -306,12 +306,18 @@ SearchOutcome FindNext(Program& p) {
             wrapped = !fromFirst;
         }
         s.FoundRecord = 0;
-        for (int n = std::max(s.SearchPos, 1); n < r.NextRecordNumber; ++n) {
-            const std::string_view record = PeekRecord(p, n);
-            if (record.empty()) break;
-            if (MatchRecord(p, record)) {
-                s.FoundRecord = n;
-                break;
+        // The records are taken a cache block at a time; each block is
+        // walked as far as the record count reaches.
+        const size_t L = static_cast<size_t>(std::max(p.Fields.RecordLength, 0));
+        for (int n = std::max(s.SearchPos, 1); s.FoundRecord == 0 && n < r.NextRecordNumber;) {
+            const std::string_view block = PeekRecords(p, n);
+            if (block.empty()) break;
+            const int end = std::min(n + static_cast<int>(block.size() / L), r.NextRecordNumber);
+            for (const char* record = block.data(); n < end; ++n, record += L) {
+                if (MatchRecord(p, std::string_view(record, L))) {
+                    s.FoundRecord = n;
+                    break;
+                }
             }
         }
         if (s.FoundRecord == 0) s.FoundRecord = r.NextRecordNumber;

@@ -138,6 +138,44 @@ TEST_F(RecordFileTest, ALongPassReadsAheadInGrowingBlocks) {
     EXPECT_EQ(c.Last - c.First + 1, 409);
 }
 
+// A pass that takes the records a block at a time gets each record once, in
+// order, from the same reads as one that takes them one by one; a block is
+// looked up afresh once the cache has expired.
+TEST_F(RecordFileTest, APassByBlocksGetsEveryRecordFromTheSameReads) {
+    const int count = 20000;
+    Open(Records(count));
+    ForgetCachedRecords(*P);
+    platform::ClearFaults();
+    std::string one;
+    for (int n = 1; n <= count; ++n) one += PeekRecord(*P, n);
+    const int oneReads = platform::CountOps(platform::FileOp::Read);
+
+    ForgetCachedRecords(*P);
+    platform::ClearFaults();
+    std::string blocks;
+    int taken = 0;
+    for (int n = 1; n <= count; ++taken) {
+        const std::string_view block = PeekRecords(*P, n);
+        ASSERT_FALSE(block.empty()) << n;
+        ASSERT_EQ(block.size() % 10, 0u) << n;
+        blocks += block;
+        n += static_cast<int>(block.size() / 10);
+    }
+    EXPECT_EQ(one, Records(count));
+    EXPECT_EQ(blocks, one);
+    EXPECT_EQ(platform::CountOps(platform::FileOp::Read), oneReads);
+    EXPECT_LT(taken, 20);
+    EXPECT_EQ(PeekRecords(*P, count + 1), "");
+    EXPECT_EQ(PeekRecords(*P, 0), "");
+
+    Open(Records(3));
+    EXPECT_EQ(PeekRecords(*P, 2), Rec("R2") + Rec("R3"));
+    testing::WriteBytes("T.QBX", Records(1) + Rec("OUTSIDE") + Records(3).substr(20));
+    EXPECT_EQ(PeekRecords(*P, 2), Rec("R2") + Rec("R3"));  // still cached
+    P->Clock.Advance(31);
+    EXPECT_EQ(PeekRecords(*P, 2), Rec("OUTSIDE") + Rec("R3"));
+}
+
 TEST_F(RecordFileTest, OutsideChangesAreSeenAfterExpiryOrAWrite) {
     Open(Records(3));
     EXPECT_EQ(GetRecord(*P, 2), Rec("R2"));

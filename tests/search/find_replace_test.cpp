@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -48,6 +49,28 @@ TEST_F(FindReplaceTest, EmptyQueryVisitsEveryRecord) {
     std::vector<int> shown;
     for (int i = 0; i < 6; ++i) shown.push_back(Shows([&] { return SearchCommand(*P); }));
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 1, 2}));
+}
+
+// The search takes the records a cache block at a time: matches on either
+// side of a block's end are found, and a search stops at the record count
+// even where the cache still holds records past it (another copy cut them).
+TEST_F(FindReplaceTest, SearchFindsMatchesAcrossCacheBlocksUpToTheCount) {
+    const std::vector<int> hits = {1, 409, 410, 818, 819, 1999, 2000};  // 409 records in a 4 KB block
+    std::string file;
+    for (int n = 1; n <= 2000; ++n)
+        file += Rec(std::find(hits.begin(), hits.end(), n) != hits.end() ? "HIT" : "MISS", std::to_string(n % 10));
+    Open(file);
+    SetQuery("HIT");
+    std::vector<int> shown;
+    for (size_t i = 0; i <= hits.size(); ++i) shown.push_back(Shows([&] { return SearchCommand(*P); }));
+    EXPECT_EQ(shown, (std::vector<int>{1, 409, 410, 818, 819, 1999, 2000, 1}));
+
+    EXPECT_EQ(Shows([&] { return SearchCommand(*P); }), 409);
+    EXPECT_EQ(Shows([&] { return SearchCommand(*P); }), 410);  // the cache holds 410 on to 818 now
+    WriteBytes("T.QBX", file.substr(0, 415 * 10));
+    CountRecords(*P);
+    EXPECT_EQ(P->Records.NextRecordNumber, 416);
+    EXPECT_EQ(Shows([&] { return SearchCommand(*P); }), 416);  // no further match: the new record
 }
 
 TEST_F(FindReplaceTest, SearchDialogAndFieldPrompt) {
