@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "app/opening_menu.h"
 #include "config/colours.h"
@@ -71,7 +72,7 @@ std::string DatafileArgument(const PathParts& parts) {
 
 }  // namespace
 
-void StartUp(Program& p) {
+void StartUp(Program& p, platform::DirectoryListings* listings) {
     Settings& s = p.Settings;
     s.DisplayType = DetectDisplay(p);
     InitWindowing(p);
@@ -80,7 +81,8 @@ void StartUp(Program& p) {
     s.ProgramDir = WithSeparator(platform::CurrentDirectory());
     // Both files are nearly always in the program directory, and often
     // missing: one read of it serves both.
-    platform::DirectoryListings atStart;
+    platform::DirectoryListings own;
+    platform::DirectoryListings& atStart = listings ? *listings : own;
     LoadConfig(p, &atStart);
     if (s.PrintDef.empty()) s.PrintDef = "GENERIC.PRN";
     LoadPrinterDef(p, s.PrintDef, &atStart);
@@ -89,13 +91,15 @@ void StartUp(Program& p) {
     s.StartDir = s.ProgramDir;
     EnterDataDirectory(p, "New Data Directory: ");
     SettleDirectorySettings(p);
+    // Relative names now mean another directory.
+    if (WithSeparator(platform::CurrentDirectory()) != s.ProgramDir) atStart.Forget();
 }
 
 void CloseAllFiles(Program& p) { CloseRecordFile(p); }
 
 namespace {
 
-bool OpenDatafileOnce(Program& p) {
+bool OpenDatafileOnce(Program& p, platform::DirectoryListings* listings) {
     Settings& s = p.Settings;
     if (s.DatafileName.empty()) return false;
     p.Records = RecordState{};
@@ -113,7 +117,8 @@ bool OpenDatafileOnce(Program& p) {
         return false;
     }
     // The look-ups of the opening share one read of the directory.
-    platform::DirectoryListings opening;
+    platform::DirectoryListings own;
+    platform::DirectoryListings& opening = listings ? *listings : own;
     if (!LoadScreenFile(p, LoadPurpose::DataEntry, &opening)) {
         const std::string calcFile = s.DatafileName + ".CAL";
         if (p.Records.Failure)  // an interrupted rewrite that could not be finished
@@ -164,20 +169,20 @@ bool FilesBelongTogether(Program& p) {
 
 }  // namespace
 
-bool OpenDatafile(Program& p) {
+bool OpenDatafile(Program& p, platform::DirectoryListings* listings) {
     // Another copy may put a new design in place between the reading of the
     // ScreenFile and the opening of the records, which would then be cut in
     // the old layout: the datafile is opened again.
     for (int attempt = 1;; ++attempt) {
-        if (!OpenDatafileOnce(p)) return false;
+        if (!OpenDatafileOnce(p, attempt == 1 ? listings : nullptr)) return false;
         if (attempt == 3 || FilesBelongTogether(p)) return true;
         CloseRecordFile(p);
     }
 }
 
-Next RunDatafiles(Program& p) {
+Next RunDatafiles(Program& p, platform::DirectoryListings* listings) {
     for (;;) {
-        if (!OpenDatafile(p)) return Next::OpeningMenu;
+        if (!OpenDatafile(p, std::exchange(listings, nullptr))) return Next::OpeningMenu;
         const Next next = DataEntryScreen(p);
         if (next != Next::OpenOther) return next;
         CloseAllFiles(p);
@@ -185,10 +190,13 @@ Next RunDatafiles(Program& p) {
 }
 
 bool RunProgram(Program& p, const std::string& argument) {
-    StartUp(p);
+    // A datafile named on the command line opens in the moment of the start.
+    platform::DirectoryListings atStart;
+    StartUp(p, &atStart);
     std::string arg = argument;
     while (!arg.empty() && arg.front() == ' ') arg.erase(0, 1);
     Next next = Next::OpeningMenu;
+    platform::DirectoryListings* start = nullptr;
     if (!arg.empty() && !p.Console->KeyWaiting()) {
         // Host directory names keep their case; the datafile's name is in capitals.
         const PathParts parts = SplitPath(arg);
@@ -197,12 +205,13 @@ bool RunProgram(Program& p, const std::string& argument) {
         } else {
             p.Settings.DatafileName = DatafileArgument(parts);
             next = Next::OpenOther;
+            start = &atStart;
         }
     }
     try {
         while (next != Next::EndProgram) {
             try {
-                next = next == Next::OpenOther ? RunDatafiles(p) : OpeningMenu(p);
+                next = next == Next::OpenOther ? RunDatafiles(p, std::exchange(start, nullptr)) : OpeningMenu(p);
             } catch (const platform::IoError& e) {
                 // A file failure outside the guarded operations: say so, close
                 // everything and go back to the opening menu.

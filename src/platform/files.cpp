@@ -62,10 +62,22 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // Finds `name` in host directory `dir` without regard to case: the first
 // entry that matches as the directory lists them. With `listings` the
 // directory is read only the first time.
+// A directory's place in the listings: its absolute form, so that the
+// current directory named in full and named "." share one read.
+std::string ListingKey(const std::string& dir, DirectoryListings& listings) {
+    std::string key = dir == "." || dir == "./" ? std::string() : dir;
+    if (key.empty() || key[0] != '/') {
+        if (listings.Cwd.empty()) listings.Cwd = CurrentDirectory();
+        key = listings.Cwd + (key.empty() ? "" : "/" + key);
+    }
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    return key;
+}
+
 std::optional<std::string> FindInDirectory(const std::string& dir, std::string_view name, DirectoryListings* listings) {
     if (listings) {
         // The names of `dir` as it lists them (none when it cannot be read).
-        auto [at, added] = listings->Names.try_emplace(dir);
+        auto [at, added] = listings->Names.try_emplace(ListingKey(dir, *listings));
         if (added)
             if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
                 while (dirent* e = readdir(d)) at->second.emplace_back(e->d_name);
@@ -188,7 +200,7 @@ Resolved ResolveHostPath(std::string_view path, DirectoryListings* listings) {
     if (listings && n > 0) {
         std::string parent = !p.empty() && p[0] == '/' ? "/" : "";
         for (size_t i = 0; i + 1 < n; ++i) (parent += comps[i]) += '/';
-        parentListed = listings->Names.count(parent.empty() ? "." : parent) > 0;
+        parentListed = listings->Names.count(ListingKey(parent.empty() ? "." : parent, *listings)) > 0;
     }
     size_t known = n;
     int firstError = 0;

@@ -46,10 +46,15 @@ std::vector<Drive> DriveTable();
 // its directory as read the first time. A name is always looked at as
 // written first, so only a file made meanwhile under another case than the
 // one asked for is missed; hold one only for that moment, and Forget once
-// this program has renamed, made or removed names in them.
+// this program has renamed, made or removed names in them, or changed its
+// current directory.
 struct DirectoryListings {
-    std::map<std::string, std::vector<std::string>> Names;  // by host directory
-    void Forget() { Names.clear(); }
+    std::map<std::string, std::vector<std::string>> Names;  // by absolute host directory
+    std::string Cwd;  // the current directory, for the relative ones, once asked
+    void Forget() {
+        Names.clear();
+        Cwd.clear();
+    }
 };
 
 // The host path for a DOS-style path: drive mapped, separators made "/",

@@ -60,6 +60,21 @@ TEST_F(StartUpConfigTest, ConfiguredDataDirectory) {
     Start("DATAHOME=/no/such/dir\r\n", "", asked, "{Esc}");
 }
 
+// The reads of directories the start made are handed to the opening that
+// follows; once it has entered the data directory, relative names are
+// looked for there, not in the directory it started in.
+TEST_F(StartUpConfigTest, TheStartsReadsFollowItIntoTheDataDirectory) {
+    testing::WriteBytes((Dir / "Data" / "cust.cal").string(), "");
+    std::filesystem::current_path(Dir);
+    testing::WriteBytes("VORA.CNF", "DATAHOME=" + (Dir / "Data").string() + "\r\n");
+    platform::DirectoryListings atStart;
+    EXPECT_FALSE(platform::IsRegularFile("CUST.CAL", &atStart));  // the start directory read
+    StartProgram("");
+    StartUp(*P, &atStart);
+    ASSERT_EQ(platform::CurrentDirectory(), (Dir / "Data").string());
+    EXPECT_TRUE(platform::IsRegularFile("CUST.CAL", &atStart));
+}
+
 TEST_F(StartUpConfigTest, ConfiguredColoursAndSettings) {
     Start("\"TEXT=HIWHITE/BLACK\"\r\n\"DATEFORM=DD/MM/YY\"\r\n\"SAVEDRIVE=/tmp/\"\r\n", "");
     EXPECT_EQ(P->Settings.TextAttr, MakeAttr(15, 0));

@@ -257,5 +257,20 @@ TEST_F(HostPathTest, ListingsOfAMoment) {
     EXPECT_EQ(PathsExist(paths, &listings), (std::vector<bool>{true, true, true, false}));
 }
 
+// The current directory named in full (the program's directory at the
+// start) and by relative names (the datafile opened then) is read once;
+// names made since in another case are missed until the read is dropped.
+TEST_F(HostPathTest, TheCurrentDirectoryInFullAndRelativeShareARead) {
+    DirectoryListings listings;
+    const std::string here = CurrentDirectory();
+    EXPECT_FALSE(IsRegularFile(here + "/VORA.CNF", &listings));  // reads the current directory
+    Tree.File("vora.cnf");
+    Tree.File("top.cal");
+    EXPECT_EQ(PathsExist({"./TOP.QBX", "TOP.CAL", here + "/Top.CAL", "./VORA.CNF"}, &listings),
+              (std::vector<bool>{true, false, false, false}));
+    listings.Forget();
+    EXPECT_EQ(PathsExist({"TOP.CAL", here + "/VORA.CNF"}, &listings), (std::vector<bool>{true, true}));
+}
+
 }  // namespace
 }  // namespace vora::platform
