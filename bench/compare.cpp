@@ -147,13 +147,17 @@ struct Job {
 
 // Runs the jobs of one row `runs` times, taking turns so that all of them
 // see the same load on a shared machine (a missing job is skipped): for each
-// the median time, the largest peak, and ok only when every run was.
+// the median time, the largest peak, and ok only when every run was. Each
+// round starts one job further on, so that each job follows each of the
+// others in turn: what a heavy job leaves behind (cold caches) falls on
+// every side alike, not always on the one after it.
 std::vector<Measure> RunTogether(int runs, const std::vector<const Job*>& jobs) {
     std::vector<std::vector<double>> times(jobs.size());
     std::vector<Measure> out(jobs.size());
     for (Measure& m : out) m.Ok = true;
     for (int i = 0; i < runs; ++i)
-        for (size_t k = 0; k < jobs.size(); ++k) {
+        for (size_t turn = 0; turn < jobs.size(); ++turn) {
+            const size_t k = (turn + static_cast<size_t>(i)) % jobs.size();
             const Job* j = jobs[k];
             if (!j) continue;
             if (j->Prepare) j->Prepare();
