@@ -344,20 +344,22 @@ bool ChangeDirectory(std::string_view path) {
 std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes) {
     try {
         File f(path, File::Mode::Read);
-        std::string data;
-        // Sized for the file as it stands, so a large one is held once, not
-        // in a buffer grown by doubling.
-        data.reserve(static_cast<size_t>(std::clamp<int64_t>(f.Size(), 0, std::min<size_t>(maxBytes, SIZE_MAX / 2))));
-        char buf[65536];
-        int64_t off = 0;
+        // Read straight into a string sized for the file as it stands and a
+        // byte more, so that a file that is its size is read at once; one
+        // that grows (or a device) is read on in pieces.
+        std::string data(static_cast<size_t>(std::clamp<int64_t>(f.Size(), 0, std::min<size_t>(maxBytes, SIZE_MAX / 2))) + 1,
+                         '\0');
+        size_t have = 0;
         for (;;) {
-            size_t n = f.ReadAt(off, buf, sizeof buf);
-            if (n == 0) break;
+            if (have == data.size()) data.resize(data.size() + 65536);
+            const size_t asked = data.size() - have;
+            const size_t n = f.ReadAt(static_cast<int64_t>(have), data.data() + have, asked);
+            have += n;
             // Counted as read, so a file that grows (or a device) stops too.
-            if (n > maxBytes - data.size()) return std::nullopt;
-            data.append(buf, n);
-            off += static_cast<int64_t>(n);
+            if (have > maxBytes) return std::nullopt;
+            if (n < asked) break;  // ReadAt stops short only at the end
         }
+        data.resize(have);
         return data;
     } catch (const IoError&) {
         return std::nullopt;
