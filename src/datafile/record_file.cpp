@@ -173,20 +173,25 @@ int64_t RecordBytes(platform::File& file, int L, int64_t& stored) {
 
 }  // namespace
 
-int CountRecords(platform::File& file, int L, bool cutTail) {
+int CountRecords(platform::File& file, int L, bool cutTail, int64_t* sizeAfter) {
     if (L <= 0) return 1;
     int64_t stored = 0;
     int64_t size = RecordBytes(file, L, stored);
     // Every copy writes at the count it makes under the datafile's lock, so
     // the tail is cut only by a holder of that lock.
-    if (stored != size && cutTail && file.Writable()) file.Truncate(size);
+    if (stored != size && cutTail && file.Writable()) {
+        file.Truncate(size);
+        stored = size;
+    }
+    if (sizeAfter) *sizeAfter = stored;
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
 }
 
 int CountRecords(DatafileContext& p) {
     RecordState& r = p.Records;
     const bool onNewRecord = r.CurrentRecord != 0 && r.CurrentRecord == r.NextRecordNumber && r.StoredRecord.empty();
-    r.NextRecordNumber = CountRecords(r.File, p.Fields.RecordLength, r.Lock.Held());
+    r.NextRecordNumber = CountRecords(r.File, p.Fields.RecordLength, r.Lock.Held(), &r.CountedBytes);
+    r.CountedNext = r.NextRecordNumber;
     if (onNewRecord) r.CurrentRecord = r.NextRecordNumber;
     return r.NextRecordNumber;
 }
@@ -281,6 +286,21 @@ void ReadStoredRun(DatafileContext& p, int first, int count, std::string& record
 
 namespace {
 
+// The record count a block read from record n goes by. Another copy may
+// have added records or cut them off: the file's size is looked at for
+// every block. Only a blank tail can change the count while the size
+// stands, and it bounds only a block that reaches the last record: a block
+// short of it takes the count as it stands, without reading that record.
+int CountForBlock(DatafileContext& p, int n) {
+    RecordState& r = p.Records;
+    const int L = p.Fields.RecordLength;
+    const int counted = r.NextRecordNumber - 1;
+    if (r.CountedNext == r.NextRecordNumber && r.CountedBytes >= 0 &&
+        static_cast<int64_t>(n) + CacheReadAheadBytes / L < counted && r.File.Size() == r.CountedBytes)
+        return counted;
+    return CountRecords(p) - 1;
+}
+
 // Where record n starts in the block cache, read into it when it is not
 // there; nullptr beyond the last record.
 inline const char* CachedRecord(DatafileContext& p, int n) {
@@ -289,7 +309,7 @@ inline const char* CachedRecord(DatafileContext& p, int n) {
     if (L <= 0 || n < 1) return nullptr;
     ExpireCache(p);
     if (!InCache(r.Cache, n)) {
-        int count = CountRecords(p) - 1;
+        int count = CountForBlock(p, n);
         if (n > count) return nullptr;
         RefillCache(p, n, count);
         if (!InCache(r.Cache, n)) return nullptr;

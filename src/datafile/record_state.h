@@ -45,6 +45,11 @@ struct RecordState {
     // SyncRecordFile that gave false): for the command to tell the user.
     std::optional<platform::IoError> Failure;
     RecordCache Cache;
+    // The file's size when its records were last counted, and the count
+    // that gave: while both stand, a block read short of the last record
+    // needs no new look at whether that record is blank.
+    int64_t CountedBytes = -1;
+    int CountedNext = 0;
     std::vector<int> Order;    // record order table, index 1..count (index 0 unused)
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cerrno>
 
 #include "datafile/datafile_fixture.h"
@@ -174,6 +176,44 @@ TEST_F(RecordFileTest, APassByBlocksGetsEveryRecordFromTheSameReads) {
     EXPECT_EQ(PeekRecords(*P, 2), Rec("R2") + Rec("R3"));  // still cached
     P->Clock.Advance(31);
     EXPECT_EQ(PeekRecords(*P, 2), Rec("OUTSIDE") + Rec("R3"));
+}
+
+// Another copy changes the file while a pass runs on by blocks: records it
+// adds are reached, and a tail it leaves blank (the file's size as it was)
+// is not passed, though blocks short of the tail take the count unread.
+TEST_F(RecordFileTest, APassByBlocksSeesTheTailAnotherCopyChanges) {
+    const int count = 20000;
+    struct Case {
+        const char* Name;
+        std::function<void(platform::File&)> Change;
+        int Last;  // the last record the pass gets
+    } cases[] = {
+        {"left as it was", [](platform::File&) {}, count},
+        {"records added",
+         [](platform::File& f) {
+             const std::string added = Rec("NEW1") + Rec("NEW2");
+             f.WriteAt(count * 10, added.data(), added.size());
+         },
+         count + 2},
+        {"a blank tail in place",
+         [](platform::File& f) { f.WriteAt((count - 3) * 10, std::string(30, ' ').data(), 30); }, count - 3},
+        {"cut short", [](platform::File& f) { f.Truncate((count - 5) * 10); }, count - 5},
+    };
+    for (const Case& c : cases) {
+        Open(Records(count));
+        ForgetCachedRecords(*P);
+        platform::File other("T.QBX", platform::File::Mode::ReadWrite);
+        int n = 1, last = 0;
+        for (bool changed = false; n <= count + 5; changed = true) {
+            if (changed && n > 1000 && n < 4000) c.Change(other);  // once, after the first block
+            const std::string_view block = PeekRecords(*P, n);
+            if (block.empty()) break;
+            n += static_cast<int>(block.size() / 10);
+            last = n - 1;
+        }
+        EXPECT_EQ(last, c.Last) << c.Name;
+        EXPECT_EQ(P->Records.NextRecordNumber, c.Last + 1) << c.Name;
+    }
 }
 
 TEST_F(RecordFileTest, OutsideChangesAreSeenAfterExpiryOrAWrite) {
