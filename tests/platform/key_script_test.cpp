@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
+#include "platform/cp437.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
 #include "ui/keys.h"
@@ -140,6 +142,38 @@ TEST(KeyScript, KeyNameRoundTrips) {
         ASSERT_EQ(keys.size(), 1u);
         EXPECT_EQ(KeyName(keys[0]), name);
     }
+}
+
+// A screen is written as its characters in UTF-8, a line for each row:
+// every code (control and graphic characters, the upper half, attributes
+// beside) as the one character it shows.
+TEST(KeyScript, ScreenTextWritesEveryCodeAsItsCharacter) {
+    for (const bool attrs : {false, true}) {
+        Frame frame;
+        for (size_t i = 0; i < frame.Cells.size(); ++i)
+            frame.Cells[i] = Cell{static_cast<uint8_t>(i * 7 % 256), static_cast<uint8_t>(i % 256)};
+        std::string expected;
+        for (int r = 1; r <= ScreenRows; ++r) {
+            std::string row;
+            for (int c = 1; c <= ScreenCols; ++c) row += static_cast<char>(frame.at(r, c).Ch);
+            expected += Cp437ToUtf8(row) + "\n";
+        }
+        if (attrs)
+            for (int r = 1; r <= ScreenRows; ++r) {
+                for (int c = 1; c <= ScreenCols; ++c) {
+                    char hex[3];
+                    std::snprintf(hex, sizeof hex, "%02X", frame.at(r, c).Attr);
+                    expected += hex;
+                }
+                expected += "\n";
+            }
+        EXPECT_EQ(HeadlessConsole::ScreenText(frame, attrs), expected) << attrs;
+    }
+    Frame frame;
+    const uint8_t codes[] = {'A', 0x01, 0x82, 0xC4, 0x7F, 0x00};
+    for (size_t i = 0; i < std::size(codes); ++i) frame.Cells[i].Ch = codes[i];
+    EXPECT_EQ(HeadlessConsole::ScreenText(frame, false).substr(0, 13),
+              "A\xE2\x98\xBA\xC3\xA9\xE2\x94\x80\xE2\x8C\x82 ");
 }
 
 }  // namespace
