@@ -37,7 +37,9 @@ bool InCache(const RecordCache& c, int n) { return c.First > 0 && n >= c.First &
 
 // Reads the block of about 4 KB that holds record n, ending at n when the
 // reader moves backwards, so that paging either way reads once per block.
-void RefillCache(DatafileContext& p, int n, int count) {
+// Whether every record asked for was read: a file shorter than `count`
+// reads short.
+bool RefillCache(DatafileContext& p, int n, int count) {
     RecordCache& c = p.Records.Cache;
     const int L = p.Fields.RecordLength;
     // A pass that keeps running on past the block in either direction reads
@@ -57,6 +59,7 @@ void RefillCache(DatafileContext& p, int n, int count) {
     c.Bytes.resize(static_cast<size_t>(held) * static_cast<size_t>(L));
     c.First = held > 0 ? first : 0;
     c.Last = held > 0 ? first + held - 1 : 0;
+    return held == k;
 }
 
 // Record n as written: its cache entry replaced, or the cache emptied.
@@ -173,24 +176,20 @@ int64_t RecordBytes(platform::File& file, int L, int64_t& stored) {
 
 }  // namespace
 
-int CountRecords(platform::File& file, int L, bool cutTail, int64_t* sizeAfter) {
+int CountRecords(platform::File& file, int L, bool cutTail) {
     if (L <= 0) return 1;
     int64_t stored = 0;
     int64_t size = RecordBytes(file, L, stored);
     // Every copy writes at the count it makes under the datafile's lock, so
     // the tail is cut only by a holder of that lock.
-    if (stored != size && cutTail && file.Writable()) {
-        file.Truncate(size);
-        stored = size;
-    }
-    if (sizeAfter) *sizeAfter = stored;
+    if (stored != size && cutTail && file.Writable()) file.Truncate(size);
     return static_cast<int>(std::min<int64_t>(size / L, int64_t{1} << 30)) + 1;
 }
 
 int CountRecords(DatafileContext& p) {
     RecordState& r = p.Records;
     const bool onNewRecord = r.CurrentRecord != 0 && r.CurrentRecord == r.NextRecordNumber && r.StoredRecord.empty();
-    r.NextRecordNumber = CountRecords(r.File, p.Fields.RecordLength, r.Lock.Held(), &r.CountedBytes);
+    r.NextRecordNumber = CountRecords(r.File, p.Fields.RecordLength, r.Lock.Held());
     r.CountedNext = r.NextRecordNumber;
     if (onNewRecord) r.CurrentRecord = r.NextRecordNumber;
     return r.NextRecordNumber;
@@ -286,19 +285,19 @@ void ReadStoredRun(DatafileContext& p, int first, int count, std::string& record
 
 namespace {
 
-// The record count a block read from record n goes by. Another copy may
-// have added records or cut them off: the file's size is looked at for
-// every block. Only a blank tail can change the count while the size
-// stands, and it bounds only a block that reaches the last record: a block
-// short of it takes the count as it stands, without reading that record.
-int CountForBlock(DatafileContext& p, int n) {
+// The record count a block read from record n goes by, and whether the
+// records were counted for it. The count bounds only a block that reaches
+// the last record: one short of it reads the same records whatever another
+// copy did meanwhile, so it takes the count as it stands. The records are
+// counted again for the block that reaches the end (records added since are
+// passed on to, a blank tail is not), and for one that comes back short
+// (records cut off since).
+int CountForBlock(DatafileContext& p, int n, bool& counted) {
     RecordState& r = p.Records;
     const int L = p.Fields.RecordLength;
-    const int counted = r.NextRecordNumber - 1;
-    if (r.CountedNext == r.NextRecordNumber && r.CountedBytes >= 0 &&
-        static_cast<int64_t>(n) + CacheReadAheadBytes / L < counted && r.File.Size() == r.CountedBytes)
-        return counted;
-    return CountRecords(p) - 1;
+    const int standing = r.NextRecordNumber - 1;
+    counted = !(r.CountedNext == r.NextRecordNumber && static_cast<int64_t>(n) + CacheReadAheadBytes / L < standing);
+    return counted ? CountRecords(p) - 1 : standing;
 }
 
 // Where record n starts in the block cache, read into it when it is not
@@ -309,9 +308,10 @@ inline const char* CachedRecord(DatafileContext& p, int n) {
     if (L <= 0 || n < 1) return nullptr;
     ExpireCache(p);
     if (!InCache(r.Cache, n)) {
-        int count = CountForBlock(p, n);
+        bool counted = false;
+        const int count = CountForBlock(p, n, counted);
         if (n > count) return nullptr;
-        RefillCache(p, n, count);
+        if (!RefillCache(p, n, count) && !counted) CountRecords(p);
         if (!InCache(r.Cache, n)) return nullptr;
     }
     return r.Cache.Bytes.data() + static_cast<size_t>(n - r.Cache.First) * static_cast<size_t>(L);

@@ -41,8 +41,7 @@ void CloseRecordFile(DatafileContext& p);
 // The record count + 1 of `file`: blank records (blanks and NULs only) and
 // a partial record at its end do not count. With `cutTail` (only while
 // holding the datafile's lock) they are cut off.
-// `size`, when given, is set to the file's size after the count.
-int CountRecords(platform::File& file, int recordLength, bool cutTail = false, int64_t* size = nullptr);
+int CountRecords(platform::File& file, int recordLength, bool cutTail = false);
 // The same for the open RecordFile; also refreshes NextRecordNumber. The
 // new record on screen stays the new one when another copy added records.
 int CountRecords(DatafileContext& p);

@@ -45,10 +45,8 @@ struct RecordState {
     // SyncRecordFile that gave false): for the command to tell the user.
     std::optional<platform::IoError> Failure;
     RecordCache Cache;
-    // The file's size when its records were last counted, and the count
-    // that gave: while both stand, a block read short of the last record
-    // needs no new look at whether that record is blank.
-    int64_t CountedBytes = -1;
+    // NextRecordNumber as the last count of the records left it: while it
+    // stands, a block read short of the last record needs no new count.
     int CountedNext = 0;
     std::vector<int> Order;    // record order table, index 1..count (index 0 unused)
 };

@@ -198,6 +198,7 @@ TEST_F(RecordFileTest, APassByBlocksSeesTheTailAnotherCopyChanges) {
         {"a blank tail in place",
          [](platform::File& f) { f.WriteAt((count - 3) * 10, std::string(30, ' ').data(), 30); }, count - 3},
         {"cut short", [](platform::File& f) { f.Truncate((count - 5) * 10); }, count - 5},
+        {"cut within the blocks ahead", [](platform::File& f) { f.Truncate(6000 * 10); }, 6000},
     };
     for (const Case& c : cases) {
         Open(Records(count));
