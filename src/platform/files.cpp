@@ -628,16 +628,24 @@ int File::LinkCount() {
     return static_cast<int>(st.st_nlink);
 }
 
+namespace {
+
+FileIdentity IdentityOfStat(const struct stat& st) {
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
 std::optional<FileIdentity> IdentityOf(std::string_view path) {
     Resolved r = ResolveHostPath(path, nullptr);
     if (StatOf(r) != 0) return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(r.St.st_dev), static_cast<uint64_t>(r.St.st_ino)};
+    return IdentityOfStat(r.St);
 }
 
 std::optional<FileIdentity> IdentityOfHostPath(const std::string& host) {
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return IdentityOfStat(st);
 }
 
 void File::Truncate(int64_t size) {

@@ -7,9 +7,14 @@
 namespace vora::platform {
 
 HeadlessConsole::HeadlessConsole(std::vector<ScriptStep> steps, Clock* clock, std::ostream* out, bool attrs)
-    : Steps_(std::move(steps)), Clock_(clock), Out_(out), Attrs_(attrs) {
+    : Steps_(std::move(steps)), Clock_(clock), Attrs_(attrs) {
     for (const ScriptStep& s : Steps_)
         if (s.Kind == ScriptStep::Kind::Mouse) MouseSeen_ = true;
+    if (out)
+        Write_ = [out](std::string_view screen) {
+            out->write(screen.data(), static_cast<std::streamsize>(screen.size()));
+            out->flush();
+        };
 }
 
 void HeadlessConsole::AddSteps(const std::vector<ScriptStep>& more) {
@@ -116,13 +121,7 @@ std::string HeadlessConsole::ScreenText(const Frame& frame, bool attrs) {
 
 void HeadlessConsole::WriteScreen() {
     KeepShown();
-    if (Write_) {
-        Write_(ScreenText(Frame_, Attrs_));
-        return;
-    }
-    if (!Out_) return;
-    *Out_ << ScreenText(Frame_, Attrs_);
-    Out_->flush();
+    if (Write_) Write_(ScreenText(Frame_, Attrs_));
 }
 
 }  // namespace vora::platform

@@ -57,8 +57,7 @@ private:
     std::vector<ScriptStep> Steps_;
     size_t Next_ = 0;
     Clock* Clock_;
-    std::ostream* Out_;
-    std::function<void(std::string_view)> Write_;
+    std::function<void(std::string_view)> Write_;  // where the screens go, if anywhere
     bool Attrs_;
     Frame Frame_;
     bool KeepAll_ = true;

@@ -355,13 +355,15 @@ bool HoldsUpperText(std::string_view v, std::string_view ct) {
     if (UpperBytes[static_cast<uint8_t>(first)] != static_cast<uint8_t>(first)) return false;
     const char lower = first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32) : first;
     const char* end = v.data() + (v.size() - m + 1);  // past the last place a match can start
+    // Whether the rest of `ct` follows a first character found at `at`.
+    auto restAt = [&ct, m](const char* at) {
+        size_t j = 1;
+        while (j < m && UpperBytes[static_cast<uint8_t>(at[j])] == static_cast<uint8_t>(ct[j])) ++j;
+        return j == m;
+    };
     if (v.size() < ShortSlice) {
-        for (const char* at = v.data(); at < end; ++at) {
-            if (UpperBytes[static_cast<uint8_t>(*at)] != static_cast<uint8_t>(first)) continue;
-            size_t j = 1;
-            while (j < m && UpperBytes[static_cast<uint8_t>(at[j])] == static_cast<uint8_t>(ct[j])) ++j;
-            if (j == m) return true;
-        }
+        for (const char* at = v.data(); at < end; ++at)
+            if (UpperBytes[static_cast<uint8_t>(*at)] == static_cast<uint8_t>(first) && restAt(at)) return true;
         return false;
     }
     auto next = [end](const char* from, char c) {
@@ -373,9 +375,7 @@ bool HoldsUpperText(std::string_view v, std::string_view ct) {
     for (;;) {
         const char* at = std::min(upperAt, lowerAt);
         if (at == end) return false;
-        size_t j = 1;
-        while (j < m && UpperBytes[static_cast<uint8_t>(at[j])] == static_cast<uint8_t>(ct[j])) ++j;
-        if (j == m) return true;
+        if (restAt(at)) return true;
         if (at == upperAt) upperAt = next(at + 1, first);
         else lowerAt = next(at + 1, lower);
     }
